@@ -1,0 +1,79 @@
+#pragma once
+// The system's one container: a doubly linked list of untyped pointers with a cursor and a
+// small stack of saved cursors. Data pointers belong to the caller unless an operation says it
+// frees them (with xFreeMem).
+#include "corvex/core/types.h"
+
+struct TLNode {
+  TLNode* next;
+  TLNode* prev;
+  void* data;
+};
+
+class CORVEX_API CLList {
+public:
+  static constexpr int STACK_SIZE = 32;
+
+  CLList();
+  ~CLList() = default;
+  CLList(const CLList&) = delete;
+  CLList& operator=(const CLList&) = delete;
+
+  XLONG GetNumNodes() const { return count; }
+  XLONG GetCurrNodeNr() const { return cursorNr; }
+  short First();
+  short Last();
+  short Next();
+  short Prev();
+  short Exists() const { return current != nullptr; }
+  void* Get() const { return current ? current->data : nullptr; }
+  short Push();
+  short Pop();
+  // With isNode 1, data is a node taken from a list by RemoveNode, linked in unchanged.
+  short InsertFirst(void* data, int isNode = 0);
+  short InsertLast(void* data, int isNode = 0);
+  short InsertBefore(void* data, int isNode = 0);
+  short InsertAfter(void* data, int isNode = 0);
+  short Delete(int freeNode = 1);
+  TLNode* RemoveNode();
+  short DeleteData();
+  short DeleteItem(void* data);
+  short IsItemInList(void* data);
+  short ItemExists(void* data) { return IsItemInList(data); }
+  short IfNotInsertFirst(void* data);
+  short IfNotInsertLast(void* data);
+  short IfNotInsertBefore(void* data);
+  short IfNotInsertAfter(void* data);
+  short MoveFirst(XLONG n);
+  void KillAll();
+  void KillAllData();
+
+private:
+  TLNode* MakeNode(void* data, int isNode);
+  void LinkFirst(TLNode* node);
+  void LinkLast(TLNode* node);
+
+  XLONG count;
+  XLONG cursorNr;
+  TLNode* first;
+  TLNode* last;
+  TLNode* current;
+  struct {
+    XLONG nr;
+    TLNode* node;
+  } stack[STACK_SIZE];
+  XLONG depth;
+};
+
+// A KCBL chunk: a list followed by one word.
+struct CORVEX_API TKCBLChunk {
+  TKCBLChunk() : word(0) {}
+  ~TKCBLChunk() { list.KillAll(); }
+  CLList list;
+  XULONG word;
+};
+
+struct CORVEX_API Node {
+  XULONG words[6] = {0};
+  CLList list;
+};

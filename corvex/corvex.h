@@ -1,0 +1,15 @@
+#pragma once
+// The framework's whole public interface.
+#include "corvex/core/error.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/llist.h"
+#include "corvex/core/memory.h"
+#include "corvex/core/rect.h"
+#include "corvex/core/system.h"
+#include "corvex/core/types.h"
+#include "corvex/core/winmsg.h"
+#include "corvex/gfx/pictype.h"
+#include "corvex/gfx/screen.h"
+#include "corvex/gui/input.h"
+#include "corvex/gui/winctrl.h"
+#include "corvex/platform/platform.h"

@@ -1,0 +1,13 @@
+#pragma once
+// The framework's window seam on SDL. Only corvex/platform/ includes SDL.
+#include "corvex/core/types.h"
+
+// SDL video and events, and the application's 1x1 borderless window titled `title`; the window
+// goes into sglb. 0 with the error recorded on failure.
+CORVEX_API XLONG xPlatformOpenWindow(const char* title);
+CORVEX_API void xPlatformCloseWindow();
+// Takes every pending event and hands each, as a window message, to xWindowProc. Returns 1 and
+// stores the code when a posted quit message was taken (the rest stay queued), else 0.
+CORVEX_API XLONG xPlatformPumpMessages(XLONG* quitCode);
+// Posts a quit message carrying `code`; the next pump returns it.
+CORVEX_API void xPostQuitMessage(XLONG code);

@@ -1,0 +1,114 @@
+#include <SDL.h>
+
+#include "corvex/core/error.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/winmsg.h"
+#include "corvex/platform/platform.h"
+
+namespace {
+
+Uint32 QuitEventType() {
+  static Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+HWND Window() { return sglb ? sglb->window : nullptr; }
+
+void Dispatch(const SDL_Event& e) {
+  HWND w = Window();
+  switch (e.type) {
+    case SDL_QUIT:
+      xWindowProc(w, XWM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          xWindowProc(w, XWM_CLOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          xWindowProc(w, XWM_FOCUS, 1, 0);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          xWindowProc(w, XWM_FOCUS, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          xWindowProc(w, XWM_EXPOSE, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          xWindowProc(w, XWM_MINIMIZED, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          xWindowProc(w, XWM_RESTORED, 0, 0);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      xWindowProc(w, e.type == SDL_KEYDOWN ? XWM_KEYDOWN : XWM_KEYUP,
+                  static_cast<XUPTR>(e.key.keysym.sym), static_cast<XPTR>(e.key.keysym.mod));
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = e.text.text; *c; c++)
+        xWindowProc(w, XWM_TEXT, static_cast<unsigned char>(*c), 0);
+      break;
+    case SDL_MOUSEMOTION:
+      xWindowProc(w, XWM_MOUSEMOVE, e.motion.state, XWM_MakePos(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      xWindowProc(w, e.type == SDL_MOUSEBUTTONDOWN ? XWM_MOUSEDOWN : XWM_MOUSEUP, e.button.button,
+                  XWM_MakePos(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEWHEEL:
+      xWindowProc(w, XWM_MOUSEWHEEL, static_cast<XUPTR>(static_cast<XPTR>(e.wheel.y)), 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+XLONG xPlatformOpenWindow(const char* title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return xErrorf("xInit: Unable to start the video system: %s", SDL_GetError());
+  QuitEventType();
+  SDL_Window* w = SDL_CreateWindow(title, 0, 0, 1, 1, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  if (!w) {
+    xErrorf("xInit: Unable to create the window: %s", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return 0;
+  }
+  sglb->window = w;
+  return 1;
+}
+
+void xPlatformCloseWindow() {
+  if (!sglb || !sglb->window) return;
+  SDL_DestroyWindow(static_cast<SDL_Window*>(sglb->window));
+  sglb->window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+XLONG xPlatformPumpMessages(XLONG* quitCode) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return 0;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == QuitEventType()) {
+      if (quitCode) *quitCode = e.user.code;
+      return 1;
+    }
+    Dispatch(e);
+  }
+  return 0;
+}
+
+void xPostQuitMessage(XLONG code) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event e{};
+  e.type = QuitEventType();
+  e.user.code = code;
+  SDL_PushEvent(&e);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Each test runs in a fresh temporary folder with its own framework state.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "corvex/corvex.h"
+
+class CorvexTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The text of the last recorded error.
+  static std::string LastError();
+  static XLONG LastCode();
+  // Writes a file below the test folder.
+  static void WriteFile(const std::string& path, const std::string& data);
+  static std::string ReadFile(const std::string& path);
+
+  std::string dir;
+  std::string oldDir;
+};
+
+// The state records alone, for tests that run outside a fixture.
+void CorvexStartGlobals();
+void CorvexStopGlobals();

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on Debian 12. Run as root or through sudo.
+set -euo pipefail
+run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libssl-dev openssl
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  bzip2 python3 python3-crcmod faketime
+)
+if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
+  run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
+fi
