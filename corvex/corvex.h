@@ -1,13 +1,16 @@
 #pragma once
 // The framework's whole public interface.
+#include "corvex/core/byteorder.h"
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/memory.h"
+#include "corvex/core/path.h"
 #include "corvex/core/rect.h"
 #include "corvex/core/system.h"
 #include "corvex/core/types.h"
 #include "corvex/core/winmsg.h"
+#include "corvex/core/xstring.h"
 #include "corvex/gfx/pictype.h"
 #include "corvex/gfx/screen.h"
 #include "corvex/gui/input.h"
