@@ -28,11 +28,13 @@ const XUWORD kJpegNaturalOrder[80] = {
 int failAt = 0;
 int allocCount = 0;
 
-// Allocation of xCreateGlobals and xInit, with the test seam that fails the n-th one.
+// The test seam: true for the allocation it was told to fail.
+bool SeamFails() { return failAt && ++allocCount == failAt; }
+
+// Allocation of xCreateGlobals and xInit.
 template <typename T>
 T* Make() {
-  if (failAt && ++allocCount == failAt) return nullptr;
-  return new T;
+  return SeamFails() ? nullptr : new T;
 }
 
 template <typename T>
@@ -74,8 +76,7 @@ XLONG xCreateGlobals() {
   glb->picTypes = Make<CPicTypeList>();
   glb->screens = Make<CScreenBaseList>();
   glb->winCtrl = Make<CWinCtrl>();
-  if (!(failAt && ++allocCount == failAt))
-    glb->squares = static_cast<XUWORD*>(XALLOC(514));
+  if (!SeamFails()) glb->squares = static_cast<XUWORD*>(XALLOC(514));
   glb->msgBoxWindow = Make<CWindow>();
   glb->msgBoxText = Make<CStatic>();
   glb->msgBoxButton = Make<CButton>();
@@ -97,12 +98,15 @@ void xFreeGlobals() {
   Destroy(glb->winCtrl);
   if (glb->graphicsList) glb->graphicsList->KillAllData();
   Destroy(glb->graphicsList);
-  // Lists only: the objects they name belong to their owners.
-  CLList** lists[] = {&glb->activeTimers, &glb->pendingTimers, &glb->msgList, &glb->nodeList};
-  for (CLList** l : lists) {
+  // The timer and listener entries belong to their lists; the objects they name, and the
+  // nodes of the node list, belong to their owners.
+  CLList** entryLists[] = {&glb->activeTimers, &glb->pendingTimers, &glb->msgList};
+  for (CLList** l : entryLists) {
     if (*l) (*l)->KillAllData();
     Destroy(*l);
   }
+  if (glb->nodeList) glb->nodeList->KillAll();
+  Destroy(glb->nodeList);
   Destroy(glb->memory);
 }
 
@@ -134,6 +138,7 @@ XLONG xInit(int, char* const*) {
 
 void xExit() {
   if (!sglb) return;
+  xReapChildren();
   xPlatformCloseWindow();
   Destroy(sglb->jpgPicType);
   Destroy(sglb->bmpPicType);

@@ -27,15 +27,15 @@ struct CORVEX_API SGlobals {
   SGlobals(const SGlobals&) = delete;
   SGlobals& operator=(const SGlobals&) = delete;
 
-  char applicationName[160];
+  char applicationName[160]{};
   TDebugOutFunc debugStdOut{};
   TDebugOutFunc debugLevelOut{};
   XLONG debugFlag{};  // non-zero: error texts name the source file and line
   XLONG debugWord{};
   CKeyboard* keyboard{};
   CMouse* mouse{};
-  XUWORD jpegNaturalOrder[80];
-  XULONG jpegWords[3];
+  XUWORD jpegNaturalOrder[80]{};
+  XULONG jpegWords[3]{};
   CError error;
   CMemory* memory{};
   CPicTypeList* picTypes{};
@@ -62,11 +62,11 @@ struct CORVEX_API SGlobals {
   XULONG lastFrameTime{};
   CLList* activeTimers{};
   CLList* pendingTimers{};
-  XULONG crcTable[256];
+  XULONG crcTable[256]{};
   XULONG crcPoly{};
-  XULONG fileCrcTable[256];
+  XULONG fileCrcTable[256]{};
   XULONG fileCrcPoly{};
-  XULONG debugWords[2];
+  XULONG debugWords[2]{};
   XUBYTE byteOrder{};  // 0 until first use; 2 = little-endian processor
   XUBYTE quitFlag{};
   XUBYTE debugByte{};
@@ -99,5 +99,6 @@ CORVEX_API void xExit();
 CORVEX_API void SetApplicationName(const char* name);
 CORVEX_API const char* GetApplicationName();
 
-// Test seam: the n-th allocation of xCreateGlobals (counted from 1) fails; 0 switches it off.
+// Test seam: the n-th object allocation of xCreateGlobals or xInit (counted from 1 after this
+// call) fails; 0 switches it off.
 CORVEX_API void xTestFailCreateGlobalsAt(int n);

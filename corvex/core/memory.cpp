@@ -22,17 +22,13 @@ struct TMemEntry {
   size_t size;
 };
 
-// Reading a foreign pointer's would-be tag is the point of the check, so the sanitizer must not
-// stop it; a freed block's tag has been wiped.
-__attribute__((no_sanitize("address"))) int ReadTag(const void* block, char tag[4]) {
-  memcpy(tag, static_cast<const char*>(block) - 4, 4);
-  return 1;
-}
-
-bool HasTag(const void* block, const char* want) {
-  char tag[4];
-  ReadTag(block, tag);
-  return memcmp(tag, want, 4) == 0;
+// Reading a foreign or freed pointer's would-be tag is the point of the check, so the address
+// sanitizer must not stop it: plain byte loads, no intercepted library call.
+__attribute__((no_sanitize("address"))) bool HasTag(const void* block, const char* want) {
+  const volatile char* tag = static_cast<const char*>(block) - 4;
+  for (int i = 0; i < 4; i++)
+    if (tag[i] != want[i]) return false;
+  return true;
 }
 
 void WipeTag(void* block) { memset(static_cast<char*>(block) - 4, 0, 4); }
@@ -152,8 +148,8 @@ XLONG CMemory::GetAvail(XULONG*) { return xError_Func(XERR_NOTIMPL, __FILE__, __
 XLONG CMemory::FreeAll() {
   while (entries.First()) {
     TMemEntry* e = static_cast<TMemEntry*>(entries.Get());
-    if (!Free(e->data, nullptr, 0) && entries.First() &&
-        static_cast<TMemEntry*>(entries.Get()) == e) {
+    Free(e->data, nullptr, 0);
+    if (entries.First() && entries.Get() == e) {
       // Refused (wrong tag): drop it so that the loop ends.
       entries.Delete(1);
       xSysFreeMem(e);

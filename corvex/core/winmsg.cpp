@@ -36,10 +36,7 @@ XPTR CWinMsg::WinMsgHandler(HWND, XULONG, XUPTR, XPTR) { return 0; }
 XLONG RegisterWinMsg(CWinMsg* listener, XULONG message) {
   CLList* list = WinMsgList();
   if (!list) return 0;
-  for (list->First(); list->Exists(); list->Next()) {
-    TWinMsgReg* r = static_cast<TWinMsgReg*>(list->Get());
-    if (r->listener == listener && r->message == message) return 1;
-  }
+  if (IsRegistered(list, listener, message)) return 1;
   TWinMsgReg* r = static_cast<TWinMsgReg*>(XALLOC(sizeof(TWinMsgReg)));
   if (!r) return xError(XERR_NOMEM);
   r->listener = listener;

@@ -11,3 +11,5 @@ CORVEX_API void xPlatformCloseWindow();
 CORVEX_API XLONG xPlatformPumpMessages(XLONG* quitCode);
 // Posts a quit message carrying `code`; the next pump returns it.
 CORVEX_API void xPostQuitMessage(XLONG code);
+// Collects programs started by xExecuteFile and xShowURL that have ended; never waits.
+CORVEX_API void xReapChildren();
