@@ -1,5 +1,6 @@
 #pragma once
 // The framework's whole public interface.
+#include "corvex/comm/packet.h"
 #include "corvex/core/byteorder.h"
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
