@@ -1,8 +1,10 @@
 #pragma once
 // The framework's whole public interface.
 #include "corvex/comm/packet.h"
+#include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"
 #include "corvex/core/error.h"
+#include "corvex/core/file.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/memory.h"
@@ -16,4 +18,5 @@
 #include "corvex/gfx/screen.h"
 #include "corvex/gui/input.h"
 #include "corvex/gui/winctrl.h"
+#include "corvex/platform/filename.h"
 #include "corvex/platform/platform.h"

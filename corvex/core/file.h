@@ -1,0 +1,134 @@
+#pragma once
+// Files: the abstract interface, its stdio implementation and the whole-file helpers.
+#include <cstdio>
+
+#include "corvex/core/types.h"
+
+// Open mode bits. The first access bit set wins, in the order read, write, read-write, append.
+enum : XLONG {
+  XFILE_READ = 0x01,       // "rb"
+  XFILE_WRITE = 0x02,      // "wb": create or truncate
+  XFILE_READWRITE = 0x04,  // "rb+": an existing file
+  XFILE_APPEND = 0x08,     // "a+"
+  XFILE_LITTLE = 0x20,     // typed values in the file are little-endian
+  XFILE_BIG = 0x40,        // typed values in the file are big-endian
+  XFILE_MKDIRS = 0x100,    // create missing folders (with write or read-write)
+};
+
+// Seek mode bits: exactly one of start, current, end; absolute ignores the window.
+enum : XWORD {
+  XSEEK_START = 0x01,
+  XSEEK_CURRENT = 0x02,
+  XSEEK_END = 0x04,
+  XSEEK_ABSOLUTE = 0x80,
+};
+
+// GetPos flag: the physical position instead of the one relative to the window start.
+constexpr XLONG XPOS_ABSOLUTE = 0x80;
+
+class CORVEX_API CFileBase {
+public:
+  virtual ~CFileBase() = default;
+
+  virtual XLONG Open(const char* name, XLONG mode) = 0;
+  virtual XLONG Read(void* buffer, XULONG count) = 0;
+  virtual XLONG SetFileBounds(XULONG start, XULONG length) = 0;
+  virtual XLONG Write(const void* buffer, XULONG count) = 0;
+  virtual XLONG ReadByte(XBYTE* p) = 0;
+  virtual XLONG WriteByte(XBYTE c) = 0;
+  virtual XLONG ReadWord(XWORD* p) = 0;
+  virtual XLONG WriteWord(XWORD w) = 0;
+  virtual XLONG ReadLong(XLONG* p) = 0;
+  virtual XLONG WriteLong(XLONG l) = 0;
+  virtual XLONG ReadFloat(XFLOAT* p) = 0;
+  virtual XLONG WriteFloat(XFLOAT f) = 0;
+  virtual XLONG ReadDouble(XDOUBLE* p) = 0;
+  virtual XLONG WriteDouble(XDOUBLE d) = 0;
+  virtual XLONG Seek(XLONG offset, XWORD mode) = 0;
+  virtual XLONG GetPos(XULONG* p, XLONG flags) = 0;
+  virtual XLONG GetSize(XULONG* p) = 0;
+  // One line, its end kept; the length read, 0 at the end of the file.
+  virtual XLONG ReadString(char* buffer, XLONG size) = 0;
+  virtual XLONG Print(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
+  virtual void Close() = 0;
+
+  // The unsigned forms move the same bits through the signed operations.
+  XLONG ReadByte(XUBYTE* p) { return ReadByte(reinterpret_cast<XBYTE*>(p)); }
+  XLONG ReadWord(XUWORD* p) { return ReadWord(reinterpret_cast<XWORD*>(p)); }
+  XLONG ReadLong(XULONG* p) { return ReadLong(reinterpret_cast<XLONG*>(p)); }
+  XLONG WriteByte(XUBYTE c) { return WriteByte(static_cast<XBYTE>(c)); }
+  XLONG WriteWord(XUWORD w) { return WriteWord(static_cast<XWORD>(w)); }
+  XLONG WriteLong(XULONG l) { return WriteLong(static_cast<XLONG>(l)); }
+};
+
+class CORVEX_API CFile : public CFileBase {
+public:
+  CFile();
+  ~CFile() override;
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  XLONG Open(const char* name, XLONG mode) override;
+  XLONG Read(void* buffer, XULONG count) override;
+  XLONG SetFileBounds(XULONG start, XULONG length) override;
+  XLONG Write(const void* buffer, XULONG count) override;
+  XLONG ReadByte(XBYTE* p) override;
+  XLONG WriteByte(XBYTE c) override;
+  XLONG ReadWord(XWORD* p) override;
+  XLONG WriteWord(XWORD w) override;
+  XLONG ReadLong(XLONG* p) override;
+  XLONG WriteLong(XLONG l) override;
+  XLONG ReadFloat(XFLOAT* p) override;
+  XLONG WriteFloat(XFLOAT f) override;
+  XLONG ReadDouble(XDOUBLE* p) override;
+  XLONG WriteDouble(XDOUBLE d) override;
+  XLONG Seek(XLONG offset, XWORD mode) override;
+  XLONG GetPos(XULONG* p, XLONG flags) override;
+  XLONG GetSize(XULONG* p) override;
+  XLONG ReadString(char* buffer, XLONG size) override;
+  XLONG Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+  void Close() override;
+
+  using CFileBase::ReadByte;
+  using CFileBase::ReadLong;
+  using CFileBase::ReadWord;
+  using CFileBase::WriteByte;
+  using CFileBase::WriteLong;
+  using CFileBase::WriteWord;
+
+  // Pushes buffered writes to the system; 1, or error 7. Close cannot report a lost write, so
+  // whoever must know that the data reached the file flushes first.
+  XLONG Flush();
+  XLONG IsOpen() const { return stream != nullptr; }
+
+protected:
+  FILE* stream;
+  XUBYTE procOrder;  // 0x20 little-endian processor, 0x40 big-endian
+  XUBYTE swap;       // typed values are byte-reversed on their way through
+  XULONG winStart;   // absolute start of the window
+  XULONG winLength;  // 0: to the end of the file
+
+private:
+  XLONG ReadSwapped(void* p, XULONG size);
+  XLONG WriteSwapped(const void* p, XULONG size);
+  // Update streams need a seek between a read and a write in either order.
+  void TurnTo(XUBYTE direction);
+  XUBYTE lastIo;
+};
+
+// Whole-file helpers. Each leaves the file closed and returns 1 or 0.
+CORVEX_API XLONG xFileExists(const char* name);
+CORVEX_API XLONG xDoFileExists(const char* name);
+CORVEX_API XLONG xFileSize(const char* name, XULONG* size);
+CORVEX_API XLONG xReadFile(const char* name, void* buffer, XULONG count);
+CORVEX_API XLONG xWriteFile(const char* name, const void* buffer, XULONG count);
+CORVEX_API XLONG xCopyFile(const char* destination, const char* source);
+CORVEX_API XLONG xFileDelete(const char* name);
+// Renames the file named second to the name given first.
+CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
+// 1 when the open file's window ends in the scrambled-picture trailer; the position is then at
+// the window start.
+CORVEX_API XLONG xIsFileCrypt(CFile* file);
+
+// The key of scrambled pictures: every byte is XORed with it.
+constexpr XUBYTE XFILE_CRYPT_KEY = 0x6D;

@@ -1,0 +1,83 @@
+// Whole-file jobs and the scrambled-picture test.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
+#include "corvex/platform/filename.h"
+
+XLONG xDoFileExists(const char* name) {
+  FILE* f = name ? xPlatformFileOpen(name, "rb") : nullptr;
+  if (!f) return 0;
+  fclose(f);
+  return 1;
+}
+
+XLONG xFileExists(const char* name) { return xDoFileExists(name); }
+
+XLONG xFileSize(const char* name, XULONG* size) {
+  CFile f;
+  return f.Open(name, XFILE_READ) && f.GetSize(size);
+}
+
+XLONG xReadFile(const char* name, void* buffer, XULONG count) {
+  CFile f;
+  return f.Open(name, XFILE_READ) && f.Read(buffer, count);
+}
+
+XLONG xWriteFile(const char* name, const void* buffer, XULONG count) {
+  CFile f;
+  return f.Open(name, XFILE_WRITE) && f.Write(buffer, count) && f.Flush();
+}
+
+XLONG xCopyFile(const char* destination, const char* source) {
+  CFile in, out;
+  if (!in.Open(source, XFILE_READ)) return 0;
+  // Opening the destination truncates it: were it the source, the data would be gone.
+  if (xPlatformSameFile(destination, source))
+    return xErrorf("xCopyFile: \"%s\" and \"%s\" are the same file", destination, source);
+  if (!out.Open(destination, XFILE_WRITE | XFILE_MKDIRS)) return 0;
+  XULONG left;
+  if (!in.GetSize(&left)) return 0;
+  char block[512];
+  while (left > 0) {
+    XULONG n = left < sizeof(block) ? left : sizeof(block);
+    if (!in.Read(block, n) || !out.Write(block, n)) return 0;
+    left -= n;
+  }
+  return out.Flush();
+}
+
+XLONG xFileDelete(const char* name) {
+  char path[PATH_MAX];
+  if (!name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
+  if (unlink(path) == 0) return 1;
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return xError(XERR_READONLY);
+  return xError(XERR_DELETE);
+}
+
+XLONG xFileRename(const char* newName, const char* oldName) {
+  char from[PATH_MAX], to[PATH_MAX];
+  if (!newName || !oldName || !xPlatformFileName(oldName, from, sizeof(from)) ||
+      !xPlatformFileName(newName, to, sizeof(to)))
+    return xError(XERR_RENAME);
+  if (rename(from, to) == 0) return 1;
+  if (errno == ENOENT || errno == ENOTDIR) return xError(XERR_NOTFOUND);
+  return xError(XERR_RENAME);
+}
+
+XLONG xIsFileCrypt(CFile* file) {
+  static const char kTrailer[] = "XICRYPTEDFILE";
+  constexpr XLONG kSize = sizeof(kTrailer) - 1;
+  if (!file) return 0;
+  XUBYTE tail[kSize];
+  if (!file->Seek(-kSize, XSEEK_END)) return 0;
+  if (!file->Read(tail, kSize)) return 0;
+  for (XUBYTE& b : tail) b ^= XFILE_CRYPT_KEY;
+  if (!file->Seek(0, XSEEK_START)) return 0;
+  return memcmp(tail, kTrailer, kSize) == 0;
+}
