@@ -3,6 +3,7 @@
 #include "corvex/comm/packet.h"
 #include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"
+#include "corvex/core/crc.h"
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/globals.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's process-wide state: `glb` (SGlobals) and `sglb` (SSysGlobals). The host builds
 // both; a plug-in borrows the host's through its entry. Later subsystems add their fields here.
+#include "corvex/core/crc.h"
 #include "corvex/core/error.h"
 #include "corvex/core/types.h"
 
@@ -62,10 +63,8 @@ struct CORVEX_API SGlobals {
   XULONG lastFrameTime{};
   CLList* activeTimers{};
   CLList* pendingTimers{};
-  XULONG crcTable[256]{};
-  XULONG crcPoly{};
-  XULONG fileCrcTable[256]{};
-  XULONG fileCrcPoly{};
+  SCrcCache crc{};      // xCalcCrc
+  SCrcCache fileCrc{};  // xCalcFileCrc
   XULONG debugWords[2]{};
   XUBYTE byteOrder{};  // 0 until first use; 2 = little-endian processor
   XUBYTE quitFlag{};
