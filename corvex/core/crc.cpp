@@ -56,15 +56,14 @@ __attribute__((target("pclmul,ssse3"))) __m128i Load(const unsigned char* p) {
 }
 
 __attribute__((target("pclmul,ssse3"))) __m128i Fold(__m128i a, __m128i k, __m128i next) {
-  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11),
-                                     _mm_clmulepi64_si128(a, k, 0x00)),
-                       next);
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_clmulepi64_si128(a, k, 0x00)), next);
 }
 
 // Folds whole 16-byte blocks of p[0, n) (n >= 64) into one and hands it to the tables, which
 // multiply by x^32 and reduce; returns the CRC register after those blocks.
 __attribute__((target("pclmul,ssse3"))) XULONG UpdateClmul(const SCrcCache& c, XULONG crc,
-                                                          const unsigned char*& p, size_t& n) {
+                                                           const unsigned char*& p, size_t& n) {
   const __m128i k128 = _mm_set_epi64x(c.fold[1], c.fold[0]);
   const __m128i k512 = _mm_set_epi64x(c.fold[3], c.fold[2]);
   __m128i x0 = _mm_xor_si128(Load(p), _mm_set_epi64x(XULONGLONG{crc} << 32, 0));

@@ -91,11 +91,11 @@ TEST_F(CrcTest, RandomFilesMatchBzip2AndCrcmod) {
   std::mt19937 gen(20240611);
   std::vector<std::string> names;
   std::vector<std::string> contents;
-  const size_t fixedSizes[] = {1, 7, 8, 15, 16, 63, 64, 255, 256, 257, 32767, 32768, 32769,
-                               65536, 512 * 1024};
+  const size_t fixedSizes[] = {1,   7,   8,     15,    16,    63,    64,        255,
+                               256, 257, 32767, 32768, 32769, 65536, 512 * 1024};
   for (int i = 0; i < 100; ++i) {
-    size_t size = i < 15 ? fixedSizes[i]
-                         : 1 + std::uniform_int_distribution<size_t>(0, 512 * 1024 - 1)(gen);
+    size_t size =
+        i < 15 ? fixedSizes[i] : 1 + std::uniform_int_distribution<size_t>(0, 512 * 1024 - 1)(gen);
     std::string data(size, 0);
     for (auto& c : data) c = static_cast<char>(gen());
     names.push_back("r" + std::to_string(i));
