@@ -12,6 +12,7 @@
 #include "corvex/core/memory.h"
 #include "corvex/core/msgsys.h"
 #include "corvex/core/path.h"
+#include "corvex/core/random.h"
 #include "corvex/core/rect.h"
 #include "corvex/core/system.h"
 #include "corvex/core/timer.h"

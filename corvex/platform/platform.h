@@ -13,3 +13,5 @@ CORVEX_API XLONG xPlatformPumpMessages(XLONG* quitCode);
 CORVEX_API void xPostQuitMessage(XLONG code);
 // Collects programs started by xExecuteFile and xShowURL that have ended; never waits.
 CORVEX_API void xReapChildren();
+// Fills `out` from the operating system's cryptographic generator; never returns weak bytes.
+CORVEX_API void xPlatformRandomBytes(void* out, size_t n);
