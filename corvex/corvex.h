@@ -20,6 +20,7 @@
 #include "corvex/core/types.h"
 #include "corvex/core/winmsg.h"
 #include "corvex/core/xstring.h"
+#include "corvex/core/xiff.h"
 #include "corvex/gfx/pictype.h"
 #include "corvex/gfx/screen.h"
 #include "corvex/gui/input.h"
