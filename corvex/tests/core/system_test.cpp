@@ -102,10 +102,13 @@ TEST_F(SystemTest, CreateDirsForFileKeepsWorkingFolder) {
     const char* path;
     const char* made;  // the deepest folder that must exist afterwards
   } cases[] = {
-      {"a/b/f", "a/b"},       {"./c/", "c"},     {"d\\e\\f.txt", "d/e"},
-      {"g//h///file", "g/h"}, {"/abs/f", "abs"},  // leading separators are passed over: made below
-                                                  // the current folder
-      {"k:m/f", "m"},                             // a drive prefix is not used
+      {"a/b/f", "a/b"},
+      {"./c/", "c"},
+      {"d\\e\\f.txt", "d/e"},
+      {"g//h///file", "g/h"},
+      {"/abs/f", "abs"},  // leading separators are passed over: made below
+                          // the current folder
+      {"k:m/f", "m"},     // a drive prefix is not used
       {"plainfile", nullptr},
   };
   for (const Case& c : cases) {
