@@ -5,6 +5,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
+#include "corvex/platform/filename.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -117,7 +118,7 @@ XLONG xCalcCrc(const unsigned char* data, XULONG length, XULONG* crc, XULONG pol
 }
 
 XLONG xCalcFileCrc(const char* file, XULONG* crc, XULONG polynomial) {
-  FILE* f = fopen(file, "rb");
+  FILE* f = xPlatformFileOpen(file, "rb");
   if (!f) return RecordErrno(XERR_OPEN, errno);
   setvbuf(f, nullptr, _IONBF, 0);
   SCrcCache local;

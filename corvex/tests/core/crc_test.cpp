@@ -138,6 +138,11 @@ TEST_F(CrcTest, FileErrorsGiveZeroAndTheError) {
   ASSERT_EQ(mkdir("folder", 0700), 0);
   crc = 7;
   EXPECT_EQ(xCalcFileCrc("folder", &crc, kBzip2), 0);
+  EXPECT_EQ(LastCode(), XERR_OPEN);
+
+  // Opens, but the first read fails.
+  crc = 7;
+  EXPECT_EQ(xCalcFileCrc("/proc/self/mem", &crc, kBzip2), 0);
   EXPECT_EQ(LastCode(), XERR_READ);
   EXPECT_EQ(crc, 0u);
 
@@ -145,6 +150,12 @@ TEST_F(CrcTest, FileErrorsGiveZeroAndTheError) {
   EXPECT_EQ(xCalcFileCrc("ok", &crc, kBzip2), 1);
   EXPECT_EQ(LastCode(), XERR_NONE);  // a clean end clears the error object
   EXPECT_EQ(crc, 0x648CBB73u);
+
+  // Names are found as the file layer finds them: "\\" separates, case is ignored.
+  ASSERT_EQ(mkdir("xrs", 0700), 0);
+  WriteFile("xrs/main.xrs", "123456789");
+  EXPECT_EQ(xCalcFileCrc("Xrs\\Main.XRS", &crc, kBzip2), 1);
+  EXPECT_EQ(crc, 0xFC891918u);
 }
 
 TEST(CrcNoGlobals, WorksWithoutTheStateRecord) {
