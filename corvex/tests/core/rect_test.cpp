@@ -1,5 +1,7 @@
 #include "corvex/tests/support/fixture.h"
 
+using RectTest = CorvexTest;
+
 namespace {
 
 CRect R(XLONG l, XLONG t, XLONG r, XLONG b) { return CRect(l, t, r, b); }
@@ -13,7 +15,7 @@ void ExpectRect(const CRect& r, XLONG l, XLONG t, XLONG rt, XLONG b) {
 
 }  // namespace
 
-TEST(RectTest, IntersectTable) {
+TEST_F(RectTest, IntersectTable) {
   struct Case {
     const char* name;
     CRect a, b;
@@ -50,7 +52,7 @@ TEST(RectTest, IntersectTable) {
   ExpectRect(a, 5, 5, 10, 10);
 }
 
-TEST(RectTest, SetsAndTests) {
+TEST_F(RectTest, SetsAndTests) {
   CRect r;
   EXPECT_TRUE(r.IsNull());
   r.SetXYWH(10, 10, 5, 5);
