@@ -2,26 +2,10 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "corvex/tests/support/fixture.h"
 
 using FileTest = CorvexTest;
-
-namespace {
-
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    snprintf(b, sizeof(b), "%02X ", c);
-    out += b;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
-
-}  // namespace
 
 TEST_F(FileTest, TypedValuesFollowTheByteOrderBits) {
   struct Case {
@@ -39,7 +23,7 @@ TEST_F(FileTest, TypedValuesFollowTheByteOrderBits) {
     ASSERT_EQ(f.Open("long.bin", XFILE_WRITE | c.order), 1);
     EXPECT_EQ(f.WriteLong(0x11223344), 1);
     f.Close();
-    EXPECT_EQ(Hex(ReadFile("long.bin")), c.bytes);
+    EXPECT_EQ(HexOf(ReadFile("long.bin")), c.bytes);
 
     // Reading the little-endian bytes back under each order inverts the writing.
     WriteFile("le.bin", std::string("\x44\x33\x22\x11", 4));
@@ -59,7 +43,8 @@ TEST_F(FileTest, TypedValuesMoveExactlyTheirSize) {
   EXPECT_EQ(f.WriteFloat(1.5f), 1);
   EXPECT_EQ(f.WriteDouble(-0.25), 1);
   f.Close();
-  EXPECT_EQ(Hex(ReadFile("typed.bin")), "FE 12 34 DE AD BE EF 3F C0 00 00 BF D0 00 00 00 00 00 00");
+  EXPECT_EQ(HexOf(ReadFile("typed.bin")),
+            "FE 12 34 DE AD BE EF 3F C0 00 00 BF D0 00 00 00 00 00 00");
 
   ASSERT_EQ(f.Open("typed.bin", XFILE_READ | XFILE_BIG), 1);
   XUBYTE b;
@@ -194,7 +179,7 @@ TEST_F(FileTest, BitFileTakesMostSignificantFirst) {
   EXPECT_EQ(b.WriteBits(0, 0), 1);
   EXPECT_EQ(b.FlushBits(), 1);  // nothing pending: nothing written
   b.Close();
-  EXPECT_EQ(Hex(ReadFile("bits.bin")), "A0 FF AB CD");
+  EXPECT_EQ(HexOf(ReadFile("bits.bin")), "A0 FF AB CD");
 
   ASSERT_EQ(b.Open("bits.bin", XFILE_READ), 1);
   EXPECT_EQ(b.ReadBits(3), 5);

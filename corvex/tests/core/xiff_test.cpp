@@ -6,29 +6,16 @@ using XiffTest = CorvexTest;
 
 namespace {
 
-std::string Hex(const std::string& s) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : s) {
-    snprintf(b, sizeof(b), "%02X ", c);
-    out += b;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
-
-// A chunk as the file holds it, with a little-endian size.
-std::string Chunk(const std::string& name, const std::string& body) {
-  std::string s = name + '\0';
-  XULONG n = static_cast<XULONG>(body.size());
-  for (int i = 0; i < 4; i++) s += static_cast<char>((n >> (8 * i)) & 0xFF);
-  return s + body;
-}
-
+// A little-endian size field.
 std::string SizeField(XULONG n) {
   std::string s;
   for (int i = 0; i < 4; i++) s += static_cast<char>((n >> (8 * i)) & 0xFF);
   return s;
+}
+
+// A chunk as the file holds it.
+std::string Chunk(const std::string& name, const std::string& body) {
+  return name + '\0' + SizeField(static_cast<XULONG>(body.size())) + body;
 }
 
 }  // namespace
@@ -40,14 +27,14 @@ TEST_F(XiffTest, OneChunkFileHoldsNineteenBytes) {
   ASSERT_EQ(x.WriteLong(5), 1);
   ASSERT_EQ(x.EndChunk(), 1);
   x.Close();
-  EXPECT_EQ(Hex(ReadFile("a.xiff")), "58 49 46 46 00 0A 00 00 00 41 00 04 00 00 00 05 00 00 00");
+  EXPECT_EQ(HexOf(ReadFile("a.xiff")), "58 49 46 46 00 0A 00 00 00 41 00 04 00 00 00 05 00 00 00");
 
   // The byte-order bit rules the sizes as it rules every long.
   ASSERT_EQ(x.Open("b.xiff", XFILE_WRITE | XFILE_BIG), 1);
   ASSERT_EQ(x.AddChunk("A", 0), 1);
   ASSERT_EQ(x.WriteLong(5), 1);
   x.Close();  // ends both chunks
-  EXPECT_EQ(Hex(ReadFile("b.xiff")), "58 49 46 46 00 00 00 00 0A 41 00 00 00 00 04 00 00 00 05");
+  EXPECT_EQ(HexOf(ReadFile("b.xiff")), "58 49 46 46 00 00 00 00 0A 41 00 00 00 00 04 00 00 00 05");
 }
 
 TEST_F(XiffTest, NestedChunksWriteAndReadBack) {
@@ -68,7 +55,7 @@ TEST_F(XiffTest, NestedChunksWriteAndReadBack) {
   const std::string kid = Chunk("KID", std::string("\0\0\0\0\0\0\x04\x40", 8));
   const std::string file =
       Chunk("XIFF", Chunk("HEAD", std::string("\x07\0", 2) + kid) + Chunk("TAIL", "\x01"));
-  EXPECT_EQ(Hex(ReadFile("n.xiff")), Hex(file));
+  EXPECT_EQ(HexOf(ReadFile("n.xiff")), HexOf(file));
 
   ASSERT_EQ(x.Open("n.xiff", XFILE_READ), 1);
   XULONG size = 0;

@@ -60,3 +60,14 @@ std::string CorvexTest::ReadFile(const std::string& path) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+std::string CorvexTest::HexOf(const std::string& bytes) {
+  std::string out;
+  char b[4];
+  for (unsigned char c : bytes) {
+    snprintf(b, sizeof(b), "%02X ", c);
+    out += b;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}

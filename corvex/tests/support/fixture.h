@@ -16,6 +16,8 @@ protected:
   // Writes a file below the test folder.
   static void WriteFile(const std::string& path, const std::string& data);
   static std::string ReadFile(const std::string& path);
+  // The bytes as upper-case hex pairs separated by blanks, "58 49 46 46".
+  static std::string HexOf(const std::string& bytes);
 
   std::string dir;
   std::string oldDir;
