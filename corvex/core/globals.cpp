@@ -6,7 +6,10 @@
 #include "corvex/core/llist.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/winmsg.h"
+#include "corvex/gfx/bmppic.h"
+#include "corvex/gfx/jpgpic.h"
 #include "corvex/gfx/pictype.h"
+#include "corvex/gfx/pixtables.h"
 #include "corvex/gfx/screen.h"
 #include "corvex/gui/input.h"
 #include "corvex/gui/winctrl.h"
@@ -91,6 +94,7 @@ void xFreeGlobals() {
   Destroy(glb->msgBoxWindow);
   Destroy(glb->msgBoxText);
   Destroy(glb->msgBoxButton);
+  xFreePixelTables();
   if (glb->squares) XFREE(glb->squares);
   glb->squares = nullptr;
   Destroy(glb->screens);

@@ -63,6 +63,20 @@ struct CORVEX_API SGlobals {
   XULONG lastFrameTime{};
   CLList* activeTimers{};
   CLList* pendingTimers{};
+  // Pixel tables (corvex/gfx/pixtables.h). The 16-bit screen layout of Set16Bit: shift and
+  // loss (8 - bits) of red, green and blue.
+  XUWORD redShift16{}, redLoss16{}, greenShift16{}, greenLoss16{}, blueShift16{}, blueLoss16{};
+  XULONG shadeBuilt{};        // 1 while the shade, additive and shadow tables exist
+  XUWORD* rgb555ToScreen{};   // 32768 screen pixels
+  XUWORD* shadeCube{};        // 96 x 96 x 96 RGB555 values, channels -32 .. 63 clamped
+  XUWORD** shadeTable{};      // 65536: each RGB555 value's own cube entry
+  XUWORD* addCube{};          // 64 x 64 x 64 RGB555 values, channels 0 .. 63 saturated
+  XUWORD** addTable{};        // 32768: each RGB555 value's own cube entry
+  XUWORD* shadowTable{};      // 32768: RGB555 divided by the shadow factor
+  XLONG shadeStepRed[32]{}, shadeStepGreen[32]{}, shadeStepBlue[32]{}, shadeStepAll[32]{};
+  XUBYTE shade24[768]{};      // 24-bit saturation: entry 256 + c - d darkens c by d
+  XUBYTE colorTableKey[770]{};  // red, green, blue of the palette the colour table was built for,
+                                // then its first and last
   SCrcCache crc{};      // xCalcCrc
   SCrcCache fileCrc{};  // xCalcFileCrc
   XULONG debugWords[2]{};

@@ -1,0 +1,94 @@
+// Blits into 16-bit buffers.
+#include "corvex/gfx/blitrows.h"
+
+namespace {
+
+void From8(const SBltJob& job) {
+  const S16Layout out(*job.dest);
+  const CPalette& pal = PaletteOf(*job.source);
+  XUWORD lut[256];
+  TRGBA c;
+  for (int i = 0; i < 256; i++) {
+    pal.GetIndex(&c, i);
+    lut[i] = out.Pack(c.red, c.green, c.blue);
+  }
+  const XUBYTE key = job.source->pixels[0];
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    for (XLONG x = 0; x < job.width; x++)
+      if (!job.keyed || s[x] != key) PutWord(d + 2 * x, lut[s[x]]);
+  }
+}
+
+void From16(const SBltJob& job) {
+  const S16Layout in(*job.source), out(*job.dest);
+  const XUWORD key = Word(job.source->pixels);
+  const bool same = in == out;
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    if (same && !job.keyed) {
+      memmove(d, s, 2 * static_cast<size_t>(job.width));
+    } else if (same) {
+      // A select rather than a branch, so the loop stays straight.
+      for (XLONG x = 0; x < job.width; x++) {
+        const XUWORD w = Word(s + 2 * x);
+        PutWord(d + 2 * x, w == key ? Word(d + 2 * x) : w);
+      }
+    } else {
+      for (XLONG x = 0; x < job.width; x++) {
+        const XUWORD w = Word(s + 2 * x);
+        if (job.keyed && w == key) continue;
+        PutWord(d + 2 * x, out.Pack(in.Channel(w, 0), in.Channel(w, 1), in.Channel(w, 2)));
+      }
+    }
+  }
+}
+
+// With param, each channel's quantisation error goes on to the next pixel of the row.
+void From24(const SBltJob& job) {
+  const S24Layout in(*job.source);
+  const S16Layout out(*job.dest);
+  const XUBYTE* key = job.source->pixels;
+  const XLONG r = in.at[0], g = in.at[1], b = in.at[2];
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    if (!job.param) {
+      for (XLONG x = 0; x < job.width; x++, s += 3) {
+        if (job.keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+        PutWord(d + 2 * x, out.Pack(s[r], s[g], s[b]));
+      }
+      continue;
+    }
+    XLONG err[3] = {0, 0, 0};
+    for (XLONG x = 0; x < job.width; x++, s += 3) {
+      if (job.keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
+      XLONG v[3];
+      for (int c = 0; c < 3; c++) {
+        v[c] = s[in.at[c]] + err[c];
+        if (v[c] > 255) v[c] = 255;
+        err[c] = v[c] - ((v[c] >> out.loss[c]) << out.loss[c]);
+      }
+      PutWord(d + 2 * x, out.Pack(v[0], v[1], v[2]));
+    }
+  }
+}
+
+}  // namespace
+
+XLONG BltTo16(const SBltJob& job) {
+  switch (job.source->depth) {
+    case 8:
+      From8(job);
+      break;
+    case 16:
+      From16(job);
+      break;
+    default:
+      From24(job);
+      break;
+  }
+  return 1;
+}

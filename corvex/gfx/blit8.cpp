@@ -1,0 +1,79 @@
+// Blits into 8-bit indexed buffers.
+#include "corvex/gfx/blitrows.h"
+#include "corvex/gfx/pixtables.h"
+
+namespace {
+
+void From8(const SBltJob& job) {
+  const XUBYTE key = job.source->pixels[0];
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    if (!job.keyed) {
+      memmove(d, s, job.width);
+      continue;
+    }
+    for (XLONG x = 0; x < job.width; x++)
+      if (s[x] != key) d[x] = s[x];
+  }
+}
+
+// Through the RGB555-to-index table of the destination palette; index 0 is the key.
+XLONG From16(const SBltJob& job) {
+  const XUBYTE* table = xGetColorTable(&PaletteOf(*job.dest));
+  if (!table) return 0;
+  const S16Layout in(*job.source);
+  const TBltBuffer rgb555 = {nullptr, 0, nullptr, 16, 5, 5, 5, 10, 5, 0, nullptr};
+  const bool is555 = in == S16Layout(rgb555);
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    for (XLONG x = 0; x < job.width; x++) {
+      const XUWORD w = Word(s + 2 * x);
+      // Only 15 bits index the table.
+      const XUWORD v =
+          is555 ? (w & 0x7FFF) : xPackRGB555(in.Channel(w, 0), in.Channel(w, 1), in.Channel(w, 2));
+      const XUBYTE i = table[v];
+      if (!job.keyed || i != 0) d[x] = i;
+    }
+  }
+  return 1;
+}
+
+// Nearest palette entry per pixel; runs of one colour reuse the last answer.
+void From24(const SBltJob& job) {
+  const CPalette& pal = PaletteOf(*job.dest);
+  const S24Layout in(*job.source);
+  auto colourAt = [&](const XUBYTE* p) { return TRGBA(p[in.at[0]], p[in.at[1]], p[in.at[2]], 0); };
+  const TRGBA keyColour = colourAt(job.source->pixels);
+  const XLONG keyIndex = pal.FindMatch(&keyColour);
+  TRGBA last = keyColour;
+  XLONG lastIndex = keyIndex;
+  for (XLONG y = 0; y < job.height; y++) {
+    const XUBYTE* s = job.SrcRow(y);
+    XUBYTE* d = job.DstRow(y);
+    for (XLONG x = 0; x < job.width; x++, s += 3) {
+      const TRGBA c = colourAt(s);
+      if (c != last) {
+        last = c;
+        lastIndex = pal.FindMatch(&c);
+      }
+      if (!job.keyed || lastIndex != keyIndex) d[x] = static_cast<XUBYTE>(lastIndex);
+    }
+  }
+}
+
+}  // namespace
+
+XLONG BltTo8(const SBltJob& job) {
+  switch (job.source->depth) {
+    case 8:
+      From8(job);
+      return 1;
+    case 16:
+      return From16(job);
+    default:
+      From24(job);
+      return 1;
+  }
+}

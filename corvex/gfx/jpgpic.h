@@ -1,0 +1,14 @@
+#pragma once
+// The JPEG picture type ("jpg", reads only).
+#include "corvex/gfx/pictype.h"
+
+class CORVEX_API CJPGPic : public CPicType {
+public:
+  CJPGPic();
+  XLONG Load(CFile* file, CBitmapBase* bitmap, void* extra) override;
+  XLONG Load(const char* name, CBitmapBase* bitmap, void* extra) override;
+  XLONG Save(CFile* file, CBitmapBase* bitmap, void* extra, CRect* area, XLONG flags) override;
+  XLONG Save(const char* name, CBitmapBase* bitmap, void* extra, CRect* area, XLONG flags) override;
+  XLONG IsType(const char* name, const char* extension) override;
+  void GetDesc(const char** extension, const char** description) override;
+};
