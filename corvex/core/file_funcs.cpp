@@ -1,8 +1,4 @@
 // Whole-file jobs and the scrambled-picture test.
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -50,24 +46,6 @@ XLONG xCopyFile(const char* destination, const char* source) {
     left -= n;
   }
   return out.Flush();
-}
-
-XLONG xFileDelete(const char* name) {
-  char path[PATH_MAX];
-  if (!name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
-  if (unlink(path) == 0) return 1;
-  if (errno == EACCES || errno == EPERM || errno == EROFS) return xError(XERR_READONLY);
-  return xError(XERR_DELETE);
-}
-
-XLONG xFileRename(const char* newName, const char* oldName) {
-  char from[PATH_MAX], to[PATH_MAX];
-  if (!newName || !oldName || !xPlatformFileName(oldName, from, sizeof(from)) ||
-      !xPlatformFileName(newName, to, sizeof(to)))
-    return xError(XERR_RENAME);
-  if (rename(from, to) == 0) return 1;
-  if (errno == ENOENT || errno == ENOTDIR) return xError(XERR_NOTFOUND);
-  return xError(XERR_RENAME);
 }
 
 XLONG xIsFileCrypt(CFile* file) {

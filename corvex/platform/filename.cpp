@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
 #include "corvex/core/xstring.h"
 
 namespace {
@@ -97,4 +100,23 @@ XLONG xPlatformSameFile(const char* a, const char* b) {
   if (!xPlatformFileName(a, pa, sizeof(pa)) || !xPlatformFileName(b, pb, sizeof(pb))) return 0;
   if (stat(pa, &sa) != 0 || stat(pb, &sb) != 0) return 0;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Deleting and renaming, with the system's refusals mapped onto the framework's codes.
+XLONG xFileDelete(const char* name) {
+  char path[PATH_MAX];
+  if (!name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
+  if (unlink(path) == 0) return 1;
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return xError(XERR_READONLY);
+  return xError(XERR_DELETE);
+}
+
+XLONG xFileRename(const char* newName, const char* oldName) {
+  char from[PATH_MAX], to[PATH_MAX];
+  if (!newName || !oldName || !xPlatformFileName(oldName, from, sizeof(from)) ||
+      !xPlatformFileName(newName, to, sizeof(to)))
+    return xError(XERR_RENAME);
+  if (rename(from, to) == 0) return 1;
+  if (errno == ENOENT || errno == ENOTDIR) return xError(XERR_NOTFOUND);
+  return xError(XERR_RENAME);
 }
