@@ -36,3 +36,4 @@
 #include "corvex/platform/clock.h"
 #include "corvex/platform/filename.h"
 #include "corvex/platform/platform.h"
+#include "corvex/platform/socket.h"

@@ -54,9 +54,7 @@ CORVEX_EXPORT void operator delete[](void* p, std::size_t) noexcept { Release(p)
 CORVEX_EXPORT void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 CORVEX_EXPORT void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 CORVEX_EXPORT void operator delete(void* p, std::align_val_t a) noexcept { ReleaseAligned(p, a); }
-CORVEX_EXPORT void operator delete[](void* p, std::align_val_t a) noexcept {
-  ReleaseAligned(p, a);
-}
+CORVEX_EXPORT void operator delete[](void* p, std::align_val_t a) noexcept { ReleaseAligned(p, a); }
 CORVEX_EXPORT void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
   ReleaseAligned(p, a);
 }

@@ -1,0 +1,407 @@
+// TLS links against the openssl program and against ourselves. Keys and certificates are made
+// here at test time: a CA, a server certificate for 127.0.0.1 and localhost, one from a foreign
+// CA, and one from our CA naming another host only.
+#include <dirent.h>
+#include <fcntl.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "corvex/tests/comm/link_support.h"
+#include "corvex/tests/support/fixture.h"
+
+namespace {
+
+// Our TLS must not lean on the system's OpenSSL configuration (Debian's raises the minimum
+// itself), so the whole program, the openssl peers included, runs with an empty one.
+const int kEmptyConfig = setenv("OPENSSL_CONF", "/dev/null", 1);
+
+// The openssl program as a peer: stdin held open through a pipe, stdout into a file.
+struct Peer {
+  pid_t pid = -1;
+  int in = -1;
+  Peer(const std::vector<std::string>& args, const char* out, const char* input = nullptr) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid = fork();
+    if (pid == 0) {
+      dup2(input ? open(input, O_RDONLY) : fds[0], 0);
+      dup2(open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      dup2(open("peer-err.txt", O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
+      close(fds[1]);
+      std::vector<char*> argv{const_cast<char*>("openssl")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp("openssl", argv.data());
+      _exit(127);
+    }
+    close(fds[0]);
+    in = fds[1];
+  }
+  // The port the peer listens on, read from the kernel's socket table.
+  XUWORD ListeningPort() {
+    XUWORD port = 0;
+    Until([&] {
+      std::vector<std::string> inodes;
+      const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+      if (DIR* d = opendir(fdDir.c_str())) {
+        while (dirent* e = readdir(d)) {
+          char link[64] = {0};
+          if (readlink((fdDir + "/" + e->d_name).c_str(), link, sizeof(link) - 1) > 0 &&
+              strncmp(link, "socket:[", 8) == 0)
+            inodes.emplace_back(link + 8, strlen(link) - 9);
+        }
+        closedir(d);
+      }
+      std::ifstream tcp("/proc/net/tcp");
+      std::string line;
+      while (std::getline(tcp, line)) {
+        char local[64], remote[64], state[8];
+        unsigned long inode = 0;
+        if (sscanf(line.c_str(), "%*d: %63s %63s %7s %*s %*s %*s %*s %*s %lu", local, remote, state,
+                   &inode) == 4 &&
+            strcmp(state, "0A") == 0)
+          for (const std::string& i : inodes)
+            if (i == std::to_string(inode))
+              port = static_cast<XUWORD>(strtoul(strchr(local, ':') + 1, nullptr, 16));
+      }
+      return port != 0;
+    });
+    return port;
+  }
+  // Closes its stdin (it stops at EOF) and waits for it.
+  int Finish() {
+    if (in >= 0) close(in);
+    in = -1;
+    int status = 0;
+    Until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000);
+    return status;
+  }
+  ~Peer() {
+    if (in >= 0) {
+      kill(pid, SIGTERM);
+      Finish();
+    }
+  }
+};
+
+class TlsTest : public CorvexTest {
+protected:
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(kEmptyConfig, 0);
+    const char* script =
+        "set -e; exec 2>certs.log;"
+        "req() { openssl req -newkey rsa:2048 -nodes -subj \"/CN=$1\" \"${@:2}\"; };"
+        "sign() { printf 'subjectAltName=%s\\n' \"$4\" > $1.ext;"
+        "  openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days 2"
+        "  -out $1.pem -extfile $1.ext; };"
+        "req TestCA -x509 -days 2 -keyout ca.key -out ca.pem;"
+        "req ForeignCA -x509 -days 2 -keyout foreign-ca.key -out foreign-ca.pem;"
+        "req localhost -keyout srv.key -out srv.csr;"
+        "sign srv ca x IP:127.0.0.1,DNS:localhost;"
+        "sign foreign foreign-ca x IP:127.0.0.1,DNS:localhost;"
+        "sign other ca x DNS:other.test";
+    ASSERT_EQ(std::system(("/bin/bash -c '" + Escape(script) + "'").c_str()), 0)
+        << ReadFile("certs.log");
+    ASSERT_EQ(xStartupSockets(started, 1, client.crypt), 1);
+  }
+  void TearDown() override {
+    Release(client, started);
+    xTestSetFakeClock(false, 0);
+    CorvexTest::TearDown();
+  }
+  // Closes an end and frees its record.
+  static void Release(End& e, XULONG& startup) {
+    xDisconnectSocket(e.sock, e.connected, e.crypt);
+    xClosedownSockets(startup, e.crypt);
+    e.crypt = nullptr;
+  }
+  static std::string Escape(const std::string& s) {
+    std::string out;
+    for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return out;
+  }
+  // A client record verifying against `ca`.
+  void Client(const char* ca = "ca.pem") {
+    ASSERT_EQ(xSetEncryptionCAFile(client.crypt, ca), 1);
+    ASSERT_EQ(xSetClientEncryption(client.crypt), 1);
+  }
+  Peer Server(const char* cert) {
+    return Peer({"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", "srv.key", "-quiet",
+                 "-naccept", "1"},
+                "server-out.bin");
+  }
+
+  XULONG started = 0;
+  End client;
+};
+
+TEST_F(TlsTest, ClientSendsFrameToOpensslServer) {
+  Client();
+  Peer server = Server("srv.pem");
+  ASSERT_EQ(Dial(client, server.ListeningPort()), 1) << LastError();
+  ASSERT_EQ(client.connected, 1);
+  ASSERT_EQ(client.Step(Frame("hello")), 1);
+  EXPECT_EQ(xDisconnectSocket(client.sock, client.connected, client.crypt), 1);
+  // Its stdin stays open until it has written what it received: at EOF it stops at once.
+  const std::string want("\x50\x43\x4B\x54\x01\x00\x00\x00\x00\x00\x00\x11hello", 17);
+  Until([&] { return ReadFile("server-out.bin").size() >= want.size(); });
+  EXPECT_EQ(server.Finish(), 0) << ReadFile("peer-err.txt");
+  EXPECT_EQ(ReadFile("server-out.bin"), want) << ReadFile("peer-err.txt");
+}
+
+TEST_F(TlsTest, UntrustedOrMisnamedServerIsRefused) {
+  for (const char* cert : {"foreign.pem", "other.pem"}) {
+    SCOPED_TRACE(cert);
+    Client();
+    Peer server = Server(cert);
+    EXPECT_EQ(Dial(client, server.ListeningPort()), 0);
+    EXPECT_NE(LastError().find("xBlockedConnectHandler: SSL_connect failed. ("), std::string::npos)
+        << LastError();
+    EXPECT_NE(LastError().find("certificate verify failed"), std::string::npos) << LastError();
+    EXPECT_EQ(client.connected, 0);
+    EXPECT_EQ(client.sock, INVALID_SOCKET);
+    server.Finish();
+    EXPECT_EQ(ReadFile("server-out.bin"), "");  // no data reached it
+  }
+}
+
+TEST_F(TlsTest, LocalhostIsCheckedByName) {
+  if (ReadFile("/etc/hosts").find("localhost") == std::string::npos)
+    GTEST_SKIP() << "localhost would need a DNS query";
+  Client();
+  Peer good = Server("srv.pem");
+  EXPECT_EQ(Dial(client, good.ListeningPort(), "localhost"), 1) << LastError();
+  xDisconnectSocket(client.sock, client.connected, client.crypt);
+  good.Finish();
+  Client();
+  Peer other = Server("other.pem");
+  EXPECT_EQ(Dial(client, other.ListeningPort(), "localhost"), 0);
+  EXPECT_NE(LastError().find("certificate verify failed"), std::string::npos) << LastError();
+}
+
+TEST_F(TlsTest, SetupRefusals) {
+  struct Case {
+    const char* key;
+    const char* cert;
+    const char* ca;
+    XLONG server;
+    std::string text;  // the start of the recorded text
+  };
+  const Case cases[] = {
+      {nullptr, "srv.pem", "ca.pem", 0,
+       "xSetEncryption: This is a client but there is a certificate passed to it anyway."},
+      {"srv.key", nullptr, "ca.pem", 0,
+       "xSetEncryption: This is a client but there is a private key passed to it anyway."},
+      {nullptr, nullptr, nullptr, 0,
+       "xSetEncryption: This is a client but there is no CA file to verify the server with."},
+      {nullptr, nullptr, "missing.pem", 0,
+       "xSetEncryption: Unable to load the CA file, SSL_CTX_load_verify_locations failed. ("},
+      {nullptr, "srv.pem", nullptr, 1,
+       "xSetEncryption: This is a server but there is no private key passed to it."},
+      {"srv.key", nullptr, nullptr, 1,
+       "xSetEncryption: This is a server but there is no certificate passed to it."},
+      {"srv.key", "missing.pem", nullptr, 1,
+       "xSetEncryption: Unable to set certificate to use, SSL_CTX_use_certificate_file failed. "
+       "("},
+      {"ca.key", "srv.pem", nullptr, 1,
+       "xSetEncryption: Unable to set private key to use, SSL_CTX_use_PrivateKey_file failed. "
+       "("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCryptData* crypt = nullptr;
+    XULONG s = 0;
+    ASSERT_EQ(xStartupSockets(s, 1, crypt), 1);
+    xSetEncryptionCAFile(crypt, c.ca);
+    EXPECT_EQ(xSetEncryption(crypt, c.key, c.cert, c.server), 0);
+    EXPECT_EQ(LastError().substr(0, c.text.size()), c.text);
+    EXPECT_EQ(crypt->encryption, 1);
+    if (c.server == 0 && c.ca == nullptr) {
+      EXPECT_EQ(crypt->sslContext, nullptr);
+    }
+    xClosedownSockets(s, crypt);
+  }
+  EXPECT_EQ(xSetEncryption(nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(LastError(), "xSetEncryption: cryptData is not valid.");
+}
+
+TEST_F(TlsTest, MinimumIsTls12) {
+  Client();
+  EXPECT_EQ(SSL_CTX_get_min_proto_version(client.crypt->sslContext), TLS1_2_VERSION);
+  SCryptData* server = nullptr;
+  XULONG s = 0;
+  xStartupSockets(s, 1, server);
+  ASSERT_EQ(xSetServerEncryption(server, "srv.key", "srv.pem"), 1) << LastError();
+  EXPECT_EQ(SSL_CTX_get_min_proto_version(server->sslContext), TLS1_2_VERSION);
+  xClosedownSockets(s, server);
+}
+
+TEST_F(TlsTest, OpensslClientFrameReachesOurListener) {
+  SCryptData* crypt = nullptr;
+  XULONG s = 0;
+  xStartupSockets(s, 1, crypt);
+  ASSERT_EQ(xSetServerEncryption(crypt, "srv.key", "srv.pem"), 1) << LastError();
+  Listener l(crypt);
+  WriteFile("frame.bin", Frame("hello"));
+  Peer peer({"s_client", "-connect", "127.0.0.1:" + std::to_string(l.addr.port), "-CAfile",
+             "ca.pem", "-verify_return_error", "-quiet"},
+            "client-out.bin", "frame.bin");
+  End link;
+  link.crypt = crypt;
+  link.sock = l.Accept(crypt);
+  ASSERT_NE(link.sock, INVALID_SOCKET) << LastError();
+  link.connected = 1;
+  ASSERT_TRUE(Until([&] { return !link.Step() || link.in.size() >= 17; })) << LastError();
+  ASSERT_EQ(link.in.size(), 17u) << LastError();
+  XUBYTE type;
+  XULONG id, nodeType, session, size;
+  char* name;
+  XUBYTE* data;
+  ASSERT_EQ(ExtractPacket(reinterpret_cast<SXPacket*>(link.in.data()), type, id, name, nodeType,
+                          session, data, size),
+            1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "hello");
+  delete[] data;
+  Release(link, s);
+  peer.Finish();
+}
+
+// Drives both of our own ends until the client is up and the server has finished its handshake.
+class OwnPairTest : public TlsTest {
+protected:
+  void SetUp() override {
+    TlsTest::SetUp();
+    xStartupSockets(s, 1, listenCrypt);
+    ASSERT_EQ(xSetServerEncryption(listenCrypt, "srv.key", "srv.pem"), 1);
+    listener = new Listener(listenCrypt);
+  }
+  void TearDown() override {
+    delete listener;
+    Release(server, s);
+    xClosedownSockets(s, listenCrypt);
+    TlsTest::TearDown();
+  }
+  // Accepts the next client into `server`, which takes over the listener's record; the
+  // listener goes on with a fresh clone.
+  bool AcceptInto(End& e) {
+    XLONG flag = 0;
+    SXSockAddr peer{};
+    if (!xNonBlockedListenHandler(listener->sock, e.sock, peer, listener->listening, flag,
+                                  listenCrypt) ||
+        !flag)
+      return false;
+    e.connected = 1;
+    e.crypt = listenCrypt;
+    SCryptData* fresh = nullptr;
+    EXPECT_EQ(xCloneEncryption(listenCrypt, fresh), 1);
+    listenCrypt = fresh;
+    return true;
+  }
+  void Connect() {
+    Client();
+    SXSockAddr addr{};
+    ASSERT_EQ(xConnectSocket("127.0.0.1", listener->addr.port, client.sock, addr, client.crypt), 1);
+    ASSERT_TRUE(Until([&] {
+      if (!client.connected) {
+        EXPECT_EQ(xNonBlockedConnectHandler(client.sock, client.connected, client.crypt), 1)
+            << LastError();
+      }
+      if (server.sock == INVALID_SOCKET) {
+        AcceptInto(server);
+      } else {
+        EXPECT_EQ(server.Step(), 1) << LastError();
+      }
+      return client.connected && server.sock != INVALID_SOCKET && server.in.empty() &&
+             client.Step("ping") &&
+             Until([&] { return server.Step() && server.in == "ping"; }, 1000);
+    }));
+    server.in.clear();
+  }
+
+  XULONG s = 0;
+  SCryptData* listenCrypt = nullptr;
+  Listener* listener = nullptr;
+  End server;
+};
+
+TEST_F(OwnPairTest, DisconnectReachesAcceptSideAsOrderlyClose) {
+  Connect();
+  ASSERT_EQ(client.Step(Frame("bye")), 1);
+  ASSERT_TRUE(Until([&] { return server.Step() && server.in.size() == 15; }));
+  ASSERT_EQ(xDisconnectSocket(client.sock, client.connected, client.crypt), 1);
+  xGetErrorObject()->Clear();
+  EXPECT_EQ(server.StepUntilDown(), 1);
+  EXPECT_EQ(server.connected, 0);
+  EXPECT_EQ(server.sock, INVALID_SOCKET);
+  EXPECT_EQ(LastCode(), 0) << LastError();
+}
+
+TEST_F(OwnPairTest, WritesToVanishedPeerFailWithoutSignal) {
+  Connect();
+  // The server goes away without a TLS goodbye.
+  xCloseSocket(server.sock, nullptr);
+  EXPECT_EQ(client.Flood(), 0);
+  EXPECT_NE(LastError().find("xSocketHandler: SSL_write failed. ("), std::string::npos)
+      << LastError();
+  EXPECT_EQ(client.sock, INVALID_SOCKET);
+}
+
+TEST_F(OwnPairTest, SilentClientNeverStallsListener) {
+  xTestSetFakeClock(true, 5000);
+  // A TCP client that never says a word.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = kLoopback;
+  sa.sin_port = htons(listener->addr.port);
+  ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+  End quiet;
+  ASSERT_TRUE(Until([&] { return AcceptInto(quiet); }));
+  EXPECT_EQ(quiet.Step(), 1);
+  EXPECT_EQ(quiet.connected, 1);
+  // The loop goes on serving: a real client comes up meanwhile.
+  Connect();
+  ASSERT_EQ(client.Step("data"), 1);
+  ASSERT_TRUE(Until([&] { return server.Step() && server.in == "data"; }));
+  EXPECT_EQ(quiet.Step(), 1);
+  // Past its handshake deadline the silent link is closed.
+  xTestAdvanceClock(XSOCKET_DEFAULT_TIMEOUT);
+  EXPECT_EQ(quiet.Step(), 0);
+  EXPECT_EQ(LastError(), "WSAETIMEDOUT: Connection timed out");
+  EXPECT_EQ(quiet.sock, INVALID_SOCKET);
+  Release(quiet, s);
+  close(silent);
+}
+
+struct CountingTimer : CTimer {
+  int fired = 0;
+  void TimerHandler(XULONG) override { fired++; }
+};
+
+TEST_F(TlsTest, SilentServerFailsConnectAtDeadlineWhileFramesTurn) {
+  xTestSetFakeClock(true, 5000);
+  SetMinimumFrameTime(20);
+  CountingTimer timer;
+  ASSERT_EQ(timer.AddTimer(100), 1);
+  Listener mute;  // accepts TCP in its backlog, never speaks TLS
+  Client();
+  SXSockAddr addr{};
+  ASSERT_EQ(xConnectSocket("127.0.0.1", mute.addr.port, client.sock, addr, client.crypt), 1);
+  const XULONG before = xGetTime();
+  EXPECT_EQ(xBlockedConnectHandler(client.sock, client.connected, 1000, client.crypt), 0);
+  EXPECT_EQ(LastError(), "WSAETIMEDOUT: Connection timed out");
+  EXPECT_EQ(client.connected, 0);
+  EXPECT_EQ(client.sock, INVALID_SOCKET);
+  EXPECT_GE(xGetTime() - before, 1000u);
+  EXPECT_LE(xGetTime() - before, 1100u);
+  EXPECT_GE(timer.fired, 9);
+}
+
+}  // namespace
