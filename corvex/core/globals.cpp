@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "corvex/core/debug.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/winmsg.h"
@@ -46,8 +47,6 @@ void Destroy(T*& p) {
   p = nullptr;
 }
 
-void DefaultDebugOut(const char*) {}
-
 }  // namespace
 
 void xTestFailCreateGlobalsAt(int n) {
@@ -57,8 +56,8 @@ void xTestFailCreateGlobalsAt(int n) {
 
 SGlobals::SGlobals() {
   strcpy(applicationName, "Noname");
-  debugStdOut = DefaultDebugOut;
-  debugLevelOut = DefaultDebugOut;
+  debugStdOut = xDefaultDbgStdOut;
+  debugLevelOut = xDefaultDbgLvlOut;
   memcpy(jpegNaturalOrder, kJpegNaturalOrder, sizeof(jpegNaturalOrder));
 }
 

@@ -32,7 +32,7 @@ struct CORVEX_API SGlobals {
   TDebugOutFunc debugStdOut{};
   TDebugOutFunc debugLevelOut{};
   XLONG debugFlag{};  // non-zero: error texts name the source file and line
-  XLONG debugWord{};
+  XLONG debugWord{};  // debug level bits (DBGL_*)
   CKeyboard* keyboard{};
   CMouse* mouse{};
   XUWORD jpegNaturalOrder[80]{};
@@ -79,10 +79,10 @@ struct CORVEX_API SGlobals {
                                 // then its first and last
   SCrcCache crc{};      // xCalcCrc
   SCrcCache fileCrc{};  // xCalcFileCrc
-  XULONG debugWords[2]{};
+  XULONG debugWords[2]{};  // first-write flags of "DbgStd.txt" and "DbgLevel.txt"
   XUBYTE byteOrder{};  // 0 until first use; 2 = little-endian processor
   XUBYTE quitFlag{};
-  XUBYTE debugByte{};
+  XUBYTE debugByte{};  // skip validation: the option file's validate was not "on"
   XULONG uidCounter{};
 };
 
