@@ -143,8 +143,8 @@ XLONG CErrorBase::CreateErrorString(char* buffer, XLONG size) {
     const long sc = GetSysSpecErrCode();
     const char* st = GetSysSpecError();
     if (!debug)
-      snprintf(buffer, n, "Error code 0x%lx :\n%s\n\nSystem specific error (%ld):\n%s", code, t,
-               sc, st);
+      snprintf(buffer, n, "Error code 0x%lx :\n%s\n\nSystem specific error (%ld):\n%s", code, t, sc,
+               st);
     else
       snprintf(buffer, n,
                "Error in : %s\nOn line : %ld\n\nError code 0x%lx :\n%s\n\nSystem specific error "
@@ -154,8 +154,7 @@ XLONG CErrorBase::CreateErrorString(char* buffer, XLONG size) {
     if (errCode == XERR_TEXT)
       snprintf(buffer, n, "Error in : %s\nOn line : %ld\n\n%s", f, l, t);
     else
-      snprintf(buffer, n, "Error in : %s\nOn line : %ld\n\nError code 0x%lx :\n%s", f, l, code,
-               t);
+      snprintf(buffer, n, "Error in : %s\nOn line : %ld\n\nError code 0x%lx :\n%s", f, l, code, t);
   } else if (errCode == XERR_TEXT) {
     snprintf(buffer, n, "%s", t);
   } else {

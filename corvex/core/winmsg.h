@@ -4,16 +4,16 @@
 #include "corvex/core/types.h"
 
 enum : XULONG {
-  XWM_CLOSE = 1,       // close request: sets the quit flag
-  XWM_FOCUS = 2,       // wParam 1 gained, 0 lost
-  XWM_EXPOSE = 3,      // the window must be drawn again
-  XWM_KEYDOWN = 4,     // wParam key code, lParam modifiers
-  XWM_KEYUP = 5,       // wParam key code, lParam modifiers
-  XWM_TEXT = 6,        // wParam one character (a byte of the typed text)
-  XWM_MOUSEMOVE = 7,   // wParam buttons held, lParam packed x (low 16) and y (high 16)
-  XWM_MOUSEDOWN = 8,   // wParam button (1 left, 2 middle, 3 right), lParam packed x and y
-  XWM_MOUSEUP = 9,     // as XWM_MOUSEDOWN
-  XWM_MOUSEWHEEL = 10, // wParam signed steps
+  XWM_CLOSE = 1,        // close request: sets the quit flag
+  XWM_FOCUS = 2,        // wParam 1 gained, 0 lost
+  XWM_EXPOSE = 3,       // the window must be drawn again
+  XWM_KEYDOWN = 4,      // wParam key code, lParam modifiers
+  XWM_KEYUP = 5,        // wParam key code, lParam modifiers
+  XWM_TEXT = 6,         // wParam one character (a byte of the typed text)
+  XWM_MOUSEMOVE = 7,    // wParam buttons held, lParam packed x (low 16) and y (high 16)
+  XWM_MOUSEDOWN = 8,    // wParam button (1 left, 2 middle, 3 right), lParam packed x and y
+  XWM_MOUSEUP = 9,      // as XWM_MOUSEDOWN
+  XWM_MOUSEWHEEL = 10,  // wParam signed steps
   XWM_MINIMIZED = 11,
   XWM_RESTORED = 12,
 };

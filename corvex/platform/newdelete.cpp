@@ -7,7 +7,8 @@
 #include "corvex/core/memory.h"
 
 namespace {
-const char kSource[] = "corvex/platform/newdelete";
+// The source name and lines that these blocks are recorded with.
+const char kSource[] = "corvex\\win\\winstart";
 
 void* Allocate(std::size_t size) { return xAllocMem(size, kSource, 44); }
 

@@ -139,3 +139,18 @@ TEST_F(MemoryTest, TrackerReleasesLeftoversAtTeardown) {
   EXPECT_EQ(glb->memory->GetBytesAlloc(), 0);
   glb->memory->Alloc(100, "leak.cpp", 1);
 }
+
+#ifndef CORVEX_SANITIZE
+// The sanitizer brings its own global new and delete; without it they are the framework's.
+TEST_F(MemoryTest, GlobalNewAndDeleteAreTracked) {
+  char* block = new char[10];
+  EXPECT_EQ(xFreeMem(block, "caller.cpp", 12), 1);
+  // Not ours: refused and left alone.
+  alignas(16) static char area[48] = {};
+  void* volatile foreign = area + 16;
+  ::operator delete(foreign);
+  EXPECT_EQ(LastError(),
+            "xFreeMem: invalid memory pointer (no XCAL or XFAL header)\nFreed in file "
+            "corvex\\win\\winstart at line 51");
+}
+#endif
