@@ -9,6 +9,7 @@
 #include "corvex/core/file.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/globals.h"
+#include "corvex/core/kcbl.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/lzss.h"
 #include "corvex/core/memory.h"

@@ -65,12 +65,12 @@ private:
   XLONG depth;
 };
 
-// A KCBL chunk: a list followed by one word.
+// A KCBL chunk: its list of item records and the chunk it stands in (null for the main chunk).
 struct CORVEX_API TKCBLChunk {
-  TKCBLChunk() : word(0) {}
+  TKCBLChunk() : parent(nullptr) {}
   ~TKCBLChunk() { list.KillAll(); }
   CLList list;
-  XULONG word;
+  TKCBLChunk* parent;
 };
 
 struct CORVEX_API Node {

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 void CorvexStartGlobals() {
@@ -70,4 +72,16 @@ std::string CorvexTest::HexOf(const std::string& bytes) {
   }
   if (!out.empty()) out.pop_back();
   return out;
+}
+
+void CorvexFuzzSeed(const std::string& target, const std::string& data) {
+  const char* root = std::getenv("CORVEX_FUZZ_CORPUS");
+  if (!root || !*root) return;
+  const std::filesystem::path folder = std::filesystem::path(root) / target;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  char name[32];
+  snprintf(name, sizeof(name), "%016zx", std::hash<std::string>{}(data));
+  std::ofstream out(folder / name, std::ios::binary);
+  out << data;
 }

@@ -26,3 +26,7 @@ protected:
 // The state records alone, for tests that run outside a fixture.
 void CorvexStartGlobals();
 void CorvexStopGlobals();
+
+// Offers a document to the fuzz target `target` as a seed: written below
+// $CORVEX_FUZZ_CORPUS/<target>/ when that is set (CI sets it while the plain build's tests run).
+void CorvexFuzzSeed(const std::string& target, const std::string& data);

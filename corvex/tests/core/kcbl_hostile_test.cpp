@@ -1,0 +1,114 @@
+// KCBL text from the network: deep nesting, buffers without a NUL, sizes, and random bytes.
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corvex/tests/core/kcbl_dump.h"
+#include "corvex/tests/support/fixture.h"
+
+namespace {
+
+class KcblHostile : public CorvexTest {};
+
+constexpr char kTooDeep[] = "CKCBL::Import: chunks nested deeper than 256 levels";
+
+TEST_F(KcblHostile, HundredThousandNestedChunksStopAtTheCap) {
+  std::string text;
+  for (int i = 0; i < 100000; i++) text += "{ = n\n";
+  for (int i = 0; i < 100000; i++) text += "}\n";
+  CKCBL k;
+  EXPECT_EQ(k.Import(text.c_str(), static_cast<XLONG>(text.size())), 0);
+  EXPECT_EQ(LastError(), kTooDeep);
+  int deepest = 0, items = 0;
+  KcblWalk(k, [&](int depth, const TKCBLKeyword&) {
+    deepest = depth > deepest ? depth : deepest;
+    items++;
+  });
+  EXPECT_EQ(deepest, CKCBL::MAX_DEPTH - 1);
+  EXPECT_EQ(items, CKCBL::MAX_DEPTH);
+  XLONG length = 0;
+  EXPECT_TRUE(k.ExportSize(&length));
+  CKCBL back;
+  EXPECT_TRUE(back.Import(KcblText(k).c_str(), -1)) << LastError();
+
+  CKCBL built;
+  for (int i = 0; i < CKCBL::MAX_DEPTH; i++) ASSERT_TRUE(built.NewChunk(KLONG, i, KEND));
+  EXPECT_FALSE(built.NewChunk(KLONG, 0, KEND));
+  EXPECT_EQ(LastError(), "CKCBL::NewItem: chunks nested deeper than 256 levels");
+  EXPECT_TRUE(built.NewItem("leaf", KEND));
+}
+
+// Every text is imported from a heap block of exactly its length, with no NUL behind it.
+TEST_F(KcblHostile, BuffersWithoutNul) {
+  const std::vector<std::string> texts = {
+      "a = 1",
+      "a = \"open",
+      "a = \"esc\\",
+      "; comment",
+      "a = {1, {2",
+      "[ = ASCIIDATA\nraw",
+      "[ = ASCIIDATA\n",
+      "a = b ;c",
+      "a = 1,",
+      "a = \"x\"\n  ",
+      "}",
+      "{ = c\nx",
+      "a = \"x\"\r",
+      "\r",
+      "k = v,\n",
+      "[ = ASCIIDATA\n  ]",
+  };
+  for (const std::string& t : texts) {
+    std::unique_ptr<char[]> block(new char[t.size()]);
+    std::copy(t.begin(), t.end(), block.get());
+    CKCBL k;
+    k.Import(block.get(), static_cast<XLONG>(t.size()));
+    KcblText(k);
+  }
+}
+
+TEST_F(KcblHostile, ImportStopsAtSizeOrNul) {
+  CKCBL k;
+  ASSERT_TRUE(k.Import("a = 1\nb = 2\n", 6));
+  EXPECT_EQ(KcblDump(k), "a=1\n");
+  const char withNul[] = "a = 1\n\0b = 2\n";
+  ASSERT_TRUE(k.Import(withNul, sizeof(withNul)));
+  EXPECT_EQ(KcblDump(k), "a=1\n");
+  ASSERT_TRUE(k.Import("a = 1\nb = 2\n", -1));
+  EXPECT_EQ(KcblDump(k), "a=1\nb=2\n");
+  ASSERT_TRUE(k.Import("a = 1\n", 0));
+  EXPECT_EQ(KcblDump(k), "");
+  EXPECT_FALSE(k.Import(nullptr, 5));
+}
+
+// Random and mutated texts: any outcome but a crash, a leak or a sanitizer report.
+TEST_F(KcblHostile, RandomBytes) {
+  const std::string base =
+      "; s\nA = 1, \"two\", {3, 4} ;c\n{ = W\n  [ = ASCIIDATA\n  r\n  ]\n  B = \"x\\ty\"\n}\n";
+  const char alphabet[] = "{}[]=,;\"\\ \t\r\naZ9\x80\xFD\xFE\xFF\x01";
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; round++) {
+    std::string t = base;
+    for (int n = static_cast<int>(rng() % 8); n >= 0; n--) {
+      const size_t at = rng() % (t.size() + 1);
+      const char c =
+          round % 2 ? alphabet[rng() % (sizeof(alphabet) - 1)] : static_cast<char>(rng());
+      if (rng() % 2 && at < t.size())
+        t[at] = c;
+      else
+        t.insert(at, 1, c);
+    }
+    std::unique_ptr<char[]> block(new char[t.size()]);
+    std::copy(t.begin(), t.end(), block.get());
+    CKCBL k;
+    if (k.Import(block.get(), static_cast<XLONG>(t.size()))) {
+      k.SetMaxLineLength(static_cast<XLONG>(rng() % 50));
+      const std::string out = KcblText(k);
+      CKCBL again;
+      again.Import(out.c_str(), -1);
+    }
+  }
+}
+
+}  // namespace
