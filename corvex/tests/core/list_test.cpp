@@ -91,5 +91,5 @@ TEST_F(ListTest, OperationsThatFreeData) {
 
   TKCBLChunk chunk;
   chunk.list.InsertLast(&chunk);
-  EXPECT_EQ(chunk.word, 0u);
+  EXPECT_EQ(chunk.parent, nullptr);
 }
