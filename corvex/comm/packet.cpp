@@ -129,9 +129,12 @@ XLONG SXPacketCNode::ValidateNodeHeader() const {
     return xErrorTxt("SXPacketCNode::ValidateNodeHeader: ValidateHeader returned error.");
   if (!IsNodePacketType(packetType))
     return xErrorTxt("SXPacketCNode::ValidateNodeHeader: Invalid header, not a node packet");
-  // Summed in 64 bits so that a huge name size cannot wrap past the check.
-  if (static_cast<XULONGLONG>(Load(packetSize)) <
-      static_cast<XULONGLONG>(Load(nodeNameSize)) + NODE_HEADER_SIZE)
+  // The size is checked against the fixed node header before the name size is read, so a
+  // short frame is never read past its end; the sum is taken in 64 bits so that a huge name
+  // size cannot wrap past the check.
+  const XULONG size = Load(packetSize);
+  if (size < NODE_HEADER_SIZE ||
+      size < static_cast<XULONGLONG>(Load(nodeNameSize)) + NODE_HEADER_SIZE)
     return xErrorTxt(
         "SXPacketCNode::ValidateNodeHeader: Invalid header, packet header is smaller than the "
         "size of a nodepacket header");

@@ -215,6 +215,8 @@ TEST_F(PacketTest, EdgeCases) {
        "SXPacketCNode::ValidateNodeHeader: ValidateHeader returned error."},
       {"name size past the frame", NodeFrame(2, 3, 12, std::string("abcdefghijk\0", 12), "", 40),
        nodeValid, 0, kNodeSmall},
+      {"12-byte registration frame is not read past its end", Header("PCKT", 3, 12), nodeValid, 0,
+       kNodeSmall},
       {"name size 0xFFFFFFF0 in 40 bytes", NodeFrame(2, 3, 0xFFFFFFF0, std::string(12, 'x'), ""),
        nodeValid, 0, kNodeSmall},
       {"accessor on a wrapping name size", NodeFrame(3, 3, 0xFFFFFFF0, std::string(12, 'x'), ""),
