@@ -7,6 +7,9 @@ function(corvex_add_tests label)
     set(target ${label}_${name})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE corvex_test_support ${T_LIBS})
+    # GoogleTest's headers dominate compile time: parse them once.
+    target_precompile_headers(${target} REUSE_FROM corvex_test_pch)
+    target_compile_options(${target} PRIVATE ${CORVEX_TEST_FLAGS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # gtest_discover_tests splits list-valued PROPERTIES into separate property names, so the
     # labels and the environment are set by a script that CTest reads after the discovered tests.
