@@ -39,3 +39,4 @@
 #include "corvex/platform/filename.h"
 #include "corvex/platform/platform.h"
 #include "corvex/platform/socket.h"
+#include "corvex/sound/mp3.h"
