@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   bzip2 python3 python3-crcmod faketime
+  sox lame mpg123 ffmpeg libmpg123-dev
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

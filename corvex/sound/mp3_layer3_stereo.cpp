@@ -76,7 +76,7 @@ void CMp3LayerIII::IntensityLong(XLONG to) {
   for (XLONG band = 0; band < 22 && bands->longStart[band] < to; ++band) {
     const XLONG from = bands->longStart[band];
     const XLONG end = bands->longStart[band + 1] < to ? bands->longStart[band + 1] : to;
-    if (end - 1 <= last) {
+    if (from <= last) {
       Plain(from, end);
     } else {
       const XLONG b = band < 21 ? band : 20;
