@@ -9,21 +9,20 @@ XULONG CMp3MemorySource::Read(void* buffer, XULONG count) {
   return n;
 }
 
-CMp3FileSource::~CMp3FileSource() {
-  if (stream) fclose(stream);
-}
-
 XLONG CMp3FileSource::Open(const char* name) {
-  stream = fopen(name, "rb");
-  if (!stream) return 0;
-  if (fseek(stream, 0, SEEK_END) == 0) {
-    const long end = ftell(stream);
-    size = end > 0 && end <= 0x7FFFFFFF ? static_cast<XULONG>(end) : 0;
-  }
-  rewind(stream);
+  if (!file.Open(name, XFILE_READ)) return 0;
+  if (!file.GetSize(&size)) size = 0;
   return 1;
 }
 
+// The file layer reads all or nothing, so reads stop at the size found on opening.
 XULONG CMp3FileSource::Read(void* buffer, XULONG count) {
-  return static_cast<XULONG>(fread(buffer, 1, count, stream));
+  const XULONG n = count < size - pos ? count : size - pos;
+  if (!n) return 0;
+  if (!file.Read(buffer, n)) {
+    size = pos;
+    return 0;
+  }
+  pos += n;
+  return n;
 }

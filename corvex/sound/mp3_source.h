@@ -1,7 +1,6 @@
 #pragma once
 // Where the frame reader gets its bytes: a file, or a block of memory (tests, fuzzing).
-#include <cstdio>
-
+#include "corvex/core/file.h"
 #include "corvex/core/types.h"
 
 class CMp3ByteSource {
@@ -27,13 +26,13 @@ private:
 
 class CMp3FileSource : public CMp3ByteSource {
 public:
-  ~CMp3FileSource() override;
   // 1 when the file is open for reading.
   XLONG Open(const char* name);
   XULONG Read(void* buffer, XULONG count) override;
   XULONG Size() override { return size; }
 
 private:
-  FILE* stream = nullptr;
+  CFile file;
   XULONG size = 0;
+  XULONG pos = 0;
 };
