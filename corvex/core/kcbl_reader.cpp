@@ -2,7 +2,9 @@
 // comments, chunks and raw-data blocks. The text comes from files and from the network, so every
 // path is bounded by the end of the text and the nesting depth.
 #include "corvex/core/error.h"
+#include "corvex/core/file.h"
 #include "corvex/core/kcbl_internal.h"
+#include "corvex/core/memory.h"
 #include "corvex/core/xstring.h"
 
 namespace {
@@ -256,4 +258,20 @@ XLONG CKCBL::Import(const char* text, XLONG size) {
   MainChunk();
   FirstItem();
   return ok ? 1 : 0;
+}
+
+XLONG CKCBL::Load(const char* name) {
+  CFile file;
+  XULONG size = 0;
+  if (!file.Open(name, XFILE_READ) || !file.GetSize(&size)) return 0;
+  if (size > INT32_MAX - 1) return xErrorTxt("CKCBL::Load: the file is too big");
+  char* text = static_cast<char*>(XALLOC(size + 1));
+  if (!text) return xError(XERR_NOMEM);
+  XLONG ok = file.Read(text, size);
+  if (ok) {
+    text[size] = 0;
+    ok = Import(text, static_cast<XLONG>(size));
+  }
+  XFREE(text);
+  return ok;
 }

@@ -3,19 +3,24 @@
 #include <cstdint>
 
 #include "corvex/core/error.h"
+#include "corvex/core/file.h"
 #include "corvex/core/kcbl_internal.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/xstring.h"
 
 // Where the text goes: a caller's buffer (never written past `cap`), nothing (counting only), or
-// a line buffer that grows and is handed on after each line.
+// a line buffer that grows and goes to a file after each line.
 struct TKCBLSink {
+  ~TKCBLSink() {
+    if (grows && buf) XFREE(buf);
+  }
   char* buf = nullptr;
   size_t cap = 0;
   size_t len = 0;
   size_t column = 0;  // characters since the last line break
   bool grows = false;
   bool failed = false;
+  CFileBase* file = nullptr;
 
   void Put(const char* s, size_t n) {
     column += n;
@@ -36,6 +41,13 @@ struct TKCBLSink {
     column = 0;
   }
   bool Make(size_t n);
+  // The end of a line: a file takes the line and the buffer starts again.
+  bool EndLine() {
+    if (failed || !file) return !failed;
+    if (len > UINT32_MAX || !file->Write(buf, static_cast<XULONG>(len))) failed = true;
+    len = 0;
+    return !failed;
+  }
 };
 
 bool TKCBLSink::Make(size_t n) {
@@ -210,7 +222,7 @@ XLONG CKCBL::Write(TKCBLSink* s) {
     if (s->failed || s->len > INT32_MAX - 1) break;
     if (c->list.Exists()) {
       const TKCBLKeyword* r = static_cast<const TKCBLKeyword*>(c->list.Get());
-      if (!PutItem(s, r, depth, static_cast<size_t>(maxLineLength))) break;
+      if (!PutItem(s, r, depth, static_cast<size_t>(maxLineLength)) || !s->EndLine()) break;
       if (r->chunk) {
         c = r->chunk;
         depth++;
@@ -225,6 +237,7 @@ XLONG CKCBL::Write(TKCBLSink* s) {
     c = c->parent;
     depth--;
     PutChunkEnd(s, depth);
+    if (!s->EndLine()) break;
     c->list.Next();
   }
   for (; c; c = c->parent) c->list.Pop();
@@ -259,5 +272,16 @@ XLONG CKCBL::Export(char* buffer, XLONG size, XLONG* length, XLONG sizeOnly) {
   }
   if (write) buffer[sink.len] = 0;
   *length = static_cast<XLONG>(sink.len);
+  return 1;
+}
+
+XLONG CKCBL::Save(const char* name) {
+  CFile file;
+  if (!file.Open(name, XFILE_WRITE)) return 0;
+  TKCBLSink sink;
+  sink.grows = true;
+  sink.file = &file;
+  if (!Write(&sink) || !file.Flush()) return 0;
+  file.Close();
   return 1;
 }

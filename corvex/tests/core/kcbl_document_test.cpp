@@ -257,4 +257,27 @@ TEST_F(KcblDocument, ExportSizeAndBuffers) {
   EXPECT_STREQ(k.GetKeyword(), "a");  // the cursor stays
 }
 
+TEST_F(KcblDocument, SaveAndLoad) {
+  CKCBL k;
+  const std::string value(5000, 'v');
+  ASSERT_TRUE(k.Import("; options\n{ = Global\n  Name = \"a b\"\n}\n", -1));
+  ASSERT_TRUE(k.FindSubChunk("Global"));
+  ASSERT_TRUE(k.EnterChunk());
+  ASSERT_TRUE(k.NewItem("Long", KSTRING, value.c_str(), KEND));  // longer than a line buffer
+  ASSERT_TRUE(k.FindItem("Name"));
+  ASSERT_TRUE(k.Save("options.cfg"));
+  EXPECT_STREQ(k.GetKeyword(), "Name");  // the cursor stays
+  EXPECT_EQ(ReadFile("options.cfg"), KcblText(k));
+
+  CKCBL back;
+  ASSERT_TRUE(back.Load("options.cfg"));
+  EXPECT_EQ(KcblDump(back), KcblDump(k));
+
+  WriteFile("crlf.cfg", "a = 1\r\nb = 2\r\n");
+  ASSERT_TRUE(back.Load("crlf.cfg"));
+  EXPECT_EQ(KcblDump(back), "a=1\nb=2\n");
+  EXPECT_FALSE(back.Load("missing.cfg"));
+  EXPECT_FALSE(k.Save("no/such/folder/x.cfg"));
+}
+
 }  // namespace
