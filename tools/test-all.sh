@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds twice (plain, and with AddressSanitizer+UndefinedBehaviorSanitizer) and runs every test.
+# Builds twice (plain, and with AddressSanitizer+UndefinedBehaviorSanitizer) and runs every test,
+# then builds the fuzz targets with clang and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,8 +9,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON
 cmake --build build
-(cd build && ctest --output-on-failure -j"$jobs")
+# The plain run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
+(corpus="$PWD/build-fuzz/corpus" && cd build && CORVEX_FUZZ_CORPUS="$corpus" ctest --output-on-failure -j"$jobs")
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON
 cmake --build build-asan
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+# libFuzzer targets (clang), about a minute each, side by side.
+tools/fuzz.sh

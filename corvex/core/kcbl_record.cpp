@@ -83,6 +83,7 @@ void CKCBLBuilder::Close(bool keepEmpty) {
   if (s.kind == KCBL_VALUE_ARRAY) {
     if (len > s.elem || (keepEmpty && s.count > 0)) EndElement();
     s.end = len;
+    if (!s.count) Put('\0');  // an empty array still reads as the empty string
   } else {
     s.end = len;
     Put('\0');

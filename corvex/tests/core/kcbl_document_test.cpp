@@ -117,6 +117,12 @@ TEST_F(KcblDocument, ArraysAndGetItem) {
   EXPECT_TRUE(k.GetItem("b", KLONG, &n, KEND));
   EXPECT_EQ(n, 5);
   EXPECT_FALSE(k.GetItem("missing", KLONG, &n, KEND));
+
+  ASSERT_TRUE(k.Import("e = {}, x\n", -1));
+  EXPECT_STREQ(k.GetString(0), "");  // an empty array reads as the empty string
+  EXPECT_TRUE(k.FindItem("e", ""));
+  ASSERT_TRUE(k.GetNumArrayItems(0, &n));
+  EXPECT_EQ(n, 0);
 }
 
 TEST_F(KcblDocument, MarkerBytesAreData) {
