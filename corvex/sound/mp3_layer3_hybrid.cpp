@@ -53,18 +53,25 @@ const THybridTables& Tables() {
   return t;
 }
 
+typedef XFLOAT TVec4 __attribute__((vector_size(16)));
+
 // 36-point IMDCT of 18 lines, windowed: outputs 9-17 mirror 0-8 negated, 27-35 mirror 18-26.
+// The 20 sums stay in five vector registers.
 void ImdctLong(const XFLOAT* in, const XFLOAT* window, XFLOAT* out, const THybridTables& t) {
-  alignas(16) XFLOAT acc[20] = {};
+  TVec4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {};
   for (int k = 0; k < 18; ++k) {
+    const TVec4* row = reinterpret_cast<const TVec4*>(t.longCos[k]);
     const XFLOAT x = in[k];
-    for (int m = 0; m < 20; ++m) acc[m] += x * t.longCos[k][m];
+    a0 += x * row[0], a1 += x * row[1], a2 += x * row[2], a3 += x * row[3], a4 += x * row[4];
   }
+  const TVec4 acc[5] = {a0, a1, a2, a3, a4};
+  alignas(16) XFLOAT sum[20];
+  memcpy(sum, acc, sizeof(sum));
   for (int i = 0; i < 9; ++i) {
-    out[i] = acc[i] * window[i];
-    out[17 - i] = -acc[i] * window[17 - i];
-    out[18 + i] = acc[9 + i] * window[18 + i];
-    out[35 - i] = acc[9 + i] * window[35 - i];
+    out[i] = sum[i] * window[i];
+    out[17 - i] = -sum[i] * window[17 - i];
+    out[18 + i] = sum[9 + i] * window[18 + i];
+    out[35 - i] = sum[9 + i] * window[35 - i];
   }
 }
 
