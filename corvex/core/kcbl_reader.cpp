@@ -1,6 +1,8 @@
 // Reading KCBL text: one item per line, with continued lines, quoted strings, arrays, trailing
 // comments, chunks and raw-data blocks. The text comes from files and from the network, so every
 // path is bounded by the end of the text and the nesting depth.
+#include <cstring>
+
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/kcbl_internal.h"
@@ -251,9 +253,9 @@ XLONG CKCBL::Import(const char* text, XLONG size) {
   Free();
   if (!text) return xErrorTxt("CKCBL::Import: no text given");
   if (!Init()) return 0;
-  const size_t limit = size < 0 ? xStrlen(text) : static_cast<size_t>(size);
-  const char* nul = static_cast<const char*>(xMemchr(text, 0, limit));
-  CKCBLReader reader(text, nul ? nul : text + limit, &mainChunk);
+  // Never a byte past the first NUL, nor past `size`.
+  const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
+  CKCBLReader reader(text, text + length, &mainChunk);
   const bool ok = reader.Run();
   MainChunk();
   FirstItem();

@@ -59,8 +59,10 @@ bool ParseBool(const char* s, int* v) {
   static const char* const kTrue[] = {"TRUE", "1", "YES"};
   static const char* const kFalse[] = {"FALSE", "0", "NO"};
   for (int i = 0; i < 3; i++) {
-    if (xStricmp(s, kTrue[i]) == 0) return *v = 1, true;
-    if (xStricmp(s, kFalse[i]) == 0) return *v = 0, true;
+    if (xStricmp(s, kTrue[i]) == 0 || xStricmp(s, kFalse[i]) == 0) {
+      *v = xStricmp(s, kTrue[i]) == 0;
+      return true;
+    }
   }
   return false;
 }

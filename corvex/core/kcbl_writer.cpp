@@ -55,8 +55,8 @@ bool TKCBLSink::Make(size_t n) {
     failed = true;
     return false;
   }
-  // Room for the line and some more, as lines of one document are much alike.
-  const size_t want = len + n + 200;
+  // Room for the line and some more; a line that keeps growing doubles the buffer.
+  const size_t want = len + n + 200 > cap * 2 ? len + n + 200 : cap * 2;
   char* grown = static_cast<char*>(XALLOC(want));
   if (!grown) {
     failed = true;
@@ -267,7 +267,7 @@ XLONG CKCBL::Export(char* buffer, XLONG size, XLONG* length, XLONG sizeOnly) {
   if (!ok || sink.failed || sink.len > INT32_MAX - 1 || (write && sink.len >= sink.cap)) {
     if (write) buffer[0] = 0;
     *length = -1;
-    if (ok) xErrorTxt("CKCBL::Export: the text does not fit into the buffer");
+    if (ok) xErrorTxt("CKCBL::Export: the text does not fit into the buffer, or passes 2 GB");
     return 0;
   }
   if (write) buffer[sink.len] = 0;
