@@ -36,7 +36,7 @@ __attribute__((always_inline)) inline void Dct(const XFLOAT* x, XFLOAT* out,
     out[0] = x[0];
   } else {
     constexpr int H = N / 2;
-    const XFLOAT* c = t.cosines + 32 - N;
+    const XFLOAT* c = t.cosines + (32 - N);
     XFLOAT g[H], h[H], ge[H], ho[H];
     for (int k = 0; k < H; ++k) {
       g[k] = x[k] + x[N - 1 - k];

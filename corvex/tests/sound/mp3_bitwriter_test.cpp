@@ -1,6 +1,7 @@
 // Frames that lame never writes, made here by a small layer III writer: intensity stereo
 // (MPEG-1 and LSF), mixed blocks, and 13-linbit values past the power table. Each file is
 // checked against both references like the corpus.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -340,7 +341,10 @@ TEST_P(Mp3WrittenTest, MatchesReferences) {
   s.lsf = c.lsf, s.channels = c.channels, s.mode = c.mode;
   s.modeExtension = c.mode == 1 ? 2 : 0;
   if (c.lsf) s.longStart = kLong22, s.shortStart = kShort22;
-  WriteBytes("written.mp3", MakeStream(s, c.blocks, c.intensity, 1234));
+  const Bytes stream = MakeStream(s, c.blocks, c.intensity, 1234);
+  WriteBytes("written.mp3", stream);
+  CorvexFuzzSeed(
+      "mp3", std::string(stream.begin(), stream.begin() + std::min<size_t>(stream.size(), 4096)));
   const std::vector<float> mpg123 = Mpg123("written.mp3"), ffmpeg = Ffmpeg("written.mp3");
   ASSERT_TRUE(ReferencesAgree(mpg123, ffmpeg));
   const TDecoded d = DecodeFile("written.mp3");
@@ -383,10 +387,20 @@ TEST_F(Mp3LinbitsTest, ValuesPastThePowerTableAreExact) {
   EXPECT_TRUE(MeetsPassMark(DecodeFile("linbits.mp3").samples, mpg123));
 }
 
+// At global gain 255, in the middle of a lame file: decoding goes on to the end, every sample
+// finite, and after the damage the samples are the clean file's.
 TEST_F(Mp3LinbitsTest, LargestValueAtLargestGainStaysFinite) {
-  const TDecoded d = DecodeMemory(LinbitsFrames(255));
-  ASSERT_EQ(d.frameBytes.size(), 8u);
-  for (float v : d.samples) ASSERT_TRUE(std::isfinite(v));
+  const Bytes file = ReadBytes(MakeMp3("m1", "noise", 44100, 2, {"-m", "j", "-b", "128"}));
+  const std::vector<size_t> frames = FrameOffsets(file);
+  ASSERT_GT(frames.size(), 40u);
+  const Bytes loud = LinbitsFrames(255);
+  Bytes spliced(file.begin(), file.begin() + static_cast<long>(frames[20]));
+  spliced.insert(spliced.end(), loud.begin(), loud.end());
+  spliced.insert(spliced.end(), file.begin() + static_cast<long>(frames[20]), file.end());
+  const TDecoded clean = DecodeMemory(file), d = DecodeMemory(spliced);
+  EXPECT_GE(d.frameBytes.size() + 2, frames.size() + 8);
+  EXPECT_TRUE(AllFinite(d.samples));
+  EXPECT_TRUE(SameTail(d, clean, 10));
 }
 
 }  // namespace

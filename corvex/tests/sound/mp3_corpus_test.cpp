@@ -1,5 +1,6 @@
 // Every corpus file, made here from sox and lame: both references agree, ours meets the
 // full-accuracy pass mark against mpg123, and the stream facts match the first header.
+#include <algorithm>
 #include <cstring>
 
 #include "corvex/tests/sound/mp3_support.h"
@@ -54,6 +55,9 @@ TEST_P(Mp3CorpusTest, MatchesReferencesAndHeader) {
   EXPECT_TRUE(MeetsPassMark(d.samples, mpg123));
 
   const Bytes file = ReadBytes(mp3);
+  // The first few frames seed the fuzz target.
+  CorvexFuzzSeed("mp3",
+                 std::string(file.begin(), file.begin() + std::min<size_t>(file.size(), 4096)));
   const THeader h = ParseHeader(file.data());
   ASSERT_TRUE(h.valid);
   EXPECT_EQ(d.info.sampleRate, c.rate);

@@ -20,25 +20,6 @@ std::string Plain44(const std::string& name) {
   return MakeMp3(name, "chord", 44100, 2, {"-m", "j", "-b", "128"});
 }
 
-// Samples of the last `frames` frames of each decode, aligned at the end, are the same.
-::testing::AssertionResult SameTail(const TDecoded& a, const TDecoded& b, size_t frames) {
-  const size_t n = frames * 2304;
-  if (a.samples.size() < n || b.samples.size() < n)
-    return ::testing::AssertionFailure()
-           << "decodes too short: " << a.samples.size() << ", " << b.samples.size();
-  for (size_t i = 1; i <= n; ++i) {
-    if (a.samples[a.samples.size() - i] != b.samples[b.samples.size() - i])
-      return ::testing::AssertionFailure() << "tails differ " << i << " samples from the end";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-bool AllFinite(const std::vector<float>& s) {
-  for (float v : s)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 Bytes Join(const Bytes& a, const Bytes& b) {
   Bytes r = a;
   r.insert(r.end(), b.begin(), b.end());

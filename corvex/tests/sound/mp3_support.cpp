@@ -172,6 +172,24 @@ TDecoded DecodeMemory(const Bytes& data) {
   return DecodeOpened(xMp3OpenMemory(data.data(), static_cast<XULONG>(data.size())));
 }
 
+::testing::AssertionResult SameTail(const TDecoded& a, const TDecoded& b, size_t frames) {
+  const size_t n = frames * 2304;
+  if (a.samples.size() < n || b.samples.size() < n)
+    return ::testing::AssertionFailure()
+           << "decodes too short: " << a.samples.size() << ", " << b.samples.size();
+  for (size_t i = 1; i <= n; ++i) {
+    if (a.samples[a.samples.size() - i] != b.samples[b.samples.size() - i])
+      return ::testing::AssertionFailure() << "tails differ " << i << " samples from the end";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool AllFinite(const std::vector<float>& samples) {
+  for (float v : samples)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 namespace {
 ::testing::AssertionResult Compare(const std::vector<float>& a, const std::vector<float>& b,
                                    const char* what) {

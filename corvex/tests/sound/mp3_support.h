@@ -66,6 +66,11 @@ struct TDecoded {
 TDecoded DecodeFile(const std::string& path);
 TDecoded DecodeMemory(const Bytes& data);
 
+// The last `frames` frames' samples (2304 floats each) of both decodes, aligned at the end, are
+// the same: the damage before them has passed.
+::testing::AssertionResult SameTail(const TDecoded& a, const TDecoded& b, size_t frames);
+bool AllFinite(const std::vector<float>& samples);
+
 // ISO/IEC 11172-4 full accuracy: RMS error below 2^-15/sqrt(12), maximum below 2^-14, with the
 // same number of samples.
 ::testing::AssertionResult MeetsPassMark(const std::vector<float>& ours,
