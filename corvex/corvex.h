@@ -4,6 +4,7 @@
 #include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"
 #include "corvex/core/crc.h"
+#include "corvex/core/dbconn.h"
 #include "corvex/core/debug.h"
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"

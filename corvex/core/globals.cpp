@@ -101,9 +101,10 @@ void xFreeGlobals() {
   Destroy(glb->winCtrl);
   if (glb->graphicsList) glb->graphicsList->KillAllData();
   Destroy(glb->graphicsList);
-  // The timer and listener entries belong to their lists; the objects they name, and the
-  // nodes of the node list, belong to their owners.
-  CLList** entryLists[] = {&glb->activeTimers, &glb->pendingTimers, &glb->msgList};
+  // The timer and listener entries and the queued database texts belong to their lists; the
+  // objects they name, and the nodes of the node list, belong to their owners.
+  CLList** entryLists[] = {&glb->activeTimers, &glb->pendingTimers, &glb->msgList,
+                           &glb->dbErrors};
   for (CLList** l : entryLists) {
     if (*l) (*l)->KillAllData();
     Destroy(*l);

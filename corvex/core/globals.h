@@ -84,6 +84,7 @@ struct CORVEX_API SGlobals {
   XUBYTE quitFlag{};
   XUBYTE debugByte{};  // skip validation: the option file's validate was not "on"
   XULONG uidCounter{};
+  CLList* dbErrors{};  // texts of the file database waiting for GetLastDBError
 };
 
 struct CORVEX_API SSysGlobals {

@@ -1,0 +1,232 @@
+#pragma once
+// The database interface of the user process and the server tables, and its file-backed
+// implementation for offline play: users in "obuser.db", tables in "obtable.db" and raw records
+// in "obdbraw.db" in the working folder, shared by every process that opens them.
+//
+// Every operation returns 1 when it could be carried out and 0 on failure; `result` receives 1
+// for success or yes and 0 for a refusal or no. Failures (and a few answers) queue a text that
+// GetLastDBError hands out.
+#include <cstddef>
+
+#include "corvex/core/llist.h"
+#include "corvex/core/types.h"
+
+// A user record of "obuser.db" (616 bytes, little-endian). The texts are NUL-terminated; name
+// and password hold at most 20 characters, the nick name 23.
+struct obdbUser {
+  XULONG id;  // 0: no user, the end of the list
+  XUBYTE reserved1[4];
+  XDOUBLE cash;
+  XULONG tableId;
+  char userName[21];
+  char password[21];  // a salted hash ("$" and 19 base64 characters), or an older plain entry
+  char textA[31];
+  char textB[31];
+  char textC[31];
+  char textD[31];
+  char textE[11];
+  char textF[21];
+  char textG[3];
+  char textH[21];
+  char textI[21];
+  char textJ[61];
+  char nickName[24];
+  XULONG numberK;
+  XULONG numberL;
+  char textM[252];
+  XULONG picture;
+  XUBYTE reserved2[4];
+};
+static_assert(sizeof(obdbUser) == 616);
+static_assert(offsetof(obdbUser, cash) == 8 && offsetof(obdbUser, userName) == 20);
+static_assert(offsetof(obdbUser, password) == 41 && offsetof(obdbUser, textA) == 62);
+static_assert(offsetof(obdbUser, nickName) == 324 && offsetof(obdbUser, picture) == 608);
+
+// A table record of "obtable.db" (48 bytes).
+struct obdbTable {
+  XULONG tableId;  // 0: the end of the list; XDB_ERASED_TABLE: a free place
+  XULONG owner;    // a user id
+  XULONG words[10];
+};
+static_assert(sizeof(obdbTable) == 48);
+
+constexpr XULONG XDB_ERASED_TABLE = 0xFFFFFFFFu;
+
+// One queued text; the caller of GetLastDBError owns it and frees it with xFreeMem.
+struct obdbError {
+  XULONG word0;
+  char text[1024];
+  XULONG word1;
+  XULONG length;
+};
+
+// At most this many texts wait; a further one pushes out the oldest.
+constexpr XLONG XDB_ERROR_QUEUE_CAP = 256;
+
+// Records of operations that only the hosted casino implements.
+struct obdbMachineInfo;
+struct obdbCard;
+struct obdbWireOrder;
+
+class CORVEX_API CDBConnBase {
+public:
+  virtual ~CDBConnBase() = default;
+
+  virtual XLONG Init() = 0;
+  virtual XLONG Exit() = 0;
+  virtual XLONG Connect(const char* name, const char* user, const char* password,
+                        const char* application) = 0;
+  virtual XLONG Disconnect() = 0;
+  virtual obdbError* GetLastDBError() = 0;
+  virtual XLONG GetUserNameA(XULONG id, char* name, XLONG& result) = 0;
+  virtual XLONG GetUserPicture(XULONG id, XULONG& picture, XLONG& result) = 0;
+  virtual XLONG UserLogin(const char* name, const char* password, const char* text, XULONG number,
+                          XULONG& id, XLONG& result) = 0;
+  virtual XLONG UserLogout(XULONG id, XLONG& result) = 0;
+  virtual XLONG GetUserId(const char* name, XULONG& id, XLONG& result) = 0;
+  virtual XLONG GetUserIdNick(const char* nickName, XULONG& id, XLONG& result) = 0;
+  virtual XLONG CheckUserNamePass(const char* name, const char* password, XLONG& result) = 0;
+  virtual XLONG SetUserMachineInfo(XULONG id, obdbMachineInfo* info, XLONG& result) = 0;
+  virtual XLONG GetUserInfo(XULONG id, obdbUser* user, XLONG& result) = 0;
+  virtual XLONG UpdateUserInfo(XULONG id, obdbUser* user, XLONG& result) = 0;
+  virtual XLONG CreateUser(obdbUser* user, XULONG& number, const char* text1, const char* text2,
+                           XLONG& result) = 0;
+  virtual XLONG GetUserTable(XULONG id, XULONG& tableId, XLONG& result) = 0;
+  virtual XLONG SetUserTable(XULONG id, XULONG tableId, XLONG& result) = 0;
+  virtual XLONG GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) = 0;
+  virtual XLONG SetUserCash(XULONG id, XDOUBLE cash, XLONG& result) = 0;
+  virtual XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) = 0;
+  virtual XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) = 0;
+  virtual XLONG IncUserCashJackpot(XULONG id, XDOUBLE amount, XULONG jackpot, XLONG reason,
+                                   XLONG& result) = 0;
+  virtual XLONG DecUserCashJackpot(XULONG id, XDOUBLE amount, XULONG jackpot, XLONG reason,
+                                   XLONG& result) = 0;
+  virtual XLONG GetJackpotCash(XULONG jackpot, XDOUBLE& amount, XLONG& result) = 0;
+  virtual XLONG GetReconnectTableId(XULONG id, XULONG& tableId, XLONG& result) = 0;
+  virtual XLONG GetReservedTableId(XULONG id, XULONG& tableId, XLONG& result) = 0;
+  virtual XLONG CreateTable(obdbTable* table, XULONG owner, XULONG& code, XLONG& result) = 0;
+  virtual XLONG DeleteTable(XULONG tableId, XLONG& result) = 0;
+  virtual XLONG DoTableExists(XULONG tableId, XLONG& result) = 0;
+  virtual XLONG GetTableInfo(XULONG tableId, obdbTable* table, XLONG& result) = 0;
+  virtual XLONG UpdateTableInfo(XULONG tableId, obdbTable* table, XLONG& result) = 0;
+  virtual XLONG SetTableOwner(XULONG tableId, XULONG owner, XLONG& result) = 0;
+  virtual XLONG GetTableOwner(XULONG tableId, XULONG& owner, XLONG& result) = 0;
+  virtual XLONG SetReservedTableId(XULONG id, XULONG& tableId, XLONG& result) = 0;
+  virtual XLONG CheckUserRaw(XULONG userId, XLONG& result) = 0;
+  virtual XLONG CheckExistingRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) = 0;
+  virtual XLONG CountUserRaw(XULONG userId, const char* ident, XULONG& count, XLONG& result) = 0;
+  virtual XLONG ReadRaw(XULONG userId, const char* ident, XULONG key, void*& data, XULONG& size,
+                        XLONG& result) = 0;
+  virtual XLONG WriteRaw(XULONG userId, XULONG number, const char* ident, XULONG key,
+                         const void* data, XULONG size, XLONG& result) = 0;
+  virtual XLONG DeleteRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) = 0;
+  virtual XLONG DeleteRaw(XULONG userId, const char* ident, XLONG& result) = 0;
+  virtual XLONG DeleteRaw(XULONG userId, XLONG& result) = 0;
+  virtual XLONG GetTableUserCount(XULONG tableId, XULONG& count, XLONG& result) = 0;
+  virtual XLONG AddUserCard(obdbCard* card, XLONG& result) = 0;
+  virtual XLONG GetUserCards(XULONG id, CLList* cards, XLONG& result) = 0;
+  virtual XLONG GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG& result) = 0;
+  virtual XLONG DeleteUserCard(XULONG id, const char* card, XLONG& result) = 0;
+  virtual XLONG GetOrderTypesText(CLList* texts, XLONG& result) = 0;
+  virtual XLONG DepositByCreditCard(XDOUBLE amount, XULONG id, const char* card, const char* code,
+                                    char*& text, XLONG& result) = 0;
+  virtual XLONG GetScrollMessage(char*& text, XLONG& result) = 0;
+  virtual XLONG WithdrawBankdraft(XULONG id, XDOUBLE amount, const char* address, char*& text,
+                                  XLONG& result) = 0;
+  virtual XLONG WithdrawWireTransfer(XULONG id, XDOUBLE amount, obdbWireOrder* order,
+                                     const char* bank, XLONG number, char*& text,
+                                     XLONG& result) = 0;
+  virtual XLONG GetSecAmount(XULONG id, XDOUBLE& amount, XLONG& result) = 0;
+  virtual XLONG RequestNewSecCode(XULONG id, XLONG& result) = 0;
+};
+
+class CORVEX_API CDBConn : public CDBConnBase {
+public:
+  CDBConn();
+  CDBConn(const CDBConn&) = delete;
+  CDBConn& operator=(const CDBConn&) = delete;
+
+  XLONG Init() override;
+  XLONG Exit() override;
+  XLONG Connect(const char* name, const char* user, const char* password,
+                const char* application) override;
+  XLONG Disconnect() override;
+  obdbError* GetLastDBError() override;
+  XLONG GetUserNameA(XULONG id, char* name, XLONG& result) override;
+  XLONG GetUserPicture(XULONG id, XULONG& picture, XLONG& result) override;
+  XLONG UserLogin(const char* name, const char* password, const char* text, XULONG number,
+                  XULONG& id, XLONG& result) override;
+  XLONG UserLogout(XULONG id, XLONG& result) override;
+  XLONG GetUserId(const char* name, XULONG& id, XLONG& result) override;
+  XLONG GetUserIdNick(const char* nickName, XULONG& id, XLONG& result) override;
+  XLONG CheckUserNamePass(const char* name, const char* password, XLONG& result) override;
+  XLONG SetUserMachineInfo(XULONG id, obdbMachineInfo* info, XLONG& result) override;
+  XLONG GetUserInfo(XULONG id, obdbUser* user, XLONG& result) override;
+  XLONG UpdateUserInfo(XULONG id, obdbUser* user, XLONG& result) override;
+  XLONG CreateUser(obdbUser* user, XULONG& number, const char* text1, const char* text2,
+                   XLONG& result) override;
+  XLONG GetUserTable(XULONG id, XULONG& tableId, XLONG& result) override;
+  XLONG SetUserTable(XULONG id, XULONG tableId, XLONG& result) override;
+  XLONG GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) override;
+  XLONG SetUserCash(XULONG id, XDOUBLE cash, XLONG& result) override;
+  XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override;
+  XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override;
+  XLONG IncUserCashJackpot(XULONG id, XDOUBLE amount, XULONG jackpot, XLONG reason,
+                           XLONG& result) override;
+  XLONG DecUserCashJackpot(XULONG id, XDOUBLE amount, XULONG jackpot, XLONG reason,
+                           XLONG& result) override;
+  XLONG GetJackpotCash(XULONG jackpot, XDOUBLE& amount, XLONG& result) override;
+  XLONG GetReconnectTableId(XULONG id, XULONG& tableId, XLONG& result) override;
+  XLONG GetReservedTableId(XULONG id, XULONG& tableId, XLONG& result) override;
+  XLONG CreateTable(obdbTable* table, XULONG owner, XULONG& code, XLONG& result) override;
+  XLONG DeleteTable(XULONG tableId, XLONG& result) override;
+  XLONG DoTableExists(XULONG tableId, XLONG& result) override;
+  XLONG GetTableInfo(XULONG tableId, obdbTable* table, XLONG& result) override;
+  XLONG UpdateTableInfo(XULONG tableId, obdbTable* table, XLONG& result) override;
+  XLONG SetTableOwner(XULONG tableId, XULONG owner, XLONG& result) override;
+  XLONG GetTableOwner(XULONG tableId, XULONG& owner, XLONG& result) override;
+  XLONG SetReservedTableId(XULONG id, XULONG& tableId, XLONG& result) override;
+  XLONG CheckUserRaw(XULONG userId, XLONG& result) override;
+  XLONG CheckExistingRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) override;
+  XLONG CountUserRaw(XULONG userId, const char* ident, XULONG& count, XLONG& result) override;
+  XLONG ReadRaw(XULONG userId, const char* ident, XULONG key, void*& data, XULONG& size,
+                XLONG& result) override;
+  XLONG WriteRaw(XULONG userId, XULONG number, const char* ident, XULONG key, const void* data,
+                 XULONG size, XLONG& result) override;
+  XLONG DeleteRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) override;
+  XLONG DeleteRaw(XULONG userId, const char* ident, XLONG& result) override;
+  XLONG DeleteRaw(XULONG userId, XLONG& result) override;
+  XLONG GetTableUserCount(XULONG tableId, XULONG& count, XLONG& result) override;
+  XLONG AddUserCard(obdbCard* card, XLONG& result) override;
+  XLONG GetUserCards(XULONG id, CLList* cards, XLONG& result) override;
+  XLONG GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG& result) override;
+  XLONG DeleteUserCard(XULONG id, const char* card, XLONG& result) override;
+  XLONG GetOrderTypesText(CLList* texts, XLONG& result) override;
+  XLONG DepositByCreditCard(XDOUBLE amount, XULONG id, const char* card, const char* code,
+                            char*& text, XLONG& result) override;
+  XLONG GetScrollMessage(char*& text, XLONG& result) override;
+  XLONG WithdrawBankdraft(XULONG id, XDOUBLE amount, const char* address, char*& text,
+                          XLONG& result) override;
+  XLONG WithdrawWireTransfer(XULONG id, XDOUBLE amount, obdbWireOrder* order, const char* bank,
+                             XLONG number, char*& text, XLONG& result) override;
+  XLONG GetSecAmount(XULONG id, XDOUBLE& amount, XLONG& result) override;
+  XLONG RequestNewSecCode(XULONG id, XLONG& result) override;
+
+  // Queues a formatted text for GetLastDBError; returns 0.
+  static XLONG HandleError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+private:
+  XLONG CashChange(const char* op, XULONG id, XDOUBLE amount, bool debit, XLONG& result);
+  XLONG CheckLogin(const char* op, const char* name, const char* password, XULONG* id,
+                   XLONG& result);
+  XLONG DeleteRawInternal(XULONG userId, const char* ident, const XULONG* key, XLONG& result);
+
+  XLONG started;
+  XLONG userFileOpen;
+  XLONG tableFileOpen;
+};
+
+// Test seam: the next journaled write of a database file ends the process at the given step,
+// as a kill would: 1 halfway through the journal entry, 2 once the entry is on the disk, 3
+// halfway through the bytes in the file. 0 switches it off.
+CORVEX_API void xTestDbStopAt(XLONG step);

@@ -1,0 +1,45 @@
+#pragma once
+// One open of a database file under its lock, with a one-entry redo journal beside it
+// ("<name>.jnl"). A write is made durable in the journal first, then in the file, and the entry is
+// then marked done; from the moment the entry is on the disk the write counts as made. Each open
+// first redoes a complete entry not marked done (a process killed mid-write) and drops a torn one.
+#include "corvex/core/types.h"
+
+class CDbJournalFile {
+public:
+  // Outcomes of Write.
+  enum : XLONG { WRITE_FAILED = 0, WRITE_DONE = 1, WRITE_SHORT = 2 };
+
+  CDbJournalFile() = default;
+  ~CDbJournalFile();
+  CDbJournalFile(const CDbJournalFile&) = delete;
+  CDbJournalFile& operator=(const CDbJournalFile&) = delete;
+
+  // 1, or 0 with the framework error recorded.
+  XLONG Open(const char* name);
+  bool IsOpen() const { return file >= 0; }
+  // 1, or 0 when a close failed; closed either way.
+  XLONG Close();
+
+  // Up to `count` bytes at `offset`: the bytes read, or -1.
+  XLONGLONG Read(XULONGLONG offset, void* buffer, XULONG count);
+  XLONG Size(XULONGLONG* size);
+  // Writes `headCount` bytes of `head`, then `dataCount` bytes of `data`, then `zeros` zero
+  // bytes, one after the other from `offset`: WRITE_DONE, or WRITE_FAILED / WRITE_SHORT with
+  // nothing changed.
+  XLONG Write(XULONGLONG offset, const void* head, XULONG headCount, const void* data = nullptr,
+              XULONG dataCount = 0, XULONG zeros = 0);
+
+private:
+  XLONG Redo();
+  XLONG Apply(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
+              XULONG dataCount, XULONG zeros);
+  void Drop();
+  void MarkDone();
+
+  XLONG file = -1;
+  XLONG journal = -1;
+  // Set when a committed entry could not be applied: the file must not be used further until an
+  // open has redone it.
+  bool broken = false;
+};

@@ -1,0 +1,85 @@
+#include "corvex/core/dbpassword.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kRounds = 100000;
+constexpr int kSaltBytes = 4;
+constexpr int kKeyBytes = 10;
+constexpr int kRawBytes = kSaltBytes + kKeyBytes;
+constexpr int kChars = 19;  // base64 of 14 bytes without its padding
+constexpr size_t kField = XDB_PASSWORD_MAX + 1;
+
+bool IsBase64(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
+bool IsHash(const char* stored) {
+  if (stored[0] != '$' || stored[1 + kChars] != 0) return false;
+  for (int i = 1; i <= kChars; i++)
+    if (!IsBase64(stored[i])) return false;
+  return true;
+}
+
+bool Derive(const char* password, const XUBYTE* salt, XUBYTE* key) {
+  return PKCS5_PBKDF2_HMAC(password, static_cast<int>(strlen(password)), salt, kSaltBytes, kRounds,
+                           EVP_sha256(), kKeyBytes, key) == 1;
+}
+
+// The password as the field holds it: at most 20 characters.
+void Bounded(const char* password, char* out) {
+  const size_t n = strnlen(password, XDB_PASSWORD_MAX);
+  memcpy(out, password, n);
+  out[n] = 0;
+}
+
+}  // namespace
+
+XLONG xDbHashPassword(const char* password, char* out) {
+  char text[kField];
+  Bounded(password ? password : "", text);
+  XUBYTE raw[kRawBytes];
+  if (RAND_bytes(raw, kSaltBytes) != 1 || !Derive(text, raw, raw + kSaltBytes)) return 0;
+  unsigned char encoded[4 * ((kRawBytes + 2) / 3) + 1];
+  EVP_EncodeBlock(encoded, raw, kRawBytes);
+  out[0] = '$';
+  memcpy(out + 1, encoded, kChars);
+  out[1 + kChars] = 0;
+  OPENSSL_cleanse(text, sizeof(text));
+  return 1;
+}
+
+XLONG xDbCheckPassword(const char* stored, const char* password, bool* plain) {
+  *plain = false;
+  if (!password) return 0;
+  if (IsHash(stored)) {
+    unsigned char encoded[kChars + 2];
+    memcpy(encoded, stored + 1, kChars);
+    encoded[kChars] = '=';
+    encoded[kChars + 1] = 0;
+    XUBYTE raw[kRawBytes + 1];
+    if (EVP_DecodeBlock(raw, encoded, kChars + 1) != kRawBytes + 1) return 0;
+    // The field never held more than 20 characters, so neither did the text that was hashed.
+    char text[kField];
+    Bounded(password, text);
+    XUBYTE key[kKeyBytes];
+    const bool derived = Derive(text, raw, key);
+    OPENSSL_cleanse(text, sizeof(text));
+    return derived && CRYPTO_memcmp(key, raw + kSaltBytes, kKeyBytes) == 0;
+  }
+  // An entry from before hashing: the text itself, compared over the whole field.
+  *plain = true;
+  char a[kField] = {};
+  char b[kField] = {};
+  Bounded(stored, a);
+  const size_t n = strnlen(password, kField);
+  if (n > XDB_PASSWORD_MAX) return 0;
+  memcpy(b, password, n);
+  return CRYPTO_memcmp(a, b, kField) == 0;
+}

@@ -1,0 +1,144 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "corvex/tests/core/dbfixture.h"
+
+using DbJournal = DbTest;
+
+namespace {
+
+// Runs `op` in a child that the seam ends at `step`, as a kill would; true when it ended there.
+bool StopChildAt(XLONG step, const std::function<void()>& op) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    xTestDbStopAt(step);
+    op();
+    _exit(0);  // the seam did not fire
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 137;
+}
+
+XDOUBLE StoredCash(const std::string& file, size_t index) {
+  XDOUBLE cash;
+  memcpy(&cash, file.data() + index * sizeof(obdbUser) + 8, sizeof(cash));
+  return cash;
+}
+
+}  // namespace
+
+TEST_F(DbJournal, TornEntryIsDropped) {
+  const XULONG id = AddUser("amy", "pw", 10.0);
+  obdbUser u{};
+  XLONG result = 0;
+  ASSERT_EQ(db.GetUserInfo(id, &u, result), 1);
+  strcpy(u.userName, "amelia");
+  strcpy(u.nickName, "Millie");  // in the half of the entry that is not written
+  ASSERT_TRUE(StopChildAt(1, [&] {
+    XLONG r;
+    db.UpdateUserInfo(id, &u, r);
+  }));
+  EXPECT_GT(FileSize("obuser.db.jnl"), 0);
+  obdbUser read{};
+  ASSERT_EQ(db.GetUserInfo(id, &read, result), 1);
+  EXPECT_STREQ(read.userName, "amy");
+  EXPECT_STREQ(read.nickName, "amy");
+  EXPECT_EQ(FileSize("obuser.db.jnl"), 0);
+
+  // Garbage in the journal is dropped as well.
+  WriteFile("obuser.db.jnl", std::string(300, '\x5a'));
+  EXPECT_EQ(Cash(id), 10.0);
+  WriteFile("obuser.db.jnl", "XJNL\x01");
+  EXPECT_EQ(Cash(id), 10.0);
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(DbJournal, CompleteEntryIsRedoneByTheNextOpen) {
+  const XULONG id = AddUser("ben", "pw", 10.0);
+  AddUser("cat");
+  ASSERT_TRUE(StopChildAt(2, [&] {
+    XLONG result;
+    db.IncUserCash(id, 1.0, 0, result);
+  }));
+  EXPECT_EQ(StoredCash(ReadFile("obuser.db"), 0), 10.0);
+  EXPECT_EQ(Cash(id), 11.0);
+  // Done now: a further open changes nothing.
+  XLONG result = 0;
+  ASSERT_EQ(db.SetUserCash(id, 5.0, result), 1);
+  EXPECT_EQ(Cash(id), 5.0);
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(DbJournal, HalfWrittenRecordIsRepaired) {
+  const XULONG id = AddUser("dan", "pw", 10.0);
+  obdbUser u{};
+  XLONG result = 0;
+  ASSERT_EQ(db.GetUserInfo(id, &u, result), 1);
+  strcpy(u.userName, "daniel");  // in the first half of the record
+  strcpy(u.nickName, "Danny");   // in the second
+  ASSERT_TRUE(StopChildAt(3, [&] {
+    XLONG r;
+    db.UpdateUserInfo(id, &u, r);
+  }));
+  const std::string torn = ReadFile("obuser.db");
+  EXPECT_STREQ(torn.data() + 20, "daniel");
+  EXPECT_STREQ(torn.data() + 324, "dan");
+  obdbUser read{};
+  ASSERT_EQ(db.GetUserInfo(id, &read, result), 1);
+  EXPECT_STREQ(read.userName, "daniel");
+  EXPECT_STREQ(read.nickName, "Danny");
+  EXPECT_EQ(FileSize("obuser.db"), 616);
+}
+
+TEST_F(DbJournal, RawWritesAndDeletesAreRepaired) {
+  const std::string data(100, 'd');
+  XLONG result = 0;
+  ASSERT_TRUE(StopChildAt(3, [&] {
+    XLONG r;
+    db.WriteRaw(7, 0, "log", 1, data.data(), 100, r);
+  }));
+  EXPECT_EQ(FileSize("obdbraw.db"), 70);
+  void* read = nullptr;
+  XULONG size = 0;
+  ASSERT_EQ(db.ReadRaw(7, "log", 1, read, size, result), 1);
+  EXPECT_EQ(std::string(static_cast<char*>(read), size), data);
+  XFREE(read);
+
+  ASSERT_TRUE(StopChildAt(2, [&] {
+    XLONG r;
+    db.DeleteRaw(7, "log", r);
+  }));
+  EXPECT_EQ(db.CheckExistingRaw(7, "log", 1, result), 1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile("obdbraw.db").substr(4), std::string(136, '\0').replace(8, 1, "d"));
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(DbJournal, AnotherOpenWaitsForTheLock) {
+  const XULONG id = AddUser("eve", "pw", 3.0);
+  // Another open of the same file, in this very process.
+  const int fd = open("obuser.db", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::atomic<bool> done{false};
+  XDOUBLE cash = 0;
+  std::thread reader([&] {
+    XLONG result = 0;
+    db.GetUserCash(id, cash, result);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done);
+  close(fd);
+  reader.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(cash, 3.0);
+}
