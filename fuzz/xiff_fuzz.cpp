@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvex/corvex.h"
+#include "fuzz/fuzz_start.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ void Walk(CXIFF& x, int level, int* budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
-  char name[] = "/tmp/xiff-fuzz-XXXXXX";
-  int fd = mkstemp(name);
-  if (fd < 0) abort();
-  close(fd);
-  gPath = name;
-  atexit([] { unlink(gPath.c_str()); });
+  gPath = FuzzStart("xiff-fuzz");
   return 0;
 }
 

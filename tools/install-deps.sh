@@ -9,6 +9,7 @@ packages=(
   bzip2 python3 python3-crcmod faketime
   sox lame mpg123 ffmpeg libmpg123-dev
   clang libclang-rt-14-dev nlohmann-json3-dev
+  netpbm imagemagick
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

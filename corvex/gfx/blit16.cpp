@@ -3,6 +3,27 @@
 
 namespace {
 
+// Eight words at a time: a select on the key rather than a branch per pixel.
+typedef XUWORD TWords8 __attribute__((vector_size(16)));
+
+void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit pixels are little-endian");
+  XLONG x = 0;
+  const TWords8 keys = {key, key, key, key, key, key, key, key};
+  for (; x + 8 <= width; x += 8) {
+    TWords8 src, dst;
+    memcpy(&src, s + 2 * x, 16);
+    memcpy(&dst, d + 2 * x, 16);
+    const TWords8 hit = src == keys;
+    dst = (dst & hit) | (src & ~hit);
+    memcpy(d + 2 * x, &dst, 16);
+  }
+  for (; x < width; x++) {
+    const XUWORD w = Word(s + 2 * x);
+    if (w != key) PutWord(d + 2 * x, w);
+  }
+}
+
 void From8(const SBltJob& job) {
   const S16Layout out(*job.dest);
   const CPalette& pal = PaletteOf(*job.source);
@@ -31,11 +52,7 @@ void From16(const SBltJob& job) {
     if (same && !job.keyed) {
       memmove(d, s, 2 * static_cast<size_t>(job.width));
     } else if (same) {
-      // A select rather than a branch, so the loop stays straight.
-      for (XLONG x = 0; x < job.width; x++) {
-        const XUWORD w = Word(s + 2 * x);
-        PutWord(d + 2 * x, w == key ? Word(d + 2 * x) : w);
-      }
+      KeyedRow16(s, d, job.width, key);
     } else {
       for (XLONG x = 0; x < job.width; x++) {
         const XUWORD w = Word(s + 2 * x);

@@ -12,15 +12,24 @@
 
 namespace {
 
-// The state of one read: the file and the key its bytes are XORed with (0 for a plain file).
+// The state of one read: the file, the key its bytes are XORed with (0 for a plain file) and
+// the position, so that a scrambled file's trailer is never read as picture data.
 struct SBMPReader {
   CFile* file;
   XUBYTE key;
+  XULONG pos;
+  XULONG end;  // of the picture data
 
   bool Read(void* buffer, XULONG count) {
-    if (!file->Read(buffer, count)) return false;
+    if (count > end - pos || !file->Read(buffer, count)) return false;
+    pos += count;
     if (key)
       for (XULONG i = 0; i < count; i++) static_cast<XUBYTE*>(buffer)[i] ^= key;
+    return true;
+  }
+  bool SeekTo(XULONG at) {
+    if (at > end || !file->Seek(static_cast<XLONG>(at), XSEEK_START)) return false;
+    pos = at;
     return true;
   }
 };
@@ -49,22 +58,28 @@ bool ReadRows(SBMPReader& r, XUBYTE* pixels, XLONG rowSize, XLONG height) {
   const XLONG pad = rowSize % 4 ? 4 - rowSize % 4 : 0;
   for (XLONG y = height - 1; y >= 0; y--) {
     if (!r.Read(pixels + static_cast<size_t>(y) * rowSize, rowSize)) return false;
-    if (pad && !r.file->Seek(pad, XSEEK_CURRENT)) return false;
+    // The last row's padding is not needed; some writers leave it out.
+    if (pad && y > 0 && !r.SeekTo(r.pos + pad)) return false;
   }
   return true;
 }
 
-// 0 on success, else the failure's text.
+// 0 on success, else the failure's text. A file row spans the width rounded up to 4 bytes, as
+// uncompressed rows do, and some writers encode that padding too: codes may reach into it (its
+// pixels are dropped) but not past it.
 const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
   static const char kShort[] = "Error reading file";
   static const char kCorrupt[] = "BMP - Corrupt RLE data";
+  const XLONG span = (width + 3) & ~3;
   XLONG x = 0, y = height - 1;  // rows are stored bottom first
+  auto row = [&]() { return pixels + static_cast<size_t>(y) * width; };
+  auto kept = [&](XLONG n) { return x < width ? (n < width - x ? n : width - x) : 0; };
   for (;;) {
     XUBYTE code[2];
     if (!r.Read(code, 2)) return kShort;
     if (code[0]) {
-      if (y < 0 || code[0] > width - x) return kCorrupt;
-      memset(pixels + static_cast<size_t>(y) * width + x, code[1], code[0]);
+      if (y < 0 || code[0] > span - x) return kCorrupt;
+      memset(row() + x, code[1], kept(code[0]));
       x += code[0];
       continue;
     }
@@ -78,18 +93,18 @@ const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
       case 2: {
         XUBYTE delta[2];
         if (!r.Read(delta, 2)) return kShort;
-        if (delta[0] > width - x || delta[1] > y) return kCorrupt;
+        if (delta[0] > span - x || delta[1] > y) return kCorrupt;
         x += delta[0];
         y -= delta[1];
         break;
       }
       default: {
         const XLONG n = code[1];
-        if (y < 0 || n > width - x) return kCorrupt;
-        if (!r.Read(pixels + static_cast<size_t>(y) * width + x, n)) return kShort;
+        if (y < 0 || n > span - x) return kCorrupt;
+        XUBYTE literal[256];
+        if (!r.Read(literal, n + (n & 1))) return kShort;  // odd runs are padded to a word
+        memcpy(row() + x, literal, kept(n));
         x += n;
-        XUBYTE pad;
-        if ((n & 1) && !r.Read(&pad, 1)) return kShort;
         break;
       }
     }
@@ -101,11 +116,15 @@ const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
 XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
   if (!file || !bitmap) return SetError("BMP - Failed to read file header", 0);
   scrambled = xIsFileCrypt(file);
-  SBMPReader r = {file, static_cast<XUBYTE>(scrambled ? XFILE_CRYPT_KEY : 0)};
+  XULONG fileSize = 0;
+  if (!file->GetSize(&fileSize)) return SetError("BMP - Failed to read file header", 0);
+  // Plain files end where the file does; seeking past that end still fails at the next read.
+  const XULONG end = scrambled ? fileSize - 13 : 0x7FFFFFFF;
+  SBMPReader r = {file, static_cast<XUBYTE>(scrambled ? XFILE_CRYPT_KEY : 0), 0, end};
   XUBYTE head[SBMPFileHeader::SIZE + SBMPInfoHeader::SIZE];
   SBMPFileHeader fh;
   SBMPInfoHeader ih;
-  if (!file->Seek(0, XSEEK_START) || !r.Read(head, sizeof(head)))
+  if (!r.SeekTo(0) || !r.Read(head, sizeof(head)))
     return SetError("BMP - Failed to read file header", 0);
   xBMPParseHeaders(head, &fh, &ih);
   if (const char* refusal = CheckHeaders(fh, ih)) return SetError(refusal, 0);
@@ -124,7 +143,7 @@ XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
       palette->entries[i].Set(bgrx[2], bgrx[1], bgrx[0], 255);
     }
   }
-  if (fh.pixelOffset > 0x7FFFFFFF || !file->Seek(static_cast<XLONG>(fh.pixelOffset), XSEEK_START)) {
+  if (!r.SeekTo(fh.pixelOffset)) {
     delete palette;
     return SetError("Error reading file", 0);
   }
