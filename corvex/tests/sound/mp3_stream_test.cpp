@@ -218,6 +218,9 @@ TEST_P(Mp3BadFileTest, IsRefusedCleanly) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(opened, b.open);
   EXPECT_EQ(err, b.stderrText);
+  if (!opened) {
+    EXPECT_EQ(LastError().rfind("xMp3Open: ", 0), 0u) << LastError();
+  }
   TMp3Info info;
   EXPECT_EQ(xMp3GetInfo(&info), 0);
   std::vector<float> out(XMP3_MAX_FRAME_BYTES / sizeof(float));
