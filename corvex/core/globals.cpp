@@ -11,7 +11,7 @@
 #include "corvex/gfx/jpgpic.h"
 #include "corvex/gfx/pictype.h"
 #include "corvex/gfx/pixtables.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screendrivers.h"
 #include "corvex/gui/input.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/platform/platform.h"

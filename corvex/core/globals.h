@@ -11,6 +11,7 @@ class CMemory;
 class CPicTypeList;
 class CScreenBaseList;
 class CScreenBase;
+class CScreenWinHook;
 class CWinCtrl;
 class CWindow;
 class CStatic;
@@ -47,6 +48,7 @@ struct CORVEX_API SGlobals {
   XUBYTE* colorTable{};
   XUWORD* squares{};  // 256 entries, i*i
   CScreenBase* activeScreen{};
+  CScreenWinHook* screenWinHook{};  // the window manager's entry for the screens
   CLList* localClientRegList{};
   CLList* localServerRegList{};
   CLList* remoteClientRegList{};

@@ -12,7 +12,7 @@ std::vector<std::string> trace;
 
 void Mark(const std::string& what) { trace.push_back(what + "@" + std::to_string(xTestSleptMs())); }
 
-class RecordingScreen : public CScreenBase {
+class RecordingScreen : public CMemoryScreen {
 public:
   XLONG FlipPage() override {
     Mark("flip");
