@@ -1,5 +1,7 @@
 #pragma once
 // The framework's whole public interface.
+#include "corvex/comm/commbase.h"
+#include "corvex/comm/commnode.h"
 #include "corvex/comm/packet.h"
 #include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"

@@ -95,6 +95,9 @@ static_assert(sizeof(SXPacketCNode) == 29);
 static_assert(sizeof(SXPacketProtocolHeader) == 13);
 static_assert(sizeof(SXPacketProtocolGetUIDAnswer) == 29);
 
+// Frees a frame made by BuildPacket, MakeNewPacket or the transfer.
+inline void xDeletePacket(SXPacket* packet) { delete[] reinterpret_cast<XUBYTE*>(packet); }
+
 // One complete raw (type 1) or node (types 2-4) frame in a new block; null on failure.
 CORVEX_API SXPacket* BuildPacket(XUBYTE type, XULONG nodeId, const char* nodeName, XULONG nodeType,
                                  XULONG sessionIndex, const void* data, XULONG dataSize);

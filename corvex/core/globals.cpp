@@ -154,6 +154,8 @@ void xExit() {
   }
   if (sglb->winMsgList) sglb->winMsgList->KillAllData();
   Destroy(sglb->winMsgList);
+  // The socket layer needs no shutdown call on this platform; its count starts over.
+  sglb->socketStartups = 0;
 }
 
 void SetApplicationName(const char* name) {

@@ -71,3 +71,10 @@ char* xStrcatVariableSTRING(char* d, const char* text, const char* s) {
   xStrcat(d, text);
   return xStrcat(d, s);
 }
+
+char* xStrDup(const char* s) {
+  const size_t n = strlen(s) + 1;
+  char* copy = new char[n];
+  if (copy) memcpy(copy, s, n);
+  return copy;
+}

@@ -28,6 +28,8 @@ inline void* xMemchr(void* p, int c, size_t n) { return n ? memchr(p, c, n) : nu
 inline const void* xMemchr(const void* p, int c, size_t n) { return n ? memchr(p, c, n) : nullptr; }
 
 CORVEX_API int xStrcmp(const char* a, const char* b);
+// A copy of `s` in a new block, freed with delete[]; null when memory is short.
+CORVEX_API char* xStrDup(const char* s);
 CORVEX_API int xMemcmp(const void* a, const void* b, size_t n);
 // ASCII case is ignored; the result is negative, 0 or positive.
 CORVEX_API int xStricmp(const char* a, const char* b);

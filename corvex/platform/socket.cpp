@@ -18,6 +18,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/timing.h"
+#include "corvex/core/xstring.h"
 #include "corvex/platform/socket_internal.h"
 
 namespace {
@@ -199,9 +200,8 @@ XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& a
   }
   addr.port = port;
   if (c) {
-    char* copy = new char[strlen(host) + 1];
+    char* copy = xStrDup(host);
     if (!copy) return xErrorTxt("xConnectSocket: Unable to allocate memory.");
-    strcpy(copy, host);
     delete[] c->host;
     c->host = copy;
   }

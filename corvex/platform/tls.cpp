@@ -13,6 +13,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
+#include "corvex/core/xstring.h"
 #include "corvex/platform/socket.h"
 #include "corvex/platform/socket_internal.h"
 
@@ -20,13 +21,8 @@ namespace {
 
 // Replaces an owned text by a copy of `text` (null clears it); 0 when out of memory.
 bool CopyText(char*& field, const char* text) {
-  char* copy = nullptr;
-  if (text) {
-    const size_t n = strlen(text) + 1;
-    copy = new char[n];
-    if (!copy) return false;
-    memcpy(copy, text, n);
-  }
+  char* copy = text ? xStrDup(text) : nullptr;
+  if (text && !copy) return false;
   delete[] field;
   field = copy;
   return true;

@@ -70,7 +70,9 @@ TEST_F(SocketTest, StartupCountsAndRecords) {
   EXPECT_EQ(crypt->encryption, 0);
   EXPECT_EQ(xClosedownSockets(second, crypt), 1);
   EXPECT_EQ(second, 0u);
-  EXPECT_EQ(sglb->socketStartups, 2u);  // stays started until the process ends
+  EXPECT_EQ(sglb->socketStartups, 2u);  // stays started until the framework stops
+  xExit();
+  EXPECT_EQ(sglb->socketStartups, 0u);
 }
 
 TEST_F(SocketTest, NamesAndAddresses) {

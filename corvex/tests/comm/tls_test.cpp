@@ -1,6 +1,6 @@
 // TLS links against the openssl program and against ourselves. Keys and certificates are made
-// here at test time: a CA, a server certificate for 127.0.0.1 and localhost, one from a foreign
-// CA, and one from our CA naming another host only.
+// here at test time: a CA, a server certificate (RSA 2048) for 127.0.0.1 and localhost, one from
+// a foreign CA, and one from our CA naming another host only.
 #include <dirent.h>
 #include <fcntl.h>
 #include <openssl/ssl.h>
@@ -101,8 +101,10 @@ protected:
         "sign() { printf 'subjectAltName=%s\\n' \"$4\" > $1.ext;"
         "  openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days 2"
         "  -out $1.pem -extfile $1.ext; };"
-        "req TestCA -x509 -days 2 -keyout ca.key -out ca.pem;"
-        "req ForeignCA -x509 -days 2 -keyout foreign-ca.key -out foreign-ca.pem;"
+        "ca() { openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+        "  -days 2 -subj \"/CN=$1\" -keyout $2.key -out $2.pem; };"
+        "ca TestCA ca;"
+        "ca ForeignCA foreign-ca;"
         "req localhost -keyout srv.key -out srv.csr;"
         "sign srv ca x IP:127.0.0.1,DNS:localhost;"
         "sign foreign foreign-ca x IP:127.0.0.1,DNS:localhost;"
@@ -210,9 +212,11 @@ TEST_F(TlsTest, SetupRefusals) {
       {"srv.key", "missing.pem", nullptr, 1,
        "xSetEncryption: Unable to set certificate to use, SSL_CTX_use_certificate_file failed. "
        "("},
-      {"ca.key", "srv.pem", nullptr, 1,
+      {"srv.pem", "srv.pem", nullptr, 1,
        "xSetEncryption: Unable to set private key to use, SSL_CTX_use_PrivateKey_file failed. "
        "("},
+      {"ca.key", "srv.pem", nullptr, 1,
+       "xSetEncryption: Private key check failed, SSL_CTX_check_private_key failed. ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,207 @@
+#pragma once
+// The shared half of every client comm object: which frames it carries, its queues, the nodes of
+// this side and of the peer, sending, the registration of this side's nodes with the peer, the
+// packet hooks, names and the per-object log ("comm.log"). Concrete classes add the link.
+#include "corvex/comm/packet.h"
+#include "corvex/core/llist.h"
+#include "corvex/core/types.h"
+
+class CCommNode;
+class CCommBaseServer;
+
+// A packet hook sees every frame sent (or received); 0 fails the operation, and clearing `keep`
+// swallows the frame.
+typedef XLONG (*TCommPacketCallback)(SXPacket* packet, SXPacketCNode* node, XLONG& keep);
+
+// A node that the peer announced.
+struct SOtherSideNode {
+  XULONG id;
+  XULONG type;  // CNODE_ANY, CNODE_SERVER or CNODE_CLIENT
+  char* name;
+  XLONG count;  // registrations outstanding
+};
+
+class CORVEX_API CCommBase {
+public:
+  // The largest frame a link sends or takes, unless the owner sets another.
+  static constexpr XULONG DEFAULT_MAX_FRAME_SIZE = 16u << 20;
+
+  CCommBase();
+  virtual ~CCommBase();
+  CCommBase(const CCommBase&) = delete;
+  CCommBase& operator=(const CCommBase&) = delete;
+
+  // Whether the link counts as private for the nodes (remote links are, loopback links not).
+  virtual XLONG IsPrivate() = 0;
+  virtual XLONG BlockedHandler(XLONG timeout) = 0;
+  virtual XLONG NonBlockedHandler() = 0;
+  virtual const char* GetClassName() = 0;
+  // Closes the link; the frame loop calls it when NonBlockedHandler fails.
+  virtual XLONG Disconnect() = 0;
+
+  // ---- Flags ----
+  void SetPacketTypes(XLONG raw, XLONG node) {
+    acceptRaw = raw;
+    acceptNode = node;
+  }
+  XLONG GetAcceptRaw() const { return acceptRaw; }
+  XLONG GetAcceptNode() const { return acceptNode; }
+  XLONG AcceptNodes() const { return acceptNode; }
+  XLONG IsConnected() const { return connected; }
+  void SetInAckMode(XLONG flag) { inAckFlag = flag; }
+  void SetOutAckMode(XLONG flag) { outAckFlag = flag; }
+  void AckInData() { inDataAcked = 1; }
+  void AckOutData() { outDataAcked = 1; }
+  void SetPacketCallbackSend(TCommPacketCallback hook) { sendHook = hook; }
+  void SetPacketCallbackRecv(TCommPacketCallback hook) { recvHook = hook; }
+  void SetNeverRouteNode_To_Client(XUBYTE f) { NeverRouteNode_To_Client = f; }
+  void SetNeverRouteNode_To_Server(XUBYTE f) { NeverRouteNode_To_Server = f; }
+  void SetNeverRouteNode_From_Client(XUBYTE f) { NeverRouteNode_From_Client = f; }
+  void SetNeverRouteNode_From_Server(XUBYTE f) { NeverRouteNode_From_Server = f; }
+  XUBYTE GetNeverRouteNode_To_Client() const { return NeverRouteNode_To_Client; }
+  XUBYTE GetNeverRouteNode_To_Server() const { return NeverRouteNode_To_Server; }
+  XUBYTE GetNeverRouteNode_From_Client() const { return NeverRouteNode_From_Client; }
+  XUBYTE GetNeverRouteNode_From_Server() const { return NeverRouteNode_From_Server; }
+  void SetLog(XLONG flag) { logOn = flag; }
+  const char* GetObjName() const { return objName; }
+  // Frames larger than this are refused; 0 restores the default.
+  void SetMaxFrameSize(XULONG size) { maxFrameSize = size ? size : DEFAULT_MAX_FRAME_SIZE; }
+  XULONG GetMaxFrameSize() const { return maxFrameSize; }
+  XLONG PingHandler() { return 1; }
+  void LogCurrentStatus() {}
+
+  // ---- Queue walkers ----
+  XLONG SendQueFirst() { return sendQueue.First(); }
+  XLONG SendQueNext() { return sendQueue.Next(); }
+  XLONG SendQueExists() { return sendQueue.Exists(); }
+  SXPacket* SendQueGetPacket() { return static_cast<SXPacket*>(sendQueue.Get()); }
+  // Removes the current entry with its frame.
+  XLONG SendQueDelete() { return DeleteCurrent(sendQueue); }
+  XLONG NumSendQuePackets() { return sendQueue.GetNumNodes(); }
+  XLONG RecvQueFirst() { return recvQueue.First(); }
+  XLONG RecvQueNext() { return recvQueue.Next(); }
+  XLONG RecvQueExists() { return recvQueue.Exists(); }
+  SXPacket* RecvQueGetPacket() { return static_cast<SXPacket*>(recvQueue.Get()); }
+  XLONG RecvQueDelete() { return DeleteCurrent(recvQueue); }
+  XLONG NumRecvQuePackets() { return recvQueue.GetNumNodes(); }
+  XLONG ThisSideNodes_First() { return thisSideNodes.First(); }
+  XLONG ThisSideNodes_Exists() { return thisSideNodes.Exists(); }
+  XLONG ThisSideNodes_Next() { return thisSideNodes.Next(); }
+  CCommNode* ThisSideNodes_Get() { return static_cast<CCommNode*>(thisSideNodes.Get()); }
+  XLONG OtherSideNodes_First() { return otherSideNodes.First(); }
+  XLONG OtherSideNodes_Exists() { return otherSideNodes.Exists(); }
+  XLONG OtherSideNodes_Next() { return otherSideNodes.Next(); }
+  SOtherSideNode* OtherSideNodes_Get() {
+    return static_cast<SOtherSideNode*>(otherSideNodes.Get());
+  }
+
+  // ---- Sending ----
+  XLONG SendRawData(const void* data, XULONG size);
+  XLONG SendCommNodeData(const char* nodeName, XULONG nodeId, XULONG nodeType, XULONG sessionIndex,
+                         const void* data, XULONG size);
+  // Queues a finished frame, which then belongs to this object; a refused frame stays the
+  // caller's.
+  XLONG SendPacket(SXPacket* packet);
+  XLONG SendQueAdd(SXPacket* packet);
+  // One registration frame per node the peer announced, sent on `target`.
+  XLONG SendOtherSideNodes(CCommBase* target);
+
+  // ---- Nodes ----
+  XLONG RegisterCommNode(CCommNode* node);
+  XLONG UnregisterCommNode(CCommNode* node);
+  // Drops a node that is going away from this side's list, without telling the peer.
+  void ForgetThisSideNode(CCommNode* node) { thisSideNodes.DeleteItem(node); }
+  // Empties this side's list (the nodes forget this object) and frees the peer's nodes.
+  void Cleanup();
+
+  // ---- Names and log ----
+  XLONG SetObjName(const char* name);
+  XLONG SetObjName(const char* name, XULONG number);
+  XLONG SetObjName(const char* first, const char* second);
+  XLONG SetObjName(const char* first, const char* second, XULONG number);
+  XLONG SetLogFileName(const char* name);
+  // One record in the log file; KCBL values of secret items in `data` are written as "xxxxx".
+  void LogData(const char* caption, const void* data, XULONG size);
+  const char* GetErrorMessage();
+
+protected:
+  // Records "<text> (classname: <class> objectname: <name>)"; returns 0.
+  XLONG Fail(const char* text);
+  // Leaves no object name when out of memory.
+  XLONG StoreObjName(const char* name);
+  // The three texts joined; the default name when out of memory.
+  XLONG JoinObjName(const char* first, const char* second, const char* third);
+  static XLONG DeleteCurrent(CLList& queue);
+
+  XLONG acceptRaw;
+  XLONG acceptNode;
+  CLList thisSideNodes;   // CCommNode*, not owned
+  CLList otherSideNodes;  // SOtherSideNode*, owned
+  CLList sendQueue;       // SXPacket*, owned
+  CLList outgoingList;    // SXPacket*, owned, in sending order
+  CLList recvQueue;       // received raw frames, owned
+  CLList incomingList;    // received frames not dispatched yet, owned
+  XLONG connected;
+  XLONG inDataAcked;
+  XLONG outDataAcked;
+  XLONG inAckFlag;
+  XLONG outAckFlag;
+  char* objName;
+  char* logFileName;
+  XLONG logOn;
+  XUBYTE NeverRouteNode_To_Client;
+  XUBYTE NeverRouteNode_To_Server;
+  XUBYTE NeverRouteNode_From_Client;
+  XUBYTE NeverRouteNode_From_Server;
+  TCommPacketCallback sendHook;
+  TCommPacketCallback recvHook;
+  XULONG maxFrameSize;
+};
+
+class CORVEX_API CCommLocalClientBase : public CCommBase {
+public:
+  XLONG IsPrivate() override { return 0; }
+  const char* GetClassName() override { return "CCommLocalClientBase"; }
+  XLONG RegisterLocalClient();
+  XLONG UnRegisterLocalClient();
+};
+
+class CORVEX_API CCommRemoteClientBase : public CCommBase {
+public:
+  CCommRemoteClientBase();
+  ~CCommRemoteClientBase() override;
+  XLONG IsPrivate() override { return 1; }
+  const char* GetClassName() override { return "CCommRemoteClientBase"; }
+  XLONG RegisterRemoteClient();
+  XLONG UnRegisterRemoteClient();
+  // The host (copied) and port of the next connect.
+  XLONG SetRemoteLocation(const char* host, XLONG port);
+
+protected:
+  char* host;
+  XLONG port;
+};
+
+// ---- The registration lists of the process (SGlobals) ----
+CORVEX_API XLONG CommBaseStartup();
+CORVEX_API XLONG CommBaseExit();
+CORVEX_API XLONG LocalClientList_Add(CCommBase* comm);
+CORVEX_API XLONG LocalClientList_Remove(CCommBase* comm);
+CORVEX_API XLONG LocalServerList_Add(CCommBaseServer* server);
+CORVEX_API XLONG LocalServerList_Remove(CCommBaseServer* server);
+CORVEX_API XLONG RemoteClientList_Add(CCommBase* comm);
+CORVEX_API XLONG RemoteClientList_Remove(CCommBase* comm);
+CORVEX_API XLONG RemoteServerList_Add(CCommBaseServer* server);
+CORVEX_API XLONG RemoteServerList_Remove(CCommBaseServer* server);
+// One poll of the connected client comm objects of a list.
+CORVEX_API void LocalClientList_Handler();
+CORVEX_API void RemoteClientList_Handler();
+// Registers (unregisters) a node with every registered client comm object that carries nodes.
+CORVEX_API XLONG AddCommNodeToComm(CCommNode* node);
+CORVEX_API XLONG RemoveCommNodeFromComm(CCommNode* node);
+// Tells a newly registered comm object about the nodes the other objects' peers announced.
+CORVEX_API XLONG SendOtherSideNodesToComm(CCommBase* comm);
+
+// Items whose keyword is `keyword` (ignoring case) are logged with every value as "xxxxx", beside
+// those whose keyword contains "pass" and the login and user-info requests.
+CORVEX_API XLONG CommAddSecretKeyword(const char* keyword);
