@@ -95,7 +95,9 @@ XLONG CErrorBase::SetErrorTxt(const char* t, XLONG result, const char* f, XLONG 
 XLONG CErrorBase::SetErrorv(const char* format, va_list args) {
   // Format into scratch first: the arguments may point into our own text buffer.
   char scratch[TEXT_SIZE];
-  int n = vsnprintf(scratch, sizeof(scratch), format ? format : "", args);
+  int n = 0;
+  scratch[0] = 0;
+  if (format) n = vsnprintf(scratch, sizeof(scratch), format, args);
   if (n < 0 || n > kMaxFormatted)
     CopyBounded(textBuf, sizeof(textBuf), kTooBig);
   else
