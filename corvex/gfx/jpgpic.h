@@ -1,5 +1,6 @@
 #pragma once
-// The JPEG picture type ("jpg", reads only).
+// The JPEG picture type ("jpg"): reads baseline JFIF files, plain or scrambled, into 24-bit
+// bitmaps (blue first in memory); does not write.
 #include "corvex/gfx/pictype.h"
 
 class CORVEX_API CJPGPic : public CPicType {
@@ -11,4 +12,7 @@ public:
   XLONG Save(const char* name, CBitmapBase* bitmap, void* extra, CRect* area, XLONG flags) override;
   XLONG IsType(const char* name, const char* extension) override;
   void GetDesc(const char** extension, const char** description) override;
+
+private:
+  XLONG scrambled;  // of the file being read
 };
