@@ -10,6 +10,7 @@ packages=(
   sox lame mpg123 ffmpeg libmpg123-dev
   clang libclang-rt-14-dev nlohmann-json3-dev
   netpbm imagemagick
+  libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq
