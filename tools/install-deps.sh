@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev nlohmann-json3-dev
   netpbm imagemagick
   libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
+  libsqlite3-dev
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -120,6 +120,7 @@ TEST_F(LzssTest, KnownStreamsThroughFileAndBuffer) {
   };
   for (const Case& c : cases) {
     const Bytes plain = ToBytes(c.plain);
+    CorvexFuzzSeed("lzss", std::string(c.packed.begin(), c.packed.end()));
     EXPECT_EQ(PackBuf(plain), c.packed) << c.plain.size();
     EXPECT_EQ(PackFile(plain), c.packed) << c.plain.size();
     Bytes out;
@@ -167,6 +168,7 @@ TEST_F(LzssTest, RoundTripsBinariesAndText) {
   ASSERT_GT(inputs.back().size(), 500000u);
   for (const Bytes& plain : inputs) {
     const Bytes packed = PackBuf(plain);
+    if (packed.size() < 100000) CorvexFuzzSeed("lzss", std::string(packed.begin(), packed.end()));
     EXPECT_EQ(PackFile(plain), packed) << plain.size();
     Bytes out;
     XULONG size = 0;
