@@ -123,6 +123,17 @@ size_t FrameHeaderLength(const XUBYTE* data, size_t size) {
   return header <= size ? static_cast<size_t>(header) : 0;
 }
 
+// Appends a record's data section: a whole frame keeps its header as it is and has its payload
+// masked; any other data is masked as a whole.
+void AppendData(std::string& record, const void* data, XULONG size) {
+  const XUBYTE* bytes = static_cast<const XUBYTE*>(data);
+  const size_t header = FrameHeaderLength(bytes, size);
+  record += "*********\n";
+  record.append(reinterpret_cast<const char*>(bytes), header);
+  record += MaskPayload(bytes + header, size - header);
+  record += "\n*********\n";
+}
+
 }  // namespace
 
 XLONG CommAddSecretKeyword(const char* keyword) {
@@ -144,14 +155,7 @@ void CCommBase::LogData(const char* caption, const void* data, XULONG size) {
   snprintf(line, sizeof(line), "\nTimestamp: %" PRIu32 "  |  Address: %" PRIuPTR "\n", xGetTime(),
            reinterpret_cast<XUPTR>(this));
   r += line;
-  if (data) {
-    const XUBYTE* bytes = static_cast<const XUBYTE*>(data);
-    const size_t header = FrameHeaderLength(bytes, size);
-    r += "*********\n";
-    r.append(reinterpret_cast<const char*>(bytes), header);
-    r += MaskPayload(bytes + header, size - header);
-    r += "\n*********\n";
-  }
+  if (data) AppendData(r, data, size);
   r += kStars;
   r += kStars;
   r += "\n";

@@ -126,6 +126,7 @@ TEST_F(PacketTest, RandomFramesAgreeWithPythonCodec) {
     XULONG size = 0;
     p->GetPacketSize(size);
     ours.write(reinterpret_cast<char*>(p), size);
+    if (i < 16) CorvexFuzzSeed("packet", std::string(reinterpret_cast<char*>(p), size));
     delete[] reinterpret_cast<XUBYTE*>(p);
     cases << int(d.type) << ' ' << d.id << ' ' << d.session << ' ' << d.nodeType << ' '
           << Hex(d.name.data(), d.name.size()) << ' ' << Hex(d.data.data(), d.data.size()) << '\n';
