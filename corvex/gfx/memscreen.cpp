@@ -7,6 +7,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
 #include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screenpixel.h"
 
 namespace {
 
@@ -212,13 +213,8 @@ XLONG CMemoryScreen::FlipPage() {
     }
     // Shown: each rectangle cut to the clip, as a copy to a window would be.
     shownCount = 0;
-    for (XLONG i = 0; i < flipCount[page]; i++) {
-      const CRect& r = flipList[page][i];
-      int sx = r.left, sy = r.top, dx = r.left, dy = r.top;
-      int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-      if (xClipBltPair(sx, sy, w, h, &clip, dx, dy, &clip))
-        shown[shownCount++] = CRect(dx, dy, dx + w - 1, dy + h - 1);
-    }
+    for (XLONG i = 0; i < flipCount[page]; i++)
+      if (xOverlap(flipList[page][i], clip, &shown[shownCount])) shownCount++;
     flips++;
   }
   flipCount[page] = 0;

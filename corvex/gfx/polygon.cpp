@@ -15,10 +15,6 @@ namespace {
 
 constexpr XLONG kLastRow = CScreenBase::ROWS - 1;
 
-XLONG Saturate(XLONGLONG v) {
-  return static_cast<XLONG>(std::clamp<XLONGLONG>(v, INT32_MIN, INT32_MAX));
-}
-
 // A bitmap as a rasteriser target; `whole` receives its area.
 TBltBuffer TargetOf(CBitmap* b, CRect* whole) {
   whole->Set(0, 0, b->width - 1, b->height - 1);
@@ -145,14 +141,6 @@ void BoxFilter(const SPixelFormat& f, XUBYTE* dest, ptrdiff_t destPitch, const X
   }
 }
 
-bool Intersect(const CRect& a, const CRect& b, CRect* out) {
-  const XLONG l = std::max(a.left, b.left), t = std::max(a.top, b.top);
-  const XLONG r = std::min(a.right, b.right), bo = std::min(a.bottom, b.bottom);
-  if (l > r || t > bo) return false;
-  out->Set(l, t, r, bo);
-  return true;
-}
-
 }  // namespace
 
 // Quad state.
@@ -244,8 +232,8 @@ XLONG CScreenBase::MakeFilterDrawList(XLONG& originX, XLONG& originY, XLONG& min
   originX &= ~1;
   originY &= ~1;
   for (auto& p : polygon) {
-    p.x = Saturate(XLONGLONG{p.x} - originX);
-    p.y = Saturate(XLONGLONG{p.y} - originY);
+    p.x = xSaturate32(XLONGLONG{p.x} - originX);
+    p.y = xSaturate32(XLONGLONG{p.y} - originY);
   }
   return CalcDrawList(minX, minY, maxX, maxY);
 }
@@ -273,7 +261,7 @@ XLONG CScreenBase::DrawPolygonSoftware(const TBltBuffer& target, CRect* clipRect
   if (!target.pixels || !target.bounds || !clipRect) return 0;
   // The clip, kept inside the target.
   CRect limit;
-  const bool clipped = Intersect(*clipRect, *target.bounds, &limit);
+  const bool clipped = xOverlap(*clipRect, *target.bounds, &limit);
   SRowPainter painter{&target, texture, nullptr, 0, 0, 0, SPixelFormat(target)};
   if (alphaFlag == 1 && alpha && alpha->pixels && bpp != 1) {
     if (bpp == 2 && !glb->shadeBuilt && !PreCalcShade()) return 0;
@@ -284,8 +272,8 @@ XLONG CScreenBase::DrawPolygonSoftware(const TBltBuffer& target, CRect* clipRect
     XLONG ox, oy, minX, minY, maxX, maxY;
     if (!MakeFilterDrawList(ox, oy, minX, minY, maxX, maxY)) return 0;
     if (extent)
-      extent->Set(Saturate((XLONGLONG{minX} + ox) / 2), Saturate((XLONGLONG{minY} + oy) / 2),
-                  Saturate((XLONGLONG{maxX} + ox) / 2), Saturate((XLONGLONG{maxY} + oy) / 2));
+      extent->Set(xSaturate32((XLONGLONG{minX} + ox) / 2), xSaturate32((XLONGLONG{minY} + oy) / 2),
+                  xSaturate32((XLONGLONG{maxX} + ox) / 2), xSaturate32((XLONGLONG{maxY} + oy) / 2));
     // The box in half pixels of the moved quad, widened to whole destination pixels.
     const XLONGLONG bx0 = std::max<XLONGLONG>(minX, 2 * XLONGLONG{limit.left} - ox) & ~1LL;
     const XLONGLONG by0 = std::max<XLONGLONG>(drawFirst, 2 * XLONGLONG{limit.top} - oy) & ~1LL;
@@ -327,7 +315,7 @@ XLONG CScreenBase::DrawPolygonSoftware(const TBltBuffer& target, CRect* clipRect
   if (!MakeDrawList(minX, minY, maxX, maxY)) return 0;
   if (extent) extent->Set(minX, minY, maxX, maxY);
   CRect box;
-  if (!clipped || !Intersect(CRect(minX, minY, maxX, maxY), limit, &box)) {
+  if (!clipped || !xOverlap(CRect(minX, minY, maxX, maxY), limit, &box)) {
     if (drawn) *drawn = empty;
     return 1;
   }

@@ -199,9 +199,10 @@ void CScreenBase::DrawScreenToBitmapInternal(CBitmap* bitmap, XLONG sourceX, XLO
 }
 
 void CScreenBase::RestoreFromPersistent(const CRect& r) {
-  if (!persistent) return;
-  DrawBitmapToScreenInternal(persistent, r.left, r.top, r.left, r.top, r.right - r.left + 1,
-                             r.bottom - r.top + 1, 0, 0);
+  CRect on;
+  if (!persistent || !xOverlap(r, WholeScreen(), &on)) return;
+  DrawBitmapToScreenInternal(persistent, on.left, on.top, on.left, on.top, on.right - on.left + 1,
+                             on.bottom - on.top + 1, 0, 0);
 }
 
 void CScreenBase::DrawBitmapPersistent(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,

@@ -1,6 +1,7 @@
 // The screen's rectangle lists and its clip rectangle with the clip stack.
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screen.h"
+#include "corvex/gfx/screenpixel.h"
 
 namespace {
 
@@ -125,38 +126,26 @@ XUBYTE CScreenBase::CompOutCode(XLONG x, XLONG y) {
 }
 
 XULONG CScreenBase::ClipLine(XLONG& x1, XLONG& y1, XLONG& x2, XLONG& y2) {
-  // Each round puts one end on a clip edge; a handful of rounds always settles, the cap only
-  // guards against a loop.
+  // Every move puts one end where the original segment crosses a clip edge, so rounding never
+  // builds up from move to move; products of far-off coordinates need 64 bits.
+  const XLONGLONG ax = x1, ay = y1, bx = x2, by = y2;
+  // A handful of rounds always settles; the cap only guards against a loop.
   for (int round = 0; round < 32; round++) {
     const XUBYTE c1 = CompOutCode(x1, y1), c2 = CompOutCode(x2, y2);
     if (c1 & c2) return 0;
     if (!c1 && !c2) return 1;
     const bool first = c1 != 0;
     const XUBYTE code = first ? c1 : c2;
-    // Products of far-off coordinates need 64 bits.
-    const XLONGLONG ax = x1, ay = y1, bx = x2, by = y2;
-    XLONGLONG x, y;
+    XLONG x, y;
     if (code & 3) {
-      const XLONGLONG edge = (code & 1) ? clip.bottom : clip.top;
-      x = ax + (bx - ax) * (edge - ay) / (by - ay);
-      y = edge;
+      y = (code & 1) ? clip.bottom : clip.top;
+      x = xSaturate32(ax + (bx - ax) * (y - ay) / (by - ay));
     } else {
-      const XLONGLONG edge = (code & 4) ? clip.right : clip.left;
-      y = ay + (by - ay) * (edge - ax) / (bx - ax);
-      x = edge;
+      x = (code & 4) ? clip.right : clip.left;
+      y = xSaturate32(ay + (by - ay) * (x - ax) / (bx - ax));
     }
-    // Clamped: a result outside 32 bits lies outside the clip anyway and is rejected next round.
-    const XLONG cx =
-        static_cast<XLONG>(x < INT32_MIN ? INT32_MIN : (x > INT32_MAX ? INT32_MAX : x));
-    const XLONG cy =
-        static_cast<XLONG>(y < INT32_MIN ? INT32_MIN : (y > INT32_MAX ? INT32_MAX : y));
-    if (first) {
-      x1 = cx;
-      y1 = cy;
-    } else {
-      x2 = cx;
-      y2 = cy;
-    }
+    (first ? x1 : x2) = x;
+    (first ? y1 : y2) = y;
   }
   return 0;
 }

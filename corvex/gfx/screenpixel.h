@@ -37,3 +37,19 @@ struct SPixelFormat {
 inline XUWORD xShadeDown(XUWORD rgb555, XLONG k) {
   return glb->shadeTable[rgb555 & 0x7FFF][-glb->shadeStepAll[k]];
 }
+
+// Far-off coordinates are computed in 64 bits and kept at the edge of the 32-bit range.
+inline XLONG xSaturate32(XLONGLONG v) {
+  return static_cast<XLONG>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
+// The overlap of two normalised rectangles; false when they do not meet. Unlike
+// CRect::Intersect, no width is formed, so rectangles reaching far off the screen are safe.
+inline bool xOverlap(const CRect& a, const CRect& b, CRect* out) {
+  const XLONG l = a.left > b.left ? a.left : b.left, t = a.top > b.top ? a.top : b.top;
+  const XLONG r = a.right < b.right ? a.right : b.right;
+  const XLONG bo = a.bottom < b.bottom ? a.bottom : b.bottom;
+  if (l > r || t > bo) return false;
+  out->Set(l, t, r, bo);
+  return true;
+}
