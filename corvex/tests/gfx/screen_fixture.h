@@ -6,6 +6,18 @@
 
 #include "corvex/tests/support/fixture.h"
 
+// A w x h picture from a formula colour(x, y), converted to the screen's format.
+template <typename F>
+void ScreenPicture(CScreenBase& s, CBitmap& b, XLONG w, XLONG h, F colour) {
+  ASSERT_EQ(b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0), 1);
+  for (XLONG y = 0; y < h; y++)
+    for (XLONG x = 0; x < w; x++) {
+      TRGBA c = colour(x, y);
+      b.PutPixel(x, y, &c);
+    }
+  ASSERT_EQ(s.MakeScreenBitmap(&b, 0), 1);
+}
+
 class ScreenTest : public CorvexTest {
 protected:
   void TearDown() override {

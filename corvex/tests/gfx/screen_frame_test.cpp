@@ -37,10 +37,7 @@ public:
 
 // A bitmap in the screen's format filled with one colour.
 void Solid(CMemoryScreen& s, CBitmap& b, XLONG w, XLONG h, TRGBA colour) {
-  ASSERT_EQ(b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0), 1);
-  for (XLONG y = 0; y < h; y++)
-    for (XLONG x = 0; x < w; x++) b.PutPixel(x, y, &colour);
-  ASSERT_EQ(s.MakeScreenBitmap(&b, 0), 1);
+  ScreenPicture(s, b, w, h, [&](XLONG, XLONG) { return colour; });
   EXPECT_EQ(b.state, 1);
 }
 
@@ -91,6 +88,72 @@ TEST_F(ScreenFrameTest, MessagesInPriorityOrder) {
   EXPECT_EQ(screen->FlipPage(), 1);
   EXPECT_EQ(screen->ClearBuffer(), 1);
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ScreenFrameTest, MessagesComeBeforeShowingAndRestoring) {
+  Open(640, 480, 16);
+  CMemoryScreen& s = *screen;
+  ASSERT_EQ(s.SetPersistentMode(1), 1);
+  CBitmap sprite;
+  Solid(s, sprite, 8, 8, TRGBA(255, 255, 255));
+  // A sprite stand-in draws at message 2; a restorer looks at the buffer at message 3.
+  struct Drawer : CMsgSys {
+    CMemoryScreen* s;
+    CBitmap* b;
+    XLONG MsgHandler(XULONG, XLONG, XLONG) override {
+      s->DrawSpriteScreen(b, 0, 0, 30, 40, -1, -1, 0, 0);
+      return 1;
+    }
+  } drawer;
+  drawer.s = &s;
+  drawer.b = &sprite;
+  struct Looker : CMsgSys {
+    CMemoryScreen* s;
+    XULONG seen = 0;
+    XLONG MsgHandler(XULONG, XLONG, XLONG) override {
+      memcpy(&seen, s->LockScreenBuffer() + 60 * s->GetActiveMode()->pitch + 200, 2);
+      return 1;
+    }
+  } looker;
+  looker.s = &s;
+  ASSERT_EQ(RegisterMsg(&drawer, 2, -101), 1);
+  ASSERT_EQ(RegisterMsg(&looker, 3, 100), 1);
+  s.DrawBitmapScreen(&sprite, 0, 0, 100, 60, -1, -1, 0, 0);
+  s.FlipPage();
+  EXPECT_TRUE(Holds(s, CRect(30, 40, 37, 47)));  // drawn at message 2, shown in this frame
+  s.ClearBuffer();
+  EXPECT_EQ(looker.seen, 0x7FFFu);  // message 3 saw the bitmap before it was restored
+  EXPECT_EQ(Read(100, 60), 0u);
+  // A grey copy runs once, at the next message 2.
+  UnRegisterMsgAll(&drawer);
+  s.FillRect(0, 0, 640, 480, TRGBA(248, 248, 248));
+  s.SetScreenToPersistentGrey();
+  s.FlipPage();
+  XUWORD grey;
+  memcpy(&grey, s.persistent->pixels, 2);
+  EXPECT_EQ(grey, (15 << 10) | (15 << 5) | 15);  // (31 + 31 + 31) / 6
+  s.FillRect(0, 0, 640, 480, TRGBA(0, 0, 0));
+  s.FlipPage();
+  memcpy(&grey, s.persistent->pixels, 2);
+  EXPECT_EQ(grey, (15 << 10) | (15 << 5) | 15);
+}
+
+TEST_F(ScreenFrameTest, SpriteSaveAndRestore) {
+  Open(640, 480, 24);
+  CMemoryScreen& s = *screen;
+  s.FillRect(10, 10, 4, 4, TRGBA(1, 2, 3));
+  CBitmap saved;
+  ScreenPicture(s, saved, 6, 6, [](XLONG, XLONG) { return TRGBA(9, 9, 9); });
+  s.UpdateSpriteRestore(9, 9, -1, -1, 0, 0, &saved);
+  EXPECT_EQ(saved.pixels[saved.pitch + 3], 3);  // (10, 10) blue first
+  EXPECT_EQ(saved.pixels[0], 0);
+  s.FillRect(0, 0, 40, 40, TRGBA(200, 0, 0));
+  s.RestoreSpriteScreen(&saved, 9, 9, 6, 6);
+  EXPECT_EQ(Read(10, 10), 0x010203u);
+  EXPECT_EQ(Read(9, 9), 0u);
+  EXPECT_EQ(Read(15, 15), 0xC80000u);
+  ASSERT_EQ(s.flipCount[0], 1);
+  EXPECT_TRUE(s.flipList[0][0].IsEqual(CRect(9, 9, 14, 14)));
 }
 
 TEST_F(ScreenFrameTest, DrawnBitmapIsShownThenRestored) {

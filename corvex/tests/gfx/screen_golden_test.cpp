@@ -9,18 +9,6 @@ namespace {
 
 constexpr int kFrames = 10;
 
-// A 24-bit picture of w x h from a formula, converted to the screen's format.
-template <typename F>
-void Picture(CScreenBase& s, CBitmap& b, XLONG w, XLONG h, F colour) {
-  ASSERT_EQ(b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0), 1);
-  for (XLONG y = 0; y < h; y++)
-    for (XLONG x = 0; x < w; x++) {
-      TRGBA c = colour(x, y);
-      b.PutPixel(x, y, &c);
-    }
-  ASSERT_EQ(s.MakeScreenBitmap(&b, 0), 1);
-}
-
 // A quad of the card's size turned by `angle` about (cx, cy), in half pixels.
 void Card(CScreenBase& s, double cx, double cy, double w, double h, double angle) {
   const double c = std::cos(angle), n = std::sin(angle);
@@ -36,14 +24,15 @@ void Card(CScreenBase& s, double cx, double cy, double w, double h, double angle
 std::vector<XULONG> RunScene(CMemoryScreen& s) {
   std::vector<XULONG> hashes;
   CBitmap back, sprite, card;
-  Picture(s, back, 640, 480,
-          [](XLONG x, XLONG y) { return TRGBA(x * 255 / 639, y * 255 / 479, (x ^ y) & 255); });
+  ScreenPicture(s, back, 640, 480, [](XLONG x, XLONG y) {
+    return TRGBA(x * 255 / 639, y * 255 / 479, (x ^ y) & 255);
+  });
   // The key colour frames a disc.
-  Picture(s, sprite, 48, 48, [](XLONG x, XLONG y) {
+  ScreenPicture(s, sprite, 48, 48, [](XLONG x, XLONG y) {
     const XLONG dx = x - 24, dy = y - 24;
     return dx * dx + dy * dy < 400 ? TRGBA(250, 200 - 4 * y, 4 * x) : TRGBA(255, 0, 255);
   });
-  Picture(s, card, 71, 96, [](XLONG x, XLONG y) {
+  ScreenPicture(s, card, 71, 96, [](XLONG x, XLONG y) {
     const bool edge = x < 3 || y < 3 || x > 67 || y > 92;
     return edge ? TRGBA(20, 20, 20) : TRGBA(240, (x * 7 + y * 3) & 255, (y * 11) & 255);
   });

@@ -13,18 +13,6 @@ struct Pt {
 };
 using Quad = std::vector<Pt>;  // pixels, clockwise on the screen
 
-// A bitmap in the screen's format; each texel from `colour` (x, y).
-template <typename F>
-void MakeTexture(CScreenBase& s, CBitmap& b, XLONG w, XLONG h, F colour) {
-  ASSERT_EQ(b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0), 1);
-  for (XLONG y = 0; y < h; y++)
-    for (XLONG x = 0; x < w; x++) {
-      TRGBA c = colour(x, y);
-      b.PutPixel(x, y, &c);
-    }
-  ASSERT_EQ(s.MakeScreenFormat(&b, 0), 1);
-}
-
 // Sets the quad (pixels, given at twice the resolution) and texture corners covering `tex`.
 void SetQuad(CScreenBase& s, const Quad& q, const CBitmap& tex) {
   s.SetPolygon(XLONG(2 * q[0].x), XLONG(2 * q[0].y), 0, XLONG(2 * q[1].x), XLONG(2 * q[1].y), 0,
@@ -99,7 +87,7 @@ TEST_F(PolygonTest, CoverageAgainstAPointInQuadReference) {
   for (const auto& m : modes) {
     Open(640, 480, m.depth);
     CBitmap tex;
-    MakeTexture(*screen, tex, 16, 16, [](XLONG, XLONG) { return TRGBA(255, 255, 255); });
+    ScreenPicture(*screen, tex, 16, 16, [](XLONG, XLONG) { return TRGBA(255, 255, 255); });
     XULONG white = 0;
     memcpy(&white, tex.pixels, tex.bytesPerPixel);
     screen->SetTexture(&tex);
@@ -145,7 +133,7 @@ TEST_F(PolygonTest, TextureSizedQuadCopiesTheTexture) {
     Open(640, 480, depth);
     std::mt19937 rng(depth);
     CBitmap tex;
-    MakeTexture(*screen, tex, 37, 23, [&](XLONG, XLONG) { return TRGBA(rng(), rng(), rng()); });
+    ScreenPicture(*screen, tex, 37, 23, [&](XLONG, XLONG) { return TRGBA(rng(), rng(), rng()); });
     screen->SetTexture(&tex);
     const XLONG x0 = 101, y0 = 53;
     SetQuad(*screen, {{x0, y0}, {x0 + 36., y0}, {x0 + 36., y0 + 22.}, {x0, y0 + 22.}}, tex);
@@ -172,7 +160,7 @@ TEST_F(PolygonTest, AlphaLayerDarkensTexels) {
   for (XLONG depth : {16, 24}) {
     Open(640, 480, depth);
     CBitmap tex;
-    MakeTexture(*screen, tex, 8, 8, [](XLONG, XLONG) { return TRGBA(200, 120, 40); });
+    ScreenPicture(*screen, tex, 8, 8, [](XLONG, XLONG) { return TRGBA(200, 120, 40); });
     ASSERT_EQ(screen->SetAlphaBufferMode(1), 1);
     const XLONG alphas[] = {255, 128, 7, 0};
     for (XLONG i = 0; i < 4; i++)
@@ -202,7 +190,7 @@ TEST_F(PolygonTest, AlphaLayerDarkensTexels) {
 TEST_F(PolygonTest, EdgeCases) {
   Open(640, 480, 16);
   CBitmap tex;
-  MakeTexture(*screen, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 99); });
+  ScreenPicture(*screen, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 99); });
   screen->SetTexture(&tex);
   const std::string blank = Snapshot();
   CRect extent, *drawn = &extent;
@@ -251,7 +239,7 @@ TEST_F(PolygonTest, FilteredDrawing) {
   // On 8 bits filtered drawing is plain drawing.
   Open(640, 480, 8);
   CBitmap tex;
-  MakeTexture(*screen, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 99); });
+  ScreenPicture(*screen, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 99); });
   screen->SetTexture(&tex);
   const Quad tilted = {{100, 60}, {180, 80}, {160, 170}, {90, 150}};
   CRect* none = nullptr;
@@ -267,7 +255,7 @@ TEST_F(PolygonTest, FilteredDrawing) {
   for (XLONG depth : {16, 24}) {
     Open(640, 480, depth);
     CBitmap one;
-    MakeTexture(*screen, one, 8, 8, [](XLONG, XLONG) { return TRGBA(90, 160, 230); });
+    ScreenPicture(*screen, one, 8, 8, [](XLONG, XLONG) { return TRGBA(90, 160, 230); });
     screen->FillRect(0, 0, 640, 480, TRGBA(90, 160, 230));
     const std::string before = Snapshot();
     screen->SetTexture(&one);
@@ -304,8 +292,8 @@ TEST_F(PolygonTest, FarOffQuadsStayInsideEveryTarget) {
     CScreenBase& s = *screen;
     ASSERT_EQ(s.SetPersistentMode(1), 1);
     CBitmap tex, small;
-    MakeTexture(s, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 200); });
-    MakeTexture(s, small, 10, 10, [](XLONG, XLONG) { return TRGBA(1, 2, 3); });
+    ScreenPicture(s, tex, 8, 8, [](XLONG x, XLONG y) { return TRGBA(x * 30, y * 30, 200); });
+    ScreenPicture(s, small, 10, 10, [](XLONG, XLONG) { return TRGBA(1, 2, 3); });
     small.clip.Set(2, 2, 7, 7);
     s.SetTexture(&tex);
     for (const auto& q : corners)
