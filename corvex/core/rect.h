@@ -2,6 +2,11 @@
 // A rectangle with inclusive corners.
 #include "corvex/core/types.h"
 
+// A point: a frame's corner in a sprite strip, a cursor's hot spot.
+struct TPoint {
+  XLONG x, y;
+};
+
 class CORVEX_API CRect {
 public:
   CRect() : left(0), top(0), right(0), bottom(0) {}

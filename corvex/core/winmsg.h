@@ -16,6 +16,8 @@ enum : XULONG {
   XWM_MOUSEWHEEL = 10,  // wParam signed steps
   XWM_MINIMIZED = 11,
   XWM_RESTORED = 12,
+  XWM_MAXIMIZED = 13,
+  XWM_RESIZED = 14,  // wParam the new client width, lParam its height
 };
 
 // Pack and unpack the mouse position of a message.

@@ -25,13 +25,16 @@ CMemoryScreen::CMemoryScreen() { active = 1; }
 
 CMemoryScreen::~CMemoryScreen() { ExitMode(); }
 
-XLONG CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name) {
+SVmode* CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name) {
   XLONG pitch;
   if ((depth != 8 && depth != 16 && depth != 24) ||
       !CBitmapBase::PaddedSize(width, height, depth / 8, &pitch))
-    return 0;
+    return nullptr;
   SVmode* m = new SVmode{};
-  if (!m) return xError(XERR_NOMEM);
+  if (!m) {
+    xError(XERR_NOMEM);
+    return nullptr;
+  }
   m->width = width;
   m->height = height;
   m->bytesPerPixel = depth / 8;
@@ -53,9 +56,10 @@ XLONG CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, c
   snprintf(m->name, sizeof(m->name), "%s", name);
   if (!modes.InsertLast(m)) {
     delete m;
-    return xError(XERR_NOMEM);
+    xError(XERR_NOMEM);
+    return nullptr;
   }
-  return 1;
+  return m;
 }
 
 XLONG CMemoryScreen::GetVideoModes() {
@@ -70,7 +74,7 @@ XLONG CMemoryScreen::GetVideoModes() {
 XLONG CMemoryScreen::AddWindowVideoMode(XLONG width, XLONG height, XLONG depth, XLONG id) {
   char name[SVmode::NAME_SIZE];
   snprintf(name, sizeof(name), "Memory %dbit", depth);
-  return AddMode(width, height, depth, id == -1 ? nextModeId++ : id, name);
+  return AddMode(width, height, depth, id == -1 ? nextModeId++ : id, name) ? 1 : 0;
 }
 
 XLONG CMemoryScreen::SetScreenWindowProperties(XULONG properties) {

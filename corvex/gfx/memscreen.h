@@ -61,8 +61,11 @@ public:
   XULONG windowProperties = 0, defaultProperties = 3;
   XLONG nextModeId = 1024;
 
+protected:
+  // Appends a windowed mode of the packed layouts above; the record, or none on failure.
+  SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
+
 private:
-  XLONG AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
 
   XUBYTE* buffer = nullptr;
 };

@@ -40,6 +40,12 @@ void Dispatch(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
           xWindowProc(w, XWM_RESTORED, 0, 0);
           break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          xWindowProc(w, XWM_MAXIMIZED, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          xWindowProc(w, XWM_RESIZED, static_cast<XUPTR>(e.window.data1), e.window.data2);
+          break;
         default:
           break;
       }

@@ -58,7 +58,7 @@ protected:
   static SDL_Window* Window() { return static_cast<SDL_Window*>(sglb->window); }
 };
 
-TEST_F(WinMsgTest, InitOpensTheWindowAndDropsUnavailableDrivers) {
+TEST_F(WinMsgTest, InitOpensTheWindowAndKeepsTheDriversThatRun) {
   ASSERT_NE(Window(), nullptr);
   EXPECT_STREQ(SDL_GetWindowTitle(Window()), "Corvex Test");
   int w = 0, h = 0;
@@ -67,9 +67,12 @@ TEST_F(WinMsgTest, InitOpensTheWindowAndDropsUnavailableDrivers) {
   EXPECT_EQ(h, 1);
   EXPECT_TRUE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_BORDERLESS);
   EXPECT_EQ(sglb->deviceContext, 0u);
-  EXPECT_EQ(sglb->dibScreen, nullptr);
-  EXPECT_EQ(sglb->dxScreen, nullptr);
-  EXPECT_EQ(glb->screens->list.GetNumNodes(), 0);
+  // A display exists (the dummy one): both drivers stay, with their modes listed.
+  ASSERT_NE(sglb->dibScreen, nullptr);
+  ASSERT_NE(sglb->dxScreen, nullptr);
+  EXPECT_EQ(sglb->dibScreen->modes.GetNumNodes(), 18);
+  EXPECT_EQ(sglb->dxScreen->modes.GetNumNodes(), 9);
+  EXPECT_EQ(glb->screens->list.GetNumNodes(), 2);
   EXPECT_EQ(glb->picTypes->list.GetNumNodes(), 2);
   EXPECT_NE(glb->mouse, nullptr);
   EXPECT_NE(glb->keyboard, nullptr);

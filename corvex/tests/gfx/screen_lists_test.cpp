@@ -100,7 +100,7 @@ TEST_F(ScreenListTest, RegistryHoldsOnlyWhatIsRegistered) {
   EXPECT_EQ(glb->activeScreen, nullptr);
   CDibScreen dib;
   EXPECT_EQ(glb->screens->NumTypes(), 1);
-  EXPECT_EQ(dib.ScreenAvailable(), 0);
+  EXPECT_EQ(dib.ScreenAvailable(), 1);
   EXPECT_EQ(glb->screens->UnregisterAll(), 1);
   EXPECT_EQ(glb->screens->NumTypes(), 0);
 }

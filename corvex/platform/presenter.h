@@ -1,0 +1,78 @@
+#pragma once
+// Shows the screen drivers' back buffers in the application's one window. The drivers talk to a
+// CPresenter; the SDL one is the default, and tests put a recording one in front of it.
+#include "corvex/core/rect.h"
+#include "corvex/core/types.h"
+#include "corvex/gfx/rgba.h"
+
+// A back buffer of ours: 8 bits through `palette`, 16 bits RGB555 (greenBits 5) or RGB565
+// (greenBits 6), 24 bits blue first.
+struct TPresentSource {
+  const XUBYTE* pixels;
+  XLONG width, height, pitch;
+  XLONG depth;
+  XLONG greenBits;
+  const TRGBA* palette;  // 256 entries; 8-bit sources only
+};
+
+// How the window is decorated.
+enum : XLONG { XPRESENT_BORDERLESS = 0, XPRESENT_DECORATED = 1, XPRESENT_RESIZABLE = 2 };
+
+class CORVEX_API CPresenter {
+public:
+  virtual ~CPresenter() = default;
+  // The desktop's size and bits per pixel (0 when unknown); 0 when there is no display.
+  virtual XLONG DesktopMode(XLONG* width, XLONG* height, XLONG* bitsPerPixel) = 0;
+  // Places, sizes (client area), decorates and shows the window; leaves full screen.
+  virtual XLONG ShowWindow(XLONG x, XLONG y, XLONG width, XLONG height, XLONG decoration) = 0;
+  // Makes the window fill the desktop.
+  virtual XLONG SetFullScreen() = 0;
+  virtual XLONG ClientSize(XLONG* width, XLONG* height) = 0;
+  virtual void ShowCursor(XLONG on) = 0;
+  // Copies the rectangles (inclusive, source coordinates) to (x + offsetX, y + offsetY).
+  virtual XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count,
+                        XLONG offsetX, XLONG offsetY) = 0;
+  // The whole source scaled to fill the window with its aspect kept, centred on black; `placed`
+  // receives where it went.
+  virtual XLONG PresentScaled(const TPresentSource& source, CRect* placed) = 0;
+};
+
+// The presenter over the SDL window of xInit.
+CORVEX_API CPresenter* xSdlPresenter();
+// The presenter the drivers use: the SDL one unless one was set (none: back to SDL).
+CORVEX_API CPresenter* xPresenter();
+CORVEX_API void xSetPresenter(CPresenter* presenter);
+
+// Keeps the last presented frame and its rectangles, and passes everything on to `next` (none:
+// a desktop of the given size, nothing shown).
+class CORVEX_API CRecordingPresenter : public CPresenter {
+public:
+  explicit CRecordingPresenter(CPresenter* next = nullptr) : next(next) {}
+  ~CRecordingPresenter() override;
+  XLONG DesktopMode(XLONG* width, XLONG* height, XLONG* bitsPerPixel) override;
+  XLONG ShowWindow(XLONG x, XLONG y, XLONG width, XLONG height, XLONG decoration) override;
+  XLONG SetFullScreen() override;
+  XLONG ClientSize(XLONG* width, XLONG* height) override;
+  void ShowCursor(XLONG on) override;
+  XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count, XLONG offsetX,
+                XLONG offsetY) override;
+  XLONG PresentScaled(const TPresentSource& source, CRect* placed) override;
+
+  static constexpr int MAX_RECTS = 256;
+  CPresenter* next;
+  XLONG desktopWidth = 1024, desktopHeight = 768, desktopBits = 24;
+  // The window as last shown.
+  XLONG windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+  XLONG decoration = -1, fullScreen = 0, cursor = 1;
+  // The last presentation: a copy of the source, its rectangles and offset.
+  XUBYTE* frame = nullptr;
+  size_t frameSize = 0;
+  TPresentSource source{};
+  CRect rects[MAX_RECTS];
+  XLONG rectCount = 0, offsetX = 0, offsetY = 0, scaled = 0;
+  XLONG presents = 0;  // calls of Present and PresentScaled
+  XLONG fail = 0;      // nonzero: presentations fail
+
+private:
+  XLONG Keep(const TPresentSource& source);
+};
