@@ -2,6 +2,8 @@
 // and converted into the window surface, which is fetched again whenever the window changes.
 #include <SDL.h>
 
+#include <cstring>
+
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/platform/presenter.h"
@@ -36,6 +38,24 @@ SDL_Surface* Wrap(const TPresentSource& s) {
   }
   SDL_SetPaletteColors(surface->format->palette, colours, 0, 256);
   return surface;
+}
+
+// Nearest-pixel scaling of `from` into `dst` of `to` (same format). SDL's own stretch leaves the
+// last column out in some versions, and its converting scaler is slow.
+void Stretch(SDL_Surface* from, SDL_Surface* to, const SDL_Rect& dst) {
+  const int bpp = to->format->BytesPerPixel;
+  SDL_LockSurface(from);
+  SDL_LockSurface(to);
+  for (int y = 0; y < dst.h; y++) {
+    const Uint8* row = static_cast<const Uint8*>(from->pixels) +
+                       static_cast<size_t>(y) * from->h / dst.h * from->pitch;
+    Uint8* out = static_cast<Uint8*>(to->pixels) + static_cast<size_t>(y + dst.y) * to->pitch +
+                 static_cast<size_t>(dst.x) * bpp;
+    for (int x = 0; x < dst.w; x++, out += bpp)
+      memcpy(out, row + static_cast<size_t>(x) * from->w / dst.w * bpp, bpp);
+  }
+  SDL_UnlockSurface(to);
+  SDL_UnlockSurface(from);
 }
 
 class CSdlPresenter : public CPresenter {
@@ -126,8 +146,11 @@ public:
     }
     SDL_Rect dst = {(target->w - w) / 2, (target->h - h) / 2, w, h};
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    const int blit = SDL_BlitScaled(from, nullptr, target, &dst);
+    SDL_Surface* converted = SDL_ConvertSurface(from, target->format, 0);
     SDL_FreeSurface(from);
+    if (converted) Stretch(converted, target, dst);
+    const int blit = converted ? 0 : -1;
+    SDL_FreeSurface(converted);
     if (placed) *placed = CRect(dst.x, dst.y, dst.x + w - 1, dst.y + h - 1);
     if (blit != 0 || SDL_UpdateWindowSurface(Window()) != 0)
       return xErrorf("Unable to present the screen: %s", SDL_GetError());
