@@ -87,13 +87,11 @@ void CDxScreen::DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG source
 }
 
 void CDxScreen::DrawSpriteScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
-                                 XLONG destY, XLONG width, XLONG height, XLONG flags,
-                                 XLONG param) {
+                                 XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param) {
   DrawBitmapScreenGui(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
 }
 
-void CDxScreen::RestoreSpriteScreen(CBitmap* saved, XLONG x, XLONG y, XLONG width,
-                                    XLONG height) {
+void CDxScreen::RestoreSpriteScreen(CBitmap* saved, XLONG x, XLONG y, XLONG width, XLONG height) {
   DrawBitmapScreenGui(saved, 0, 0, x, y, width, height, 0, 0);
 }
 

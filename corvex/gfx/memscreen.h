@@ -66,6 +66,5 @@ protected:
   SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
 
 private:
-
   XUBYTE* buffer = nullptr;
 };

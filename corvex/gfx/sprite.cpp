@@ -17,8 +17,8 @@ XLONG Page() {
 
 }  // namespace
 
-XLONG CSprite::Create(CBitmap* newStrip, TPoint* list, XLONG width, XLONG height, XLONG x,
-                      XLONG y, XLONG flags, XLONG delay, XLONG newDrawMode) {
+XLONG CSprite::Create(CBitmap* newStrip, TPoint* list, XLONG width, XLONG height, XLONG x, XLONG y,
+                      XLONG flags, XLONG delay, XLONG newDrawMode) {
   if (!newStrip) return 0;
   Free();
   if (width < 1) width = newStrip->width;
@@ -104,7 +104,8 @@ XLONG CSprite::MsgHandler(XULONG message, XLONG, XLONG) {
 void CSprite::UpdateRestoreBuffer() {
   const XLONG p = Page();
   CScreenBase* s = Screen();
-  if (s && frameCount > 0) s->UpdateSpriteRestore(posX, posY, drawWidth, drawHeight, drawMode, 0, restore[p]);
+  if (s && frameCount > 0)
+    s->UpdateSpriteRestore(posX, posY, drawWidth, drawHeight, drawMode, 0, restore[p]);
   saved[p] = 1;
 }
 

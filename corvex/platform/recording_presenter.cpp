@@ -58,8 +58,8 @@ XLONG CRecordingPresenter::Keep(const TPresentSource& from) {
   return !fail;
 }
 
-XLONG CRecordingPresenter::Present(const TPresentSource& from, const CRect* newRects,
-                                   XLONG count, XLONG newOffsetX, XLONG newOffsetY) {
+XLONG CRecordingPresenter::Present(const TPresentSource& from, const CRect* newRects, XLONG count,
+                                   XLONG newOffsetX, XLONG newOffsetY) {
   if (!Keep(from)) return 0;
   rectCount = count < MAX_RECTS ? count : MAX_RECTS;
   for (XLONG i = 0; i < rectCount; i++) rects[i] = newRects[i];

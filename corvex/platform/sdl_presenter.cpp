@@ -28,8 +28,8 @@ SDL_Surface* Wrap(const TPresentSource& s) {
     default:
       return nullptr;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<XUBYTE*>(s.pixels), s.width, s.height, s.depth, s.pitch, format);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<XUBYTE*>(s.pixels), s.width,
+                                                            s.height, s.depth, s.pitch, format);
   if (!surface || s.depth != 8) return surface;
   SDL_Color colours[256];
   for (int i = 0; i < 256; i++) {

@@ -19,16 +19,16 @@ TEST_F(DibScreenTest, ModesInOrderAndAddedModesNumberFrom1024) {
   struct Row {
     XLONG w, h, depth, id, fillId;
   };
-  const Row rows[] = {{640, 480, 24, 13, 18},  {640, 480, 16, 14, 17},  {640, 480, 8, 15, 16},
-                      {800, 600, 8, 19, 20},   {800, 600, 16, 21, 22},  {800, 600, 24, 23, 24},
-                      {1024, 768, 8, 25, 26},  {1024, 768, 16, 27, 28}, {1024, 768, 24, 29, 30}};
+  const Row rows[] = {{640, 480, 24, 13, 18}, {640, 480, 16, 14, 17},  {640, 480, 8, 15, 16},
+                      {800, 600, 8, 19, 20},  {800, 600, 16, 21, 22},  {800, 600, 24, 23, 24},
+                      {1024, 768, 8, 25, 26}, {1024, 768, 16, 27, 28}, {1024, 768, 24, 29, 30}};
   s->ModeFirst();
   for (const Row& r : rows) {
     for (XLONG copy = 0; copy < 2; copy++) {
       ASSERT_TRUE(s->ModeExists());
       const SVmode& m = *s->ModeGet();
-      const std::string name = "Windows " + std::to_string(r.w) + "*" + std::to_string(r.h) +
-                               " " + std::to_string(r.depth) + "bit";
+      const std::string name = "Windows " + std::to_string(r.w) + "*" + std::to_string(r.h) + " " +
+                               std::to_string(r.depth) + "bit";
       EXPECT_EQ(std::string(m.name), name);
       EXPECT_EQ(m.id, copy ? r.fillId : r.id) << name;
       EXPECT_EQ(m.windowed, copy ? 2 : 1) << name;

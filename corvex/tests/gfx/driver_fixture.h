@@ -79,8 +79,8 @@ protected:
     TRGBA c(0, 0, 0);
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return TRGBA(1, 2, 3, 4);
     Uint32 v = 0;
-    const XUBYTE* p = static_cast<const XUBYTE*>(s->pixels) + y * s->pitch +
-                      x * s->format->BytesPerPixel;
+    const XUBYTE* p =
+        static_cast<const XUBYTE*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     memcpy(&v, p, s->format->BytesPerPixel);
     SDL_GetRGB(v, s->format, &c.red, &c.green, &c.blue);
     return c;
