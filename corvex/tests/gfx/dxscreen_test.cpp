@@ -43,7 +43,9 @@ TEST_F(DxScreenTest, NineModesWithoutThirtyTwoBits) {
       EXPECT_EQ((m.redBits << 16) | (m.greenBits << 8) | m.blueBits, 0x050605);
       EXPECT_EQ((m.redShift << 16) | (m.greenShift << 8) | m.blueShift, 0x0B0500);
     }
-    if (m.depth == 24) EXPECT_EQ((m.redShift << 16) | (m.greenShift << 8) | m.blueShift, 0x000810);
+    if (m.depth == 24) {
+      EXPECT_EQ((m.redShift << 16) | (m.greenShift << 8) | m.blueShift, 0x000810);
+    }
     EXPECT_EQ(m.palettised, m.depth == 8);
   }
   EXPECT_EQ(s->AddWindowVideoMode(320, 200, 16, -1), 0);
