@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvex/comm/commbase.h"
+#include "corvex/comm/commmask.h"
 #include "corvex/core/byteorder.h"
 #include "corvex/core/kcbl.h"
 #include "corvex/core/timing.h"
@@ -84,26 +85,6 @@ bool MaskChunk(CKCBL& doc) {
   return masked;
 }
 
-// The payload as it may be logged.
-std::string MaskPayload(const XUBYTE* data, size_t size) {
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (bytes.empty()) return bytes;
-  CKCBL doc;
-  if (!doc.Import(bytes.data(), static_cast<XLONG>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size))) {
-    if (MentionsSecret(bytes)) return "(not shown: a secret may stand in text that is not KCBL)";
-    return bytes;
-  }
-  doc.MainChunk();
-  if (!MaskChunk(doc)) return bytes;
-  XLONG length = 0;
-  doc.MainChunk();
-  if (!doc.ExportSize(&length) || length < 0) return "(not shown)";
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  if (!doc.Export(text.data(), length + 1, &length, 0)) return "(not shown)";
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 XULONG Field(const XUBYTE* p) {
   XULONG v;
   memcpy(&v, p, 4);
@@ -130,11 +111,30 @@ void AppendData(std::string& record, const void* data, XULONG size) {
   const size_t header = FrameHeaderLength(bytes, size);
   record += "*********\n";
   record.append(reinterpret_cast<const char*>(bytes), header);
-  record += MaskPayload(bytes + header, size - header);
+  record += xCommMaskPayload(bytes + header, size - header);
   record += "\n*********\n";
 }
 
 }  // namespace
+
+std::string xCommMaskPayload(const XUBYTE* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.empty()) return bytes;
+  CKCBL doc;
+  if (!doc.Import(bytes.data(), static_cast<XLONG>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size))) {
+    if (MentionsSecret(bytes)) return "(not shown: a secret may stand in text that is not KCBL)";
+    return bytes;
+  }
+  doc.MainChunk();
+  if (!MaskChunk(doc)) return bytes;
+  XLONG length = 0;
+  doc.MainChunk();
+  if (!doc.ExportSize(&length) || length < 0) return "(not shown)";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  if (!doc.Export(text.data(), length + 1, &length, 0)) return "(not shown)";
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
 
 XLONG CommAddSecretKeyword(const char* keyword) {
   if (!keyword || !*keyword) return 0;

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include "corvex/comm/commbase.h"
 #include "corvex/core/error.h"
@@ -31,6 +32,9 @@ XLONG ForEachNode(Step step, bool stopAtFailure) {
   return 1;
 }
 
+const char kDefaultObjName[] = "default commnode object name";
+const char kDefaultLogFile[] = "commnode.log";
+
 }  // namespace
 
 CCommNode::CCommNode()
@@ -38,16 +42,28 @@ CCommNode::CCommNode()
       nameSet(0),
       idSet(0),
       isPrivate(1),
-      objName(xStrDup("default commnode object name")),
+      snooping(0),
+      objName(xStrDup(kDefaultObjName)),
+      logFileName(xStrDup(kDefaultLogFile)),
+      logOn(0),
       id(0),
       name(nullptr),
       sessionIndex(0),
-      nodeType(0) {}
+      sessionDebug(0),
+      nodeType(0),
+      inDataAcked(1),
+      outDataAcked(1),
+      inAckMode(1),
+      outAckMode(1),
+      recvHeld(0),
+      sendStarted(0),
+      sendCallback(nullptr),
+      recvCallback(nullptr),
+      maxQueuePackets(DEFAULT_RECV_QUEUE_PACKETS),
+      maxQueueBytes(DEFAULT_RECV_QUEUE_BYTES),
+      queuedBytes(0) {}
 
-CCommNode::~CCommNode() {
-  ExitCommNode();
-  delete[] objName;
-}
+CCommNode::~CCommNode() { ExitCommNode(); }
 
 XLONG CCommNode::Fail(const char* text) const {
   return xErrorf("%s (id:%" PRIu32 " name:%s type:%" PRIu32 " objectname:%s", text, id, GetName(),
@@ -67,6 +83,69 @@ XLONG CCommNode::SetName(const char* newName) {
   return 1;
 }
 
+XLONG CCommNode::SetName(const char* first, const char* second) {
+  std::string joined = std::string(first ? first : "") + (second ? second : "");
+  return SetName(joined.c_str());
+}
+
+XLONG CCommNode::SetName(const char* text, XULONG n1, XULONG n2, XULONG n3) {
+  std::string joined = text ? text : "";
+  for (XULONG n : {n1, n2, n3})
+    if (n) joined += "_" + std::to_string(n);
+  return SetName(joined.c_str());
+}
+
+XLONG CCommNode::SetName(const char* first, const char* second, XULONG n1, XULONG n2, XULONG n3) {
+  std::string joined = std::string(first ? first : "") + (second ? second : "");
+  return SetName(joined.c_str(), n1, n2, n3);
+}
+
+XLONG CCommNode::SetObjName(const char* text) {
+  delete[] objName;
+  objName = xStrDup(text ? text : kDefaultObjName);
+  if (!objName) return Fail("CCommNode::SetObjName Unable to allocate memory for objectname");
+  return 1;
+}
+
+XLONG CCommNode::SetObjName(const char* first, const char* second) {
+  return SetObjName((std::string(first ? first : "") + (second ? second : "")).c_str());
+}
+
+XLONG CCommNode::SetObjName(const char* text, XULONG number) {
+  return SetObjName((std::string(text ? text : "") + std::to_string(number)).c_str());
+}
+
+XLONG CCommNode::SetObjName(const char* first, const char* second, XULONG number) {
+  return SetObjName(
+      (std::string(first ? first : "") + (second ? second : "") + std::to_string(number)).c_str());
+}
+
+XLONG CCommNode::SetLogFileName(const char* text) {
+  delete[] logFileName;
+  logFileName = xStrDup(text ? text : kDefaultLogFile);
+  if (!logFileName) return Fail("CCommNode::SetObjName Unable to allocate memory for logfilename");
+  return 1;
+}
+
+void CCommNode::SetRecvQueueLimits(XLONG packets, XULONG bytes) {
+  maxQueuePackets = packets > 0 ? packets : DEFAULT_RECV_QUEUE_PACKETS;
+  maxQueueBytes = bytes ? bytes : DEFAULT_RECV_QUEUE_BYTES;
+}
+
+void CCommNode::NewSessionIndex() {
+  if (sessionIndex == 0) {
+    SessionTrace(
+        "CCommNode::NewSessionIndex: You try to do a new session on a node that doesn't have "
+        "sessions enabled.");
+    return;
+  }
+  sessionIndex = sessionIndex == 0xFFFFFFFFu ? 1 : sessionIndex + 1;
+}
+
+void CCommNode::SessionTrace(const char* text) const {
+  if (sessionDebug && glb && glb->debugStdOut) glb->debugStdOut(text);
+}
+
 XLONG CCommNode::InitCommNode(XULONG type) {
   if (!nameSet || !idSet)
     return Fail("CommNode::InitCommNode:SetName not called before this function");
@@ -79,10 +158,13 @@ XLONG CCommNode::InitCommNode(XULONG type) {
     initialised = 0;
     return Fail("CCommNode::InitCommNode:AddCommNodeToComm:Function failed");
   }
+  LogFileInit();
   return 1;
 }
 
 void CCommNode::ExitCommNode() {
+  if (initialised) LogFileExit();
+  FreeRecvQueue();
   RemoveCommNodeFromComm(this);
   // Comm objects that are not registered any more still list the node: they forget it too.
   for (commObjects.First(); commObjects.Exists(); commObjects.Next())
@@ -91,8 +173,14 @@ void CCommNode::ExitCommNode() {
   if (glb && glb->nodeList) glb->nodeList->DeleteItem(this);
   initialised = 0;
   nameSet = 0;
-  delete[] name;
-  name = nullptr;
+  recvHeld = 0;
+  sendStarted = 0;
+  recvKCBL.Free();
+  sendKCBL.Free();
+  for (char** text : {&logFileName, &objName, &name}) {
+    delete[] * text;
+    *text = nullptr;
+  }
 }
 
 XLONG CCommNode::AddCommObject(CCommBase* comm) {
