@@ -30,6 +30,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/blit.h"
 #include "corvex/gfx/bmppic.h"
+#include "corvex/gfx/font.h"
 #include "corvex/gfx/jpgpic.h"
 #include "corvex/gfx/memscreen.h"
 #include "corvex/gfx/palette.h"
