@@ -1,3 +1,15 @@
+# A GoogleTest program of the suite, built into build/tests.
+# corvex_test_program(<target> SOURCES <files...> [LIBS <libs...>])
+function(corvex_test_program target)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${P_SOURCES})
+  target_link_libraries(${target} PRIVATE corvex_test_support ${P_LIBS})
+  # GoogleTest's headers dominate compile time: parse them once.
+  target_precompile_headers(${target} REUSE_FROM corvex_test_pch)
+  target_compile_options(${target} PRIVATE ${CORVEX_TEST_FLAGS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
 # One test program per source file; the label names the subsystem under test.
 # corvex_add_tests(<label> <extra labels...> SOURCES <files...> [LIBS <libs...>])
 function(corvex_add_tests label)
@@ -5,12 +17,7 @@ function(corvex_add_tests label)
   foreach(src ${T_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     set(target ${label}_${name})
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE corvex_test_support ${T_LIBS})
-    # GoogleTest's headers dominate compile time: parse them once.
-    target_precompile_headers(${target} REUSE_FROM corvex_test_pch)
-    target_compile_options(${target} PRIVATE ${CORVEX_TEST_FLAGS})
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    corvex_test_program(${target} SOURCES ${src} LIBS ${T_LIBS})
     # gtest_discover_tests splits list-valued PROPERTIES into separate property names, so the
     # labels and the environment are set by a script that CTest reads after the discovered tests.
     gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
@@ -22,5 +29,29 @@ function(corvex_add_tests label)
       "    ENVIRONMENT \"SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+  endforeach()
+endfunction()
+
+# A test program that needs a real X display: xvfb-run starts a private Xvfb for each screen
+# given (WxHxD, e.g. 1024x768x24) and runs the whole program on it as the CTest test
+# <label>_<name>.<WxHxD>. The program sees SDL_VIDEODRIVER=x11, DISPLAY set by xvfb-run and
+# CORVEX_XVFB_SCREEN=<WxHxD>; it is not discovered test by test, so its source is named
+# <name>_xvfb.cpp to stay out of the *_test.cpp glob. Under the sanitizers, leaks of the X11 stack's
+# system libraries are suppressed (corvex/tests/support/lsan_x11.supp).
+# corvex_add_xvfb_test(<label> <name> SOURCES <files...> SCREENS <WxHxD...>
+#                      [LIBS <libs...>] [LABELS <extra labels...>] [ARGS <program arguments...>])
+find_program(CORVEX_XVFB_RUN xvfb-run REQUIRED)
+function(corvex_add_xvfb_test label name)
+  cmake_parse_arguments(T "" "" "SOURCES;SCREENS;LIBS;LABELS;ARGS" ${ARGN})
+  set(target ${label}_${name})
+  corvex_test_program(${target} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  foreach(screen ${T_SCREENS})
+    add_test(NAME ${target}.${screen}
+      COMMAND ${CORVEX_XVFB_RUN} -a -s "-screen 0 ${screen}"
+              $<TARGET_FILE:${target}> ${T_ARGS})
+    set_tests_properties(${target}.${screen} PROPERTIES
+      LABELS "${label};xvfb;${T_LABELS}"
+      TIMEOUT 120
+      ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;CORVEX_XVFB_SCREEN=${screen};CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/corvex/tests/support/lsan_x11.supp")
   endforeach()
 endfunction()

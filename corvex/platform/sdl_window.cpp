@@ -81,6 +81,9 @@ XLONG xPlatformOpenWindow(const char* title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return xErrorf("xInit: Unable to start the video system: %s", SDL_GetError());
   QuitEventType();
+  // The window surface is X's own image, not a GL texture: the accelerated one makes SDL create
+  // the window anew on first use, losing its place and decoration.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* w = SDL_CreateWindow(title, 0, 0, 1, 1, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!w) {
     xErrorf("xInit: Unable to create the window: %s", SDL_GetError());
