@@ -125,6 +125,7 @@ XLONG xInit(int, char* const*) {
   if (!sglb->jpgPicType || !sglb->bmpPicType || !sglb->dibScreen || !sglb->dxScreen ||
       !glb->mouse || !glb->keyboard)
     return xError(XERR_NOMEM);
+  if (glb->winCtrl && !glb->winCtrl->Create()) return 0;
   if (!xPlatformOpenWindow(glb->applicationName)) return 0;
   // A driver that cannot run here is dropped; the host finds only the others.
   if (sglb->dxScreen->ScreenAvailable()) {

@@ -1,16 +1,124 @@
 #pragma once
-// The window manager and the objects of the framework's message box.
+// The window manager: keeps the windows in front-to-back order, draws them when the screen
+// composes a page, routes mouse and keyboard once per frame, keeps modal windows and groups in
+// order, carries the default looks new controls take, and calls back a window's owner when one
+// of its controls reports an event. Also the framework's message box.
+#include <vector>
+
+#include "corvex/core/llist.h"
+#include "corvex/core/msgsys.h"
 #include "corvex/core/types.h"
+#include "corvex/gfx/rgba.h"
+#include "corvex/gfx/screen.h"
+#include "corvex/gui/window.h"
 
-class CORVEX_API CWinCtrl {
-public:
-  virtual ~CWinCtrl() = default;
+class CBitmap;
+class CControlBase;
+class CFont;
+
+// The look of one control state: eight colours whose use each control names.
+struct CORVEX_API TCntrlColor {
+  TRGBA color[8];
 };
 
-class CORVEX_API CWindow {
-public:
-  virtual ~CWindow() = default;
+// The owner's callback: message, window id, two values (a control's id and value) and data.
+typedef void (*TWinCallback)(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+
+// One window of the manager's list; the manager owns the entry, not the window.
+struct CORVEX_API TWinEntry {
+  CWindowBase* window;
+  TWinCallback callback;
+  void* data;
 };
+
+class CORVEX_API CWinCtrl : public CMsgSys, public CScreenWinHook {
+public:
+  static constexpr int COLOR_SETS = 8;
+
+  CWinCtrl();
+  ~CWinCtrl() override;
+  CWinCtrl(const CWinCtrl&) = delete;
+  CWinCtrl& operator=(const CWinCtrl&) = delete;
+
+  // Registers for the frame messages, builds the colour sets and becomes the screens' hook.
+  XLONG Create();
+  // 2: validate the screen and draw; 3: route input.
+  XLONG MsgHandler(XULONG msg, XLONG a, XLONG b) override;
+  XLONG GfxHandler();
+  XLONG GuiMsgHandler();
+
+  XLONG AddWindow(CWindowBase* w, TWinCallback callback, void* data);
+  XLONG RemoveWindow(XLONG id);
+  XLONG RemoveAll();
+  short WinFirst() { return windows.First(); }
+  short WinNext() { return windows.Next(); }
+  short WinExists() { return windows.Exists(); }
+  CWindowBase* GetWindow();
+  CWindowBase* FindWindow(XLONG id);
+  CWindowBase* FrontWindow();
+  XLONG ToFront(XLONG id);
+  XLONG SendMessageA(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+
+  XLONG Validate(CRect* area, XLONG flag) override;
+  XLONG Validate();
+  void RemapDefaults() override;
+
+  XLONG SetDefaultFrame(TCntrlColor* a, TCntrlColor* b, TCntrlColor* c, TCntrlColor* d);
+  XLONG SetDefaultTitlebar(TCntrlColor* a, TCntrlColor* b, TCntrlColor* c, TCntrlColor* d);
+  XLONG SetDefaultButton(TCntrlColor* a, TCntrlColor* b, TCntrlColor* c, TCntrlColor* d);
+  XLONG SetDefaultFont(CFont* font);
+  XLONG SetDefaultCaret(CBitmap* b);
+  XLONG SetDefaultCheck(CBitmap* b);
+  XLONG SetDefaultClose(CBitmap* a, CBitmap* b, CBitmap* c, CBitmap* d);
+  XLONG SetDefaultDrop(CBitmap* a, CBitmap* b, CBitmap* c, CBitmap* d);
+  XLONG SetDefaultArrowUp(CBitmap* a, CBitmap* b, CBitmap* c, CBitmap* d);
+  XLONG SetDefaultArrowDown(CBitmap* a, CBitmap* b, CBitmap* c, CBitmap* d);
+  static void SetupColors(TCntrlColor* set, TRGBA c0, TRGBA c1, TRGBA c2, TRGBA c3, TRGBA c4,
+                          TRGBA c5, TRGBA c6, TRGBA c7);
+  static TRGBA MakeCol(XUBYTE red, XUBYTE green, XUBYTE blue, XUBYTE alpha, TRGBA* out);
+  // The window list, front first, to the debug print.
+  void PrintWinList();
+
+  XLONG groupCounter = 0;  // where the next group member goes
+  CLList windows;          // TWinEntry*, front first, owned
+  // Default colour quadruples, in control state order (2, 1, 3, 4).
+  TCntrlColor* frameColors[4] = {};
+  TCntrlColor* titlebarColors[4] = {};
+  TCntrlColor* buttonColors[4] = {};
+  TCntrlColor* progressColors[4] = {};      // the fourth quadruple; no setter
+  TCntrlColor* colorSets[COLOR_SETS] = {};  // owned
+  CFont* defaultFont = nullptr;
+  CBitmap* caretBitmap = nullptr;
+  CBitmap* checkBitmap = nullptr;
+  CBitmap* closeBitmaps[4] = {};
+  CBitmap* dropBitmaps[4] = {};
+  CBitmap* arrowUpBitmaps[4] = {};
+  CBitmap* arrowDownBitmaps[4] = {};
+  // Templates whose look each class's Create copies (set by the class's SetDefault).
+  CControlBase* defaultButton = nullptr;
+  CControlBase* defaultStatic = nullptr;
+  CControlBase* defaultTitlebar = nullptr;
+  CControlBase* defaultFrame = nullptr;
+  // Mouse cursor ids; a control points at one slot, so changing a slot changes them all.
+  XULONG defaultCursor = 0;  // statics, combo boxes, drag buttons, no control
+  XULONG textCursor = 0;     // edit fields
+  XULONG buttonCursor = 0;   // buttons, check boxes, radio buttons, list boxes
+
+private:
+  // The entry of window `id`, left under the list cursor; none when absent.
+  TWinEntry* FindEntry(XLONG id);
+  // The windows, front first, for walks whose handlers may add or remove windows.
+  std::vector<CWindowBase*> Snapshot();
+  bool IsListed(CWindowBase* w);
+  void KeepModalInFront();
+  XLONG Route(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+  void RouteMouse();
+  XLONG RouteKey();
+};
+
+// A modal box with `text`, `title` and an "OK" button; 1 when closed with the button, 0
+// otherwise (its close button, or the user asked to quit).
+CORVEX_API XLONG xMessageBox(const char* title, const char* text, XLONG flags);
 
 class CORVEX_API CStatic {
 public:
