@@ -126,6 +126,16 @@ CORVEX_API XLONG xCopyFile(const char* destination, const char* source);
 CORVEX_API XLONG xFileDelete(const char* name);
 // Renames the file named second to the name given first.
 CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
+// Replacing a file so that no moment shows it half written: the new content goes into a
+// temporary file beside the target (same folder, created 0600), which is synced and renamed over
+// the target, and the folder is synced. A process killed at any moment leaves the old content or
+// the new one.
+// Creates the empty temporary file beside `target` and writes its name into `temp`.
+CORVEX_API XLONG xFileTempBeside(const char* target, char* temp, XULONG size);
+// Syncs `temp`, renames it over `target` and syncs the folder; on failure `temp` is deleted.
+CORVEX_API XLONG xFileReplaceWith(const char* target, const char* temp);
+// Both steps with `count` bytes as the new content.
+CORVEX_API XLONG xFileReplace(const char* target, const void* data, XULONG count);
 // 1 when the open file's window ends in the scrambled-picture trailer; the position is then at
 // the window start.
 CORVEX_API XLONG xIsFileCrypt(CFile* file);

@@ -1,0 +1,442 @@
+#include "std/fversion/fversion.h"
+
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
+#include "corvex/core/memory.h"
+#include "corvex/core/system.h"
+#include "corvex/core/xstring.h"
+
+namespace {
+
+// One run's working state; everything it holds is freed when it goes.
+struct TFVRun {
+  ~TFVRun() {
+    for (downloads.First(); downloads.Exists(); downloads.Next()) FreeRecord(Record());
+    downloads.KillAll();
+    if (workDir) XFREE(workDir);
+  }
+  static void FreeRecord(TFVDownloadFile* r) {
+    FvFree(r->normName);
+    FvFree(r->packedName);
+    FvFree(r);
+  }
+  TFVDownloadFile* Record() { return static_cast<TFVDownloadFile*>(downloads.Get()); }
+
+  CFVModuleHandler server;
+  CFVModuleHandler local;
+  CFVStatusList status;
+  CLList downloads;  // TFVDownloadFile, one per packed name
+  char* workDir = nullptr;
+  bool updatePass = false;
+  XLONG fullRestart = 0;
+  XLONG changed = 0;
+};
+
+XLONG Fail(const char* text) { return xErrorTxt(text); }
+
+// Fails inside a phase: the phase's end callback runs before the run gives up.
+XLONG FailIn(TFVNotify end, const char* text) {
+  if (text) xErrorTxt(text);
+  end();
+  return 0;
+}
+
+bool NameIs(const char* a, const char* b) { return a && b && xStricmp(a, b) == 0; }
+
+// Programs, plug-ins and scripts are checked by their real CRC, whatever the list says.
+bool IsCodeFile(const char* name) {
+  const char* dot = xStrrchr(name, '.');
+  if (!dot || xStrpbrk(dot, "/\\")) return false;
+  for (const char* ext : {"dll", "exe", "xrs", "so"})
+    if (xStricmp(dot + 1, ext) == 0) return true;
+  return false;
+}
+
+CFVNormFile* FileNamed(CFVModule* m, const char* normName) {
+  if (!m) return nullptr;
+  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+    CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
+    if (NameIs(f->NormName(), normName)) return f;
+  }
+  return nullptr;
+}
+
+bool ListsIndFile(CFVModule* m, const char* name) {
+  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
+    if (NameIs(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), name)) return true;
+  return false;
+}
+
+// The server file's six properties, each required.
+XLONG CheckServerFile(CFVNormFile* f) {
+  if (!f->HaveNormName()) return Fail("Serverfilemap file doesn't have normal name");
+  if (!f->HaveNormCRC()) return Fail("Serverfilemap file doesn't have normal crc");
+  if (!f->HaveNormFileSize()) return Fail("Serverfilemap file doesn't have normal filesize");
+  if (!f->HavePackedName()) return Fail("Serverfilemap file doesn't have packed name");
+  if (!f->HavePackedCRC()) return Fail("Serverfilemap file doesn't have packed crc");
+  if (!f->HavePackedFileSize()) return Fail("Serverfilemap file doesn't have packed filesize");
+  return 1;
+}
+
+// A module that is neither must-download nor indirect is wanted when its status flag is 1.
+XLONG IsWanted(TFVRun* run, CFVModule* m, bool* wanted) {
+  *wanted = true;
+  if (m->forced || m->mode == FV_MODE_INDIRECT) return 1;
+  XLONG flag = 0;
+  if (!FVStatusFlag(&run->status, m->name, &flag)) return 0;
+  *wanted = flag == 1;
+  return 1;
+}
+
+// An indirect module's file is examined when a wanted normal module uses it.
+XLONG IsUsedByWanted(TFVRun* run, const char* name, bool* used) {
+  *used = false;
+  CLList* list = run->server.NormalModules();
+  list->Push();
+  XLONG ok = 1;
+  for (list->First(); list->Exists() && ok && !*used; list->Next()) {
+    CFVModule* m = static_cast<CFVModule*>(list->Get());
+    if (ListsIndFile(m, name)) ok = IsWanted(run, m, used);
+  }
+  list->Pop();
+  return ok;
+}
+
+// Deletes every indirect-file entry of that name in the local normal modules.
+void DropLocalIndFiles(TFVRun* run, const char* name) {
+  CLList* list = run->local.NormalModules();
+  for (list->First(); list->Exists(); list->Next()) {
+    CFVModule* m = static_cast<CFVModule*>(list->Get());
+    run->local.SetCurrModule(m);
+    while (run->local.IndirectFile_Fetch(name)) run->local.IndirectFile_Delete();
+  }
+}
+
+// Adds the indirect-file entry to each local module whose server counterpart uses the file.
+XLONG RestoreLocalIndFiles(TFVRun* run, const char* name) {
+  CLList* list = run->server.NormalModules();
+  for (list->First(); list->Exists(); list->Next()) {
+    CFVModule* sm = static_cast<CFVModule*>(list->Get());
+    if (!ListsIndFile(sm, name)) continue;
+    CFVModule* lm = run->local.FindModule(sm->name);
+    if (!lm || ListsIndFile(lm, name)) continue;
+    if (!run->local.AddIndirectFile(lm->name, name))
+      return Fail("localFilemap.AddIndirectFile function failed");
+  }
+  return 1;
+}
+
+// Removes the local entry of the file (and, for an indirect module, its indirect-file entries).
+XLONG RemoveLocal(TFVRun* run, CFVModule* lm, CFVNormFile* lf, bool indirect, const char* text) {
+  char* name = FvStrDup(lf->NormName());
+  if (!name) return 0;
+  XLONG ok = run->local.RemoveNormalFile(lm->name, 1, name, 0, nullptr);
+  if (!ok) Fail(text);
+  if (ok && indirect) DropLocalIndFiles(run, name);
+  FvFree(name);
+  return ok;
+}
+
+XLONG ScheduleDownload(TFVRun* run, CFVNormFile* sf) {
+  for (run->downloads.First(); run->downloads.Exists(); run->downloads.Next())
+    if (xStrcmp(run->Record()->packedName, sf->PackedName()) == 0) return 1;
+  TFVDownloadFile* r =
+      static_cast<TFVDownloadFile*>(FvAlloc(sizeof(TFVDownloadFile), __FILE__, __LINE__));
+  if (!r) return Fail("Unable to allocate memory");
+  r->normName = FvStrDup(sf->NormName());
+  r->normCRC = sf->GetNormCRC();
+  r->normFileSize = sf->GetNormFileSize();
+  r->packedName = FvStrDup(sf->PackedName());
+  r->packedCRC = sf->GetPackedCRC();
+  r->packedFileSize = sf->GetPackedFileSize();
+  if (!r->normName || !r->packedName) {
+    TFVRun::FreeRecord(r);
+    return Fail("Unable to allocate memory");
+  }
+  if (!run->downloads.InsertLast(r)) {
+    TFVRun::FreeRecord(r);
+    return Fail("Unable to insert new file into list");
+  }
+  return 1;
+}
+
+// One file of a wanted server module against the local list and the disk; *needed is set when
+// the file is missing or out of date.
+XLONG CheckFile(TFVRun* run, CFVModule* sm, CFVNormFile* sf, bool* needed) {
+  const bool indirect = sm->mode == FV_MODE_INDIRECT;
+  const char* name = sf->NormName();
+  CFVModule* lm = run->local.FindModule(sm->name);
+  CFVNormFile* lf = FileNamed(lm, name);
+  if (lf) {
+    if (!lf->HaveNormName()) return Fail("Localfilemap file doesn't have normal name");
+    if (!lf->HaveNormCRC()) return Fail("Localfilemap file doesn't have normal crc");
+    if (!lf->HaveNormFileSize()) return Fail("Localfilemap file doesn't have normal filesize");
+    if (!NameIs(lf->NormName(), name))
+      return Fail("Impossible error, localfilename and serverfilename isn't equal");
+    bool differs =
+        lf->GetNormCRC() != sf->GetNormCRC() || lf->GetNormFileSize() != sf->GetNormFileSize();
+    if (fvCallbacks.fileExists(lf->NormName())) {
+      if (IsCodeFile(lf->NormName())) {
+        run->local.SetCurrModule(lm);
+        run->local.NormalFile_Fetch(lf->NormName());
+        XULONG real = 0;
+        if (!run->local.NormalFile_RealFile_GetNormCRC(&real))
+          return Fail("localFilemap.NormalFile_RealFile_GetNormCRC returned error");
+        if (real != lf->GetNormCRC()) {
+          run->changed = 1;
+          run->local.NormalFile_SetNormalCRC(real);
+          differs = real != sf->GetNormCRC();
+        }
+      }
+      if (!differs) return 1;
+    } else {
+      if (!RemoveLocal(run, lm, lf, indirect, "Unable to remove normal file")) return 0;
+      run->changed = 1;
+    }
+  }
+  run->changed = 1;
+  if (fvCallbacks.fileExists(name)) {
+    XULONG size = 0, crc = 0;
+    if (!fvCallbacks.fileFileSize(name, &size))
+      return Fail("serverFilemap.NormalFile_RealFile_GetNormalFileSize function failed");
+    if (!fvCallbacks.fileCalcCRC(name, &crc))
+      return Fail("serverFilemap.NormalFile_RealFile_GetNormCRC function failed");
+    if (crc == sf->GetNormCRC()) {
+      lf = FileNamed(lm, name);
+      if (lf &&
+          !RemoveLocal(run, lm, lf, indirect, "localFilemap.RemoveNormalFile function failed"))
+        return 0;
+      if (!run->local.AddNormalFile(lm->name, 1, name, 1, crc, 1, size, 0, nullptr, 0, 0, 0, 0))
+        return Fail("localFilemap.AddNormalFile function failed");
+      return indirect ? RestoreLocalIndFiles(run, name) : 1;
+    }
+  }
+  *needed = true;
+  return run->updatePass ? ScheduleDownload(run, sf) : 1;
+}
+
+XLONG CheckModule(TFVRun* run, CFVModule* sm) {
+  bool wanted;
+  if (!IsWanted(run, sm, &wanted)) return 0;
+  bool needed = false;
+  for (sm->normFiles.First(); sm->normFiles.Exists(); sm->normFiles.Next()) {
+    CFVNormFile* sf = static_cast<CFVNormFile*>(sm->normFiles.Get());
+    if (!fvCallbacks.checkProgress()) return Fail("sysFunc_CheckProgress function failed");
+    if (!wanted) continue;
+    if (!CheckServerFile(sf)) return 0;
+    if (sm->mode == FV_MODE_INDIRECT) {
+      bool used;
+      if (!IsUsedByWanted(run, sf->NormName(), &used)) return 0;
+      if (!used) continue;
+    }
+    sm->normFiles.Push();
+    const XLONG ok = CheckFile(run, sm, sf, &needed);
+    sm->normFiles.Pop();
+    if (!ok) return 0;
+  }
+  run->server.SetCurrModule(sm);
+  run->server.CurrModule_SetModValidState(needed ? 0 : 1);
+  if (needed) run->changed = 1;
+  return 1;
+}
+
+XLONG CheckPhase(TFVRun* run) {
+  CLList* lists[2] = {run->server.NormalModules(), run->server.IndirectModules()};
+  for (CLList* list : lists) {
+    for (list->First(); list->Exists(); list->Next()) {
+      list->Push();
+      const XLONG ok = CheckModule(run, static_cast<CFVModule*>(list->Get()));
+      list->Pop();
+      if (!ok) return 0;
+    }
+  }
+  return 1;
+}
+
+// The local list holds the file with the server's CRC and size.
+bool IsInPlace(CFVModule* lm, CFVNormFile* sf) {
+  CFVNormFile* lf = FileNamed(lm, sf->NormName());
+  return lf && lf->HaveNormCRC() && lf->HaveNormFileSize() &&
+         lf->GetNormCRC() == sf->GetNormCRC() && lf->GetNormFileSize() == sf->GetNormFileSize();
+}
+
+// Whether the server module is fully installed; 0 when a server file lacks a property.
+XLONG IsAvailable(TFVRun* run, CFVModule* sm, bool* available) {
+  *available = false;
+  CFVModule* lm = run->local.FindModule(sm->name);
+  bool ok = lm != nullptr;
+  for (sm->normFiles.First(); sm->normFiles.Exists(); sm->normFiles.Next()) {
+    CFVNormFile* sf = static_cast<CFVNormFile*>(sm->normFiles.Get());
+    if (!CheckServerFile(sf)) return 0;
+    if (ok && !IsInPlace(lm, sf)) ok = false;
+  }
+  CLList* indirect = run->server.IndirectModules();
+  for (sm->indFiles.First(); ok && sm->indFiles.Exists(); sm->indFiles.Next()) {
+    const char* name = static_cast<CFVIndFile*>(sm->indFiles.Get())->GetName();
+    bool found = false;
+    for (indirect->First(); indirect->Exists() && !found; indirect->Next()) {
+      CFVModule* im = static_cast<CFVModule*>(indirect->Get());
+      CFVNormFile* sf = FileNamed(im, name);
+      if (!sf) continue;
+      if (!CheckServerFile(sf)) return 0;
+      found = IsInPlace(run->local.FindModule(im->name), sf);
+    }
+    ok = found;
+  }
+  *available = ok;
+  return 1;
+}
+
+XLONG AvailabilityPass(TFVRun* run) {
+  CLList* list = run->server.NormalModules();
+  for (list->First(); list->Exists(); list->Next()) {
+    CFVModule* sm = static_cast<CFVModule*>(list->Get());
+    list->Push();
+    bool available;
+    XLONG ok = IsAvailable(run, sm, &available);
+    if (ok && !fvCallbacks.moduleAvailable(sm->name, available ? 1 : 0, sm->className, 0))
+      ok = Fail("sysFunc_ModuleAvailable returned error");
+    if (ok && !available && sm->forced) fvCallbacks.missingCriticalFiles();
+    list->Pop();
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+XLONG Load(TFVRun* run, const char* serverList, const char* localList, const char* statusList) {
+  fvCallbacks.loadStart();
+  XLONG ok = run->server.ReadModuleList(serverList, 1);
+  if (ok && fvCallbacks.fileExists(localList)) ok = run->local.ReadModuleList(localList, 1);
+  if (ok && fvCallbacks.fileExists(statusList) && !run->status.Load(statusList))
+    ok = xErrorf("FVersion: Unable to load the module status list (filename: %s)", statusList);
+  fvCallbacks.loadEnd();
+  return ok;
+}
+
+XLONG MergeModules(TFVRun* run) {
+  CLList* lists[2] = {run->server.NormalModules(), run->server.IndirectModules()};
+  for (CLList* list : lists) {
+    for (list->First(); list->Exists(); list->Next()) {
+      CFVModule* sm = static_cast<CFVModule*>(list->Get());
+      if (!run->local.FindModule(sm->name) &&
+          !run->local.AddModule(sm->name, sm->description, sm->className, sm->mode, sm->forced))
+        return Fail("localFilemap.AddModule failed.");
+      if (sm->mode != FV_MODE_NORMAL || sm->forced) continue;
+      XLONG found = 0;
+      if (!FVersion_Validate_CheckExistsModulesWantedFlag(&run->status, &found, sm->name))
+        return Fail("FVersion_Validate_CheckExistsModulesWantedFlag function returned error");
+      if (!found && !FVersion_Validate_SetWantedFlag(&run->status, sm->name, sm->forced))
+        return Fail("FVersion_Validate_SetWantedFlag function returned error");
+    }
+  }
+  return 1;
+}
+
+// Unpacks one downloaded file into a temporary file beside its target, and puts it in place only
+// when its CRC (and the host's authenticity check, when set) holds.
+XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted) {
+  const char* unpackName = nullptr;
+  XLONG full = 0;
+  const char* target = r->normName;
+  if (run->server.DoRestartFileExists(r->normName, &unpackName, &full)) {
+    *restarted = true;
+    if (full) run->fullRestart = 1;
+    target = unpackName;
+  }
+  char temp[FV_NAME_SIZE];
+  char name[FV_NAME_SIZE];
+  if (!xCreateDirsForFile(target) || !xFileTempBeside(target, temp, sizeof(temp)))
+    return Fail("Unable to unpack file");
+  xStrcpy(name, temp);
+  XLONG ok = fvCallbacks.unpackFile(run->workDir, run->workDir, r->packedName, name);
+  name[sizeof(name) - 1] = 0;
+  if (!ok) {
+    Fail("Unable to unpack file");
+  } else if (xStrcmp(name, temp) != 0) {
+    ok = Fail("Unpacked filename is not correct (not the name specified in filemap)");
+  } else {
+    XULONG crc = 0;
+    if (!fvCallbacks.fileCalcCRC(temp, &crc))
+      ok = Fail("sysFunc_FileCalcCRC returned error");
+    else if (crc != r->normCRC)
+      ok = Fail("The unpacked file don't have the correct crcvalue");
+    else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, temp))
+      ok = Fail("The unpacked file failed the authenticity check");
+    else
+      return xFileReplaceWith(target, temp);
+  }
+  xFileDelete(temp);
+  return 0;
+}
+
+XLONG UnpackPhase(TFVRun* run) {
+  XLONG noUnpack = 0;
+  if (!fvCallbacks.downloadFile(&run->downloads, run->server.FtpSites(), &noUnpack))
+    return Fail("Unable to download");
+  bool restarted = false;
+  if (!noUnpack) {
+    if (!fvCallbacks.unpackStart(run->downloads.GetNumNodes()))
+      return Fail("sysFunc_UnpackStart function failed");
+    for (run->downloads.First(); run->downloads.Exists(); run->downloads.Next()) {
+      TFVDownloadFile* r = run->Record();
+      if (!fvCallbacks.unpackProgress(r->packedName))
+        return FailIn(fvCallbacks.unpackEnd, "sysFunc_UnpackProgress function failed");
+      if (!UnpackOne(run, r, &restarted)) return FailIn(fvCallbacks.unpackEnd, nullptr);
+    }
+  }
+  // The packed files go whether or not they were unpacked; a failure to erase one is harmless.
+  while (run->downloads.First()) {
+    TFVDownloadFile* r = run->Record();
+    fvCallbacks.eraseFile(r->packedName);
+    TFVRun::FreeRecord(r);
+    run->downloads.Delete(1);
+  }
+  if (noUnpack) return 1;
+  if (!fvCallbacks.unpackEnd()) return Fail("sysFunc_UnpackEnd function failed");
+  if (restarted) fvCallbacks.restart(run->fullRestart);
+  return 1;
+}
+
+XLONG WriteLists(TFVRun* run, const char* serverList, const char* localList,
+                 const char* statusList) {
+  if (!run->server.WriteModuleList(serverList, 1) || !run->local.WriteModuleList(localList, 1))
+    return 0;
+  if (!FVSaveDocument(&run->status, statusList))
+    return xErrorf("FVersion: Unable to save the module status list (filename: %s)", statusList);
+  return 1;
+}
+
+XLONG Body(const char* serverList, const char* localList, const char* statusList, bool updatePass,
+           XLONG* fullRestart, XLONG* changed) {
+  TFVRun run;
+  run.updatePass = updatePass;
+  if (!FVCheckCallbacks("CFVModuleHandler::ReadModuleList")) return 0;
+  if (!serverList || !localList || !statusList) return Fail("FVersion: Invalid list file name");
+  run.workDir = xGetWorkingDirectory();
+  if (!run.workDir) return 0;
+  if (!Load(&run, serverList, localList, statusList) || !MergeModules(&run)) return 0;
+  if (updatePass && !fvCallbacks.checkDownload(&run.status))
+    return Fail("sysFunc_CheckDownload function returned error");
+  if (!fvCallbacks.checkStart(run.server.GetNumModules(), run.server.GetNumNormalFiles(),
+                              run.server.GetNumIndirectFiles()))
+    return Fail("sysFunc_CheckStart function failed");
+  if (!CheckPhase(&run) || (!updatePass && !AvailabilityPass(&run)))
+    return FailIn(fvCallbacks.checkEnd, nullptr);
+  if (!fvCallbacks.checkEnd()) return Fail("sysFunc_CheckEnd function failed");
+  if (updatePass && !UnpackPhase(&run)) return 0;
+  if (!WriteLists(&run, serverList, localList, statusList)) return 0;
+  *fullRestart = run.fullRestart;
+  *changed = run.changed;
+  return 1;
+}
+
+}  // namespace
+
+XLONG FVersion(const char* serverList, const char* localList, const char* statusList, XLONG mode) {
+  XLONG fullRestart = 0, changed = 0;
+  if (mode != FV_MODE_UPDATE)
+    return Body(serverList, localList, statusList, false, &fullRestart, &changed);
+  if (!Body(serverList, localList, statusList, true, &fullRestart, &changed)) return 0;
+  if (fullRestart || !changed) return 1;
+  return Body(serverList, localList, statusList, false, &fullRestart, &changed);
+}

@@ -1,0 +1,385 @@
+// The module list's records: adding, removing, counting and validating.
+#include "std/fversion/fvhandler.h"
+
+#include "corvex/core/error.h"
+#include "corvex/core/xstring.h"
+#include "std/fversion/fvcallbacks.h"
+
+namespace {
+
+void FreeFtpSite(TFVFtpSite* site) {
+  FvFree(site->siteName);
+  FvFree(site->loginName);
+  FvFree(site->password);
+  FvFree(site->subDir);
+  FvFree(site);
+}
+
+template <class T>
+void DeleteAll(CLList* list) {
+  for (list->First(); list->Exists(); list->Next()) delete static_cast<T*>(list->Get());
+  list->KillAll();
+}
+
+bool SameName(const char* a, const char* b) { return a && b && xStrcmp(a, b) == 0; }
+
+CFVNormFile* FindNormFile(CFVModule* m, const char* normName, const char* packedName) {
+  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+    CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
+    if ((normName && SameName(f->NormName(), normName)) ||
+        (packedName && SameName(f->PackedName(), packedName)))
+      return f;
+  }
+  return nullptr;
+}
+
+// 1 when a file of some module of `list` has that normal name.
+bool ListHasNormName(CLList* list, const char* name) {
+  for (list->First(); list->Exists(); list->Next()) {
+    CFVModule* m = static_cast<CFVModule*>(list->Get());
+    if (FindNormFile(m, name, nullptr)) return true;
+  }
+  return false;
+}
+
+// The normal module that uses `name` as an indirect file, or null.
+CFVModule* UserOf(CLList* list, const char* name) {
+  for (list->First(); list->Exists(); list->Next()) {
+    CFVModule* m = static_cast<CFVModule*>(list->Get());
+    for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
+      if (SameName(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), name)) return m;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CFVModuleHandler::Clear() {
+  DeleteAll<CFVModule>(&normalModules);
+  DeleteAll<CFVModule>(&indirectModules);
+  DeleteAll<TFVRestartFile>(&restartFiles);
+  for (ftpSites.First(); ftpSites.Exists(); ftpSites.Next())
+    FreeFtpSite(static_cast<TFVFtpSite*>(ftpSites.Get()));
+  ftpSites.KillAll();
+  kcbl.Free();
+  currModule = nullptr;
+  currNormFile = nullptr;
+  currIndFile = nullptr;
+}
+
+XLONG CFVModuleHandler::AddRestartFile(const char* fileName, const char* unpackName,
+                                       XLONG fullRestart) {
+  TFVRestartFile* r = new TFVRestartFile;
+  if (r) {
+    r->fileName = FvStrDup(fileName);
+    r->unpackName = FvStrDup(unpackName);
+    r->fullRestart = fullRestart;
+  }
+  if (!r || !r->fileName || !r->unpackName) {
+    delete r;
+    return xErrorTxt("CFVModuleHandler::AddRestartFile: Unable to allocate memory");
+  }
+  if (!restartFiles.InsertLast(r)) {
+    delete r;
+    return xErrorTxt("CFVModuleHandler::AddRestartFile: restartFile.InsertLast function failed");
+  }
+  return 1;
+}
+
+XLONG CFVModuleHandler::AddFtpSite(const char* site, const char* login, const char* password,
+                                   const char* subDir) {
+  TFVFtpSite* s = static_cast<TFVFtpSite*>(FvAlloc(sizeof(TFVFtpSite), __FILE__, __LINE__));
+  if (s) {
+    s->siteName = FvStrDup(site);
+    s->loginName = FvStrDup(login);
+    s->password = FvStrDup(password);
+    s->subDir = FvStrDup(subDir);
+  }
+  if (!s || !s->siteName || !s->loginName || !s->password || !s->subDir) {
+    if (s) FreeFtpSite(s);
+    return xErrorTxt("CFVModuleHandler::AddFtpSite: Unable to allocate memory");
+  }
+  if (!ftpSites.InsertLast(s)) {
+    FreeFtpSite(s);
+    return xErrorTxt("CFVModuleHandler::AddFtpSite: ftpSites.InsertLast function failed");
+  }
+  return 1;
+}
+
+XLONG CFVModuleHandler::AddModule(const char* name, const char* description, const char* className,
+                                  XLONG mode, XLONG forced) {
+  const char* shown = name ? name : "";
+  for (CLList* list : {&normalModules, &indirectModules})
+    for (list->First(); list->Exists(); list->Next())
+      if (SameName(static_cast<CFVModule*>(list->Get())->name, name))
+        return xErrorf(
+            "CFVModuleHandler::AddModule:Unable to add module, modulename already exists "
+            "(moduleName:%s moduleMode:%d forcedFlag:%d)",
+            shown, mode, forced);
+  CLList* list = mode == FV_MODE_NORMAL     ? &normalModules
+                 : mode == FV_MODE_INDIRECT ? &indirectModules
+                                            : nullptr;
+  if (!list)
+    return xErrorf(
+        "CFVModuleHandler::AddModule:Unable to add module, unknown module type (moduleName:%s "
+        "moduleMode:%d forcedFlag:%d)",
+        shown, mode, forced);
+  CFVModule* m = new CFVModule;
+  if (m) {
+    m->name = FvStrDup(name);
+    m->description = FvStrDup(description);
+    m->className = FvStrDup(className);
+    m->mode = mode;
+    m->forced = forced;
+  }
+  if (!m || !m->name || !m->description || !m->className) {
+    delete m;
+    return xErrorf(
+        "CFVModuleHandler::AddModule:Unable to allocate memory for new module (moduleName:%s "
+        "moduleMode:%d forcedFlag:%d)",
+        shown, mode, forced);
+  }
+  if (!list->InsertLast(m)) {
+    delete m;
+    return xErrorf(
+        "CFVModuleHandler::AddModule:Unable to insert module into list (moduleName:%s "
+        "moduleMode:%d forcedFlag:%d)",
+        shown, mode, forced);
+  }
+  return 1;
+}
+
+CFVModule* CFVModuleHandler::ModuleForFile(const char* who, const char* moduleName,
+                                           const char* fileName) {
+  CFVModule* found = nullptr;
+  for (CLList* list : {&normalModules, &indirectModules}) {
+    for (list->First(); list->Exists(); list->Next()) {
+      CFVModule* m = static_cast<CFVModule*>(list->Get());
+      if (!SameName(m->name, moduleName)) continue;
+      if (found) {
+        xErrorf(
+            "CFVModuleHandler::%s:More than one module with the name:%s was found (filename: %s)",
+            who, moduleName, fileName);
+        return nullptr;
+      }
+      found = m;
+    }
+  }
+  if (!found)
+    xErrorf("CFVModuleHandler::%s:No module with the name %s was found (filename: %s)", who,
+            moduleName, fileName);
+  return found;
+}
+
+XLONG CFVModuleHandler::AddNormalFile(const char* moduleName, XLONG haveNormName,
+                                      const char* normName, XLONG haveNormCRC, XULONG normCRC,
+                                      XLONG haveNormFileSize, XULONG normFileSize,
+                                      XLONG havePackedName, const char* packedName,
+                                      XLONG havePackedCRC, XULONG packedCRC,
+                                      XLONG havePackedFileSize, XULONG packedFileSize) {
+  if (!moduleName) return xErrorTxt("CFVModuleHandler::AddNormalFile:Modulename cannot be NULL");
+  if (haveNormName != 1 && havePackedName != 1)
+    return xErrorf(
+        "CFVModuleHandler::AddNormalFile:Must specify normalname or packedname (moduleName: %s)",
+        moduleName);
+  if (haveNormName == 1 && !normName)
+    return xErrorTxt(
+        "CFVModuleHandler::AddNormalFile:haveNormName is specified by normName is invalid");
+  if (havePackedName == 1 && !packedName)
+    return xErrorTxt(
+        "CFVModuleHandler::AddNormalFile:havePackedName is specified by packedName is invalid");
+  const char* shownName = haveNormName == 1 ? normName : packedName;
+  CFVModule* m = ModuleForFile("AddNormalFile", moduleName, shownName);
+  if (!m) return 0;
+  if (haveNormName == 1 && FindNormFile(m, normName, nullptr))
+    return xErrorf(
+        "CFVModuleHandler::AddNormalFile:File already exists (>normalname< filename: %s "
+        "modulename: %s)",
+        normName, moduleName);
+  if (havePackedName == 1 && FindNormFile(m, nullptr, packedName))
+    return xErrorf(
+        "CFVModuleHandler::AddNormalFile:File already exists (>packedname< filename: %s "
+        "modulename: %s)",
+        packedName, moduleName);
+  CFVNormFile* f = new CFVNormFile;
+  if (!f) return xErrorTxt("CFVModuleHandler::AddNormalFile:Unable to allocate memory for file");
+  f->SetHaveNormName(haveNormName == 1);
+  f->SetHaveNormCRC(haveNormCRC == 1);
+  f->SetHaveNormFileSize(haveNormFileSize == 1);
+  f->SetHavePackedName(havePackedName == 1);
+  f->SetHavePackedCRC(havePackedCRC == 1);
+  f->SetHavePackedFileSize(havePackedFileSize == 1);
+  XLONG ok = 1;
+  if (haveNormName == 1) ok = f->SetNormName(normName);
+  if (ok && havePackedName == 1) ok = f->SetPackedName(packedName);
+  if (ok && haveNormCRC == 1) ok = f->SetNormCRC(normCRC);
+  if (ok && haveNormFileSize == 1) ok = f->SetNormFileSize(normFileSize);
+  if (ok && havePackedCRC == 1) ok = f->SetPackedCRC(packedCRC);
+  if (ok && havePackedFileSize == 1) ok = f->SetPackedFileSize(packedFileSize);
+  if (!ok) {
+    delete f;
+    return xErrorf("CFVModuleHandler::AddNormalFile:Unable to set the file's values (filename: %s)",
+                   shownName);
+  }
+  if (!m->normFiles.InsertLast(f)) {
+    delete f;
+    return xErrorf("CFVModuleHandler::AddNormalFile:Unable to insert file into list (filename: %s)",
+                   shownName);
+  }
+  return 1;
+}
+
+XLONG CFVModuleHandler::RemoveNormalFile(const char* moduleName, XLONG haveNormName,
+                                         const char* normName, XLONG havePackedName,
+                                         const char* packedName) {
+  if (!moduleName) return xErrorTxt("CFVModuleHandler::RemoveNormalFile:Modulename cannot be NULL");
+  if (haveNormName != 1 && havePackedName != 1)
+    return xErrorf(
+        "CFVModuleHandler::RemoveNormalFile:Must specify normalname or packedname (moduleName: "
+        "%s)",
+        moduleName);
+  if (haveNormName == 1 && !normName)
+    return xErrorTxt(
+        "CFVModuleHandler::RemoveNormalFile:haveNormName is specified by normName is invalid");
+  if (havePackedName == 1 && !packedName)
+    return xErrorTxt(
+        "CFVModuleHandler::RemoveNormalFile:havePackedName is specified by packedName is invalid");
+  CFVModule* m =
+      ModuleForFile("RemoveNormalFile", moduleName, haveNormName == 1 ? normName : packedName);
+  if (!m) return 0;
+  CFVNormFile* f =
+      haveNormName == 1 ? FindNormFile(m, normName, nullptr) : FindNormFile(m, nullptr, packedName);
+  if (!f) {
+    if (haveNormName == 1)
+      return xErrorf(
+          "CFVModuleHandler::RemoveNormalFile: Unable to find file to remove (module: %s, "
+          "filename:%s)",
+          moduleName, normName);
+    return xErrorf(
+        "CFVModuleHandler::RemoveNormalFile: Unable to find file to remove (module: %s, packed "
+        "filename:%s)",
+        moduleName, packedName);
+  }
+  if (currNormFile == f) currNormFile = nullptr;
+  m->normFiles.DeleteItem(f);
+  delete f;
+  return 1;
+}
+
+XLONG CFVModuleHandler::AddIndirectFile(const char* moduleName, const char* fileName) {
+  if (!moduleName) return xErrorTxt("CFVModuleHandler::AddIndirectFile:Modulename cannot be NULL");
+  if (!fileName) return xErrorTxt("CFVModuleHandler::AddIndirectFile:Filename cannot be NULL");
+  CFVModule* m = ModuleForFile("AddIndirectFile", moduleName, fileName);
+  if (!m) return 0;
+  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
+    if (SameName(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), fileName))
+      return xErrorf(
+          "CFVModuleHandler::AddIndirectFile:File already exists (modulename: %s filename: %s)",
+          moduleName, fileName);
+  CFVIndFile* f = new CFVIndFile;
+  if (!f || !f->SetName(fileName)) {
+    delete f;
+    return xErrorTxt("CFVModuleHandler::AddIndirectFile:Unable to allocate memory");
+  }
+  if (!m->indFiles.InsertLast(f)) {
+    delete f;
+    return xErrorTxt("CFVModuleHandler::AddIndirectFile:Unable to insert file into list");
+  }
+  return 1;
+}
+
+XLONG CFVModuleHandler::GetNumModules() const {
+  return normalModules.GetNumNodes() + indirectModules.GetNumNodes();
+}
+
+XLONG CFVModuleHandler::GetNumNormalFiles() const {
+  XLONG n = 0;
+  for (const CLList* list : {&normalModules, &indirectModules}) {
+    CLList* l = const_cast<CLList*>(list);
+    for (l->First(); l->Exists(); l->Next())
+      n += static_cast<CFVModule*>(l->Get())->normFiles.GetNumNodes();
+  }
+  return n;
+}
+
+XLONG CFVModuleHandler::GetNumIndirectFiles() const {
+  XLONG n = 0;
+  CLList* l = const_cast<CLList*>(&normalModules);
+  for (l->First(); l->Exists(); l->Next())
+    n += static_cast<CFVModule*>(l->Get())->indFiles.GetNumNodes();
+  return n;
+}
+
+XLONG CFVModuleHandler::DoRestartFileExists(const char* fileName, const char** unpackName,
+                                            XLONG* fullRestart) {
+  if (!fileName) return 0;
+  for (restartFiles.First(); restartFiles.Exists(); restartFiles.Next()) {
+    TFVRestartFile* r = static_cast<TFVRestartFile*>(restartFiles.Get());
+    if (xStricmp(r->fileName, fileName) != 0) continue;
+    if (unpackName) *unpackName = r->unpackName;
+    if (fullRestart) *fullRestart = r->fullRestart;
+    return 1;
+  }
+  return 0;
+}
+
+CFVModule* CFVModuleHandler::FindModule(const char* name) {
+  if (!name) return nullptr;
+  for (CLList* list : {&normalModules, &indirectModules}) {
+    list->Push();
+    for (list->First(); list->Exists(); list->Next()) {
+      CFVModule* m = static_cast<CFVModule*>(list->Get());
+      if (xStricmp(m->name, name) == 0) {
+        list->Pop();
+        return m;
+      }
+    }
+    list->Pop();
+  }
+  return nullptr;
+}
+
+XLONG CFVModuleHandler::ValidateModuleList() {
+  for (normalModules.First(); normalModules.Exists(); normalModules.Next()) {
+    CFVModule* m = static_cast<CFVModule*>(normalModules.Get());
+    if (m->mode != FV_MODE_NORMAL)
+      return xErrorTxt(
+          "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: module is not marked as a "
+          "normal module (but is in the normal module list)");
+    for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next()) {
+      const char* name = static_cast<CFVIndFile*>(m->indFiles.Get())->GetName();
+      if (!ListHasNormName(&indirectModules, name))
+        return xErrorf(
+            "CFVModuleHandler::ValidateNormalModule_CheckIndirectFilesExists: The indirect file %s "
+            "in module %s do not exist in any indirect module",
+            name, m->name);
+    }
+  }
+  for (indirectModules.First(); indirectModules.Exists(); indirectModules.Next()) {
+    CFVModule* m = static_cast<CFVModule*>(indirectModules.Get());
+    if (m->mode != FV_MODE_INDIRECT)
+      return xErrorTxt(
+          "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: module is not marked as a "
+          "indirect module (but is in the indirect module list)");
+    if (m->indFiles.GetNumNodes() > 0)
+      return xErrorf(
+          "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: indirect module has indirect "
+          "files (indirect module: %s)",
+          m->name);
+    for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+      const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName();
+      if (!name) continue;
+      CFVModule* user = UserOf(&normalModules, name);
+      if (!user)
+        return xErrorf(
+            "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: In indirect module %s file "
+            "%s is not used indirectly anywhere",
+            m->name, name);
+      if (user->mode != FV_MODE_NORMAL)
+        return xErrorTxt(
+            "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: module is not marked as a "
+            "normal module (but is in the normal module list)");
+    }
+  }
+  return 1;
+}

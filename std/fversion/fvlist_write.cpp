@@ -1,0 +1,112 @@
+// Writing a module list file in the writer's layout. The file is replaced whole (a temporary file
+// renamed over it), so a process killed while writing leaves the old list or the new one.
+#include <cstring>
+
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
+#include "std/fversion/fvcallbacks.h"
+#include "std/fversion/fvhandler.h"
+
+namespace {
+
+XLONG Fail(const char* fileName, const char* what, const char* name) {
+  return xErrorf("CFVModuleHandler::WriteModuleList (writing to %s): %s%s", fileName, what, name);
+}
+
+XLONG FailModule(const char* fileName, const char* what, const char* module) {
+  return xErrorf("CFVModuleHandler::WriteModuleList (writing to %s): %s (module %s)", fileName,
+                 what, module);
+}
+
+}  // namespace
+
+// Writes the document's text to `fileName` through a replacement; 1 or 0 (error recorded).
+XLONG FVSaveDocument(CKCBL* doc, const char* fileName) {
+  XLONG length = 0;
+  if (!doc->ExportSize(&length) || length < 0) return 0;
+  char* text = static_cast<char*>(FvAlloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__));
+  if (!text) return 0;
+  // An empty document exports as the empty text, counted as one byte.
+  XLONG ok = doc->Export(text, length + 1, &length, 0) &&
+             xFileReplace(fileName, text, static_cast<XULONG>(strlen(text)));
+  FvFree(text);
+  return ok;
+}
+
+XLONG CFVModuleHandler::WriteModuleList(const char* fileName, XLONG full) {
+  if (!fileName) fileName = "";
+  XLONG ok = FVCheckCallbacks("CFVModuleHandler::WriteModuleList") && ValidateModuleList() &&
+             BuildList(fileName, full);
+  if (ok && !FVSaveDocument(&kcbl, fileName))
+    ok = xErrorf(
+        "CFVModuleHandler::WriteModuleList: Unable to save kcblPacket to file (filename: %s)",
+        fileName);
+  if (!ok) Clear();
+  return ok;
+}
+
+XLONG CFVModuleHandler::BuildList(const char* fileName, XLONG full) {
+  kcbl.Free();
+  for (CLList* list : {&normalModules, &indirectModules})
+    for (list->First(); list->Exists(); list->Next())
+      if (!WriteModule(static_cast<CFVModule*>(list->Get()), fileName, full)) return 0;
+  for (restartFiles.First(); restartFiles.Exists(); restartFiles.Next()) {
+    TFVRestartFile* r = static_cast<TFVRestartFile*>(restartFiles.Get());
+    if (!kcbl.NewItem("restartfile", KSTRING, r->fileName, KSTRING, r->unpackName, KBOOL,
+                      r->fullRestart, KEND))
+      return Fail(fileName, "Unable to create restartfile ", r->fileName);
+  }
+  if (!kcbl.NewChunk(KSTRING, "FileFtps", KEND))
+    return Fail(fileName, "Unable to create FileFtps", "");
+  for (ftpSites.First(); ftpSites.Exists(); ftpSites.Next()) {
+    TFVFtpSite* s = static_cast<TFVFtpSite*>(ftpSites.Get());
+    if (!kcbl.NewItem("ftp", KSTRING, s->siteName, KSTRING, s->loginName, KSTRING, s->password,
+                      KSTRING, s->subDir, KEND))
+      return Fail(fileName, "Unable to create ftp ", s->siteName);
+  }
+  if (!kcbl.ExitChunk()) return Fail(fileName, "Unable to exit chunk", "");
+  return 1;
+}
+
+XLONG CFVModuleHandler::WriteModule(CFVModule* m, const char* fileName, XLONG full) {
+  if (!m->name) return FailModule(fileName, "Modulename is NULL", "");
+  const char* name = m->name;
+  if (!kcbl.NewItem("", KEND)) return FailModule(fileName, "Unable to create empty item", name);
+  if (!kcbl.NewChunk(KSTRING, "module", KSTRING, name, KEND))
+    return Fail(fileName, "Unable to create module ", name);
+  if (!kcbl.NewItem("Description", KSTRING, m->description, KEND))
+    return FailModule(fileName, "Unable to add description", name);
+  if (!kcbl.NewItem("Classname", KSTRING, m->className, KEND))
+    return FailModule(fileName, "Unable to add classname", name);
+  const char* mode = m->mode == FV_MODE_NORMAL     ? "Normal"
+                     : m->mode == FV_MODE_INDIRECT ? "Indirect"
+                                                   : nullptr;
+  if (!mode || !kcbl.NewItem("Mode", KSTRING, mode, KEND))
+    return FailModule(fileName, "Unable to add modulemode, it has a invalid value", name);
+  if (!kcbl.NewItem("MustDownload", KBOOL, m->forced, KEND))
+    return FailModule(fileName, "Unable to add mustdownload flag", name);
+  if (!kcbl.NewItem("", KEND)) return FailModule(fileName, "Unable to create empty item", name);
+  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+    CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
+    const char* normName = f->NormName() ? f->NormName() : "";
+    const char* packedName = f->PackedName() ? f->PackedName() : "";
+    XLONG ok =
+        full ? kcbl.NewItem(
+                   "File", KBOOL, f->HaveNormName(), KSTRING, normName, KBOOL, f->HaveNormCRC(),
+                   KULONG, f->HaveNormCRC() ? f->GetNormCRC() : 0u, KBOOL, f->HaveNormFileSize(),
+                   KULONG, f->HaveNormFileSize() ? f->GetNormFileSize() : 0u, KBOOL,
+                   f->HavePackedName(), KSTRING, packedName, KBOOL, f->HavePackedCRC(), KULONG,
+                   f->HavePackedCRC() ? f->GetPackedCRC() : 0u, KBOOL, f->HavePackedFileSize(),
+                   KULONG, f->HavePackedFileSize() ? f->GetPackedFileSize() : 0u, KEND)
+             : kcbl.NewItem("File", KSTRING, normName, KEND);
+    if (!ok) return FailModule(fileName, "Unable to add file", name);
+  }
+  if (!kcbl.NewItem("", KEND)) return FailModule(fileName, "Unable to create empty item", name);
+  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next()) {
+    CFVIndFile* f = static_cast<CFVIndFile*>(m->indFiles.Get());
+    if (!kcbl.NewItem("IndFile", KSTRING, f->GetName(), KEND))
+      return FailModule(fileName, "Unable to add IndFile", name);
+  }
+  if (!kcbl.ExitChunk()) return FailModule(fileName, "Unable to exit chunk", name);
+  return 1;
+}
