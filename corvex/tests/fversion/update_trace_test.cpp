@@ -1,0 +1,222 @@
+// The update procedure's call traces for its edge cases, and the unpack step's checks.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "corvex/tests/fversion/fv_support.h"
+
+namespace {
+
+const char kCore[] = "core-bytes";
+const char kOpt[] = "opt-bytes";
+const char kOpt2[] = "opt2-bytes";
+const char kShared[] = "shared-bytes";
+
+std::string Item(const std::string& name, const std::string& bytes, const std::string& packed) {
+  return "    " + FvFileItem(name, FvCrc(bytes), static_cast<XULONG>(bytes.size()), packed, 9, 9);
+}
+
+std::string Module(const std::string& name, const std::string& mode, const std::string& forced,
+                   const std::string& body) {
+  return "{ = module, " + name + "\n    Description = d\n    Classname = Game\n    Mode = " + mode +
+         "\n    MustDownload = " + forced + "\n" + body + "}\n";
+}
+
+// Core (must-download), Opt (optional, uses the shared picture), Opt2 (optional) and Shared.
+std::string ServerList(const std::string& extra = "", const std::string& optPacked = "opt.zpk") {
+  return extra + Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")) +
+         Module("Opt", "NORMAL", "FALSE",
+                Item("opt.so", kOpt, optPacked) + "    IndFile = pics/shared.bmp\n") +
+         Module("Opt2", "NORMAL", "FALSE", Item("opt2.xrs", kOpt2, "opt2.zpk")) +
+         Module("Shared", "INDIRECT", "FALSE", Item("pics/shared.bmp", kShared, "shared.zpk"));
+}
+
+const char kLoad[] = "LoadStart LoadEnd";
+const char kCheck4[] = "CheckStart(4 4 1) CheckProgress CheckProgress CheckProgress CheckProgress";
+
+std::string Join(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() || p.empty() ? "" : " ") + p;
+  return out;
+}
+
+}  // namespace
+
+class UpdateTraceTest : public FvTest {
+protected:
+  void SetUp() override {
+    FvTest::SetUp();
+    rec.answers["Opt"] = 1;
+    rec.unpackBytes = {{"core.zpk", kCore}, {"opt.zpk", kOpt}, {"shared.zpk", kShared}};
+  }
+  XLONG Run(XLONG mode) { return FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode); }
+  void Install() {
+    WriteFile("core.so", kCore);
+    WriteFile("opt.so", kOpt);
+    mkdir("pics", 0700);
+    WriteFile("pics/shared.bmp", kShared);
+  }
+};
+
+TEST_F(UpdateTraceTest, EdgeCaseTraces) {
+  const std::string available =
+      "ModuleAvailable(Core 1 Game) ModuleAvailable(Opt 1 Game) ModuleAvailable(Opt2 0 Game)";
+  struct Case {
+    const char* what;
+    std::string server;
+    bool installed;
+    XLONG mode;
+    std::string failAt;
+    XLONG result;
+    std::string trace;
+  } cases[] = {
+      {"first run asks once per optional module; mode 0 never downloads", ServerList(), false, 0,
+       "", 1,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2)", kCheck4,
+             "ModuleAvailable(Core 0 Game) MissingCriticalFiles ModuleAvailable(Opt 0 Game) "
+             "ModuleAvailable(Opt2 0 Game) CheckEnd"})},
+      {"installed files are available", ServerList(), true, 0, "", 1,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2)", kCheck4, available, "CheckEnd"})},
+      {"two files of one packed name give one download record; a check pass follows",
+       ServerList("", "core.zpk"), false, 1, "", 1,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2) CheckDownload", kCheck4,
+             "CheckEnd DownloadFile(core.zpk shared.zpk) UnpackStart(2) UnpackProgress(core.zpk) "
+             "UnpackFile(core.zpk) UnpackProgress(shared.zpk) UnpackFile(shared.zpk) "
+             "EraseFile(core.zpk) EraseFile(shared.zpk) UnpackEnd",
+             kLoad, kCheck4,
+             "ModuleAvailable(Core 1 Game) ModuleAvailable(Opt 0 Game) ModuleAvailable(Opt2 0 "
+             "Game) CheckEnd"})},
+      {"a full-restart file ends the run with Restart(1)",
+       ServerList("restartfile = core.so, core.new, TRUE\n"), false, 1, "", 1,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2) CheckDownload", kCheck4,
+             "CheckEnd DownloadFile(core.zpk opt.zpk shared.zpk) UnpackStart(3) "
+             "UnpackProgress(core.zpk) UnpackFile(core.zpk) UnpackProgress(opt.zpk) "
+             "UnpackFile(opt.zpk) UnpackProgress(shared.zpk) UnpackFile(shared.zpk) "
+             "EraseFile(core.zpk) EraseFile(opt.zpk) EraseFile(shared.zpk) UnpackEnd Restart(1)"})},
+      {"files found on disk are recorded, then checked", ServerList(), true, 1, "", 1,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2) CheckDownload", kCheck4,
+             "CheckEnd DownloadFile UnpackStart(0) UnpackEnd", kLoad, kCheck4, available,
+             "CheckEnd"})},
+      {"a failure while checking ends with CheckEnd", ServerList(), true, 0, "CheckProgress", 0,
+       Join({kLoad,
+             "AskNewModule(Opt) AskNewModule(Opt2) CheckStart(4 4 1) CheckProgress "
+             "CheckEnd"})},
+      {"a failure while unpacking ends with UnpackEnd", ServerList(), false, 1, "UnpackFile", 0,
+       Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2) CheckDownload", kCheck4,
+             "CheckEnd DownloadFile(core.zpk opt.zpk shared.zpk) UnpackStart(3) "
+             "UnpackProgress(core.zpk) UnpackFile(core.zpk) UnpackEnd"})},
+      {"a failure while loading ends with LoadEnd", ServerList(), false, 0, "", 0, kLoad},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e);
+    WriteFile("srvmap.lst", c.server);
+    if (c.installed) Install();
+    // A broken local list fails the loading.
+    if (c.result == 0 && c.failAt.empty()) WriteFile("filemap.lst", "{ = module\n");
+    rec.trace.clear();
+    rec.downloaded.clear();
+    rec.failAt = c.failAt;
+    EXPECT_EQ(Run(c.mode), c.result) << LastError();
+    EXPECT_EQ(rec.Trace(), c.trace);
+    if (c.result) {
+      CFVStatusList status;
+      ASSERT_EQ(status.Load("modstatus.lst"), 1);
+      XLONG flag = -1;
+      EXPECT_EQ(FVStatusFlag(&status, "opt", &flag), 1);
+      EXPECT_EQ(flag, 1);
+      EXPECT_EQ(FVStatusFlag(&status, "Opt2", &flag), 1);
+      EXPECT_EQ(flag, 0);
+    } else {
+      EXPECT_FALSE(xDoFileExists("modstatus.lst"));
+      EXPECT_EQ(ReadFile("srvmap.lst"), c.server);
+    }
+  }
+  // The answers are kept: a second run asks nothing, and in mode 1 changes nothing.
+  std::filesystem::remove("filemap.lst");
+  WriteFile("srvmap.lst", ServerList());
+  Install();
+  rec.failAt.clear();
+  ASSERT_EQ(Run(0), 1);
+  rec.trace.clear();
+  ASSERT_EQ(Run(0), 1);
+  EXPECT_EQ(rec.Trace().find("AskNewModule"), std::string::npos);
+  rec.trace.clear();
+  ASSERT_EQ(Run(1), 1);
+  EXPECT_EQ(rec.Trace(), Join({kLoad, "CheckDownload", kCheck4,
+                               "CheckEnd DownloadFile UnpackStart(0) UnpackEnd"}));
+}
+
+TEST_F(UpdateTraceTest, UnpackedFileTakesThePlaceOnlyWithTheRightCrc) {
+  // a.so is installed in an old version; the server has a new one.
+  const std::string oldBytes = "old plug-in", newBytes = "new plug-in!";
+  WriteFile("a.so", oldBytes);
+  WriteFile("srvmap.lst", Module("A", "NORMAL", "TRUE", Item("a.so", newBytes, "a.zpk")));
+  const auto leftovers = [] {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string()[0] == '.') names += e.path().filename().string() + " ";
+    return names;
+  };
+  rec.unpackBytes["a.zpk"] = "bad plug-in!";
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(LastError(), "The unpacked file don't have the correct crcvalue");
+  EXPECT_EQ(ReadFile("a.so"), oldBytes);
+  EXPECT_EQ(leftovers(), "");
+
+  // The host's authenticity check sees the verified file before it is put in place.
+  rec.unpackBytes["a.zpk"] = newBytes;
+  rec.authenticityAnswer = 0;
+  rec.Install();
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(LastError(), "The unpacked file failed the authenticity check");
+  ASSERT_EQ(rec.authenticityCalls.size(), 1u);
+  EXPECT_EQ(rec.authenticityCalls[0].first, "a.so");
+  EXPECT_EQ(rec.authenticityCalls[0].second, newBytes);
+  EXPECT_EQ(ReadFile("a.so"), oldBytes);
+  EXPECT_EQ(leftovers(), "");
+
+  // An unpack that writes elsewhere than asked is refused.
+  rec.authenticityAnswer = -1;
+  rec.Install();
+  rec.unpackWritesTo = "elsewhere.so";
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(LastError(), "Unpacked filename is not correct (not the name specified in filemap)");
+  EXPECT_EQ(ReadFile("a.so"), oldBytes);
+  EXPECT_EQ(leftovers(), "");
+
+  rec.unpackWritesTo.clear();
+  rec.trace.clear();
+  EXPECT_EQ(Run(1), 1) << LastError();
+  EXPECT_EQ(ReadFile("a.so"), newBytes);
+  EXPECT_EQ(leftovers(), "");
+  EXPECT_NE(rec.Trace().find("ModuleAvailable(A 1 Game)"), std::string::npos) << rec.Trace();
+  struct stat st;
+  ASSERT_EQ(stat("filemap.lst", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(UpdateTraceTest, RestartFileGoesToItsUnpackName) {
+  WriteFile("core.so", "running");
+  WriteFile("srvmap.lst", "restartfile = core.so, next/core.new, FALSE\n" +
+                              Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
+  EXPECT_EQ(Run(1), 1) << LastError();
+  EXPECT_EQ(ReadFile("core.so"), "running");
+  EXPECT_EQ(ReadFile("next/core.new"), kCore);
+  EXPECT_NE(rec.Trace().find("UnpackEnd Restart(0)"), std::string::npos) << rec.Trace();
+}
+
+TEST_F(UpdateTraceTest, FailedWriteBackFailsTheRun) {
+  WriteFile("srvmap.lst", ServerList());
+  Install();
+  ASSERT_EQ(mkdir("filemap.lst", 0700), 0);
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(LastError(),
+            "CFVModuleHandler::WriteModuleList: Unable to save kcblPacket to file (filename: "
+            "filemap.lst)");
+  ASSERT_EQ(rmdir("filemap.lst"), 0);
+  ASSERT_EQ(mkdir("modstatus.lst", 0700), 0);
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(LastError(),
+            "FVersion: Unable to save the module status list (filename: modstatus.lst)");
+}
