@@ -1,8 +1,11 @@
 #pragma once
 // The framework's whole public interface.
 #include "corvex/comm/commbase.h"
+#include "corvex/comm/commclient.h"
 #include "corvex/comm/commnode.h"
+#include "corvex/comm/commserver.h"
 #include "corvex/comm/packet.h"
+#include "corvex/comm/transfer.h"
 #include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"
 #include "corvex/core/crc.h"
@@ -25,8 +28,8 @@
 #include "corvex/core/timing.h"
 #include "corvex/core/types.h"
 #include "corvex/core/winmsg.h"
-#include "corvex/core/xstring.h"
 #include "corvex/core/xiff.h"
+#include "corvex/core/xstring.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/blit.h"
 #include "corvex/gfx/bmppic.h"

@@ -22,9 +22,13 @@ void FreeFrames(CLList& queue) {
   queue.KillAll();
 }
 
-void FreeOtherSideNode(SOtherSideNode* n) {
-  delete[] n->name;
-  delete n;
+void FreeOtherSideNodes(CLList& nodes) {
+  for (nodes.First(); nodes.Exists(); nodes.Next()) {
+    SOtherSideNode* n = static_cast<SOtherSideNode*>(nodes.Get());
+    delete[] n->name;
+    delete n;
+  }
+  nodes.KillAll();
 }
 
 }  // namespace
@@ -46,7 +50,10 @@ CCommBase::CCommBase()
       NeverRouteNode_From_Server(0),
       sendHook(PassThrough),
       recvHook(PassThrough),
-      maxFrameSize(DEFAULT_MAX_FRAME_SIZE) {}
+      maxFrameSize(DEFAULT_MAX_FRAME_SIZE),
+      linkMaxEntries(DEFAULT_LINK_ENTRIES),
+      linkMaxBytes(DEFAULT_LINK_BYTES),
+      linkError(nullptr) {}
 
 CCommBase::~CCommBase() {
   Cleanup();
@@ -56,6 +63,34 @@ CCommBase::~CCommBase() {
   FreeFrames(incomingList);
   delete[] objName;
   delete[] logFileName;
+  delete[] linkError;
+}
+
+void CCommBase::FreeQueues() {
+  FreeFrames(recvQueue);
+  FreeFrames(sendQueue);
+}
+
+void CCommBase::ResetLink(SCommLink& link) {
+  link.ResetTransfer();
+  FreeQueues();
+  FreeFrames(outgoingList);
+  FreeFrames(incomingList);
+  // The peer of a new link announces its nodes afresh.
+  FreeOtherSideNodes(otherSideNodes);
+  delete[] linkError;
+  linkError = nullptr;
+}
+
+XLONG CCommBase::IsLinkFlushed(const SCommLink& link) const {
+  return !link.sendFrame && link.sent == 0 && link.received == 0 && recvQueue.GetNumNodes() == 0 &&
+         sendQueue.GetNumNodes() == 0;
+}
+
+void CCommBase::NoteLinkError(const char* text) {
+  if (linkError) return;
+  if (!text) text = GetErrorMessage();
+  linkError = xStrDup(text ? text : "");
 }
 
 XLONG CCommBase::Fail(const char* text) {
@@ -208,9 +243,7 @@ void CCommBase::Cleanup() {
   for (thisSideNodes.First(); thisSideNodes.Exists(); thisSideNodes.Next())
     static_cast<CCommNode*>(thisSideNodes.Get())->DeleteCommObject(this);
   thisSideNodes.KillAll();
-  for (otherSideNodes.First(); otherSideNodes.Exists(); otherSideNodes.Next())
-    FreeOtherSideNode(static_cast<SOtherSideNode*>(otherSideNodes.Get()));
-  otherSideNodes.KillAll();
+  FreeOtherSideNodes(otherSideNodes);
 }
 
 XLONG CCommBase::SendOtherSideNodes(CCommBase* target) {
@@ -229,41 +262,42 @@ XLONG CCommBase::SendOtherSideNodes(CCommBase* target) {
 
 // ---- Names ----
 
-XLONG CCommBase::StoreObjName(const char* name) {
-  delete[] objName;
-  objName = xStrDup(name ? name : kDefaultObjName);
-  if (!objName) return Fail("CommBase::SetObjName: Unable to allocate memory");
-  return 1;
-}
-
-XLONG CCommBase::SetObjName(const char* name) { return StoreObjName(name); }
-
-XLONG CCommBase::JoinObjName(const char* first, const char* second, const char* third) {
-  const char* parts[] = {first ? first : "", second ? second : "", third};
+bool xCommObjName(char*& field, const char* fallback, const char* first, const char* second,
+                  const XULONG* number) {
+  delete[] field;
+  field = nullptr;
+  if (!second && !number) {
+    field = xStrDup(first ? first : fallback);
+    return field != nullptr;
+  }
+  char digits[12] = "";
+  if (number) snprintf(digits, sizeof(digits), "%" PRIu32, *number);
+  const char* parts[] = {first ? first : "", second ? second : "", digits};
   const size_t n = strlen(parts[0]) + strlen(parts[1]) + strlen(parts[2]) + 1;
   char* joined = new char[n];
-  if (!joined) {
-    StoreObjName(nullptr);
-    return Fail("CommBase::SetObjName: Unable to allocate memory");
-  }
-  snprintf(joined, n, "%s%s%s", parts[0], parts[1], parts[2]);
-  const XLONG r = StoreObjName(joined);
-  delete[] joined;
-  return r;
+  if (joined) snprintf(joined, n, "%s%s%s", parts[0], parts[1], parts[2]);
+  field = joined ? joined : xStrDup(fallback);
+  return joined != nullptr;
+}
+
+XLONG CCommBase::SetObjName(const char* name) {
+  return NameResult(xCommObjName(objName, kDefaultObjName, name, nullptr, nullptr));
 }
 
 XLONG CCommBase::SetObjName(const char* name, XULONG number) {
-  return SetObjName(name, "", number);
+  return NameResult(xCommObjName(objName, kDefaultObjName, name, "", &number));
 }
 
 XLONG CCommBase::SetObjName(const char* first, const char* second) {
-  return JoinObjName(first, second, "");
+  return NameResult(xCommObjName(objName, kDefaultObjName, first, second ? second : "", nullptr));
 }
 
 XLONG CCommBase::SetObjName(const char* first, const char* second, XULONG number) {
-  char digits[12];
-  snprintf(digits, sizeof(digits), "%" PRIu32, number);
-  return JoinObjName(first, second, digits);
+  return NameResult(xCommObjName(objName, kDefaultObjName, first, second, &number));
+}
+
+XLONG CCommBase::NameResult(bool stored) {
+  return stored ? 1 : Fail("CommBase::SetObjName: Unable to allocate memory");
 }
 
 XLONG CCommBase::SetLogFileName(const char* name) {

@@ -3,11 +3,14 @@
 // this side and of the peer, sending, the registration of this side's nodes with the peer, the
 // packet hooks, names and the per-object log ("comm.log"). Concrete classes add the link.
 #include "corvex/comm/packet.h"
+#include "corvex/comm/transfer.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 
 class CCommNode;
 class CCommBaseServer;
+struct SCommLink;
+struct SCommNodeFields;
 
 // A packet hook sees every frame sent (or received); 0 fails the operation, and clearing `keep`
 // swallows the frame.
@@ -25,6 +28,9 @@ class CORVEX_API CCommBase {
 public:
   // The largest frame a link sends or takes, unless the owner sets another.
   static constexpr XULONG DEFAULT_MAX_FRAME_SIZE = 16u << 20;
+  // What a peer may make a link hold: nodes announced, raw frames unread, frames undispatched.
+  static constexpr XLONG DEFAULT_LINK_ENTRIES = 1024;
+  static constexpr XULONG DEFAULT_LINK_BYTES = 32u << 20;
 
   CCommBase();
   virtual ~CCommBase();
@@ -67,6 +73,14 @@ public:
   // Frames larger than this are refused; 0 restores the default.
   void SetMaxFrameSize(XULONG size) { maxFrameSize = size ? size : DEFAULT_MAX_FRAME_SIZE; }
   XULONG GetMaxFrameSize() const { return maxFrameSize; }
+  // Caps of the peer's node list (entries), of the unread raw frames and of the frames waiting to
+  // be dispatched (entries and bytes); a link over a cap closes. 0 restores a default.
+  void SetLinkLimits(XLONG entries, XULONG bytes);
+  XLONG GetLinkMaxEntries() const { return linkMaxEntries; }
+  XULONG GetLinkMaxBytes() const { return linkMaxBytes; }
+  // Why the link last went down: the first text of the turn that failed (later texts of the
+  // same failure overwrite the framework's error); empty until then.
+  const char* GetLinkError() const { return linkError ? linkError : ""; }
   XLONG PingHandler() { return 1; }
   void LogCurrentStatus() {}
 
@@ -106,6 +120,20 @@ public:
   // One registration frame per node the peer announced, sent on `target`.
   XLONG SendOtherSideNodes(CCommBase* target);
 
+  // ---- Receiving ----
+  // Takes a complete received frame (and its ownership) and dispatches it by type.
+  XLONG RecvPacketFromRemote(SXPacket* packet);
+  // The data of the oldest raw frame in a new block, which the caller frees with delete[].
+  XLONG RecvRawData(XUBYTE*& data, XULONG& size);
+  // Whether the peer announced a node that takes data from a node of this name, id and type.
+  XLONG HasOtherSideNode(const char* name, XULONG nameSize, XULONG id, XULONG type);
+
+  // ---- Transfer ----
+  // Moves the send queue to the outgoing list, in order.
+  XLONG SendHandler();
+  // Dispatches the complete received frames.
+  XLONG RecvHandler();
+
   // ---- Nodes ----
   XLONG RegisterCommNode(CCommNode* node);
   XLONG UnregisterCommNode(CCommNode* node);
@@ -122,17 +150,35 @@ public:
   XLONG SetLogFileName(const char* name);
   // One record in the log file; KCBL values of secret items in `data` are written as "xxxxx".
   void LogData(const char* caption, const void* data, XULONG size);
+  // One record of a frame routed here from `source`.
+  void LogRoute(CCommBase* source, const char* caption, const void* data, XULONG size);
   const char* GetErrorMessage();
 
 protected:
   // Records "<text> (classname: <class> objectname: <name>)"; returns 0.
   XLONG Fail(const char* text);
-  // Leaves no object name when out of memory.
-  XLONG StoreObjName(const char* name);
-  // The three texts joined; the default name when out of memory.
-  XLONG JoinObjName(const char* first, const char* second, const char* third);
+  // 1, or the out-of-memory text of SetObjName.
+  XLONG NameResult(bool stored);
   static XLONG DeleteCurrent(CLList& queue);
+  // Up to 256 transfer steps while they move something; the last step's result.
+  XLONG TransferTurn(SCommLink& link, XLONG blocked, XLONG timeout);
+  // Frees the partial frames, every queued frame and the peer's nodes: a link starts clean.
+  void ResetLink(SCommLink& link);
+  // Frees the frames of the receive queue and the send queue.
+  void FreeQueues();
+  // Nothing waits to be sent or read: no send frame, no partial counts, both queues empty.
+  XLONG IsLinkFlushed(const SCommLink& link) const;
+  // Keeps `text`, or the framework's current error text, as the link's error unless one is kept.
+  void NoteLinkError(const char* text = nullptr);
 
+private:
+  XLONG ReadNodeFields(SXPacket* packet, SCommNodeFields& fields, const char* idFailure);
+  XLONG RecvRegistration(SXPacket* packet);
+  XLONG RecvUnregistration(SXPacket* packet);
+  XLONG RecvRaw(SXPacket* packet);
+  XLONG RecvNodeData(SXPacket* packet);
+
+protected:
   XLONG acceptRaw;
   XLONG acceptNode;
   CLList thisSideNodes;   // CCommNode*, not owned
@@ -156,6 +202,9 @@ protected:
   TCommPacketCallback sendHook;
   TCommPacketCallback recvHook;
   XULONG maxFrameSize;
+  XLONG linkMaxEntries;
+  XULONG linkMaxBytes;
+  char* linkError;
 };
 
 class CORVEX_API CCommLocalClientBase : public CCommBase {
@@ -201,6 +250,15 @@ CORVEX_API XLONG AddCommNodeToComm(CCommNode* node);
 CORVEX_API XLONG RemoveCommNodeFromComm(CCommNode* node);
 // Tells a newly registered comm object about the nodes the other objects' peers announced.
 CORVEX_API XLONG SendOtherSideNodesToComm(CCommBase* comm);
+// Copy a registration (node data) frame that arrived on `source` to the other client comm objects
+// whose peers can use it; 1 when a copy went out or the source's From flag kept it.
+CORVEX_API XLONG SendCommNodeRegToAllComm(CCommBase* source, SXPacket* packet);
+CORVEX_API XLONG SendCommNodeToAllComm(CCommBase* source, SXPacket* packet);
+
+// Replaces an object name: `first` alone (null: `fallback`), or the parts joined with the number
+// in decimal, in which case `fallback` stands when memory runs out. False when out of memory.
+bool xCommObjName(char*& field, const char* fallback, const char* first, const char* second,
+                  const XULONG* number);
 
 // Items whose keyword is `keyword` (ignoring case) are logged with every value as "xxxxx", beside
 // those whose keyword contains "pass" and the login and user-info requests.

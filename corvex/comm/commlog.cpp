@@ -161,3 +161,27 @@ void CCommBase::LogData(const char* caption, const void* data, XULONG size) {
   r += "\n";
   xPlatformAppendPrivate(logFileName, r.data(), r.size());
 }
+
+void CCommBase::LogRoute(CCommBase* source, const char* caption, const void* data, XULONG size) {
+  if (logOn != 1 || !logFileName) return;
+  std::string r = kStars;
+  r += kStars;
+  r += caption ? caption : "";
+  const char* from = source->GetObjName();
+  r += "From object: ";
+  r += objName && from ? from : "No object name";
+  if (objName) {
+    r += "From class: ";
+    r += source->GetClassName();
+  }
+  r += "To object(this): ";
+  r += objName ? objName : "No object name";
+  if (objName) {
+    r += "To class(this): ";
+    r += GetClassName();
+  }
+  if (data) AppendData(r, data, size);
+  r += kStars;
+  r += kStars;
+  xPlatformAppendPrivate(logFileName, r.data(), r.size());
+}

@@ -5,6 +5,7 @@
 
 #include "corvex/comm/commbase.h"
 #include "corvex/comm/commnode.h"
+#include "corvex/comm/commwalk.h"
 #include "corvex/core/commpoll.h"
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
@@ -48,19 +49,11 @@ bool ClientListsReady(const char* const texts[3]) {
   return true;
 }
 
-// Runs `step` on every registered client comm object that carries nodes, local ones first,
-// until a step fails.
+// Runs `step` on every registered client comm object that carries nodes, until a step fails.
 template <class Step>
 bool ForEachNodeComm(Step step) {
-  for (CLList* list : {glb->localClientRegList, glb->remoteClientRegList}) {
-    CListSnapshot snapshot(list);
-    if (!snapshot.Ok()) return false;
-    for (XLONG i = 0; i < snapshot.Count(); i++) {
-      CCommBase* comm = static_cast<CCommBase*>(snapshot[i]);
-      if (comm->AcceptNodes() && !step(comm)) return false;
-    }
-  }
-  return true;
+  return xForEachClientComm(
+      [&step](CCommBase* comm, bool) { return !comm->AcceptNodes() || step(comm); });
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ void FillAddr(SXSockAddr& addr, const sockaddr_in& sa) {
 bool SetNonBlocking(XSOCKET sock, bool on) {
   const int flags = fcntl(sock, F_GETFL);
   if (flags < 0) return false;
-  return fcntl(sock, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) == 0;
+  // Every transfer step asks for its mode; it is changed only when it differs.
+  const int wanted = on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+  return wanted == flags || fcntl(sock, F_SETFL, wanted) == 0;
 }
 
 // poll on one socket; retried when a signal interrupts it.

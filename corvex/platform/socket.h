@@ -43,6 +43,8 @@ CORVEX_API XLONG xSetServerEncryption(SCryptData* cryptData, const char* private
 // The CA file a client verifies servers against; kept across reconnects. Null clears it.
 CORVEX_API XLONG xSetEncryptionCAFile(SCryptData* cryptData, const char* caFile);
 CORVEX_API XLONG xCloneEncryption(SCryptData* source, SCryptData*& clone);
+// Frees a record with its TLS state and texts; the pointer is cleared.
+CORVEX_API void xFreeEncryption(SCryptData*& cryptData);
 
 // ---- Names and addresses ----
 CORVEX_API XULONG xSocketGetAddr(const char* host, SCryptData* cryptData);

@@ -97,16 +97,20 @@ XLONG xStartupSockets(XULONG& started, XLONG withEncryption, SCryptData*& cryptD
   return 1;
 }
 
+void xFreeEncryption(SCryptData*& cryptData) {
+  if (!cryptData) return;
+  cryptData->encryption = 0;
+  xTlsFree(cryptData);
+  delete[] cryptData->privateKeyFile;
+  delete[] cryptData->certificateFile;
+  delete[] cryptData->caFile;
+  delete[] cryptData->host;
+  delete cryptData;
+  cryptData = nullptr;
+}
+
 XLONG xClosedownSockets(XULONG& started, SCryptData* cryptData) {
-  if (cryptData) {
-    cryptData->encryption = 0;
-    xTlsFree(cryptData);
-    delete[] cryptData->privateKeyFile;
-    delete[] cryptData->certificateFile;
-    delete[] cryptData->caFile;
-    delete[] cryptData->host;
-    delete cryptData;
-  }
+  xFreeEncryption(cryptData);
   started = 0;
   return 1;
 }
