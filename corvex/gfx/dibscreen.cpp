@@ -96,6 +96,28 @@ XLONG CDibScreen::SetScreenWindowProperties(XULONG properties) {
   return shown;
 }
 
+XLONG CDibScreen::GetScreenPos(XLONG* x, XLONG* y, XLONG* width, XLONG* height) {
+  XLONG wx = 0, wy = 0, cw = 0, ch = 0;
+  CPresenter* p = xPresenter();
+  p->WindowPosition(&wx, &wy);
+  p->ClientSize(&cw, &ch);
+  if (x) *x = wx;
+  if (y) *y = wy;
+  if (width) *width = cw;
+  if (height) *height = ch;
+  return 1;
+}
+
+XLONG CDibScreen::SetScreenPos(XLONG x, XLONG y) {
+  xPresenter()->MoveWindow(x, y);
+  return 1;
+}
+
+XLONG CDibScreen::SetScreenSize(XLONG width, XLONG height) {
+  xPresenter()->ResizeWindow(width, height);
+  return 1;
+}
+
 void CDibScreen::UpdateWindowVariables() {
   if (!activeMode) return;
   XLONG cw = 0, ch = 0;

@@ -40,6 +40,11 @@ public:
   XLONG AddWindowVideoMode(XLONG width, XLONG height, XLONG depth, XLONG id) override;
   // Bit 0 a title bar, bit 1 also a resizable frame, neither a borderless window.
   XLONG SetScreenWindowProperties(XULONG properties) override;
+  // The window's place on the desktop and its client size; moving and sizing it (the size
+  // change comes back as a window message, which centres the picture again).
+  XLONG GetScreenPos(XLONG* x, XLONG* y, XLONG* width, XLONG* height) override;
+  XLONG SetScreenPos(XLONG x, XLONG y) override;
+  XLONG SetScreenSize(XLONG width, XLONG height) override;
   XLONG FlipPage() override;
   XPTR WinMsgHandler(HWND window, XULONG message, XUPTR wParam, XPTR lParam) override;
 

@@ -28,6 +28,11 @@ public:
   // Makes the window fill the desktop.
   virtual XLONG SetFullScreen() = 0;
   virtual XLONG ClientSize(XLONG* width, XLONG* height) = 0;
+  // Where the client area lies on the desktop.
+  virtual XLONG WindowPosition(XLONG* x, XLONG* y) = 0;
+  // Moves the window, or sizes its client area, leaving the rest as it is.
+  virtual XLONG MoveWindow(XLONG x, XLONG y) = 0;
+  virtual XLONG ResizeWindow(XLONG width, XLONG height) = 0;
   virtual void ShowCursor(XLONG on) = 0;
   // Copies the rectangles (inclusive, source coordinates) to (x + offsetX, y + offsetY).
   virtual XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count,
@@ -53,6 +58,9 @@ public:
   XLONG ShowWindow(XLONG x, XLONG y, XLONG width, XLONG height, XLONG decoration) override;
   XLONG SetFullScreen() override;
   XLONG ClientSize(XLONG* width, XLONG* height) override;
+  XLONG WindowPosition(XLONG* x, XLONG* y) override;
+  XLONG MoveWindow(XLONG x, XLONG y) override;
+  XLONG ResizeWindow(XLONG width, XLONG height) override;
   void ShowCursor(XLONG on) override;
   XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count, XLONG offsetX,
                 XLONG offsetY) override;

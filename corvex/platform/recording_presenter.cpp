@@ -40,6 +40,25 @@ XLONG CRecordingPresenter::ClientSize(XLONG* width, XLONG* height) {
   return 1;
 }
 
+XLONG CRecordingPresenter::WindowPosition(XLONG* x, XLONG* y) {
+  if (next) return next->WindowPosition(x, y);
+  *x = windowX;
+  *y = windowY;
+  return 1;
+}
+
+XLONG CRecordingPresenter::MoveWindow(XLONG x, XLONG y) {
+  windowX = x;
+  windowY = y;
+  return next ? next->MoveWindow(x, y) : 1;
+}
+
+XLONG CRecordingPresenter::ResizeWindow(XLONG width, XLONG height) {
+  windowWidth = width;
+  windowHeight = height;
+  return next ? next->ResizeWindow(width, height) : 1;
+}
+
 void CRecordingPresenter::ShowCursor(XLONG on) {
   cursor = on;
   if (next) next->ShowCursor(on);

@@ -84,6 +84,15 @@ public:
   XLONG SetFullScreen() override {
     SDL_Window* w = Window();
     if (!w) return xErrorTxt("The window does not exist");
+    // X without a window manager ignores the full-screen request, so the window first covers
+    // the desktop by itself, borderless.
+    SDL_DisplayMode desktop;
+    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) &&
+        SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_SetWindowSize(w, desktop.w, desktop.h);
+      SDL_SetWindowPosition(w, 0, 0);
+    }
     SDL_ShowWindow(w);
     if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       return xErrorf("Unable to fill the desktop: %s", SDL_GetError());
@@ -91,12 +100,21 @@ public:
   }
 
   XLONG ClientSize(XLONG* width, XLONG* height) override {
+    return Ask(SDL_GetWindowSize, width, height);
+  }
+  XLONG WindowPosition(XLONG* x, XLONG* y) override { return Ask(SDL_GetWindowPosition, x, y); }
+
+  XLONG MoveWindow(XLONG x, XLONG y) override {
     SDL_Window* w = Window();
-    if (!w) return 0;
-    int cw = 0, ch = 0;
-    SDL_GetWindowSize(w, &cw, &ch);
-    *width = cw;
-    *height = ch;
+    if (!w) return xErrorTxt("The window does not exist");
+    SDL_SetWindowPosition(w, x, y);
+    return 1;
+  }
+
+  XLONG ResizeWindow(XLONG width, XLONG height) override {
+    SDL_Window* w = Window();
+    if (!w) return xErrorTxt("The window does not exist");
+    SDL_SetWindowSize(w, width, height);
     return 1;
   }
 
@@ -158,6 +176,16 @@ public:
   }
 
 private:
+  // A pair of numbers SDL tells about the window.
+  static XLONG Ask(void (*get)(SDL_Window*, int*, int*), XLONG* a, XLONG* b) {
+    SDL_Window* w = Window();
+    if (!w) return 0;
+    int x = 0, y = 0;
+    get(w, &x, &y);
+    *a = x;
+    *b = y;
+    return 1;
+  }
   // SDL_GetWindowSurface hands out a fresh surface after a size change and the same one
   // otherwise, so it is asked every time.
   SDL_Surface* Target() {

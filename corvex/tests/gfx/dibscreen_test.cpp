@@ -179,13 +179,47 @@ TEST_F(DibScreenTest, WindowEventsExposeMinimiseRestore) {
   EXPECT_TRUE(Same(Surface(10, 10), TRGBA(70, 50, 0)));
 }
 
+TEST_F(DibScreenTest, WindowMovesAndSizes) {
+  CDibScreen* s = Dib(640, 480, 16);
+  PatternedPersistent(s);
+  Frame(s);
+  XLONG x = -1, y = -1, w = -1, h = -1;
+  ASSERT_EQ(s->GetScreenPos(&x, &y, &w, &h), 1);
+  EXPECT_EQ(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                std::to_string(h),
+            "192,144 640x480");
+
+  ASSERT_EQ(s->SetScreenPos(10, 20), 1);
+  xPlatformPumpMessages(nullptr);
+  ASSERT_EQ(s->GetScreenPos(&x, &y, nullptr, nullptr), 1);
+  EXPECT_EQ(x * 1000 + y, 10020);
+  EXPECT_EQ(rec.windowWidth * 10000 + rec.windowHeight, 6400480);  // the size stays
+
+  // Larger: the size change comes back as a message, which centres the picture and shows it.
+  const XLONG presents = rec.presents;
+  ASSERT_EQ(s->SetScreenSize(800, 600), 1);
+  xPlatformPumpMessages(nullptr);
+  ASSERT_EQ(s->GetScreenPos(&x, &y, &w, &h), 1);
+  EXPECT_EQ(x * 1000 + y, 10020);
+  EXPECT_EQ(w * 10000 + h, 8000600);
+  EXPECT_EQ(s->windowOffsetX * 1000 + s->windowOffsetY, 80060);
+  EXPECT_EQ(s->mouseX * 1000 + s->mouseY, 80060);
+  EXPECT_EQ(rec.presents, presents + 1);
+  EXPECT_EQ(rec.offsetX * 1000 + rec.offsetY, 80060);
+  EXPECT_TRUE(Same(Surface(80, 60), Back(s, 0, 0)));
+  EXPECT_TRUE(Same(Surface(719, 539), Back(s, 639, 479)));
+
+  // Smaller than the picture: it starts at the corner.
+  ASSERT_EQ(s->SetScreenSize(320, 200), 1);
+  xPlatformPumpMessages(nullptr);
+  EXPECT_EQ(s->windowOffsetX + s->windowOffsetY, 0);
+  EXPECT_TRUE(Same(Surface(319, 199), Back(s, 319, 199)));
+}
+
 TEST_F(DibScreenTest, EightBitModeShowsThroughThePalette) {
   CDibScreen* s = Dib(640, 480, 8);
-  CPalette pal;
   TRGBA colours[256];
-  for (int i = 0; i < 256; i++) colours[i] = TRGBA(i, 255 - i, (i * 3) & 255);
-  ASSERT_EQ(pal.SetPalette(colours), 1);
-  s->SetPalette(&pal);
+  SetRampPalette(s, colours);
   XUBYTE* row = s->LockScreenBuffer() + 7 * 640;
   row[5] = 200;
   row[6] = 3;

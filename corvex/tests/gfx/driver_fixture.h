@@ -73,6 +73,14 @@ protected:
     ASSERT_EQ(s->MakeScreenBitmap(&b, 0), 1);
   }
 
+  // A palette unlike the grey one set on an 8-bit screen; `colours` receives its entries.
+  static void SetRampPalette(CScreenBase* s, TRGBA* colours) {
+    CPalette pal;
+    for (int i = 0; i < 256; i++) colours[i] = TRGBA(i, 255 - i, (i * 3) & 255);
+    ASSERT_EQ(pal.SetPalette(colours), 1);
+    s->SetPalette(&pal);
+  }
+
   // The real window surface's pixel.
   static TRGBA Surface(XLONG x, XLONG y) {
     SDL_Surface* s = SDL_GetWindowSurface(static_cast<SDL_Window*>(sglb->window));

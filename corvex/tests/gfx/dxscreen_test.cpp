@@ -140,3 +140,24 @@ TEST_F(DxScreenTest, PictureFillsTheDesktop) {
     s->ExitMode();
   }
 }
+
+TEST_F(DxScreenTest, EightBitModeShowsThroughThePalette) {
+  CDxScreen* s = Dx(640, 480, 8);
+  TRGBA colours[256];
+  SetRampPalette(s, colours);
+  XUBYTE* page = s->LockScreenBuffer();
+  for (XLONG y = 0; y < 480; y++)
+    for (XLONG x = 0; x < 640; x++) page[y * 640 + x] = static_cast<XUBYTE>((x / 5) ^ (y / 3));
+  s->AddClearArea(0, 0, 639, 479);
+  Frame(s);
+  EXPECT_EQ(rec.scaled, 1);
+  // Each desktop pixel shows the palette colour of the page pixel it was scaled from.
+  int wrong = 0;
+  for (XLONG ty = 0; ty < 768; ty += 7)
+    for (XLONG tx = 0; tx < 1024; tx += 5) {
+      const XLONG x = tx * 640 / 1024, y = ty * 480 / 768;
+      const TRGBA want = colours[static_cast<XUBYTE>((x / 5) ^ (y / 3))];
+      if (!(Surface(tx, ty) == want) && wrong++ < 3) ADD_FAILURE() << tx << "," << ty;
+    }
+  EXPECT_EQ(wrong, 0);
+}
