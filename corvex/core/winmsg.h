@@ -18,6 +18,7 @@ enum : XULONG {
   XWM_RESTORED = 12,
   XWM_MAXIMIZED = 13,
   XWM_RESIZED = 14,  // wParam the new client width, lParam its height
+  XWM_MOUSEDELTA = 15,  // lParam packed movement dx (low 16) and dy (high 16)
 };
 
 // Pack and unpack the mouse position of a message.

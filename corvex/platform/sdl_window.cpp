@@ -4,6 +4,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/winmsg.h"
 #include "corvex/platform/platform.h"
+#include "corvex/platform/sdl_input.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ HWND Window() { return sglb ? sglb->window : nullptr; }
 
 void Dispatch(const SDL_Event& e) {
   HWND w = Window();
+  xSdlKeyEvent(e);
   switch (e.type) {
     case SDL_QUIT:
       xWindowProc(w, XWM_CLOSE, 0, 0);
@@ -60,6 +62,8 @@ void Dispatch(const SDL_Event& e) {
         xWindowProc(w, XWM_TEXT, static_cast<unsigned char>(*c), 0);
       break;
     case SDL_MOUSEMOTION:
+      if (e.motion.xrel || e.motion.yrel)
+        xWindowProc(w, XWM_MOUSEDELTA, 0, XWM_MakePos(e.motion.xrel, e.motion.yrel));
       xWindowProc(w, XWM_MOUSEMOVE, e.motion.state, XWM_MakePos(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -98,6 +102,7 @@ void xPlatformCloseWindow() {
   if (!sglb || !sglb->window) return;
   SDL_DestroyWindow(static_cast<SDL_Window*>(sglb->window));
   sglb->window = nullptr;
+  xSdlInputClose();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -106,11 +111,13 @@ XLONG xPlatformPumpMessages(XLONG* quitCode) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == QuitEventType()) {
+      xSdlKeyBatchEnd();
       if (quitCode) *quitCode = e.user.code;
       return 1;
     }
     Dispatch(e);
   }
+  xSdlKeyBatchEnd();
   return 0;
 }
 

@@ -40,6 +40,9 @@ protected:
     CorvexTest::SetUp();
     SetApplicationName("Corvex Test");
     ASSERT_EQ(xInit(0, nullptr), 1) << LastError();
+    // The tests count the list's entries: the keyboard's and the mouse's own go.
+    UnRegisterWinMsgAll(glb->keyboard);
+    UnRegisterWinMsgAll(glb->mouse);
   }
   void TearDown() override {
     xExit();
