@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "corvex/core/globals.h"
+#include "corvex/core/memory.h"
+#include "corvex/gui/winctrl.h"
 #include "corvex/platform/input.h"
 
 CKeyboardBase::CKeyboardBase() { Clear(3); }
@@ -90,7 +92,12 @@ void CKeyboard::AddKeyToQueue(XUWORD key, XWORD flags, XWORD withModifiers) {
   if (key == 0) return;
   XULONG f = static_cast<XUWORD>(flags);
   if (withModifiers == 1) f |= liveModifiers & XKEYF_MODIFIERS;
-  Append(key, f);
+  if (!Append(key, f) || key != XKEY_PASTE) return;
+  // The paste character hands the clipboard's text to the window manager.
+  char* text = xPlatformGetClipboardText();
+  if (!text) return;
+  if (glb && glb->winCtrl) glb->winCtrl->SendMessageA(XKEY_PASTE, 0, 0, 0, text);
+  XFREE(text);
 }
 
 void CKeyboard::SetKeyState(XUWORD key, XWORD down) {
