@@ -35,7 +35,10 @@ XLONG CMouse::Init() {
   if (!glb || !glb->activeScreen) return 1;
   const SVmode* m = glb->activeScreen->GetActiveMode();
   if (!m || m->windowed == 1) {
+    // Back from a full screen, the sprites and their timer go quiet.
     IsFullScreen(0);
+    HideCursors();
+    RemoveTimer(20);
     xPresenter()->ShowCursor(1);
   } else {
     IsFullScreen(1);

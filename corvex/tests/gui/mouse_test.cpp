@@ -139,6 +139,13 @@ TEST_F(MouseTest, FullScreenCursorsAreSpritesThatFollowThePointer) {
   EXPECT_EQ(pixel(300, 200), 0x07E0);
   EXPECT_EQ(pixel(307, 207), 0x07E0);
   EXPECT_EQ(pixel(320, 240), 0);
+  // Back on a windowed screen the sprites are no longer drawn.
+  CDibScreen* d = Dib(640, 480, 16);
+  ASSERT_EQ(Mouse()->Init(), 1);
+  EXPECT_EQ(rec.cursor, 1);
+  Frame(d);
+  Frame(d);
+  EXPECT_EQ(pixel(300, 200), 0);
   EXPECT_EQ(Mouse()->FreeCursor(a), 1);
   EXPECT_EQ(Mouse()->FreeCursor(a), 0);
   Mouse()->FreeAllCursors();
