@@ -1,0 +1,40 @@
+#pragma once
+// The client's start-up check of its installation: runs the update procedure in check mode over
+// "srvmap.lst", "filemap.lst" and "modstatus.lst", collects the available "Game" modules for the
+// lobby's game list, and ends the program with a message when files are missing.
+#include "corvex/core/llist.h"
+#include "corvex/core/types.h"
+
+class CUpdateCheck {
+public:
+  static constexpr XLONG STATUS_DIALOG = 130;
+  static constexpr XLONG STATUS_TEXT_CONTROL = 104;
+  static constexpr XLONG STRING_MISSING_TITLE = 10100;
+  static constexpr XLONG STRING_MISSING_TEXT = 10101;
+  static constexpr XLONG STRING_CHECKING = 10102;
+
+  CUpdateCheck();
+  ~CUpdateCheck();
+  CUpdateCheck(const CUpdateCheck&) = delete;
+  CUpdateCheck& operator=(const CUpdateCheck&) = delete;
+
+  // 1 when the program may go on, 0 when it must end.
+  XLONG Run();
+  // The names of the available modules of class "Game" (texts), or null before Run.
+  CLList* GetGameModules() { return gameModules; }
+
+  XLONG missingFiles = 0;
+
+private:
+  void CloseStatusDialog();
+  void FreeGameModules();
+
+  XLONG statusDialogOpen = 0;
+  CLList* gameModules = nullptr;
+};
+
+// The instance the callbacks report to; set by the constructor.
+extern CUpdateCheck* updateCheck;
+
+// The client's restart callback: the client never unpacks, so there is nothing to restart.
+XLONG ClientRestartNothing(XLONG fullRestart);
