@@ -120,6 +120,8 @@ void CUpdateCheck::FreeGameModules() {
   if (!gameModules) return;
   for (gameModules->First(); gameModules->Exists(); gameModules->Next())
     delete[] static_cast<char*>(gameModules->Get());
+  // A list leaves its nodes to its owner.
+  gameModules->KillAll();
   delete gameModules;
   gameModules = nullptr;
 }
