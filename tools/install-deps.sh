@@ -12,6 +12,7 @@ packages=(
   netpbm imagemagick xvfb xauth xdotool xclip
   libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
   libsqlite3-dev
+  vsftpd python3-pyftpdlib curl libcurl4-openssl-dev
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

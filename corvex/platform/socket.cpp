@@ -188,6 +188,23 @@ XULONG xGetLocalIp() {
   return xSocketGetAddr(name, nullptr);
 }
 
+namespace {
+
+// getsockname or getpeername into `addr`.
+XLONG QueryName(int (*query)(int, sockaddr*, socklen_t*), XSOCKET sock, SXSockAddr& addr) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof(sa);
+  if (query(sock, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return ReportErrno();
+  FillAddr(addr, sa);
+  return 1;
+}
+
+}  // namespace
+
+XLONG xGetSocketName(XSOCKET sock, SXSockAddr& addr) { return QueryName(getsockname, sock, addr); }
+
+XLONG xGetPeerName(XSOCKET sock, SXSockAddr& addr) { return QueryName(getpeername, sock, addr); }
+
 // ---- Connecting ----
 
 XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& addr,

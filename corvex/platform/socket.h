@@ -49,6 +49,10 @@ CORVEX_API void xFreeEncryption(SCryptData*& cryptData);
 // ---- Names and addresses ----
 CORVEX_API XULONG xSocketGetAddr(const char* host, SCryptData* cryptData);
 CORVEX_API XULONG xGetLocalIp();
+// The addresses of a connected socket's own end and of its peer; 0 with the socket error
+// recorded.
+CORVEX_API XLONG xGetSocketName(XSOCKET sock, SXSockAddr& addr);
+CORVEX_API XLONG xGetPeerName(XSOCKET sock, SXSockAddr& addr);
 
 // ---- Connecting ----
 CORVEX_API XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& addr,
