@@ -98,6 +98,8 @@ public:
   SXPacket* RecvQueGetPacket() { return static_cast<SXPacket*>(recvQueue.Get()); }
   XLONG RecvQueDelete() { return DeleteCurrent(recvQueue); }
   XLONG NumRecvQuePackets() { return recvQueue.GetNumNodes(); }
+  // Received frames not dispatched yet.
+  XLONG NumIncomingPackets() const { return incomingList.GetNumNodes(); }
   XLONG ThisSideNodes_First() { return thisSideNodes.First(); }
   XLONG ThisSideNodes_Exists() { return thisSideNodes.Exists(); }
   XLONG ThisSideNodes_Next() { return thisSideNodes.Next(); }

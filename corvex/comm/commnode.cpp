@@ -91,7 +91,7 @@ XLONG CCommNode::SetName(const char* first, const char* second) {
 XLONG CCommNode::SetName(const char* text, XULONG n1, XULONG n2, XULONG n3) {
   std::string joined = text ? text : "";
   for (XULONG n : {n1, n2, n3})
-    if (n) joined += "_" + std::to_string(n);
+    if (n) joined.append("_").append(std::to_string(n));
   return SetName(joined.c_str());
 }
 

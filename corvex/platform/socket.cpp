@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,6 +68,13 @@ bool SetNonBlocking(XSOCKET sock, bool on) {
   return wanted == flags || fcntl(sock, F_SETFL, wanted) == 0;
 }
 
+// Frames leave whole in one send or as the tail of a large one; waiting to coalesce that tail
+// with data that never comes (Nagle against the peer's delayed acknowledgement) stalls a link.
+void NoDelay(XSOCKET sock) {
+  const int on = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+}
+
 // poll on one socket; retried when a signal interrupts it.
 int PollOne(XSOCKET sock, short events, int timeoutMs, short* revents) {
   pollfd p{sock, events, 0};
@@ -103,6 +111,7 @@ XLONG LinkUp(XSOCKET& sock, XLONG& connected, SCryptData* c, XULONG timeout, boo
   }
   const int on = 1;
   setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+  NoDelay(sock);
   xSocketClearDeadline(sock);
   connected = 1;
   return 1;
@@ -402,6 +411,7 @@ XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, SXSockAddr&
     return xIsWouldBlockError(xGetLastSocketError()) ? 1 : xSetSocketError();
   }
   acceptedSock = s;
+  NoDelay(s);
   FillAddr(addr, sa);
   if (!xTlsOn(c)) return 1;
   XLONG dummy = 0;

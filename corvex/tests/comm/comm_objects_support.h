@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "corvex/tests/comm/comm_text.h"
 #include "corvex/tests/comm/link_support.h"
 
 // Every client a listener accepted, in order.
@@ -58,16 +59,6 @@ inline bool Turn(CCommRemoteServer* server, std::vector<CCommRemoteClient*> conn
         return done();
       },
       ms);
-}
-
-// The oldest raw data of a client as text; empty when none.
-inline std::string RawText(CCommBase& comm) {
-  XUBYTE* data = nullptr;
-  XULONG size = 0;
-  if (!comm.RecvRawData(data, size)) return "";
-  std::string s(reinterpret_cast<char*>(data), size);
-  delete[] data;
-  return s;
 }
 
 inline bool InRemoteList(CCommBase* comm) {
