@@ -220,3 +220,15 @@ TEST_F(UpdateTraceTest, FailedWriteBackFailsTheRun) {
   EXPECT_EQ(LastError(),
             "FVersion: Unable to save the module status list (filename: modstatus.lst)");
 }
+
+TEST_F(UpdateTraceTest, BackslashesInListNamesReadAsSlashes) {
+  mkdir("sub", 0700);
+  WriteFile("sub/old.so", kOpt);
+  WriteFile("srvmap.lst", Module("Core", "NORMAL", "TRUE",
+                                 Item("sub\\old.so", kOpt, "old.zpk") +
+                                     Item("new\\dir\\core.so", kCore, "core.zpk")));
+  EXPECT_EQ(Run(1), 1) << LastError();
+  EXPECT_EQ(ReadFile("new/dir/core.so"), kCore);
+  EXPECT_NE(rec.Trace().find("DownloadFile(core.zpk)"), std::string::npos) << rec.Trace();
+  EXPECT_NE(rec.Trace().find("ModuleAvailable(Core 1 Game)"), std::string::npos) << rec.Trace();
+}
