@@ -12,7 +12,9 @@
 #include "corvex/gfx/pictype.h"
 #include "corvex/gfx/pixtables.h"
 #include "corvex/gfx/screendrivers.h"
+#include "corvex/gui/button.h"
 #include "corvex/gui/input.h"
+#include "corvex/gui/static.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/platform/platform.h"
 

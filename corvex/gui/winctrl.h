@@ -10,16 +10,11 @@
 #include "corvex/core/types.h"
 #include "corvex/gfx/rgba.h"
 #include "corvex/gfx/screen.h"
+#include "corvex/gui/control.h"
 #include "corvex/gui/window.h"
 
 class CBitmap;
-class CControlBase;
 class CFont;
-
-// The look of one control state: eight colours whose use each control names.
-struct CORVEX_API TCntrlColor {
-  TRGBA color[8];
-};
 
 // The owner's callback: message, window id, two values (a control's id and value) and data.
 typedef void (*TWinCallback)(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
@@ -119,13 +114,3 @@ private:
 // A modal box with `text`, `title` and an "OK" button; 1 when closed with the button, 0
 // otherwise (its close button, or the user asked to quit).
 CORVEX_API XLONG xMessageBox(const char* title, const char* text, XLONG flags);
-
-class CORVEX_API CStatic {
-public:
-  virtual ~CStatic() = default;
-};
-
-class CORVEX_API CButton {
-public:
-  virtual ~CButton() = default;
-};

@@ -1,0 +1,52 @@
+// The static text or picture.
+#include "corvex/gui/static.h"
+
+#include "corvex/core/globals.h"
+#include "corvex/gfx/font.h"
+#include "corvex/gui/winctrl.h"
+#include "corvex/gui/window.h"
+
+XLONG CStatic::Create(const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h, XULONG newFlags) {
+  id = ID_STATIC;
+  text = const_cast<char*>(newText);
+  Place(nx, ny, w, h);
+  flags = static_cast<XLONG>(newFlags);
+  hotkey = 0;
+  bevelSize = 1;
+  bitmapOffsetX = bitmapOffsetY = 0;
+  if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr)
+    TakeDefaults(wc->buttonColors, &wc->defaultCursor, wc->defaultStatic);
+  return 1;
+}
+
+XLONG CStatic::SetDefault() {
+  if (glb && glb->winCtrl) glb->winCtrl->defaultStatic = this;
+  return 1;
+}
+
+XLONG CStatic::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*) {
+  if (state == CS_DISABLED) return 0;
+  if (message == GUIMSG_MOUSE) return mouseArea.IsPntInRect(mx, my) ? 1 : 0;
+  if (message == GUIMSG_KEY) {
+    const THotKey key = HotKeyEvent(data);
+    if (key == HOTKEY_NONE) return 0;
+    pressSource = key == HOTKEY_DOWN ? 2 : 0;
+    SetState(CS_NORMAL);
+    return 1;
+  }
+  return 0;
+}
+
+XLONG CStatic::Draw(XLONG originX, XLONG originY, XLONG layer) {
+  return DrawWith(originX, originY, layer, [&](CScreenBase*) {
+    if (state == CS_HIDDEN) return;
+    const CRect r = ScreenRect(originX, originY);
+    FillBackground(r, colors[0], 2);
+    if (flags & CF_BITMAP) DrawBitmap(bitmaps[0], originX, originY);
+    if (flags & CF_BEVEL)
+      DrawBevel(r, bevelSize, colors[0], BEVEL_INK_RAISED, (flags & CF_OUTLINED) != 0);
+    CRect inner = InnerRect(originX, originY);
+    inner.Inflate(-1, -1);
+    DrawText(inner, (flags & CF_SINGLE_LINE) ? FONT_SINGLE_LINE : 0);
+  });
+}
