@@ -6,6 +6,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
 #include "corvex/gfx/font.h"
+#include "corvex/gui/keyboard.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 
@@ -263,19 +264,8 @@ XLONG CControlBase::Notify(XLONG message) {
   return wc ? wc->SendMessageA(message, ownerId, id, messagingSystem, nullptr) : 0;
 }
 
-namespace {
-
-// The key record the keyboard queues (its TQueueChar): a 16-bit code, then flags whose bit 0
-// is set while the key is down.
-struct TKeyRecord {
-  XUWORD key;
-  XULONG flags;
-};
-
-}  // namespace
-
 CControlBase::THotKey CControlBase::HotKeyEvent(XPTR data) const {
-  const TKeyRecord* key = reinterpret_cast<const TKeyRecord*>(data);
+  const TQueueChar* key = reinterpret_cast<const TQueueChar*>(data);
   if (!key || !hotkey || key->key != static_cast<XUWORD>(hotkey)) return HOTKEY_NONE;
   return (key->flags & 1) ? HOTKEY_DOWN : HOTKEY_UP;
 }

@@ -59,11 +59,7 @@ protected:
     return c.GuiMsgHandler(8, x, y, down ? 1 : 0, nullptr);
   }
   XLONG Key(CControlBase& c, XUWORD code, bool down) {
-    // The keyboard queue's record: a 16-bit code, then flags (bit 0 down).
-    struct {
-      XUWORD key;
-      XULONG flags;
-    } k{code, down ? 1u : 0u};
+    TQueueChar k{code, down ? 1u : 0u};
     return c.GuiMsgHandler(0, 0, 0, reinterpret_cast<XPTR>(&k), nullptr);
   }
   // Runs the object timers after moving the clock.
