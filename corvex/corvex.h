@@ -53,6 +53,7 @@
 #include "corvex/gui/static.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/gui/winctrl.h"
+#include "corvex/platform/audio.h"
 #include "corvex/platform/clock.h"
 #include "corvex/platform/filename.h"
 #include "corvex/platform/input.h"
@@ -60,3 +61,5 @@
 #include "corvex/platform/presenter.h"
 #include "corvex/platform/socket.h"
 #include "corvex/sound/mp3.h"
+#include "corvex/sound/sound.h"
+#include "corvex/sound/sounddevice.h"

@@ -13,6 +13,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
   libsqlite3-dev
   vsftpd python3-pyftpdlib curl libcurl4-openssl-dev
+  libfluidsynth-dev timgm6mb-soundfont python3-numpy
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

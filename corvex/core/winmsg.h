@@ -19,6 +19,7 @@ enum : XULONG {
   XWM_MAXIMIZED = 13,
   XWM_RESIZED = 14,  // wParam the new client width, lParam its height
   XWM_MOUSEDELTA = 15,  // lParam packed movement dx (low 16) and dy (high 16)
+  XWM_MIDIDONE = 64,  // the MIDI song played to its end (posted by the playback thread)
 };
 
 // Pack and unpack the mouse position of a message.

@@ -11,6 +11,8 @@ CORVEX_API void xPlatformCloseWindow();
 CORVEX_API XLONG xPlatformPumpMessages(XLONG* quitCode);
 // Posts a quit message carrying `code`; the next pump returns it.
 CORVEX_API void xPostQuitMessage(XLONG code);
+// Posts a window message from any thread; the next pump hands it to xWindowProc.
+CORVEX_API void xPlatformPostMessage(XULONG message, XUPTR wParam, XPTR lParam);
 // Collects programs started by xExecuteFile and xShowURL that have ended; never waits.
 CORVEX_API void xReapChildren();
 // Fills `out` from the operating system's cryptographic generator; never returns weak bytes.

@@ -13,6 +13,12 @@ Uint32 QuitEventType() {
   return type;
 }
 
+// Window messages posted by other threads.
+Uint32 PostedEventType() {
+  static Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
 HWND Window() { return sglb ? sglb->window : nullptr; }
 
 void Dispatch(const SDL_Event& e) {
@@ -115,6 +121,11 @@ XLONG xPlatformPumpMessages(XLONG* quitCode) {
       if (quitCode) *quitCode = e.user.code;
       return 1;
     }
+    if (e.type == PostedEventType()) {
+      xWindowProc(Window(), static_cast<XULONG>(e.user.code), reinterpret_cast<XUPTR>(e.user.data1),
+                  reinterpret_cast<XPTR>(e.user.data2));
+      continue;
+    }
     Dispatch(e);
   }
   xSdlKeyBatchEnd();
@@ -126,5 +137,15 @@ void xPostQuitMessage(XLONG code) {
   SDL_Event e{};
   e.type = QuitEventType();
   e.user.code = code;
+  SDL_PushEvent(&e);
+}
+
+void xPlatformPostMessage(XULONG message, XUPTR wParam, XPTR lParam) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event e{};
+  e.type = PostedEventType();
+  e.user.code = static_cast<Sint32>(message);
+  e.user.data1 = reinterpret_cast<void*>(wParam);
+  e.user.data2 = reinterpret_cast<void*>(lParam);
   SDL_PushEvent(&e);
 }
