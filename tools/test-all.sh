@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds twice (plain, and with AddressSanitizer+UndefinedBehaviorSanitizer) and runs every test,
-# then builds the fuzz targets with clang and runs them.
+# builds the mixer's tests with ThreadSanitizer and runs them, then builds the fuzz targets with
+# clang and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,6 +16,12 @@ cmake --build build
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON
 cmake --build build-asan
 (cd build-asan && ctest --output-on-failure -j"$jobs")
+
+# The mixer's tests once more with ThreadSanitizer against the playback thread; built without
+# MIDI, which also shows that the library goes without it.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF
+cmake --build build-tsan --target sound_mixer_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L sound)
 
 # libFuzzer targets (clang), about a minute each, side by side.
 tools/fuzz.sh

@@ -59,6 +59,9 @@ CMidiSong* CMidiSong::Open(const char* file, const char* soundFont, XULONG rate)
   bool ok = (e->settings = new_fluid_settings()) != nullptr &&
             fluid_settings_setnum(e->settings, "synth.sample-rate", rate) == FLUID_OK &&
             fluid_settings_setstr(e->settings, "player.timing-source", "sample") == FLUID_OK &&
+            // No effect tails: a stopped song is silent at once.
+            fluid_settings_setint(e->settings, "synth.reverb.active", 0) == FLUID_OK &&
+            fluid_settings_setint(e->settings, "synth.chorus.active", 0) == FLUID_OK &&
             (e->synth = new_fluid_synth(e->settings)) != nullptr &&
             fluid_synth_sfload(e->synth, font, 1) != FLUID_FAILED &&
             (e->player = new_fluid_player(e->synth)) != nullptr &&

@@ -21,6 +21,9 @@ std::string Wav8(int rate, int channels, const std::vector<XBYTE>& values);
 // Writes `data` to the file `path`.
 void Save(const std::string& path, const std::string& data);
 
+// Runs a program (no shell) and returns what it wrote to stderr; false when it failed.
+bool RunStderr(const std::vector<std::string>& argv, std::string* err);
+
 // Little-endian 16-bit values of raw bytes.
 std::vector<XWORD> S16(const std::string& bytes);
 
@@ -38,5 +41,12 @@ public:
 
 }  // namespace soundtest
 
-// Every test of the mixer runs in a fresh folder with its own state.
-class SoundTest : public CorvexTest {};
+// Every test of the mixer runs in a fresh folder with its own state. The host's xExit at the
+// end frees the window-message registrations that every CSound makes.
+class SoundTest : public CorvexTest {
+protected:
+  void TearDown() override {
+    xExit();
+    CorvexTest::TearDown();
+  }
+};
