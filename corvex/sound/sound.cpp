@@ -29,10 +29,10 @@ CSound::CSound()
   RegisterWinMsg(this, XWM_MIDIDONE);
 }
 
+// The window-message registrations go with the CWinMsg base.
 CSound::~CSound() {
   Free();
   delete[] soundFont;
-  UnRegisterWinMsgAll(this);
 }
 
 XLONG CSound::Init(XULONG rate, XUWORD flags, XUWORD count) {
