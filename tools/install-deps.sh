@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev nlohmann-json3-dev
   netpbm imagemagick xvfb xauth xdotool xclip
   libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
-  libsqlite3-dev
+  libsqlite3-dev python3-pil
   vsftpd python3-pyftpdlib curl libcurl4-openssl-dev
   libfluidsynth-dev timgm6mb-soundfont python3-numpy
 )
