@@ -186,3 +186,111 @@ TEST_F(ValueTest, TimeoutWithoutASurfaceFailsWithItsText) {
   pie.SetValue(50);
   EXPECT_EQ(pie.Draw(WIN_X, WIN_Y, 0), 1);
 }
+
+class SliderTest : public ControlTest {
+protected:
+  // Vertical, 16 wide and 116 high at (10, 10): arrows of 16, a track of 84.
+  void MakeVertical(XLONG min, XLONG max, XLONG value, XLONG page) {
+    ASSERT_EQ(slider.Create(60, 10, 10, 16, 116, min, max, value, page, CF_BEVEL), 1);
+    Attach(slider);
+  }
+  void Click(XLONG mx, XLONG my) {
+    Mouse(slider, mx, my, false);
+    Mouse(slider, mx, my, true);
+    Mouse(slider, mx, my, false);
+  }
+  void TearDown() override {
+    slider.Destroy();
+    ControlTest::TearDown();
+  }
+  CSlider slider;
+};
+
+TEST_F(SliderTest, ArrowsNeverLeaveTheRangeAndReportOnlyChanges) {
+  MakeVertical(1, 20, 1, 5);
+  EXPECT_EQ(slider.top, 16);
+  EXPECT_EQ(slider.thumbLength, 84 * 5 / 20);
+  Click(18, 12);  // up at the minimum
+  EXPECT_EQ(slider.GetValue(), 1);
+  EXPECT_TRUE(Sent().empty());
+  for (int i = 0; i < 20; i++) Click(18, 120);
+  EXPECT_EQ(slider.GetValue(), 16);
+  EXPECT_EQ(Sent(), std::vector<XLONG>(15, GUIMSG_VALUE));
+  for (int i = 0; i < 20; i++) Click(18, 12);
+  EXPECT_EQ(slider.GetValue(), 1);
+  EXPECT_EQ(Sent(), std::vector<XLONG>(15, GUIMSG_VALUE));
+}
+
+TEST_F(SliderTest, DragFollowsThePointerAndItsTrackEndGivesTop) {
+  MakeVertical(1, 20, 1, 5);
+  const XLONG room = 84 - slider.thumbLength;
+  Mouse(slider, 18, 30, false);
+  Mouse(slider, 18, 30, true);
+  EXPECT_EQ(slider.GetState(), CS_PRESSED);
+  EXPECT_EQ(slider.GetValue(), 1 + 4 * 15 / room);
+  Sent();
+  // The track's end, then far outside the slider while still held.
+  Mouse(slider, 18, 10 + 16 + room, true);
+  EXPECT_EQ(slider.GetValue(), 16);
+  EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_VALUE});
+  Mouse(slider, 300, 400, true);
+  EXPECT_EQ(slider.GetValue(), 16);
+  EXPECT_TRUE(Sent().empty());
+  Mouse(slider, 18, -50, true);
+  EXPECT_EQ(slider.GetValue(), 1);
+  Mouse(slider, 18, -50, false);
+  EXPECT_EQ(slider.GetState(), CS_NORMAL);
+  Mouse(slider, 18, 80, true);  // a press that began elsewhere does not drag
+  EXPECT_EQ(slider.GetValue(), 1);
+  EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_VALUE});
+}
+
+TEST_F(SliderTest, RangesKeepTheValueAndTheThumbInBounds) {
+  struct Case {
+    XLONG min, max, page, top, thumb;
+  } cases[] = {
+      {1, 0, 5, 1, 84},     // empty range: one value, a full thumb
+      {1, 3, 10, 1, 84},    // a page beyond the range
+      {0, 99, 10, 90, 8},   // thumb in proportion
+      {0, 999, 1, 999, 6},  // never below 6
+  };
+  MakeVertical(1, 20, 7, 5);
+  for (const Case& c : cases) {
+    slider.SetRange(c.min, c.max, c.page);
+    EXPECT_EQ(slider.top, c.top) << c.min << " " << c.max;
+    EXPECT_EQ(slider.thumbLength, c.thumb) << c.min << " " << c.max;
+    EXPECT_GE(slider.GetValue(), c.min);
+    EXPECT_LE(slider.GetValue(), c.top);
+    for (XLONG my : {12, 120, 40}) Click(18, my);
+    Mouse(slider, 18, 400, true);
+    Mouse(slider, 18, 400, false);
+    EXPECT_GE(slider.GetValue(), c.min);
+    EXPECT_LE(slider.GetValue(), c.top);
+    slider.Draw(WIN_X, WIN_Y, 0);
+    XLONG tx, ty;
+    slider.thumb.GetPos(tx, ty);
+    EXPECT_GE(ty, 10 + 16);
+    EXPECT_LE(ty + c.thumb, 10 + 16 + 84);
+  }
+  slider.SetRange(1, 0, 5);
+  for (int i = 0; i < 3; i++) Click(18, 120);
+  EXPECT_EQ(slider.GetValue(), 1);
+}
+
+TEST_F(SliderTest, HorizontalArrowsAndChildrenMoveWithIt) {
+  ASSERT_EQ(slider.Create(61, 10, 10, 116, 16, 0, 9, 0, 1, CF_SLIDER_HORIZONTAL), 1);
+  Attach(slider);
+  Click(120, 18);
+  EXPECT_EQ(slider.GetValue(), 1);
+  EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_VALUE});
+  slider.SetPos(20, 40);
+  XLONG mx, my;
+  slider.more.GetPos(mx, my);
+  EXPECT_EQ(mx, 20 + 116 - 16);
+  EXPECT_EQ(my, 40);
+  Click(22, 48);
+  EXPECT_EQ(slider.GetValue(), 0);
+  slider.SetState(CS_DISABLED);
+  Click(130, 48);
+  EXPECT_EQ(slider.GetValue(), 0);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The scroll bar: two arrow buttons and a thumb dragged along the track between them.
+#include "corvex/gui/button.h"
+
+// Flag: lies horizontally.
+enum : XLONG { CF_SLIDER_HORIZONTAL = 0x400 };
+// Sent to the owner when an event changed the value.
+enum : XLONG { GUIMSG_VALUE = 14 };
+
+class CORVEX_API CSlider : public CControlBase {
+public:
+  // Child ids are the slider's plus these.
+  static constexpr XLONG ID_LESS = 10000, ID_MORE = 10001, ID_THUMB = 10002;
+
+  using CControlBase::Create;
+  XLONG Create(XLONG id, XLONG x, XLONG y, XLONG width, XLONG height, XLONG minimum, XLONG maximum,
+               XLONG value, XLONG page, XLONG flags);
+  XLONG GetValue() const { return value; }
+  // Clamps to [minimum, top]; no repaint.
+  XLONG SetValue(XLONG newValue);
+  XLONG GetRange(XLONG& min, XLONG& max, XLONG& page) const;
+  XLONG SetRange(XLONG min, XLONG max, XLONG page);
+
+  XLONG Destroy() override;
+  XLONG SetPos(XLONG x, XLONG y) override;
+  XLONG SetParent(XLONG windowId, CWindowBase* window) override;
+  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
+  XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  XLONG Validate() override;
+  XLONG Validate(CRect* area, XLONG flag) override;
+  XLONG SetState(XLONG state) override;
+  XLONG SetCntrlMessagingSystem(XLONG system) override;
+  XLONG ClearClipListIndex() override;
+
+  XLONG minimum = 0, maximum = 0, value = 0, page = 0;
+  XLONG top = 0;  // the highest value: maximum - page + 1, never below the minimum
+  XLONG buttonSize = 0;
+  XLONG trackStart = 0;
+  XLONG thumbLength = 0;
+  CButton less, more;  // up/left, down/right
+  CButton thumb;
+
+private:
+  bool Horizontal() const { return (flags & CF_SLIDER_HORIZONTAL) != 0; }
+  XLONG TrackLength() const;
+  // Top, thumb length and the value after a change of range or size.
+  void Measure();
+  // Moves the thumb to the value's place on the track.
+  void PlaceThumb();
+  // The value under the pointer while dragging.
+  void DragTo(XLONG mx, XLONG my);
+  XLONG Handle(XLONG message, XLONG mx, XLONG my, XPTR data, void* extra);
+  // True when `child` took the event and went down with it.
+  static bool Pressed(CButton& child, XLONG message, XLONG mx, XLONG my, XPTR data, void* extra,
+                      bool& taken);
+};
