@@ -6,6 +6,7 @@
 #include "corvex/comm/commserver.h"
 #include "corvex/comm/ftp.h"
 #include "corvex/comm/packet.h"
+#include "corvex/comm/timediff.h"
 #include "corvex/comm/transfer.h"
 #include "corvex/core/bitfile.h"
 #include "corvex/core/byteorder.h"
