@@ -1,17 +1,90 @@
 // CWindow: a window with an optional title bar and frame that draws its controls.
+#include "corvex/core/globals.h"
+#include "corvex/gfx/screen.h"
+#include "corvex/gui/control.h"
+#include "corvex/gui/frame.h"
+#include "corvex/gui/titlebar.h"
 #include "corvex/gui/window.h"
+
+namespace {
+
+constexpr XLONG kTitlebarHeight = 16;
+
+// Draws one control into each rectangle it collected, then forgets them.
+void DrawClipped(CScreenBase* screen, CControlBase* c, XLONG x, XLONG y, XLONG page) {
+  screen->PushClip();
+  for (XLONG i = 0; i < c->clipCount && i < CControlBase::CLIP_SIZE; i++) {
+    const CRect& r = c->clipList[i];
+    screen->SetClip(r.left, r.top, r.right, r.bottom);
+    c->Draw(x, y, page);
+  }
+  screen->PopClip();
+  c->ClearClipListIndex();
+}
+
+template <typename T>
+void Free(T*& part) {
+  if (!part) return;
+  part->Destroy();
+  delete part;
+  part = nullptr;
+}
+
+}  // namespace
 
 CWindow::~CWindow() { Destroy(); }
 
-XLONG CWindow::Create(XLONG newId, const char*, XLONG newX, XLONG newY, XLONG w, XLONG h,
+XLONG CWindow::Create(XLONG newId, const char* caption, XLONG newX, XLONG newY, XLONG w, XLONG h,
                       XLONG newFlags) {
-  return CWindowBase::Create(newId, newX, newY, w, h, newFlags);
+  Free(frame);
+  Free(titlebar);
+  CWindowBase::Create(newId, newX, newY, w, h, newFlags);
+  if (flags & XWIN_TITLEBAR) {
+    titlebar = new CTitlebar;
+    if (!titlebar) return xError(XERR_NOMEM);
+    titlebar->Create(caption, width, kTitlebarHeight, this,
+                     (flags & XWIN_CLOSE) ? (CF_CLOSE_BUTTON | CF_BEVEL) : CF_BEVEL);
+  }
+  if (flags & XWIN_FRAME) {
+    frame = new CFrame;
+    if (!frame) return xError(XERR_NOMEM);
+    frame->Create(nullptr, width, height, this);
+  }
+  return 1;
 }
 
-XLONG CWindow::Draw(XLONG) { return 1; }
+XLONG CWindow::Draw(XLONG page) {
+  CScreenBase* screen = glb->activeScreen;
+  if (!screen) return 1;
+  if ((flags & XWIN_FRAME) && frame) DrawClipped(screen, frame, x, y, page);
+  if ((flags & XWIN_TITLEBAR) && titlebar) DrawClipped(screen, titlebar, x, y, page);
+  for (CControlBase* c : Controls()) DrawClipped(screen, c, x, y, page);
+  return 1;
+}
 
-XLONG CWindow::Validate() { return 1; }
+XLONG CWindow::Validate(CRect* area, XLONG flag) {
+  if (!area) return 0;
+  CRect a = *area, f = frameRect, in;
+  if (!in.Intersect(a, f)) return 0;
+  auto pass = [&](CControlBase* c) {
+    CRect r = in;
+    c->Validate(&r, flag);
+  };
+  if (frame) pass(frame);
+  if (titlebar) pass(titlebar);
+  for (CControlBase* c : Controls()) pass(c);
+  return 1;
+}
 
-XLONG CWindow::Validate(CRect*, XLONG) { return 1; }
+XLONG CWindow::Validate() {
+  if ((flags & XWIN_FRAME) && frame) frame->Validate();
+  if ((flags & XWIN_TITLEBAR) && titlebar) titlebar->Validate();
+  for (CControlBase* c : Controls()) c->Validate();
+  return 1;
+}
 
-XLONG CWindow::Destroy() { return CWindowBase::Destroy(); }
+XLONG CWindow::Destroy() {
+  Free(frame);
+  Free(titlebar);
+  return CWindowBase::Destroy();
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Windows: a rectangle with an id, a flag word, an ordered list of controls and, in CWindow, an
 // optional title bar and frame. The window manager (winctrl.h) stacks them and routes input.
+#include <vector>
+
 #include "corvex/core/llist.h"
 #include "corvex/core/rect.h"
 #include "corvex/core/types.h"
@@ -128,16 +130,16 @@ public:
 
 protected:
   void SetFrameRect() { frameRect.SetXYWH(x - 1, y - 1, width + 2, height + 2); }
+  // The controls in list order, for walks whose handlers may change the list.
+  std::vector<CControlBase*> Controls();
 
 private:
   XLONG KeyMessage(XLONG a, XLONG b, XPTR c, void* data);
-  XLONG MouseMessage(XLONG a, XLONG b, XPTR c);
+  XLONG MouseMessage(XLONG mx, XLONG my, XPTR buttons);
   XLONG ActivateMessage(XLONG a, XLONG on);
   XLONG PasteMessage(const char* text);
   // Tab: the focus moves to the next control that takes the keyboard.
   void TabFocus(XLONG a, XLONG b, XPTR c, void* data);
-  // Every control of the list, in order.
-  void ToAllCntrls(XLONG msg, XLONG a, XLONG b, XPTR c, void* data);
 };
 
 class CORVEX_API CWindow : public CWindowBase {

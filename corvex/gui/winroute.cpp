@@ -1,12 +1,85 @@
 // Input routing, once per frame: the mouse to the windows from the front, then one key.
+#include "corvex/core/globals.h"
+#include "corvex/gui/control.h"
+#include "corvex/gui/keyboard.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/gui/winctrl.h"
+
+namespace {
+
+bool Shown(const CWindowBase* w) { return !(w->GetFlags() & XWIN_HIDDEN); }
+
+// Exactly one of the left, right and middle buttons is down.
+bool OneButton(XLONG buttons) {
+  const XLONG held = buttons & 7;
+  return held == 1 || held == 2 || held == 4;
+}
+
+XULONG HotCursor(const CWindowBase* w, XULONG fallback) {
+  return w->GetHot() ? w->GetHot()->GetCursor() : fallback;
+}
+
+}  // namespace
 
 XLONG CWinCtrl::GuiMsgHandler() {
   if (!windows.GetNumNodes()) return 0;
-  RouteMouse();
+  if (glb->mouse) RouteMouse();
   return RouteKey();
 }
 
-void CWinCtrl::RouteMouse() {}
+void CWinCtrl::RouteMouse() {
+  CMouse* mouse = glb->mouse;
+  XLONG mx = 0, my = 0;
+  char state = 0;
+  mouse->GetState(&mx, &my, &state);
+  const XLONG buttons = static_cast<unsigned char>(state);
+  CWindowBase* front = FrontWindow();
+  if ((front->GetFlags() & XWIN_MODAL) && Shown(front)) {
+    // A modal front window alone gets the mouse.
+    front->GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, nullptr);
+    if (IsListed(front)) mouse->SetCursor(HotCursor(front, defaultCursor), 0);
+    mouse->ClearSetCursorCalled();
+    return;
+  }
+  bool pressTaken = false;
+  for (CWindowBase* w : Snapshot()) {
+    if (!IsListed(w) || !Shown(w)) continue;
+    if (w->GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, nullptr) != 1 || !IsListed(w)) continue;
+    if (w->GetHot() && !mouse->SetCursorCalled()) mouse->SetCursor(w->GetHot()->GetCursor(), 0);
+    if (OneButton(buttons)) {
+      pressTaken = true;
+      if (w != FrontWindow())
+        ToFront(w->GetID());
+      else
+        w->GuiMsgHandler(GUIMSG_ACTIVATE, w->GetID(), 0, 1, nullptr);
+    }
+    // A move without a button goes on to the windows behind.
+    if (buttons & 7) break;
+  }
+  if (!mouse->SetCursorCalled()) mouse->SetCursor(defaultCursor, 0);
+  mouse->ClearSetCursorCalled();
+  // A press that no window took deactivates them all.
+  if (OneButton(buttons) && !pressTaken)
+    for (CWindowBase* w : Snapshot())
+      if (IsListed(w)) w->GuiMsgHandler(GUIMSG_ACTIVATE, w->GetID(), 0, 0, nullptr);
+}
 
-XLONG CWinCtrl::RouteKey() { return 0; }
+XLONG CWinCtrl::RouteKey() {
+  if (!glb->keyboard) return 0;
+  TQueueChar key;
+  if (!glb->keyboard->GetNext(&key)) return 0;
+  const XPTR record = reinterpret_cast<XPTR>(&key);
+  std::vector<CWindowBase*> all = Snapshot();
+  if (all.empty()) return 1;
+  CWindowBase* front = all[0];
+  if (Shown(front) && front->IsActive()) {
+    front->GuiMsgHandler(GUIMSG_KEY, 0, 0, record, nullptr);
+    if (IsListed(front) && front->GetFocus()) return 1;
+  }
+  for (size_t i = 1; i < all.size(); i++) {
+    CWindowBase* w = all[i];
+    if (IsListed(w) && Shown(w) && (w->GetFlags() & XWIN_HIGHLIGHTIFINACTIVE))
+      w->GuiMsgHandler(GUIMSG_KEY, 0, 0, record, nullptr);
+  }
+  return 1;
+}
