@@ -43,7 +43,7 @@ XLONG CWindow::Create(XLONG newId, const char* caption, XLONG newX, XLONG newY, 
     titlebar = new CTitlebar;
     if (!titlebar) return xError(XERR_NOMEM);
     titlebar->Create(caption, width, kTitlebarHeight, this,
-                     (flags & XWIN_CLOSE) ? (CF_CLOSE_BUTTON | CF_BEVEL) : CF_BEVEL);
+                     (flags & XWIN_CLOSE) ? (XLONG{CF_CLOSE_BUTTON} | CF_BEVEL) : XLONG{CF_BEVEL});
   }
   if (flags & XWIN_FRAME) {
     frame = new CFrame;

@@ -1,0 +1,235 @@
+// A window's own messages: paste into the focus control, enabling, control events, placement
+// of added controls, title-bar drags, activation of the title bar, drawing by clip rectangles.
+#include <cstring>
+
+#include "corvex/tests/gui/win_fixture.h"
+
+namespace {
+
+using WindowTest = WinTest;
+
+TEST_F(WindowTest, PasteIntoFocusControl) {
+  struct Case {
+    const char* name;
+    XLONG size;        // of the focus control's buffer
+    XLONG flags;       // of the focus control
+    const char* text;  // pasted
+    XLONG result;
+    const char* holds;  // the buffer afterwards
+  };
+  const Case cases[] = {
+      {"plain text replaces the content", 16, CF_TAKES_FOCUS, "hello", 1, "hello"},
+      {"a tab changes nothing", 16, CF_TAKES_FOCUS, "a\tb", 1, "old"},
+      {"a line break changes nothing", 16, CF_TAKES_FOCUS, "a\nb", 1, "old"},
+      {"a byte above 127 changes nothing", 16, CF_TAKES_FOCUS, "caf\xe9", 1, "old"},
+      {"an overlong text is cut to size - 1", 6, CF_TAKES_FOCUS, "abcdefghij", 1, "abcde"},
+      {"a text of size - 1 fits whole", 6, CF_TAKES_FOCUS, "vwxyz", 1, "vwxyz"},
+      {"an empty text is refused", 16, CF_TAKES_FOCUS, "", 0, "old"},
+      {"a control without 0x8000 takes nothing", 16, 0, "hello", 0, "old"},
+      {"a read-only control takes nothing", 16, CF_TAKES_FOCUS | 0x4000, "hello", 0, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glb->winCtrl->RemoveAll();
+    probes.clear();
+    windows.clear();
+    CWindow* w = Add(1, 0, 0, 100, 100);
+    Probe* field = AddProbe(w, 5, 0, 0, 50, 10, c.flags);
+    char* buffer = field->AllocBuffer(c.size);
+    ASSERT_NE(buffer, nullptr);
+    strcpy(buffer, "old");
+    w->focus = field;
+    EXPECT_EQ(w->GuiMsgHandler(GUIMSG_PASTE, 0, 0, 0, const_cast<char*>(c.text)), c.result);
+    EXPECT_STREQ(field->GetTextBuffer(0), c.holds);
+  }
+}
+
+TEST_F(WindowTest, PasteGoesToTheActiveWindowAndNeedsAFocus) {
+  CWindow* back = Add(1, 0, 0, 100, 100);
+  Probe* backField = AddProbe(back, 5, 0, 0, 50, 10, CF_TAKES_FOCUS);
+  strcpy(backField->AllocBuffer(8), "old");
+  back->focus = backField;
+  CWindow* front = Add(2, 0, 0, 100, 100);
+  Probe* frontField = AddProbe(front, 5, 0, 0, 50, 10, CF_TAKES_FOCUS);
+  strcpy(frontField->AllocBuffer(8), "old");
+  char text[] = "new";
+  EXPECT_EQ(glb->winCtrl->SendMessageA(GUIMSG_PASTE, 0, 0, 0, text), 1);
+  EXPECT_STREQ(frontField->GetTextBuffer(0), "old");  // no focus control yet
+  front->focus = frontField;
+  EXPECT_EQ(glb->winCtrl->SendMessageA(GUIMSG_PASTE, 0, 0, 0, text), 1);
+  EXPECT_STREQ(frontField->GetTextBuffer(0), "new");
+  EXPECT_STREQ(backField->GetTextBuffer(0), "old");
+  // A buffer the control does not own has no size: nothing is written into it.
+  char borrowed[] = "keep";
+  frontField->SetText(borrowed);
+  EXPECT_EQ(front->GuiMsgHandler(GUIMSG_PASTE, 0, 0, 0, text), 1);
+  EXPECT_STREQ(borrowed, "keep");
+}
+
+TEST_F(WindowTest, EnableAndControlEvents) {
+  CWindow* w = Add(1, 0, 0, 100, 100);
+  Probe* a = AddProbe(w, 5, 0, 0, 10, 10);
+  Probe* b = AddProbe(w, 6, 0, 20, 10, 10);
+  EXPECT_EQ(w->Enable(0), 1);
+  EXPECT_EQ(a->GetState(), CS_DISABLED);
+  EXPECT_EQ(b->GetState(), CS_DISABLED);
+  // Another window's id changes nothing.
+  EXPECT_EQ(w->GuiMsgHandler(GUIMSG_ENABLE, 2, 0, 1, nullptr), 0);
+  EXPECT_EQ(a->GetState(), CS_DISABLED);
+  w->Enable(1);
+  EXPECT_EQ(a->GetState(), CS_NORMAL);
+  // A control event through the manager reaches the control whose id is its target.
+  EXPECT_EQ(glb->winCtrl->SendMessageA(30, 1, 7, 6, nullptr), 1);
+  EXPECT_TRUE(a->events.empty());
+  EXPECT_EQ(b->events, (std::vector<Probe::Event>{{30, 1, 7, 6}}));
+  EXPECT_EQ(w->GuiMsgHandler(30, 1, 7, 99, nullptr), 0);
+  EXPECT_EQ(glb->winCtrl->SendMessageA(30, 42, 7, 6, nullptr), 0);
+  EXPECT_EQ(b->events.size(), 1u);
+}
+
+TEST_F(WindowTest, AddedControlsMoveBelowTitleBarAndInsideBorder) {
+  struct Case {
+    XLONG flags;
+    XLONG x, y;
+  };
+  const Case cases[] = {
+      {0, 5, 5},
+      {XWIN_FRAME, 5, 5},
+      {XWIN_TITLEBAR, 5, 21},
+      {XWIN_TITLEBAR | XWIN_FRAME, 5, 21},
+      {XWIN_TITLEBAR | XWIN_FRAME | XWIN_BORDER, 7, 23},  // the frame's bevel is 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    CWindow* w = Add(static_cast<XLONG>(windows.size()) + 1, 0, 0, 100, 100, c.flags);
+    Probe* p = AddProbe(w, 5, 5, 5, 10, 10);
+    XLONG x, y;
+    p->GetPos(x, y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(p->parent, w);
+    EXPECT_EQ(p->ownerId, w->GetID());
+  }
+  // A new id reaches the controls.
+  windows.back()->SetID(77);
+  EXPECT_EQ(probes.back()->ownerId, 77);
+}
+
+TEST_F(WindowTest, TitleBarDragMovesWindow) {
+  CWindow* w = Add(1, 100, 100, 200, 100, XWIN_TITLEBAR | XWIN_DRAG);
+  Pass(110, 105, 0);  // arms the bar
+  Pass(110, 105, 1);  // pressed: the drag begins with the pointer in the window
+  EXPECT_TRUE(w->GetFlags() & XWIN_DRAGGING);
+  EXPECT_EQ(w->dragX, 10);
+  EXPECT_EQ(w->dragY, 5);
+  Pass(150, 125, 1);
+  XLONG x, y;
+  w->GetPos(x, y);
+  EXPECT_EQ(x, 140);
+  EXPECT_EQ(y, 120);
+  EXPECT_TRUE(w->frameRect.IsEqual(CRect(139, 119, 340, 220)));
+  Pass(400, 300, 1);
+  Pass(400, 300, 0);  // released outside the bar: the drag ends where it was
+  EXPECT_FALSE(w->GetFlags() & XWIN_DRAGGING);
+  w->GetPos(x, y);
+  EXPECT_EQ(x, 390);
+  EXPECT_EQ(y, 295);
+  Pass(420, 300, 0);
+  w->GetPos(x, y);
+  EXPECT_EQ(x, 390);
+  // A window that is not movable ignores the bar's drag.
+  CWindow* fixed = Add(2, 0, 300, 100, 50, XWIN_TITLEBAR);
+  Pass(10, 305, 0);
+  Pass(10, 305, 1);
+  Pass(60, 320, 1);
+  Pass(60, 320, 0);
+  fixed->GetPos(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 300);
+}
+
+TEST_F(WindowTest, ActivationReachesTitleBarsAndDropsFocus) {
+  CWindow* w1 = Add(1, 0, 0, 100, 100, XWIN_TITLEBAR);
+  Probe* p = AddProbe(w1, 5, 0, 0, 10, 10, CF_TAKES_FOCUS);
+  w1->SetFocus(p);
+  EXPECT_EQ(w1->titlebar->GetState(), CS_HOVER);
+  CWindow* w2 = Add(2, 200, 0, 100, 100, XWIN_TITLEBAR | XWIN_CLOSE);
+  EXPECT_EQ(w1->IsActive(), 0);
+  EXPECT_EQ(w1->titlebar->GetState(), CS_NORMAL);
+  EXPECT_EQ(w1->GetFocus(), nullptr);
+  EXPECT_EQ(p->focused, 0);
+  EXPECT_EQ(w2->IsActive(), 1);
+  EXPECT_EQ(w2->titlebar->GetState(), CS_HOVER);
+  ASSERT_NE(w2->titlebar->closeButton, nullptr);
+  EXPECT_EQ(w1->titlebar->closeButton, nullptr);
+}
+
+TEST_F(WindowTest, CentredOnTheActiveMode) {
+  CMemoryScreen screen;
+  screen.GetVideoModes();
+  ASSERT_EQ(screen.InitModeRez(640, 480, 16, -1), 1);
+  glb->activeScreen = &screen;
+  CWindow w;
+  w.Create(1, "", 5, 5, 200, 100, XWIN_CENTER);
+  XLONG x, y;
+  w.GetPos(x, y);
+  EXPECT_EQ(x, 220);
+  EXPECT_EQ(y, 190);
+  w.Create(1, "", 5, 5, 700, 500, XWIN_CENTER);
+  w.GetPos(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  glb->activeScreen = nullptr;
+}
+
+// A probe that records the screen's clip at each draw.
+class DrawProbe : public Probe {
+public:
+  using Probe::Probe;
+  XLONG Draw(XLONG originX, XLONG originY, XLONG) override {
+    clips.push_back(glb->activeScreen->clip);
+    origins.push_back({originX, originY});
+    return 1;
+  }
+  std::vector<CRect> clips;
+  std::vector<TPoint> origins;
+};
+
+TEST_F(WindowTest, DrawsEachControlInItsCollectedRectangles) {
+  CMemoryScreen screen;
+  screen.GetVideoModes();
+  ASSERT_EQ(screen.InitModeRez(640, 480, 16, -1), 1);
+  glb->activeScreen = &screen;
+  CWindow* w = Add(1, 100, 100, 200, 100);
+  CWindow* hidden = Add(2, 100, 100, 200, 100);
+  DrawProbe inside(5, 10, 10, 50, 20, 0);
+  DrawProbe shown(6, 10, 50, 50, 20, 0);
+  DrawProbe unseen(7, 10, 10, 50, 20, 0);
+  w->AddCntrl(&inside);
+  w->AddCntrl(&shown);
+  hidden->AddCntrl(&unseen);
+  hidden->HideWindow();
+  CRect a(0, 0, 119, 114), b(150, 150, 170, 175), far(500, 400, 510, 410);
+  EXPECT_EQ(w->Validate(&far, 0), 0);
+  glb->winCtrl->Validate(&a, 0);
+  glb->winCtrl->Validate(&b, 1);
+  EXPECT_EQ(inside.clipCount, 1);
+  EXPECT_EQ(shown.clipCount, 1);
+  EXPECT_EQ(unseen.clipCount, 0);
+  glb->winCtrl->GfxHandler();
+  ASSERT_EQ(inside.clips.size(), 1u);
+  EXPECT_TRUE(inside.clips[0].IsEqual(CRect(110, 110, 119, 114)));
+  EXPECT_EQ(inside.origins[0].x, 100);
+  ASSERT_EQ(shown.clips.size(), 1u);
+  EXPECT_TRUE(shown.clips[0].IsEqual(CRect(150, 150, 159, 169)));
+  EXPECT_TRUE(unseen.clips.empty());
+  EXPECT_EQ(inside.clipCount, 0);
+  // The screen's clip is back to what it was.
+  EXPECT_TRUE(screen.clip.IsEqual(CRect(0, 0, 639, 479)));
+  w->RemoveAllCntrl();
+  hidden->RemoveAllCntrl();
+  glb->winCtrl->RemoveAll();
+  glb->activeScreen = nullptr;
+}
+
+}  // namespace
