@@ -56,6 +56,7 @@
 #include "corvex/gui/static.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/gui/winctrl.h"
+#include "corvex/gui/window.h"
 #include "corvex/platform/audio.h"
 #include "corvex/platform/clock.h"
 #include "corvex/platform/filename.h"

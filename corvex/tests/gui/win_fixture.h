@@ -64,10 +64,7 @@ protected:
     glb->winCtrl->RemoveAll();
     probes.clear();
     windows.clear();
-    delete glb->mouse;
-    delete glb->keyboard;
-    glb->mouse = nullptr;
-    glb->keyboard = nullptr;
+    xExit();  // the mouse, the keyboard and their window-message registrations
     CorvexTest::TearDown();
   }
   // A window added to the manager.
