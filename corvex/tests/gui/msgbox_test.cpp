@@ -76,7 +76,7 @@ protected:
   }
   // The steps that move to the centre of `c` in the box and click it there.
   static std::vector<std::function<void()>> ClickSteps(std::function<CControlBase*()> c) {
-    auto centre = [c](bool down, SDL_EventType type) {
+    auto centre = [c](SDL_EventType type) {
       return [c, type] {
         CControlBase* t = c();
         CWindow* box = glb->msgBoxWindow;
@@ -85,8 +85,7 @@ protected:
         Mouse(type, x, y);
       };
     };
-    return {centre(false, SDL_MOUSEMOTION), centre(true, SDL_MOUSEBUTTONDOWN),
-            centre(false, SDL_MOUSEBUTTONUP)};
+    return {centre(SDL_MOUSEMOTION), centre(SDL_MOUSEBUTTONDOWN), centre(SDL_MOUSEBUTTONUP)};
   }
   static void EnterSteps(std::vector<std::function<void()>>& steps) {
     steps.push_back([] {

@@ -44,8 +44,7 @@ TEST_F(WinCtrlTest, CreateBuildsColourSetsAndDefaults) {
   // Setters and the colour helpers.
   TCntrlColor mine;
   CWinCtrl::SetupColors(&mine, TRGBA(1, 2, 3), TRGBA(4, 5, 6), TRGBA(7, 8, 9), TRGBA(10, 11, 12),
-                        TRGBA(13, 14, 15), TRGBA(16, 17, 18), TRGBA(19, 20, 21),
-                        TRGBA(22, 23, 24));
+                        TRGBA(13, 14, 15), TRGBA(16, 17, 18), TRGBA(19, 20, 21), TRGBA(22, 23, 24));
   EXPECT_EQ(mine.color[7], TRGBA(22, 23, 24, 0));
   TRGBA out;
   EXPECT_EQ(CWinCtrl::MakeCol(9, 8, 7, 6, &out), TRGBA(9, 8, 7, 6));

@@ -112,7 +112,9 @@ TEST_F(WinRouteTest, TabVisitsFocusableControlsThenNone) {
     QueueKey(GUIKEY_TAB);
     EXPECT_EQ(Pass(500, 500, 0), 1);
     visited.push_back(w->GetFocus() ? w->GetFocus()->GetID() : 0);
-    if (i == 1) EXPECT_EQ(c2->keys.size(), 2u);
+    if (i == 1) {
+      EXPECT_EQ(c2->keys.size(), 2u);
+    }
   }
   EXPECT_EQ(visited, (std::vector<XLONG>{1, 2, 3, 0, 1}));
   // A newly focused control got the Tab twice; with no focus every control gets it.
