@@ -144,33 +144,7 @@ XLONG CDxScreen::FlipPage() {
 
 XLONG CDxScreen::ClearBuffer() {
   if (!persistentFlag) return 1;
-  SendMsg(3, 0, 0);
-  const struct {
-    CRect* list;
-    XLONG* count;
-  } lists[] = {{persistentList[page], &persistentCount[page]},
-               {clearList[page], &clearCount[page]}};
-  for (const auto& l : lists) {
-    for (XLONG i = 0; i < *l.count; i++) {
-      const CRect r = l.list[i];
-      ASA(r.left, r.top, r.right, r.bottom);
-      if (OkToDrawToScreen()) RestoreFromPersistent(r);
-    }
-    *l.count = 0;
-  }
-  return 1;
-}
-
-XLONG CDxScreen::Validate() {
-  for (XLONG i = 0; i < clearCount[page]; i++) {
-    const CRect r = clearList[page][i];
-    ASA(r.left, r.top, r.right, r.bottom);
-  }
-  for (XLONG i = 0; i < guiCount[page]; i++) {
-    CRect r = guiList[page][i];
-    if (glb->screenWinHook) glb->screenWinHook->Validate(&r, i);
-  }
-  guiCount[page] = 0;
+  RestoreListedAreas();
   return 1;
 }
 

@@ -227,6 +227,11 @@ XLONG CMemoryScreen::FlipPage() {
 
 XLONG CMemoryScreen::ClearBuffer() {
   if (!active) return 1;
+  RestoreListedAreas();
+  return 1;
+}
+
+void CMemoryScreen::RestoreListedAreas() {
   SendMsg(3, 0, 0);
   const struct {
     CRect* list;
@@ -237,12 +242,11 @@ XLONG CMemoryScreen::ClearBuffer() {
     for (XLONG i = 0; i < *l.count; i++) {
       const CRect r = l.list[i];
       ASA(r.left, r.top, r.right, r.bottom);
-      AddDibLayerArea(r.left, r.top, r.right, r.bottom);
-      RestoreFromPersistent(r);
+      MarkShown(r);
+      if (MayRestore()) RestoreFromPersistent(r);
     }
     *l.count = 0;
   }
-  return 1;
 }
 
 XLONG CMemoryScreen::Validate() {
@@ -252,8 +256,7 @@ XLONG CMemoryScreen::Validate() {
   }
   for (XLONG i = 0; i < guiCount[page]; i++) {
     CRect r = guiList[page][i];
-    if (glb->screenWinHook && glb->screenWinHook->Validate(&r, i))
-      AddDibLayerArea(r.left, r.top, r.right, r.bottom);
+    if (glb->screenWinHook && glb->screenWinHook->Validate(&r, i)) MarkShown(r);
   }
   guiCount[page] = 0;
   return 1;

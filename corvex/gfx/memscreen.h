@@ -62,6 +62,14 @@ public:
   XLONG nextModeId = 1024;
 
 protected:
+  // Sends message 3, then restores this page's persistent and clear rectangles from the
+  // persistent layer and empties both lists.
+  void RestoreListedAreas();
+  // A windowed screen shows each restored or revalidated rectangle through its flip list; the
+  // full-screen one shows whole pages and restores only while it may draw.
+  virtual void MarkShown(const CRect& r) { AddDibLayerArea(r.left, r.top, r.right, r.bottom); }
+  virtual bool MayRestore() { return true; }
+
   // Appends a windowed mode of the packed layouts above; the record, or none on failure.
   SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
 

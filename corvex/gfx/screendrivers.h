@@ -85,7 +85,6 @@ public:
 
   XLONG FlipPage() override;
   XLONG ClearBuffer() override;
-  XLONG Validate() override;
   void AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) override;
   XPTR WinMsgHandler(HWND window, XULONG message, XUPTR wParam, XPTR lParam) override;
 
@@ -94,6 +93,10 @@ public:
 
   // A page waits for its repaint from the persistent layer (focus came back after a loss).
   XLONG backRepaint = 0, frontRepaint = 0;
+
+protected:
+  void MarkShown(const CRect&) override {}
+  bool MayRestore() override { return OkToDrawToScreen(); }
 
 private:
   // Repaints page `which` from the persistent layer when `repaint` is set.

@@ -135,9 +135,7 @@ XLONG CControlBase::GetPos(XLONG& outX, XLONG& outY) {
 }
 
 XLONG CControlBase::SetPos(XLONG newX, XLONG newY) {
-  x = newX;
-  y = newY;
-  mouseArea.SetXYWH(x, y, width, height);
+  Place(newX, newY, width, height);
   return 1;
 }
 
@@ -166,9 +164,7 @@ XLONG CControlBase::GetSize(XLONG& w, XLONG& h) {
 }
 
 XLONG CControlBase::SetSize(XLONG w, XLONG h) {
-  width = w;
-  height = h;
-  mouseArea.SetXYWH(x, y, width, height);
+  Place(x, y, w, h);
   return 1;
 }
 
@@ -268,6 +264,19 @@ CControlBase::THotKey CControlBase::HotKeyEvent(XPTR data) const {
   const TQueueChar* key = reinterpret_cast<const TQueueChar*>(data);
   if (!key || !hotkey || key->key != static_cast<XUWORD>(hotkey)) return HOTKEY_NONE;
   return (key->flags & 1) ? HOTKEY_DOWN : HOTKEY_UP;
+}
+
+XLONG CControlBase::DisplayMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data) {
+  if (state == CS_DISABLED) return 0;
+  if (message == GUIMSG_MOUSE) return mouseArea.IsPntInRect(mx, my) ? 1 : 0;
+  if (message == GUIMSG_KEY) {
+    const THotKey key = HotKeyEvent(data);
+    if (key == HOTKEY_NONE) return 0;
+    pressSource = key == HOTKEY_DOWN ? 2 : 0;
+    SetState(CS_NORMAL);
+    return 1;
+  }
+  return 0;
 }
 
 XLONG CControlBase::WindowFlags() const { return parent ? parent->GetFlags() : 0; }

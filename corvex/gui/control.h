@@ -210,6 +210,9 @@ protected:
   // What a key message (its key record in `data`) does to this control's hot key.
   enum THotKey { HOTKEY_NONE, HOTKEY_DOWN, HOTKEY_UP };
   THotKey HotKeyEvent(XPTR data) const;
+  // Input of a control that only shows something: the mouse is taken over its area, the hot
+  // key only changes its state.
+  XLONG DisplayMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data);
   // True when layer `layer` is skipped.
   bool SkipsLayer(XLONG layer) const;
   // The control's rectangle on the screen.

@@ -42,16 +42,7 @@ XLONG CProgress::SetRange(XLONG min, XLONG max) {
 }
 
 XLONG CProgress::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*) {
-  if (state == CS_DISABLED) return 0;
-  if (message == GUIMSG_MOUSE) return mouseArea.IsPntInRect(mx, my) ? 1 : 0;
-  if (message == GUIMSG_KEY) {
-    const THotKey key = HotKeyEvent(data);
-    if (key == HOTKEY_NONE) return 0;
-    pressSource = key == HOTKEY_DOWN ? 2 : 0;
-    SetState(CS_NORMAL);
-    return 1;
-  }
-  return 0;
+  return DisplayMsgHandler(message, mx, my, data);
 }
 
 XLONG CProgress::Draw(XLONG originX, XLONG originY, XLONG layer) {

@@ -14,14 +14,14 @@ extern char** environ;
 
 namespace mp3test {
 
-bool Run(const std::vector<std::string>& argv, const std::string& outPath) {
+bool Run(const std::vector<std::string>& argv, const std::string& outPath, int outFd) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!outPath.empty())
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, outFd, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
   pid_t pid;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);

@@ -13,9 +13,10 @@ namespace mp3test {
 
 typedef std::vector<unsigned char> Bytes;
 
-// Runs a program with an argument vector (no shell); stdout goes to `outPath` when given.
+// Runs a program with an argument vector (no shell); descriptor `outFd` (stdout unless said)
+// goes to `outPath` when given.
 // True when it exits with status 0.
-bool Run(const std::vector<std::string>& argv, const std::string& outPath = "");
+bool Run(const std::vector<std::string>& argv, const std::string& outPath = "", int outFd = 1);
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& data);

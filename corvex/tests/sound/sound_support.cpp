@@ -1,13 +1,7 @@
 #include "corvex/tests/sound/sound_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace soundtest {
 
@@ -56,25 +50,13 @@ void Save(const std::string& path, const std::string& data) {
 }
 
 bool RunStderr(const std::vector<std::string>& argv, std::string* err) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
   const std::string errPath = "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  const bool ok = mp3test::Run(argv, errPath, 2);
   std::ifstream in(errPath, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   *err = ss.str();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok;
 }
 
 std::vector<XWORD> S16(const std::string& bytes) {
