@@ -52,6 +52,7 @@
 #include "corvex/gui/keyboard.h"
 #include "corvex/gui/mouse.h"
 #include "corvex/gui/progress.h"
+#include "corvex/gui/resdata.h"
 #include "corvex/gui/slider.h"
 #include "corvex/gui/static.h"
 #include "corvex/gui/titlebar.h"
