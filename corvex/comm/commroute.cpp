@@ -302,14 +302,14 @@ XLONG CCommBase::RecvRawData(XUBYTE*& data, XULONG& size) {
     XULONG packetSize = 0;
     if (!packet->GetPacketSize(packetSize))
       return Fail("CCommBase::RecvRawData: connected is FALSE, this object is not connected");
+    // The caller gets the frame's own block with the data moved to its front: a second block
+    // and copy of a large frame cost more than the move, and the caller frees it just the same.
+    XUBYTE* block = reinterpret_cast<XUBYTE*>(packet);
     const XULONG dataSize = packetSize - SXPacket::HEADER_SIZE;
-    XUBYTE* block = new XUBYTE[dataSize ? dataSize : 1];
-    if (!block) return xErrorTxt("RecvRawData: Unable to allocate memory for buffer");
-    memcpy(block, reinterpret_cast<XUBYTE*>(packet) + SXPacket::HEADER_SIZE, dataSize);
+    memmove(block, block + SXPacket::HEADER_SIZE, dataSize);
     data = block;
     size = dataSize;
     recvQueue.Delete(1);
-    xDeletePacket(packet);
     recvQueue.First();
     return 1;
   }

@@ -60,8 +60,9 @@ XLONG PacketTransferHandler(XLONG& moved, XLONG blocked, XLONG, XSOCKET& sock, X
     return Drop(sock, connected, c, "PacketTransferHandler: sendStatus is invalid");
   moved = 0;
   if (connected != 1) return Drop(sock, connected, c, "PacketTransferHandler:Not connected");
-  xCheckConnectionUp(sock, connected, c);
-  if (!connected) return Drop(sock, connected, c, "PacketTransferHandler:Not connected error");
+  // No separate read of the socket's pending error: every step receives, and a receive reports
+  // that error itself, after the data that came before it. The extra system call per step was a
+  // third of an idle turn's cost.
 
   // ---- Targets ----
   if (recvState == RECV_STATE_NONE) {

@@ -494,15 +494,15 @@ XLONG PlainFailure() {
   return XIO_FAILED;
 }
 
-XLONG Send(XSOCKET sock, SCryptData* c, bool tls, const XUBYTE* data, XULONG size) {
+XLONG Send(XSOCKET sock, SCryptData* c, bool tls, const XUBYTE* data, XULONG size, int flags) {
   if (tls) return xTlsWrite(c, data, size);
-  const ssize_t n = send(sock, data, size, MSG_NOSIGNAL);
+  const ssize_t n = send(sock, data, size, MSG_NOSIGNAL | flags);
   return n >= 0 ? static_cast<XLONG>(n) : PlainFailure();
 }
 
-XLONG Recv(XSOCKET sock, SCryptData* c, bool tls, XUBYTE* data, XULONG size) {
+XLONG Recv(XSOCKET sock, SCryptData* c, bool tls, XUBYTE* data, XULONG size, int flags) {
   if (tls) return xTlsRead(c, data, size);
-  const ssize_t n = recv(sock, data, size, 0);
+  const ssize_t n = recv(sock, data, size, flags);
   if (n == 0) return XIO_CLOSED;
   return n > 0 ? static_cast<XLONG>(n) : PlainFailure();
 }
@@ -518,11 +518,9 @@ int Settle(XLONG n, XULONG& count, XSOCKET& sock, XLONG& connected, SCryptData* 
   return n == XIO_CLOSED ? 1 : 0;
 }
 
-}  // namespace
-
-XLONG xSocketHandler(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received,
-                     XULONG recvSize, const XUBYTE* sendBuf, XULONG& sent, XULONG sendTotal,
-                     SCryptData* c) {
+// One step of xSocketHandler; `flags` go to a plain link's send and recv.
+XLONG Step(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received, XULONG recvSize,
+           const XUBYTE* sendBuf, XULONG& sent, XULONG sendTotal, SCryptData* c, int flags) {
   if (sock == INVALID_SOCKET) {
     connected = 0;
     return xSetSocketErrorCode(10038);
@@ -537,14 +535,22 @@ XLONG xSocketHandler(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& r
   if (xTlsHandshaking(c, sock, nullptr) && xSocketTimeLeft(sock) == 0)
     return TimedOut(sock, connected, c);
   if (sendBuf && sent < sendTotal) {
-    const int r =
-        Settle(Send(sock, c, tls, sendBuf + sent, sendTotal - sent), sent, sock, connected, c);
+    const int r = Settle(Send(sock, c, tls, sendBuf + sent, sendTotal - sent, flags), sent, sock,
+                         connected, c);
     if (r >= 0) return r;
   }
   if (!recvBuf || received == recvSize) return 1;
-  const int r = Settle(Recv(sock, c, tls, recvBuf + received, recvSize - received), received, sock,
-                       connected, c);
+  const int r = Settle(Recv(sock, c, tls, recvBuf + received, recvSize - received, flags), received,
+                       sock, connected, c);
   return r >= 0 ? r : 1;
+}
+
+}  // namespace
+
+XLONG xSocketHandler(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received,
+                     XULONG recvSize, const XUBYTE* sendBuf, XULONG& sent, XULONG sendTotal,
+                     SCryptData* c) {
+  return Step(sock, connected, recvBuf, received, recvSize, sendBuf, sent, sendTotal, c, 0);
 }
 
 XLONG SetSocketBlockingMode(XSOCKET& sock, XLONG& connected, XLONG nonBlocking, SCryptData* c) {
@@ -575,6 +581,12 @@ XLONG xBlockedHandler(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& 
 XLONG xNonBlockedHandler(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received,
                          XULONG recvSize, const XUBYTE* sendBuf, XULONG& sent, XULONG sendTotal,
                          SCryptData* c) {
+  // A plain link's step asks for MSG_DONTWAIT, which never blocks whatever the socket's mode, so
+  // the frame loop's steps read no mode at all. OpenSSL reads and writes the descriptor itself, so
+  // an encrypted link needs the mode.
+  if (!xTlsOn(c))
+    return Step(sock, connected, recvBuf, received, recvSize, sendBuf, sent, sendTotal, c,
+                MSG_DONTWAIT);
   if (!MakeSocketNonBlocking(sock, connected, c)) return 0;
   return xSocketHandler(sock, connected, recvBuf, received, recvSize, sendBuf, sent, sendTotal, c);
 }

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -239,6 +240,57 @@ TEST_F(TransferTest, PeerCloseDropsTheLinkWithoutAFailure) {
   EXPECT_EQ(us->incoming.GetNumNodes(), 1);
   EXPECT_EQ(us->Step(), 0);
   EXPECT_EQ(LastError(), "PacketTransferHandler:Not connected");
+}
+
+TEST_F(TransferTest, FrameWhollyBufferedCompletesInTwoSteps) {
+  // A stream whose buffer holds the whole frame at once: the header step, then one step reads
+  // the entire body, whatever the size of the pieces it was written in.
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const int roomy = 1 << 20;
+  setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &roomy, sizeof(roomy));
+  xDisconnectSocket(us->link.sock, us->connected, nullptr);
+  us->link.sock = fds[0];
+  us->connected = 1;
+  const std::string frame = Frame(std::string(200000, 'w'));
+  for (size_t at = 0; at < frame.size(); at += 1000)
+    ASSERT_EQ(write(fds[1], frame.data() + at, std::min<size_t>(1000, frame.size() - at)),
+              static_cast<ssize_t>(std::min<size_t>(1000, frame.size() - at)));
+  EXPECT_EQ(us->Step(), 1);
+  EXPECT_EQ(us->link.recvState, RECV_STATE_BODY);
+  EXPECT_EQ(us->Step(), 1);
+  ASSERT_EQ(us->incoming.GetNumNodes(), 1);
+  EXPECT_TRUE(us->Frame(0) == frame);
+  close(fds[1]);
+}
+
+TEST_F(TransferTest, PlainStepOnABlockingSocketDoesNotWait) {
+  // A link left blocking (by a blocked handler, say) still gets a step that returns at once.
+  ASSERT_EQ(MakeSocketBlocking(us->link.sock, us->connected, nullptr), 1);
+  alarm(10);  // a step that waited would end the program here
+  EXPECT_EQ(us->Step(), 1);
+  EXPECT_EQ(us->Step(), 1);
+  alarm(0);
+  EXPECT_EQ(us->connected, 1);
+  EXPECT_EQ(us->link.received, 0u);
+  PeerSends(Frame("now"));
+  EXPECT_EQ(us->Step(), 1);  // the header
+  EXPECT_EQ(us->Step(), 1);  // the body
+  EXPECT_EQ(us->incoming.GetNumNodes(), 1);
+}
+
+TEST_F(TransferTest, DataBeforeAResetIsDeliveredThenTheLinkCloses) {
+  PeerSends(Frame("before"));
+  const linger hard{1, 0};  // a zero linger closes with a reset
+  setsockopt(peer->sock, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+  xCloseSocket(peer->sock, nullptr);
+  XLONG r = 1;
+  Until([&] { return (r = us->Step()) != 1; });
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(LastError(), "WSAECONNRESET: Connection reset by peer");
+  EXPECT_EQ(us->connected, 0);
+  ASSERT_EQ(us->incoming.GetNumNodes(), 1);
+  EXPECT_EQ(us->Frame(0), Frame("before"));
 }
 
 }  // namespace
