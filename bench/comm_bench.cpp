@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "corvex/corvex.h"
 
@@ -54,6 +57,37 @@ XUWORD Fork(pid_t& pid, const std::function<void(int portPipe)>& child) {
   close(fds[0]);
   return port;
 }
+
+// The time of each iteration. Its median is what a quiet machine gives: on a loaded one the mean
+// also carries the moments in which a busy loop lost its processor to other work.
+class IterationTimes {
+public:
+  IterationTimes() { us.reserve(1 << 16); }
+  // Records the median in microseconds as the counter "median_us".
+  void Report(benchmark::State& state) {
+    if (us.empty()) return;
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+  }
+
+  // Times one iteration, from its construction to its end.
+  class Lap {
+  public:
+    explicit Lap(IterationTimes& t) : times(t) {}
+    ~Lap() {
+      times.us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+
+  private:
+    IterationTimes& times;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  };
+
+private:
+  std::vector<double> us;
+};
 
 void Reap(pid_t pid) {
   int status = 0;
@@ -132,7 +166,9 @@ void NodeRoundTripOurs(benchmark::State& state) {
   {
     OurEnd end(port);
     const std::string message(64, 'n');
+    IterationTimes times;
     for (auto _ : state) {
+      IterationTimes::Lap lap(times);
       end.node.SendInit();
       end.node.SendPacket(message.data(), 64);
       while (!end.node.IsDataAvailable() && end.client.IsConnected()) xHandler();
@@ -142,6 +178,7 @@ void NodeRoundTripOurs(benchmark::State& state) {
       end.node.RecvFree();
       delete[] data;
     }
+    times.Report(state);
     end.client.Disconnect();
   }
   StopGlobals();
@@ -167,7 +204,9 @@ void RawFrameOurs(benchmark::State& state) {
     OurEnd end(port);
     const std::string frame(kMiB, 'r');
     double turns = 0;
+    IterationTimes times;
     for (auto _ : state) {
+      IterationTimes::Lap lap(times);
       end.client.SendRawData(frame.data(), kMiB);
       XUBYTE* data = nullptr;
       XULONG size = 0;
@@ -178,6 +217,7 @@ void RawFrameOurs(benchmark::State& state) {
       delete[] data;
     }
     state.counters["turns"] = turns / static_cast<double>(state.iterations());
+    times.Report(state);
     end.client.Disconnect();
   }
   StopGlobals();
@@ -249,8 +289,12 @@ void NodeRoundTripBare(benchmark::State& state) {
   pid_t pid = -1;
   const int fd = BareDial(BareServer(pid, frame.size(), ""));
   std::string buf(frame.size(), '\0');
-  for (auto _ : state)
+  IterationTimes times;
+  for (auto _ : state) {
+    IterationTimes::Lap lap(times);
     if (!SendAll(fd, frame) || !RecvAll(fd, buf)) state.SkipWithError("link lost");
+  }
+  times.Report(state);
   close(fd);
   Reap(pid);
   state.SetItemsProcessed(state.iterations());
@@ -264,8 +308,12 @@ void RawFrameBare(benchmark::State& state) {
   pid_t pid = -1;
   const int fd = BareDial(BareServer(pid, frame.size(), ack));
   std::string buf(ack.size(), '\0');
-  for (auto _ : state)
+  IterationTimes times;
+  for (auto _ : state) {
+    IterationTimes::Lap lap(times);
     if (!SendAll(fd, frame) || !RecvAll(fd, buf)) state.SkipWithError("link lost");
+  }
+  times.Report(state);
   close(fd);
   Reap(pid);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
