@@ -116,8 +116,14 @@ private:
   XLONG LoadColors();
   XLONG LoadDefaults();
   void RemoveSetupChunks();
-  void DebugList();
   void FreeResources();
+  // A bitmap record for `name` cut from `picture` (w or h of -1: all of it); null on failure.
+  CBitmap* CutBitmap(CBitmap* picture, XLONG x, XLONG y, XLONG w, XLONG h);
+  XLONG AddBitmap(const char* name, const char* file, CBitmap* bitmap);
+  XLONG LoadSheet();
+  XLONG LoadBitmapItem();
+  // Colour number `index` of a colour text: a colour name or four numbers.
+  XLONG ParseColor(const char* text, TRGBA* colour, XLONG index);
   // Clears the window manager's defaults that point into this container.
   void ReleaseDefaults();
 };
