@@ -50,6 +50,7 @@
 #include "corvex/gui/frame.h"
 #include "corvex/gui/input.h"
 #include "corvex/gui/keyboard.h"
+#include "corvex/gui/list.h"
 #include "corvex/gui/mouse.h"
 #include "corvex/gui/progress.h"
 #include "corvex/gui/resdata.h"
