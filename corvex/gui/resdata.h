@@ -89,7 +89,8 @@ public:
   XLONG GetColor(XLONG n, TRGBA* colour, XLONG index);
   // Made once from the colour list of the same name (at least eight colours), then reused.
   TCntrlColor* GetCntrlColor(XLONG n);
-  // Names ORed together, separated by blanks, tabs or "|"; "0" or "" give 0.
+  // Names ORed together, separated by blanks, tabs or "|"; "0" or "" give 0. A missing value
+  // gives 0 with nothing recorded.
   XLONG GetResFlags(XLONG n, XLONG* flags);
   // A key name; the low 16 bits are stored also when the name is unknown.
   XLONG GetHotkey(XLONG n, XWORD* key);
@@ -117,9 +118,11 @@ private:
   XLONG LoadDefaults();
   void RemoveSetupChunks();
   void FreeResources();
-  // A bitmap record for `name` cut from `picture` (w or h of -1: all of it); null on failure.
+  // A 24-bit copy of a rectangle of `picture` (w or h of -1: all of it); null on failure.
   CBitmap* CutBitmap(CBitmap* picture, XLONG x, XLONG y, XLONG w, XLONG h);
+  // Lists the bitmap (now owned) and converts it to the screen's format.
   XLONG AddBitmap(const char* name, const char* file, CBitmap* bitmap);
+  // A sheet chunk of the "Bitmaps" section, or one item of it.
   XLONG LoadSheet();
   XLONG LoadBitmapItem();
   // Colour number `index` of a colour text: a colour name or four numbers.

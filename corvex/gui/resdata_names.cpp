@@ -186,11 +186,12 @@ const TResName kHotkeyNames[] = {
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '|'; }
 
 // 1 with the names' values ORed into *result; 0 (result 0) at a word that is no name, the empty
-// word after trailing separators included.
+// word after trailing separators included, or without a text.
 template <size_t N>
 XLONG ParseNames(const char* text, const TResName (&table)[N], XLONG* result) {
   *result = 0;
-  if (!text || !*text || *text == '0') return 1;
+  if (!text) return 0;  // no such value
+  if (!*text || *text == '0') return 1;
   const char* p = text;
   while (IsSeparator(*p)) p++;
   XLONG value = 0;

@@ -420,6 +420,9 @@ TEST_F(ResDataTest, FlagTextsJoinAndFail) {
       EXPECT_EQ(LastError(), c.error) << c.n;
     }
   }
+  XLONG flags = -1;
+  EXPECT_EQ(r.GetResFlags(7, &flags), 0);
+  EXPECT_EQ(flags, 0);
   XWORD key = 77;
   EXPECT_EQ(r.GetHotkey(2, &key), 0);
   EXPECT_EQ(key, 0);  // stored also on failure
