@@ -519,3 +519,60 @@ TEST_F(EditTest, MultiEditViewScrollsWithTheCursor) {
   EXPECT_EQ(multi.NumLines(), 6);
   multi.Draw(WIN_X, WIN_Y, 0);
 }
+
+TEST_F(EditTest, PasswordDrawsAsterisksOnly) {
+  auto pixels = [&] {
+    edit.caretPhase = 0;
+    edit.Draw(WIN_X, WIN_Y, 0);
+    std::vector<XLONG> out;
+    for (XLONG y = WIN_Y + 10; y < WIN_Y + 30; y++)
+      for (XLONG x = WIN_X + 10; x < WIN_X + 110; x++) out.push_back(Grey(x, y));
+    return out;
+  };
+  MakeEdit("abc", 10, CF_EDIT_PASSWORD, 100);
+  const std::vector<XLONG> masked = pixels();
+  char stars[] = "***";
+  edit.RemoveFlag(CF_EDIT_PASSWORD);
+  edit.SetText(stars);
+  EXPECT_EQ(pixels(), masked);
+  char plain[] = "abc";
+  edit.SetText(plain);
+  EXPECT_NE(pixels(), masked);
+}
+
+TEST_F(EditTest, KeysAndPastesArriveThroughTheWindowManager) {
+  CButton ok;
+  ok.Create(40, "OK", 150, 10, 40, 20, XKEY_RETURN, 0);
+  ASSERT_EQ(edit.Create(30, "", 10, 10, 100, 20, 10, 0), 1);
+  edit.SetFont(&font, nullptr);
+  Attach(edit);
+  Attach(ok);
+  auto key = [&](XUWORD code) {
+    for (XULONG flags : {XULONG{XKEYF_DOWN}, XULONG{0}}) {
+      TQueueChar k{code, flags};
+      window.GuiMsgHandler(GUIMSG_KEY, 0, 0, reinterpret_cast<XPTR>(&k), nullptr);
+    }
+  };
+  // Tab gives the edit the focus; what follows is typed into it.
+  key(XKEY_TAB);
+  EXPECT_EQ(window.GetFocus(), &edit);
+  EXPECT_EQ(edit.GetState(), CS_HOVER);
+  key('h');
+  key('i');
+  EXPECT_EQ(Text(), "hi");
+  // A single-line edit lets Enter reach every control: the button's hot key fires.
+  sent.clear();
+  key(XKEY_RETURN);
+  EXPECT_EQ(Text(), "hi");
+  bool clicked = false;
+  for (const TSent& s : sent) clicked |= s.msg == GUIMSG_RELEASED && s.a == 40;
+  EXPECT_TRUE(clicked);
+  // The manager hands a paste to the active window's focus control.
+  ASSERT_TRUE(window.IsActive());
+  char pasted[] = "pasted text";
+  glb->winCtrl->SendMessageA(GUIMSG_PASTE, window.GetID(), 0, 0, pasted);
+  EXPECT_EQ(Text(), "pasted tex");
+  key('!');
+  EXPECT_EQ(edit.cursorPos, 10);
+  ok.Destroy();
+}
