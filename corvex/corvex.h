@@ -47,6 +47,7 @@
 #include "corvex/gfx/sprite.h"
 #include "corvex/gui/button.h"
 #include "corvex/gui/control.h"
+#include "corvex/gui/dialog.h"
 #include "corvex/gui/edit.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/input.h"

@@ -44,6 +44,8 @@ public:
 
   XLONG AddWindow(CWindowBase* w, TWinCallback callback, void* data);
   XLONG RemoveWindow(XLONG id);
+  // Removes the entry holding `w` only; ids may repeat, so a window's owner removes by pointer.
+  XLONG RemoveWindow(CWindowBase* w);
   XLONG RemoveAll();
   short WinFirst() { return windows.First(); }
   short WinNext() { return windows.Next(); }
@@ -102,6 +104,8 @@ public:
 private:
   // The entry of window `id`, left under the list cursor; none when absent.
   TWinEntry* FindEntry(XLONG id);
+  // Removes `e`, left under the list cursor, and brings the next window forward; 0 for none.
+  XLONG RemoveEntry(TWinEntry* e);
   // The windows, front first, for walks whose handlers may add or remove windows.
   std::vector<CWindowBase*> Snapshot();
   bool IsListed(CWindowBase* w);

@@ -83,8 +83,15 @@ XLONG CWinCtrl::AddWindow(CWindowBase* w, TWinCallback callback, void* data) {
   return 1;
 }
 
-XLONG CWinCtrl::RemoveWindow(XLONG id) {
-  TWinEntry* e = FindEntry(id);
+XLONG CWinCtrl::RemoveWindow(XLONG id) { return RemoveEntry(FindEntry(id)); }
+
+XLONG CWinCtrl::RemoveWindow(CWindowBase* w) {
+  for (windows.First(); windows.Exists(); windows.Next())
+    if (EntryAt(windows)->window == w) return RemoveEntry(EntryAt(windows));
+  return 0;
+}
+
+XLONG CWinCtrl::RemoveEntry(TWinEntry* e) {
   if (!e) return 0;
   const CRect r = e->window->frameRect;
   if (glb->activeScreen) glb->activeScreen->AddClearAreaGui(r.left, r.top, r.right, r.bottom);

@@ -1,0 +1,46 @@
+#pragma once
+// Reading a dialog's script: finding a key in the current chunk and taking the values of its
+// item, where any missing or bad value fails the whole item.
+#include "corvex/gui/resdata.h"
+
+namespace dialog_read {
+
+// Moves to the first item of the current chunk with `keyword` (any case); 0 when there is none.
+inline XLONG Seek(CResData* res, const char* keyword, const char* value1 = nullptr,
+                  const char* value2 = nullptr) {
+  res->FirstItem();
+  return res->FindItem(keyword, value1, value2);
+}
+
+// The values of the current item. Each read that fails clears `ok` and yields 0 or "".
+struct TValues {
+  explicit TValues(CResData* r) : res(r) {}
+
+  const char* Text(XLONG i) {
+    const char* s = res->GetString(i);
+    if (!s) ok = false;
+    return s ? s : "";
+  }
+  XLONG Number(XLONG i) {
+    XLONG v = 0;
+    if (!res->GetLong(i, &v)) ok = false;
+    return v;
+  }
+  XLONG Flags(XLONG i) {
+    XLONG v = 0;
+    if (!res->GetResFlags(i, &v)) ok = false;
+    return v;
+  }
+  XWORD Hotkey(XLONG i) {
+    XWORD v = 0;
+    if (!res->GetHotkey(i, &v)) ok = false;
+    return v;
+  }
+  // Whether value i is there at all (for optional trailing values).
+  bool Has(XLONG i) const { return i < res->GetNumStrings(); }
+
+  CResData* res;
+  bool ok = true;
+};
+
+}  // namespace dialog_read
