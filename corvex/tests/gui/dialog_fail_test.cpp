@@ -111,8 +111,8 @@ protected:
   // unless the body is about that item.
   void Script(const std::string& body) {
     const bool ownCreate = body.starts_with("Create") || body.starts_with("Other");
-    const std::string text =
-        std::string(kBase) + "{ = Window, IDD_TEST\n" + (ownCreate ? "" : kWin) + body + "}\n";
+    std::string text = kBase;
+    text.append("{ = Window, IDD_TEST\n").append(ownCreate ? "" : kWin).append(body).append("}\n");
     ASSERT_EQ(res->Import(text.c_str()), 1);
   }
 };
