@@ -9,6 +9,7 @@
 #include "corvex/gui/progress.h"
 #include "corvex/gui/titlebar.h"
 
+using dialog_read::ReadFlags;
 using dialog_read::Seek;
 using dialog_read::TValues;
 
@@ -80,7 +81,7 @@ XLONG CDialog::Build(CResData* res, XLONG newId) {
 XLONG CDialog::GetTitlebar(CResData* res) {
   if (!Seek(res, "TitlebarFlags")) return 1;
   XLONG bits = 0;
-  if (!titlebar || !res->GetResFlags(0, &bits)) return xErrorTxt("Unable to get the titlebar flags");
+  if (!titlebar || !ReadFlags(res, 0, &bits)) return xErrorTxt("Unable to get the titlebar flags");
   titlebar->SetFlag(bits);
   if (!(bits & CF_BITMAP)) return 1;
   if (!Seek(res, "TitlebarBitmap")) return xErrorTxt("Unable to find the titlebar bitmap keyword");
@@ -94,7 +95,7 @@ XLONG CDialog::GetTitlebar(CResData* res) {
 XLONG CDialog::GetFrame(CResData* res) {
   if (!Seek(res, "FrameFlags")) return 1;
   XLONG bits = 0;
-  if (!frame || !res->GetResFlags(0, &bits)) return xErrorTxt("Unable to get the frame flags");
+  if (!frame || !ReadFlags(res, 0, &bits)) return xErrorTxt("Unable to get the frame flags");
   frame->SetFlag(bits);
   if (bits & CF_BITMAP) {
     // The frame shares the title bar's texts.

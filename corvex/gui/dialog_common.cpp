@@ -5,6 +5,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/dialog_read.h"
 
+using dialog_read::ReadFlags;
 using dialog_read::Seek;
 using dialog_read::TValues;
 
@@ -82,7 +83,7 @@ XLONG CDialog::PartChunk(CResData* res, CControlBase* part, const char* chunk, c
   XLONG ok = 1;
   if (Seek(res, "Flags")) {
     XLONG bits = 0;
-    if (res->GetResFlags(0, &bits)) {
+    if (ReadFlags(res, 0, &bits)) {
       // The script's flags replace the part's low sixteen.
       part->RemoveFlag(0xFFFF);
       part->SetFlag(bits);

@@ -12,6 +12,11 @@ inline XLONG Seek(CResData* res, const char* keyword, const char* value1 = nullp
   return res->FindItem(keyword, value1, value2);
 }
 
+// Value n of the current item in the flag syntax; a missing value is no flags at all.
+inline XLONG ReadFlags(CResData* res, XLONG n, XLONG* flags) {
+  return n < res->GetNumStrings() && res->GetResFlags(n, flags);
+}
+
 // The values of the current item. Each read that fails clears `ok` and yields 0 or "".
 struct TValues {
   explicit TValues(CResData* r) : res(r) {}
@@ -28,12 +33,12 @@ struct TValues {
   }
   XLONG Flags(XLONG i) {
     XLONG v = 0;
-    if (!res->GetResFlags(i, &v)) ok = false;
+    if (!ReadFlags(res, i, &v)) ok = false;
     return v;
   }
   XWORD Hotkey(XLONG i) {
     XWORD v = 0;
-    if (!res->GetHotkey(i, &v)) ok = false;
+    if (!Has(i) || !res->GetHotkey(i, &v)) ok = false;
     return v;
   }
   // Whether value i is there at all (for optional trailing values).

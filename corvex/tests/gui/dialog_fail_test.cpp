@@ -110,7 +110,7 @@ protected:
   // Imports the base script with `body` as window IDD_TEST, after the usual "Create" item
   // unless the body is about that item.
   void Script(const std::string& body) {
-    const bool ownCreate = body.starts_with("Create") || body.starts_with("Other");
+    const bool ownCreate = body.starts_with("Create ") || body.starts_with("Other");
     std::string text = kBase;
     text.append("{ = Window, IDD_TEST\n").append(ownCreate ? "" : kWin).append(body).append("}\n");
     ASSERT_EQ(res->Import(text.c_str()), 1);

@@ -57,8 +57,10 @@ protected:
   static void Record(XLONG msg, XLONG window, XLONG a, XLONG b, void* data) {
     static_cast<DialogTest*>(data)->events.push_back({msg, window, a, b});
   }
-  // A left click at (x, y) on the screen: one routing pass pressed, one released.
+  // A left click at (x, y) on the screen: routing passes with the pointer over it, pressed and
+  // released.
   void Click(XLONG x, XLONG y) {
+    Pass(x, y, 0);
     Pass(x, y, 1);
     Pass(x, y, 0);
   }
