@@ -1,8 +1,17 @@
 // The every-type script builds: one control per chunk with its type, its "Create" values and
 // every common key, the window's title bar and frame keys, and the parts a sub-chunk sets.
+#include <cstdlib>
+
 #include "corvex/tests/gui/dialog_fixture.h"
 
 namespace {
+
+// The types of a dialog's entries in order.
+std::vector<XLONG> Types(CDialog* d) {
+  std::vector<XLONG> types;
+  for (d->First(); d->Exists(); d->Next()) types.push_back(d->GetGuiCtrl(-1)->type);
+  return types;
+}
 
 class DialogBuildTest : public DialogTest {
 protected:
@@ -117,6 +126,30 @@ TEST_F(DialogBuildTest, DrawsAndTakesClicksThenFreesClean) {
   screen->FlipPage();
   screen->ClearBuffer();
   EXPECT_TRUE(Order().empty());
+}
+
+// The packed form builds the same dialog. Every script of data/ and of the tests, text and
+// packed, also seeds the dialog fuzz target.
+TEST_F(DialogBuildTest, APackedScriptBuildsTheSameDialog) {
+  std::vector<std::string> scripts;
+  for (const char* folder : {"data/xrs", "corvex/tests/gui/scripts"})
+    for (const auto& e : std::filesystem::directory_iterator(SourceFile(folder)))
+      if (e.path().extension() == ".xrs") scripts.push_back(e.path());
+  for (const std::string& script : scripts) {
+    const std::string command = CORVEX_TOOLS_DIR "/respack '" + script + "' packed.xrs";
+    ASSERT_EQ(std::system(command.c_str()), 0) << script;
+    CorvexFuzzSeed("dialog", ReadFile(script));
+    CorvexFuzzSeed("dialog", ReadFile("packed.xrs"));
+  }
+  const std::string every = SourceFile("corvex/tests/gui/scripts/everytype.xrs");
+  ASSERT_EQ(std::system((CORVEX_TOOLS_DIR "/respack '" + every + "' packed.xrs").c_str()), 0);
+  CResData packed;
+  ASSERT_EQ(packed.Load("packed.xrs"), 1) << LastError();
+  CDialog again;
+  ASSERT_EQ(again.Create(&packed, Id("IDD_EVERY"), nullptr, XDLG_HIDDEN, nullptr), 1)
+      << LastError();
+  EXPECT_EQ(Types(&again), Types(dlg));
+  EXPECT_EQ(again.NumCntrls(), dlg->NumCntrls());
 }
 
 }  // namespace
