@@ -1,13 +1,17 @@
 // The dialog demonstration: shows one window of a resource script in an 800 x 600 window, after
 // the default script, and prints what it does, one line each, flushed at once:
-//   "ready"                                  the dialog is shown
+//   "origin <x> <y>"                         where the screen's top-left pixel lies on the desktop
 //   "control <id> <x> <y> <width> <height>"  where each control lies on the desktop
-//   "event <msg> window <id> control <id> value <n>"   every event its controls report
+//   "ready"                                  the dialog is shown
+//   "mouse <x> <y> <buttons>"                the mouse as a frame read it, when it changed
+//   "event <msg> window <id> control <id> value <n>"   every event its controls report, with
+//                                            the value the owner reads from that control
 // The title bar's close button ends it with status 0.
 //
 //   dlgdemo <installation folder> <script> <window name>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,19 +21,33 @@
 namespace {
 
 bool gClosed = false;
+CDialog* gDialog = nullptr;
 
-void Report(XLONG msg, XLONG window, XLONG control, XLONG value, void*) {
-  std::printf("event %d window %d control %d value %d\n", msg, window, control, value);
+// What the owner reads from control `id`: a slider's or progress bar's value, else the
+// selection of a list or a box.
+XLONG ValueOf(XLONG id) {
+  const TGuiCtrl* e = gDialog ? gDialog->GetGuiCtrl(id) : nullptr;
+  if (!e || !e->control) return 0;
+  if (e->type == XGUI_SLIDER) return static_cast<CSlider*>(e->control)->GetValue();
+  if (e->type == XGUI_PROGRESS) return static_cast<CProgress*>(e->control)->GetValue();
+  return e->control->GetSelected();
+}
+
+void Report(XLONG msg, XLONG window, XLONG control, XLONG, void*) {
+  std::printf("event %d window %d control %d value %d\n", msg, window, control, ValueOf(control));
   std::fflush(stdout);
   if (msg == GUIMSG_RELEASED && control == ID_CLOSE_BUTTON) gClosed = true;
 }
 
-// Prints where each control of the dialog lies on the desktop.
+// Prints where the screen and each control of the dialog lie on the desktop.
 void ReportPlaces(CDialog& dialog, CDibScreen* screen) {
   XLONG sx = 0, sy = 0;
   screen->GetScreenPos(&sx, &sy, nullptr, nullptr);
-  sx += screen->windowOffsetX + dialog.x;
-  sy += screen->windowOffsetY + dialog.y;
+  sx += screen->windowOffsetX;
+  sy += screen->windowOffsetY;
+  std::printf("origin %d %d\n", sx, sy);
+  sx += dialog.x;
+  sy += dialog.y;
   for (dialog.First(); dialog.Exists(); dialog.Next()) {
     const TGuiCtrl* e = dialog.GetGuiCtrl(-1);
     CControlBase* c = e->control;
@@ -66,12 +84,25 @@ int Run(const char* script, const char* windowName) {
   XLONG id = 0;
   if (!res.GetResId(windowName, &id)) return Fail(windowName);
   CDialog dialog;
+  gDialog = &dialog;
   if (!dialog.Create(&res, id, Report, 0, nullptr)) return Fail(windowName);
   // One frame shows the dialog before anyone is told where it is.
   xHandler();
   ReportPlaces(dialog, screen);
-  while (!gClosed && !xDoUserWantToQuit()) xHandler();
+  XLONG seen[3] = {-1, -1, -1};
+  while (!gClosed && !xDoUserWantToQuit()) {
+    xHandler();
+    XLONG now[3] = {0, 0, 0};
+    char buttons = 0;
+    glb->mouse->GetState(&now[0], &now[1], &buttons);
+    now[2] = buttons;
+    if (std::equal(now, now + 3, seen)) continue;
+    std::copy(now, now + 3, seen);
+    std::printf("mouse %d %d %d\n", now[0], now[1], now[2]);
+    std::fflush(stdout);
+  }
   dialog.Destroy();
+  gDialog = nullptr;
   glb->activeScreen = nullptr;
   screen->ExitMode();
   return gClosed ? 0 : 1;

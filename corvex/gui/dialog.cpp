@@ -115,8 +115,7 @@ XLONG CDialog::GetFrame(CResData* res) {
   return 1;
 }
 
-XLONG CDialog::GetBitmaps(CResData* res, CBitmap*& b0, CBitmap*& b1, CBitmap*& b2,
-                          CBitmap*& b3) {
+XLONG CDialog::GetBitmaps(CResData* res, CBitmap*& b0, CBitmap*& b1, CBitmap*& b2, CBitmap*& b3) {
   b0 = res->GetBitmap(0);
   b1 = res->GetBitmap(1);
   b2 = res->GetBitmap(2);

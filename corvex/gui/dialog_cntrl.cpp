@@ -165,8 +165,7 @@ XLONG CDialog::GetSlider(CResData* res, TGuiCtrl* entry) {
   if (!Seek(res, "Create")) return MissingCreate(BUTTON_TEXTS, name);
   TValues v(res);
   const XLONG x = v.Number(0), y = v.Number(1), w = v.Number(2), h = v.Number(3);
-  const XLONG minimum = v.Number(4), maximum = v.Number(5), value = v.Number(6),
-              page = v.Number(7);
+  const XLONG minimum = v.Number(4), maximum = v.Number(5), value = v.Number(6), page = v.Number(7);
   const XLONG bits = v.Flags(8);
   if (!v.ok) return BadCreate(BUTTON_TEXTS, name);
   CSlider* s = As<CSlider>(entry);

@@ -20,8 +20,7 @@ XLONG CDialog::GetCommon(CResData* res, TGuiCtrl* entry, const char* typeName) {
   return CommonKeys(res, entry->control, NameOf(res, entry), typeName);
 }
 
-XLONG CDialog::CommonKeys(CResData* res, CControlBase* c, const char* name,
-                          const char* typeName) {
+XLONG CDialog::CommonKeys(CResData* res, CControlBase* c, const char* name, const char* typeName) {
   if (Seek(res, "Bitmap")) {
     CBitmap* b[4];
     if (!GetBitmaps(res, b[0], b[1], b[2], b[3]))

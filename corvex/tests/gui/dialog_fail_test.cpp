@@ -147,8 +147,9 @@ TEST_F(DialogFailTest, UnknownIdsAndMissingWindows) {
 
 // A control built before the failing one stays with the dialog until Destroy.
 TEST_F(DialogFailTest, ControlsBuiltBeforeAFailureGoWithDestroy) {
-  Script("{ = Button, IDC_A\n Create = \"B\", 1, 1, 50, 20, NULL, 0\n}\n"
-         "{ = Static, IDC_B\n}\n");
+  Script(
+      "{ = Button, IDC_A\n Create = \"B\", 1, 1, 50, 20, NULL, 0\n}\n"
+      "{ = Static, IDC_B\n}\n");
   CDialog dlg;
   EXPECT_EQ(dlg.Create(res.get(), Id("IDD_TEST"), Record, 0, this), 0);
   EXPECT_NE(dlg.GetCtrl(Id("IDC_A")), nullptr);

@@ -59,10 +59,9 @@ TEST_F(DialogLookupTest, EntriesFollowTheScriptAndAnswerById) {
     EXPECT_EQ(e->control->parent, d);
   }
   using P = std::pair<XLONG, XLONG>;
-  EXPECT_EQ(entries, (std::vector<P>{{XGUI_STATIC, 200},
-                                     {XGUI_PROGRESS, 201},
-                                     {XGUI_BUTTON, 202},
-                                     {XGUI_STATIC, 203}}));
+  EXPECT_EQ(entries,
+            (std::vector<P>{
+                {XGUI_STATIC, 200}, {XGUI_PROGRESS, 201}, {XGUI_BUTTON, 202}, {XGUI_STATIC, 203}}));
   EXPECT_EQ(d->NumCntrls(), 4);
   EXPECT_EQ(d->GetCtrl(-1), nullptr);
   d->First();
