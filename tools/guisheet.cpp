@@ -3,10 +3,7 @@
 //   rows 1 to 4: close (14 x 14), drop, arrow up and arrow down (16 x 16), each in the four
 //   control states normal, pressed, hover and disabled, left to right.
 // data/xrs/default.xrs names these rectangles; the two change together.
-#include <cstdio>
-#include <cstdlib>
-
-#include "corvex/corvex.h"
+#include "tools/bmpdraw.h"
 
 namespace {
 
@@ -27,16 +24,9 @@ const TLook kLooks[4] = {
 const TRGBA kOutline(56, 60, 72);
 const TRGBA kMark(24, 28, 40);
 
-class CSheet {
+class CSheet : public CCanvas {
 public:
-  explicit CSheet(CBitmap& b) : bitmap(b) {}
-  void Put(XLONG x, XLONG y, TRGBA c) {
-    if (x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height) bitmap.PutPixel(x, y, &c);
-  }
-  void Fill(XLONG x, XLONG y, XLONG w, XLONG h, TRGBA c) {
-    for (XLONG j = 0; j < h; j++)
-      for (XLONG i = 0; i < w; i++) Put(x + i, y + j, c);
-  }
+  using CCanvas::CCanvas;
   // A bevelled button face of w x h at (x, y).
   void Button(XLONG x, XLONG y, XLONG w, XLONG h, const TLook& look) {
     Fill(x, y, w, h, kOutline);
@@ -51,9 +41,6 @@ public:
       Fill(cx - half, top + r, 2 * half + 1, 1, c);
     }
   }
-
-private:
-  CBitmap& bitmap;
 };
 
 void Draw(CSheet& s) {
@@ -83,25 +70,8 @@ void Draw(CSheet& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: guisheet OUT.bmp\n");
-    return 2;
-  }
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  int result = 1;
-  if (xCreateGlobals()) {
-    CBMPPic bmp;
-    CBitmap sheet;
-    if (sheet.CreateRGB(kWidth, kHeight, 24, 8, 8, 8, 16, 8, 0, 0)) {
-      CSheet s(sheet);
-      Draw(s);
-      result = bmp.Save(argv[1], &sheet, nullptr, nullptr, 0) ? 0 : 1;
-    }
-    if (result) fprintf(stderr, "guisheet: cannot write %s\n", argv[1]);
-  }
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  return result;
+  return xRunDrawTool(argc, argv, "guisheet", kWidth, kHeight, [](CBitmap& b) {
+    CSheet s(b);
+    Draw(s);
+  });
 }
