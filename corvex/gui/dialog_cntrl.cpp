@@ -21,7 +21,6 @@ struct TCreateTexts {
 };
 
 constexpr TCreateTexts STATIC_TEXTS{"static", false, false};
-constexpr TCreateTexts SCROLLTEXT_TEXTS{"scrolltext", false, false};
 constexpr TCreateTexts BUTTON_TEXTS{"button", false, false};
 constexpr TCreateTexts PROGRESS_TEXTS{"progress", true, true};
 constexpr TCreateTexts TIMEOUT_TEXTS{"timeout", true, true};
