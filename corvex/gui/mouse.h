@@ -8,6 +8,7 @@
 #include "corvex/core/timer.h"
 #include "corvex/core/types.h"
 #include "corvex/core/winmsg.h"
+#include "corvex/platform/input.h"
 
 class CBitmap;
 class CSprite;
@@ -69,6 +70,9 @@ public:
 
   void SetPos(XLONG x, XLONG y);
   void GetState(XLONG* x, XLONG* y, char* buttons);
+  // The pointer on the desktop now, not as the last message placed it in the picture; 0 when
+  // the display cannot tell.
+  virtual XLONG GetDesktopPos(XLONG* dx, XLONG* dy) { return xPlatformGetDesktopMouse(dx, dy); }
   // The button word; the went-down and went-up bits are cleared.
   XLONG GetBtnState(XLONG* word);
   // The movement since last asked, then zero.

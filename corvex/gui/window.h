@@ -121,7 +121,10 @@ public:
   XLONG id = 0;
   XLONG flags = 0;
   XLONG dragX = 0, dragY = 0;  // the mouse in the window when dragging began
-  CRect frameRect;             // the window plus a one-pixel border
+  // A system window's drag: the pointer on the desktop and the screen window's place when it
+  // began (screenDrag 0: the display could not tell, nothing moves).
+  XLONG screenDrag = 0, dragDeskX = 0, dragDeskY = 0, dragScreenX = 0, dragScreenY = 0;
+  CRect frameRect;  // the window plus a one-pixel border
   XLONG x = 0, y = 0;
   XLONG active = 0;
   CControlBase* focus = nullptr;  // gets the keyboard
@@ -137,6 +140,10 @@ private:
   XLONG KeyMessage(XLONG a, XLONG b, XPTR c, void* data);
   XLONG MouseMessage(XLONG mx, XLONG my, XPTR buttons);
   XLONG ActivateMessage(XLONG a, XLONG on);
+  // A system window's drag moves the screen window by the pointer's travel on the desktop
+  // since the press: picture coordinates shift as the window moves under the pointer.
+  void BeginScreenDrag();
+  void DragScreen();
   XLONG PasteMessage(const char* text);
   // Tab: the focus moves to the next control that takes the keyboard.
   void TabFocus(XLONG a, XLONG b, XPTR c, void* data);

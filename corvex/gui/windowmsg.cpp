@@ -8,6 +8,7 @@
 #include "corvex/gui/control.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/keyboard.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/gui/window.h"
 
@@ -75,6 +76,7 @@ XLONG CWindowBase::GuiMsgHandler(XLONG msg, XLONG a, XLONG b, XPTR c, void* data
         dragX = a;
         dragY = b;
         flags |= XWIN_DRAGGING;
+        if (flags & XWIN_SYSTEMWINDOW) BeginScreenDrag();
       }
       return 1;
     case GUIMSG_DRAGEND:
@@ -140,7 +142,7 @@ XLONG CWindowBase::MouseMessage(XLONG mx, XLONG my, XPTR buttons) {
     result = 1;
   if (flags & XWIN_DRAGGING) {
     if (flags & XWIN_SYSTEMWINDOW) {
-      if (glb->activeScreen) glb->activeScreen->SetScreenPos(mx, my);
+      DragScreen();
     } else {
       SetPos(mx - dragX, my - dragY);
     }
@@ -158,6 +160,23 @@ XLONG CWindowBase::MouseMessage(XLONG mx, XLONG my, XPTR buttons) {
     if (taken == 2) break;
   }
   return result;
+}
+
+void CWindowBase::BeginScreenDrag() {
+  CScreenBase* s = glb->activeScreen;
+  screenDrag = s && glb->mouse && glb->mouse->GetDesktopPos(&dragDeskX, &dragDeskY) &&
+               s->GetScreenPos(&dragScreenX, &dragScreenY, nullptr, nullptr);
+}
+
+void CWindowBase::DragScreen() {
+  CScreenBase* s = glb->activeScreen;
+  XLONG px, py, wx, wy;
+  if (!screenDrag || !s || !glb->mouse || !glb->mouse->GetDesktopPos(&px, &py) ||
+      !s->GetScreenPos(&wx, &wy, nullptr, nullptr))
+    return;
+  const XLONG nx = dragScreenX + px - dragDeskX, ny = dragScreenY + py - dragDeskY;
+  // The display may take its time over a move: none is asked for when nothing changed.
+  if (nx != wx || ny != wy) s->SetScreenPos(nx, ny);
 }
 
 XLONG CWindowBase::ActivateMessage(XLONG a, XLONG on) {

@@ -24,3 +24,6 @@ CORVEX_API void xPlatformSetSystemCursor(XLONG shape);
 CORVEX_API XLONG xPlatformGetSystemCursor();
 // Relative mode: the pointer stays put and motion arrives as XWM_MOUSEDELTA.
 CORVEX_API void xPlatformRelativeMouse(XLONG on);
+// The pointer on the desktop as the display has it now, whatever window it is over; 0 without
+// a display.
+CORVEX_API XLONG xPlatformGetDesktopMouse(XLONG* x, XLONG* y);

@@ -41,6 +41,15 @@ void xPlatformRelativeMouse(XLONG on) {
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
+XLONG xPlatformGetDesktopMouse(XLONG* x, XLONG* y) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  *x = gx;
+  *y = gy;
+  return 1;
+}
+
 char* xPlatformGetClipboardText() {
   if (clipboardSource) {
     const char* text = clipboardSource();

@@ -120,13 +120,26 @@ TEST_F(KeyboardTest, KeyStatesRememberAPressUntilAsked) {
   EXPECT_EQ(glb->keyboard->IsPressed(0x135), 0);
 }
 
-TEST_F(KeyboardTest, PasteCharacterQueuesTwentyTwo) {
+TEST_F(KeyboardTest, CtrlVQueuesTwentyTwoAndPastesIntoTheFocusControl) {
+  // Message 22 carries the clipboard's text to the active window's focus control.
+  CWindow win;
+  ASSERT_EQ(win.Create(7, "", 10, 10, 200, 100, 0), 1);
+  ASSERT_EQ(glb->winCtrl->AddWindow(&win, nullptr, nullptr), 1);
+  win.GuiMsgHandler(GUIMSG_ACTIVATE, 7, 0, 1, nullptr);
+  CControlBase field;
+  field.Create(5);
+  field.SetFlag(CF_TAKES_FOCUS);
+  win.AddCntrl(&field);
+  win.SetFocus(&field);
+  EXPECT_NE(field.AllocBuffer(16), nullptr);
   xPlatformSetClipboardSource([]() -> const char* { return "hello"; });
   Key(SDL_SCANCODE_LCTRL, true);
   Key(SDL_SCANCODE_V, true);
   Pump();
-  const std::vector<TQueueChar> q = Drain();
-  ASSERT_EQ(q.size(), 3u);
-  EXPECT_EQ(q[2].key, XKEY_PASTE);
-  EXPECT_EQ(q[2].flags, D | LC);
+  std::vector<std::pair<XUWORD, XULONG>> got;
+  for (const TQueueChar& e : Drain()) got.push_back({e.key, e.flags});
+  EXPECT_EQ(got, (std::vector<std::pair<XUWORD, XULONG>>{
+                     {XKEY_CONTROL, D | LC}, {XKEY_LCONTROL, D | LC}, {XKEY_PASTE, D | LC}}));
+  EXPECT_STREQ(field.GetTextBuffer(0), "hello");
+  glb->winCtrl->RemoveWindow(7);
 }

@@ -18,7 +18,13 @@ public:
     shown.push_back(id);
     CMouseBase::SetCursor(id, frame);
   }
+  XLONG GetDesktopPos(XLONG* dx, XLONG* dy) override {
+    *dx = deskX;
+    *dy = deskY;
+    return 1;
+  }
   std::vector<XULONG> shown;
+  XLONG deskX = 0, deskY = 0;  // the pointer on the desktop
 };
 
 // A control that takes the mouse inside its area and records keys and focus messages.

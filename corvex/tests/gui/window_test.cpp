@@ -1,6 +1,7 @@
 // A window's own messages: paste into the focus control, enabling, control events, placement
 // of added controls, title-bar drags, activation of the title bar, drawing by clip rectangles.
 #include <cstring>
+#include <utility>
 
 #include "corvex/tests/gui/win_fixture.h"
 
@@ -146,6 +147,48 @@ TEST_F(WindowTest, TitleBarDragMovesWindow) {
   fixed->GetPos(x, y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 300);
+}
+
+// A system window's drag moves the screen window by the pointer's travel on the desktop. The
+// picture coordinates stay where they were, as when the window follows the pointer.
+TEST_F(WindowTest, SystemWindowDragMovesTheScreenWindow) {
+  CRecordingPresenter rec;
+  xSetPresenter(&rec);
+  CDibScreen screen;
+  CDibScreen* s = &screen;
+  s->GetVideoModes();
+  ASSERT_EQ(s->InitModeRez(640, 480, 24, 1), 1) << LastError();
+  glb->activeScreen = s;
+  const auto screenAt = [&] { return std::make_pair(rec.windowX, rec.windowY); };
+  ASSERT_EQ(screenAt(), std::make_pair(192, 144));  // centred on the 1024x768 desktop
+  CWindow* w = Add(1, 0, 0, 200, 100, XWIN_TITLEBAR | XWIN_DRAG | XWIN_SYSTEMWINDOW);
+  mouse->deskX = 300;
+  mouse->deskY = 200;
+  Pass(10, 5, 0);
+  Pass(10, 5, 1);
+  EXPECT_TRUE(w->GetFlags() & XWIN_DRAGGING);
+  EXPECT_EQ(screenAt(), std::make_pair(192, 144));
+  mouse->deskX = 340;
+  mouse->deskY = 230;
+  Pass(10, 5, 1);
+  EXPECT_EQ(screenAt(), std::make_pair(232, 174));
+  Pass(10, 5, 1);  // no further travel, no further move
+  EXPECT_EQ(screenAt(), std::make_pair(232, 174));
+  mouse->deskX = 100;
+  mouse->deskY = 100;
+  Pass(50, 20, 1);  // the picture coordinates do not count
+  EXPECT_EQ(screenAt(), std::make_pair(-8, 44));
+  Pass(50, 20, 0);
+  EXPECT_FALSE(w->GetFlags() & XWIN_DRAGGING);
+  mouse->deskX = 500;
+  Pass(50, 20, 0);
+  EXPECT_EQ(screenAt(), std::make_pair(-8, 44));
+  XLONG x, y;
+  w->GetPos(x, y);
+  EXPECT_EQ(x * 1000 + y, 0);  // the window itself stays in the picture
+  glb->activeScreen = nullptr;
+  s->ExitMode();
+  xSetPresenter(nullptr);
 }
 
 TEST_F(WindowTest, ActivationReachesTitleBarsAndDropsFocus) {
