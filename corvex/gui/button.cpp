@@ -11,6 +11,14 @@
 
 XLONG CButton::Create(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h,
                       XWORD key, XLONG newFlags) {
+  Store(newId, newText, nx, ny, w, h, key, newFlags);
+  if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr)
+    TakeDefaults(wc->buttonColors, &wc->buttonCursor, wc->defaultButton);
+  return 1;
+}
+
+void CButton::Store(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h,
+                    XWORD key, XLONG newFlags) {
   id = newId;
   text = const_cast<char*>(newText);
   Place(nx, ny, w, h);
@@ -19,9 +27,6 @@ XLONG CButton::Create(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLON
   bevelSize = 1;
   bitmapOffsetX = bitmapOffsetY = 0;
   pressSource = 0;
-  if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr)
-    TakeDefaults(wc->buttonColors, &wc->buttonCursor, wc->defaultButton);
-  return 1;
 }
 
 XLONG CButton::SetDefault() {
@@ -64,12 +69,20 @@ XLONG CButton::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*
   // The hot key leaves the repaint to the next mouse pass.
   if (message == GUIMSG_KEY) return HotKey(data);
   if (message != GUIMSG_MOUSE) return 0;
+  return Track(mx, my, data, CF_TRANSPARENT, true);
+}
+
+void CButton::Report(XLONG message, bool reportHover) {
+  if (reportHover || (message != GUIMSG_HOVER && message != GUIMSG_LEAVE)) Notify(message);
+}
+
+XLONG CButton::Track(XLONG mx, XLONG my, XPTR data, XLONG keyFlags, bool reportHover) {
   const bool down = (data & 1) != 0;
-  const bool hit = IsHit(mx, my, CF_TRANSPARENT);
+  const bool hit = IsHit(mx, my, keyFlags);
   if (hit) {
     if (state != CS_PRESSED && !down) {
       nextState = CS_HOVER;
-      if (state == CS_NORMAL) Notify(GUIMSG_HOVER);
+      if (state == CS_NORMAL) Report(GUIMSG_HOVER, reportHover);
     }
     if (pressSource == 0 && !down) {
       pressSource = 1;
@@ -86,17 +99,19 @@ XLONG CButton::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*
     if (state == CS_PRESSED) nextState = CS_HOVER;
     const bool hovered = state == CS_HOVER || nextState == CS_HOVER;
     if (!down) {
-      if (hovered) Notify(GUIMSG_LEAVE);
+      if (hovered) Report(GUIMSG_LEAVE, reportHover);
       nextState = CS_NORMAL;
       pressSource = 0;
     } else if (hovered && pressSource != 1) {
-      Notify(GUIMSG_LEAVE);
+      Report(GUIMSG_LEAVE, reportHover);
       nextState = CS_NORMAL;
     }
   }
-  if (!WindowIsActive() && !hoverInactive && nextState == CS_HOVER) {
+  // A silent control drops hover in an inactive window whatever the window's flags.
+  const bool keepHover = reportHover && hoverInactive;
+  if (!WindowIsActive() && !keepHover && nextState == CS_HOVER) {
     nextState = CS_NORMAL;
-    Notify(GUIMSG_LEAVE);
+    Report(GUIMSG_LEAVE, reportHover);
   }
   Invalidate();
   return hit ? 1 : 0;

@@ -155,6 +155,8 @@ public:
   virtual XLONG SetSelected(XLONG value);
   virtual XLONG GetMouseArea(CRect* out);
 
+  // Moves the control by (dx, dy) through SetPos, so its parts move along.
+  XLONG MoveBy(XLONG dx, XLONG dy) { return SetPos(x + dx, y + dy); }
   // The cursor id shown while the pointer is over the control (0: none set).
   XULONG GetCursor() const { return cursor ? *cursor : 0; }
   // Index of a state in the bitmap, colour and animation arrays; -1 for states without one.

@@ -40,7 +40,7 @@ XLONG CSlider::Create(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h, XLONG m
   trackStart = buttonSize;
   thumb.Create(id + ID_THUMB, nullptr, nx, ny, 0, 0, 0, CF_BEVEL);
   Measure();
-  for (CButton* child : {&less, &more, &thumb}) child->SetCntrlMessagingSystem(id);
+  for (CButton* child : Children()) child->SetCntrlMessagingSystem(id);
   return 1;
 }
 
@@ -191,45 +191,41 @@ XLONG CSlider::Draw(XLONG originX, XLONG originY, XLONG layer) {
 }
 
 XLONG CSlider::Destroy() {
-  for (CButton* child : {&less, &more, &thumb}) child->Destroy();
+  for (CButton* child : Children()) child->Destroy();
   return CControlBase::Destroy();
 }
 
 XLONG CSlider::SetPos(XLONG nx, XLONG ny) {
-  for (CButton* child : {&less, &more, &thumb}) {
-    XLONG cx, cy;
-    child->GetPos(cx, cy);
-    child->SetPos(cx + nx - x, cy + ny - y);
-  }
+  for (CButton* child : Children()) child->MoveBy(nx - x, ny - y);
   return CControlBase::SetPos(nx, ny);
 }
 
 XLONG CSlider::SetParent(XLONG windowId, CWindowBase* window) {
-  for (CButton* child : {&less, &more, &thumb}) child->SetParent(windowId, window);
+  for (CButton* child : Children()) child->SetParent(windowId, window);
   return CControlBase::SetParent(windowId, window);
 }
 
 XLONG CSlider::Validate() {
-  for (CButton* child : {&less, &more, &thumb}) child->Validate();
+  for (CButton* child : Children()) child->Validate();
   return CControlBase::Validate();
 }
 
 XLONG CSlider::Validate(CRect* area, XLONG flag) {
-  for (CButton* child : {&less, &more, &thumb}) child->Validate(area, flag);
+  for (CButton* child : Children()) child->Validate(area, flag);
   return CControlBase::Validate(area, flag);
 }
 
 XLONG CSlider::SetState(XLONG newState) {
-  for (CButton* child : {&less, &more, &thumb}) child->SetState(newState);
+  for (CButton* child : Children()) child->SetState(newState);
   return CControlBase::SetState(newState);
 }
 
 XLONG CSlider::SetCntrlMessagingSystem(XLONG system) {
-  for (CButton* child : {&less, &more, &thumb}) child->SetCntrlMessagingSystem(system);
+  for (CButton* child : Children()) child->SetCntrlMessagingSystem(system);
   return CControlBase::SetCntrlMessagingSystem(system);
 }
 
 XLONG CSlider::ClearClipListIndex() {
-  for (CButton* child : {&less, &more, &thumb}) child->ClearClipListIndex();
+  for (CButton* child : Children()) child->ClearClipListIndex();
   return CControlBase::ClearClipListIndex();
 }

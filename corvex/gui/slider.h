@@ -1,6 +1,8 @@
 #pragma once
 // The scroll bar: two arrow buttons and a thumb dragged along the track between them.
-#include "corvex/gui/button.h"
+#include <array>
+
+#include "corvex/gui/dragbutton.h"
 
 // Flag: lies horizontally.
 enum : XLONG { CF_SLIDER_HORIZONTAL = 0x400 };
@@ -38,9 +40,10 @@ public:
   XLONG trackStart = 0;
   XLONG thumbLength = 0;
   CButton less, more;  // up/left, down/right
-  CButton thumb;
+  CDragbutton thumb;
 
 private:
+  std::array<CButton*, 3> Children() { return {&less, &more, &thumb}; }
   bool Horizontal() const { return (flags & CF_SLIDER_HORIZONTAL) != 0; }
   XLONG TrackLength() const;
   // Top, thumb length and the value after a change of range or size.

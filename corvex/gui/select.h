@@ -1,0 +1,127 @@
+#pragma once
+// Selection controls: the check box, the radio button and the group box that keeps one of its
+// radio buttons selected. Boxes are in state 6 (selected) or 7 (not selected); a box with a
+// size carries a static label beside it.
+#include <vector>
+
+#include "corvex/core/llist.h"
+#include "corvex/gui/control.h"
+#include "corvex/gui/static.h"
+
+class CGroupbox;
+
+// Messages of the selection controls.
+enum : XLONG {
+  GUIMSG_SELECTED = 6,    // to the owner: the box became selected
+  GUIMSG_UNSELECTED = 7,  // to the owner: the box became unselected; group to radio: deselect
+  GUIMSG_RADIO = 13,      // radio to group: y = the id of the radio now selected
+};
+
+// What check boxes and radio buttons share: the box, its label, arming and the toggle latch.
+class CORVEX_API CSelectControl : public CControlBase {
+public:
+  // No animation.
+  void TimerHandler(XULONG time) override;
+  XLONG SetTextColor(TRGBA colour) override;
+  XLONG SetPos(XLONG x, XLONG y) override;
+  XLONG SetSize(XLONG w, XLONG h) override;
+  XLONG SetParent(XLONG windowId, CWindowBase* window) override;
+  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
+  XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  XLONG ClearClipListIndex() override;
+
+  CBitmap* checkBitmap = nullptr;  // the window manager's default check mark
+  XLONG boxSize = 0;
+  XLONG latch = 0;  // the box toggled during this press
+  XLONG labelless = 0;
+  CStatic* label = nullptr;  // null when label-less
+
+protected:
+  // Box size 0: label-less, the mouse area is the whole control. Else flags 0x104 and the mouse
+  // area is the box, with a label beside it.
+  void Setup(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height, XLONG boxSize,
+             XWORD hotkey, XLONG flags);
+  // What a click (or the hot key's release) does to the box; `from` is the state it acts on.
+  virtual void Toggle(XLONG from) = 0;
+  // The mouse is offered to the label before the box.
+  virtual bool LabelTakesMouse() const { return false; }
+  // Sets the state without reports.
+  void Show(XLONG newState);
+  bool Selected() const { return state == CS_SELECTED; }
+
+private:
+  XLONG HotKey(XPTR data);
+  XLONG Mouse(XLONG mx, XLONG my, XPTR data, void* extra);
+  // The colour-set and bitmap slot of a state (6 reads as pressed, 7 as normal).
+  static int LookSlot(XLONG state);
+  CBitmap* BoxBitmap() const;
+  void DrawBox(XLONG originX, XLONG originY);
+
+  CStatic labelStatic;
+  XLONG heldFrom = 0;  // the state the hot key's press began in; 0 when none held
+};
+
+class CORVEX_API CCheckbox : public CSelectControl {
+public:
+  using CControlBase::Create;
+  XLONG Create(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height,
+               XLONG boxSize, XWORD hotkey, XLONG flags);
+  // Also the label's look from the source's label.
+  XLONG Copy(CControlBase* from) override;
+
+protected:
+  void Toggle(XLONG from) override;
+  bool LabelTakesMouse() const override { return true; }
+};
+
+class CORVEX_API CRadiobutton : public CSelectControl {
+public:
+  using CControlBase::Create;
+  using CSelectControl::SetParent;
+  XLONG Create(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height,
+               XLONG boxSize, XWORD hotkey, XLONG flags);
+  XLONG SetParent(XLONG windowId, CWindowBase* window, CGroupbox* group);
+  // Message 7 from the group deselects a selected radio and reports it.
+  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
+  // A radio that becomes selected tells its group.
+  XLONG SetState(XLONG state) override;
+
+  CGroupbox* group = nullptr;
+
+protected:
+  void Toggle(XLONG from) override;
+
+private:
+  friend class CGroupbox;
+  void TellGroup();
+};
+
+class CORVEX_API CGroupbox : public CControlBase {
+public:
+  using CControlBase::Create;
+  using CControlBase::Validate;
+  // Borrows `caption` (kept, not drawn).
+  XLONG Create(XLONG id, const char* caption, XLONG x, XLONG y, XLONG width, XLONG height,
+               XLONG flags);
+  // Places the radio inside the group; the first one added becomes selected.
+  XLONG Add(CRadiobutton* radio);
+  XLONG Remove(CRadiobutton* radio);
+  // The id of the first selected radio; -1 when none.
+  XLONG GetSelected() override;
+  // Selects every radio with `id` and deselects the others, without reports; 0 when none had it.
+  XLONG SetSelected(XLONG id) override;
+
+  XLONG SetPos(XLONG x, XLONG y) override;
+  XLONG SetParent(XLONG windowId, CWindowBase* window) override;
+  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
+  XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  XLONG Validate() override;
+  XLONG ClearClipListIndex() override;
+
+  CLList radios;  // CRadiobutton*, not owned
+
+private:
+  // The radios in list order, for walks whose handlers may change the list.
+  std::vector<CRadiobutton*> Radios();
+  XLONG Mouse(XLONG mx, XLONG my, XPTR data, void* extra);
+};
