@@ -19,6 +19,13 @@ XLONG CGroupbox::Create(XLONG newId, const char* caption, XLONG nx, XLONG ny, XL
   return 1;
 }
 
+CGroupbox::~CGroupbox() { CGroupbox::Destroy(); }
+
+XLONG CGroupbox::Destroy() {
+  radios.KillAll();
+  return CControlBase::Destroy();
+}
+
 std::vector<CRadiobutton*> CGroupbox::Radios() {
   std::vector<CRadiobutton*> all;
   radios.Push();

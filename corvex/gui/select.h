@@ -100,12 +100,16 @@ class CORVEX_API CGroupbox : public CControlBase {
 public:
   using CControlBase::Create;
   using CControlBase::Validate;
+  CGroupbox() = default;
+  ~CGroupbox() override;
   // Borrows `caption` (kept, not drawn).
   XLONG Create(XLONG id, const char* caption, XLONG x, XLONG y, XLONG width, XLONG height,
                XLONG flags);
   // Places the radio inside the group; the first one added becomes selected.
   XLONG Add(CRadiobutton* radio);
   XLONG Remove(CRadiobutton* radio);
+  // Also forgets the radios (they are not owned).
+  XLONG Destroy() override;
   // The id of the first selected radio; -1 when none.
   XLONG GetSelected() override;
   // Selects every radio with `id` and deselects the others, without reports; 0 when none had it.

@@ -144,6 +144,10 @@ protected:
       ASSERT_EQ(group.Add(&radio[i]), 1);
     }
   }
+  void TearDown() override {
+    group.Destroy();
+    SelectTest::TearDown();
+  }
   // A click on radio i's box through the group, in window coordinates.
   void ClickRadio(int i) { Click(group, 20 + 5 + 3, 20 + 5 + 20 * i + 3); }
   std::vector<XLONG> States() {
@@ -194,6 +198,7 @@ TEST_F(GroupTest, SetSelectedAndGetSelected) {
   empty.Create(60, nullptr, 0, 0, 10, 10, 0);
   EXPECT_EQ(empty.GetSelected(), -1);
   EXPECT_EQ(empty.SetSelected(1), 0);
+  empty.Destroy();
 }
 
 TEST_F(GroupTest, StateChangesTellTheGroupOnlyOfASelection) {
