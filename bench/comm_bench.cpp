@@ -282,13 +282,11 @@ int BareDial(XUWORD port) {
   return fd;
 }
 
-void NodeRoundTripBare(benchmark::State& state) {
-  StartGlobals();
-  const std::string frame = FrameBytes(PACKET_TYPE_CNODE, std::string(64, 'n'));
-  StopGlobals();
+// Sends `frame` to a bare peer and waits for its answer (`ack`, or the frame itself when empty).
+void RunBare(benchmark::State& state, const std::string& frame, const std::string& ack) {
   pid_t pid = -1;
-  const int fd = BareDial(BareServer(pid, frame.size(), ""));
-  std::string buf(frame.size(), '\0');
+  const int fd = BareDial(BareServer(pid, frame.size(), ack));
+  std::string buf(ack.empty() ? frame.size() : ack.size(), '\0');
   IterationTimes times;
   for (auto _ : state) {
     IterationTimes::Lap lap(times);
@@ -297,6 +295,13 @@ void NodeRoundTripBare(benchmark::State& state) {
   times.Report(state);
   close(fd);
   Reap(pid);
+}
+
+void NodeRoundTripBare(benchmark::State& state) {
+  StartGlobals();
+  const std::string frame = FrameBytes(PACKET_TYPE_CNODE, std::string(64, 'n'));
+  StopGlobals();
+  RunBare(state, frame, "");
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -305,17 +310,7 @@ void RawFrameBare(benchmark::State& state) {
   const std::string frame = FrameBytes(PACKET_TYPE_RAW, std::string(kMiB, 'r'));
   const std::string ack = FrameBytes(PACKET_TYPE_RAW, "k");
   StopGlobals();
-  pid_t pid = -1;
-  const int fd = BareDial(BareServer(pid, frame.size(), ack));
-  std::string buf(ack.size(), '\0');
-  IterationTimes times;
-  for (auto _ : state) {
-    IterationTimes::Lap lap(times);
-    if (!SendAll(fd, frame) || !RecvAll(fd, buf)) state.SkipWithError("link lost");
-  }
-  times.Report(state);
-  close(fd);
-  Reap(pid);
+  RunBare(state, frame, ack);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
 }
 

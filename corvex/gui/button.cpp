@@ -19,13 +19,8 @@ XLONG CButton::Create(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLON
 
 void CButton::Store(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h,
                     XWORD key, XLONG newFlags) {
-  id = newId;
+  BeginCreate(newId, nx, ny, w, h, newFlags, key);
   text = const_cast<char*>(newText);
-  Place(nx, ny, w, h);
-  hotkey = key;
-  flags = newFlags;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
   pressSource = 0;
 }
 

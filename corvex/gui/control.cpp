@@ -147,6 +147,16 @@ void CControlBase::Place(XLONG newX, XLONG newY, XLONG w, XLONG h) {
   mouseArea.SetXYWH(x, y, width, height);
 }
 
+void CControlBase::BeginCreate(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h,
+                               XLONG newFlags, XWORD key) {
+  id = newId;
+  Place(nx, ny, w, h);
+  flags = newFlags;
+  hotkey = key;
+  bevelSize = 1;
+  bitmapOffsetX = bitmapOffsetY = 0;
+}
+
 void CControlBase::TakeDefaults(TCntrlColor* const sets[4], XULONG* cursorSlot,
                                 CControlBase* look) {
   CWinCtrl* wc = glb ? glb->winCtrl : nullptr;

@@ -200,6 +200,10 @@ public:
 protected:
   // Position, size and mouse area in one step, for the controls' Create.
   void Place(XLONG x, XLONG y, XLONG width, XLONG height);
+  // The start every control's Create shares: id, place, flags and hot key, a one-pixel bevel
+  // and no bitmap offset.
+  void BeginCreate(XLONG id, XLONG x, XLONG y, XLONG width, XLONG height, XLONG flags,
+                   XWORD hotkey);
   // The window manager's defaults a control's Create takes: four colour sets, the default font,
   // a cursor slot, then the look of the class's registered template when there is one.
   void TakeDefaults(TCntrlColor* const sets[4], XULONG* cursorSlot, CControlBase* look);

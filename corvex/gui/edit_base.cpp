@@ -13,12 +13,7 @@
 #include "corvex/gui/window.h"
 
 void CEditBase::Begin(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h, XLONG newFlags) {
-  id = newId;
-  Place(nx, ny, w, h);
-  flags = newFlags | CF_TAKES_FOCUS;
-  hotkey = 0;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
+  BeginCreate(newId, nx, ny, w, h, newFlags | CF_TAKES_FOCUS, 0);
   pressSource = 0;
   focus = focusRequested = caretPhase = 0;
   if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr) {

@@ -12,12 +12,7 @@ CListBase::~CListBase() { FreeRows(); }
 
 void CListBase::Begin(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h, XWORD key,
                       XLONG newFlags) {
-  id = newId;
-  Place(nx, ny, w, h);
-  flags = newFlags;
-  hotkey = key;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
+  BeginCreate(newId, nx, ny, w, h, newFlags, key);
   selected = firstVisible = 1;
   latch = 0;
 }

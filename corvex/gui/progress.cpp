@@ -6,12 +6,7 @@
 #include "corvex/gui/window.h"
 
 XLONG CProgress::Create(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h, XLONG newFlags) {
-  id = newId;
-  Place(nx, ny, w, h);
-  flags = newFlags;
-  hotkey = 0;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
+  BeginCreate(newId, nx, ny, w, h, newFlags, 0);
   text = nullptr;
   minimum = 0;
   maximum = 100;

@@ -9,12 +9,7 @@
 
 XLONG CSlider::Create(XLONG newId, XLONG nx, XLONG ny, XLONG w, XLONG h, XLONG min, XLONG max,
                       XLONG newValue, XLONG newPage, XLONG newFlags) {
-  id = newId;
-  Place(nx, ny, w, h);
-  flags = newFlags;
-  hotkey = 0;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
+  BeginCreate(newId, nx, ny, w, h, newFlags, 0);
   minimum = min;
   maximum = max;
   page = newPage;

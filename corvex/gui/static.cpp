@@ -7,13 +7,8 @@
 #include "corvex/gui/window.h"
 
 XLONG CStatic::Create(const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h, XULONG newFlags) {
-  id = ID_STATIC;
+  BeginCreate(ID_STATIC, nx, ny, w, h, static_cast<XLONG>(newFlags), 0);
   text = const_cast<char*>(newText);
-  Place(nx, ny, w, h);
-  flags = static_cast<XLONG>(newFlags);
-  hotkey = 0;
-  bevelSize = 1;
-  bitmapOffsetX = bitmapOffsetY = 0;
   if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr)
     TakeDefaults(wc->buttonColors, &wc->defaultCursor, wc->defaultStatic);
   return 1;
