@@ -64,16 +64,22 @@ XLONG CDialog::Build(CResData* res, XLONG newId) {
   for (XLONG more = res->FirstItem(); more; more = res->NextItem(0)) {
     if (res->IsComment()) continue;
     TGuiCtrl* entry = nullptr;
-    if (GetCntrl(res, entry, nullptr)) {
-      DeleteEntry(entry);
-      return 0;
-    }
-    if (!entry) continue;
-    if (!ctrlList.InsertLast(entry)) {
-      DeleteEntry(entry);
-      return xError(XERR_NOMEM);
-    }
-    if (entry->control) AddCntrl(entry->control);
+    if (!ListCntrl(res, entry, nullptr)) return 0;
+    if (entry && entry->control) AddCntrl(entry->control);
+  }
+  return 1;
+}
+
+XLONG CDialog::ListCntrl(CResData* res, TGuiCtrl*& entry, TGuiCtrl* enclosing) {
+  if (GetCntrl(res, entry, enclosing)) {
+    DeleteEntry(entry);
+    entry = nullptr;
+    return 0;
+  }
+  if (entry && !ctrlList.InsertLast(entry)) {
+    DeleteEntry(entry);
+    entry = nullptr;
+    return xError(XERR_NOMEM);
   }
   return 1;
 }
@@ -127,20 +133,14 @@ XLONG CDialog::Destroy() {
   if (!glb) return 0;
   if (glb->winCtrl) glb->winCtrl->RemoveWindow(static_cast<CWindowBase*>(this));
   CWindow::Destroy();
-  // Containers come after the controls nested in them; they go first, so none of them is
-  // left holding a deleted row.
-  for (ctrlList.Last(); ctrlList.Exists(); ctrlList.Prev()) DeleteEntry(EntryAt(ctrlList));
-  ctrlList.KillAll();
-  return 1;
-}
-
-void CDialog::DeleteEntry(TGuiCtrl* entry) {
-  if (!entry) return;
-  if (entry->control) {
-    entry->control->Destroy();
-    delete entry->control;
+  // Containers come after the controls nested in them and go first: a list takes its rows with
+  // it, a group box lets go of its radio buttons.
+  while (ctrlList.Last()) {
+    TGuiCtrl* e = EntryAt(ctrlList);
+    ctrlList.Delete();
+    DeleteEntry(e);
   }
-  delete entry;
+  return 1;
 }
 
 TGuiCtrl* CDialog::GetGuiCtrl(XLONG wanted) {

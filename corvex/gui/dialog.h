@@ -101,10 +101,21 @@ private:
   // The optional sub-chunk `chunk` ("Caption", "Up", ...) configuring `part`.
   XLONG PartChunk(CResData* res, CControlBase* part, const char* chunk, const char* name,
                   const char* flagsText, const char* typeName);
-  // The nested controls of a list, combo or group box entry.
+  // GetCntrl, and the entry it built joins the end of the list; 1, or 0 with the reason
+  // recorded and nothing built.
+  XLONG ListCntrl(CResData* res, TGuiCtrl*& entry, TGuiCtrl* enclosing);
+  // Check boxes and radio buttons: "Create", the common keys, then the "Caption" sub-chunk.
+  XLONG SelectControl(CResData* res, TGuiCtrl* entry, const char* createWord, const char* typeName);
+  // Edits and multi-edits, with the optional state after "Create".
+  XLONG EditControl(CResData* res, TGuiCtrl* entry, const char* typeName);
+  // The items of a list, combo or group box after its "Create": text rows and nested controls,
+  // whose entries join the dialog's list.
   XLONG NestedControls(CResData* res, TGuiCtrl* entry);
   // Deletes an entry with its control.
-  static void DeleteEntry(TGuiCtrl* entry);
+  void DeleteEntry(TGuiCtrl* entry);
+  // A list owns its rows: entries of its rows (and of theirs) let go of their controls before
+  // the list deletes them.
+  void ForgetRows(const TGuiCtrl* entry);
   // The name of an entry's id in the texts.
   static const char* NameOf(CResData* res, const TGuiCtrl* entry);
 };

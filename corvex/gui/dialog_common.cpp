@@ -9,12 +9,7 @@ using dialog_read::ReadFlags;
 using dialog_read::Seek;
 using dialog_read::TValues;
 
-namespace {
-
-// A script's text buffer is refused beyond this size.
-constexpr XLONG kMaxTextBuffer = 1 << 20;
-
-}  // namespace
+using dialog_read::kMaxTextBuffer;
 
 XLONG CDialog::GetCommon(CResData* res, TGuiCtrl* entry, const char* typeName) {
   return CommonKeys(res, entry->control, NameOf(res, entry), typeName);

@@ -22,6 +22,8 @@ XLONG CGroupbox::Create(XLONG newId, const char* caption, XLONG nx, XLONG ny, XL
 CGroupbox::~CGroupbox() { CGroupbox::Destroy(); }
 
 XLONG CGroupbox::Destroy() {
+  // The radios may outlive the group: none keeps telling it.
+  for (CRadiobutton* radio : Radios()) radio->group = nullptr;
   radios.KillAll();
   return CControlBase::Destroy();
 }

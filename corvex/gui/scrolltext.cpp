@@ -64,7 +64,8 @@ XLONG CScrollText::SetText(char* newText) {
   if (!newText) return 1;
   // A font without a blank advance still needs blanks to come in from the right edge.
   const XLONG blankWidth = std::max<XLONG>(Advance(' '), 1);
-  blanks = std::max<XLONG>(width, 0) / blankWidth + 1;
+  // No strip is wider than a bitmap may be: blanks beyond that would never show.
+  blanks = std::clamp<XLONG>(width, 0, CBitmapBase::MAX_SIDE) / blankWidth + 1;
   const size_t textLength = std::strlen(newText);
   scrollText = static_cast<char*>(XALLOC(static_cast<size_t>(blanks) + textLength + 1));
   if (!scrollText) {

@@ -52,9 +52,20 @@ TEST_F(DialogBuildTest, EveryChunkBecomesItsControl) {
     entries.push_back({e->type, res->GetResName(e->id)});
   }
   using E = std::pair<XLONG, std::string>;
+  // A nested control's entry comes before its container's.
   EXPECT_EQ(entries, (std::vector<E>{{XGUI_STATIC, "IDC_LABEL"},
                                      {XGUI_STATIC, "IDC_STATIC"},
                                      {XGUI_BUTTON, "IDC_BUTTON"},
+                                     {XGUI_CHECKBOX, "IDC_CHECK"},
+                                     {XGUI_EDIT, "IDC_EDIT"},
+                                     {XGUI_MULTIEDIT, "IDC_MEMO"},
+                                     {XGUI_RADIO, "IDC_RADIO1"},
+                                     {XGUI_RADIO, "IDC_RADIO2"},
+                                     {XGUI_GROUPBOX, "IDC_GROUP"},
+                                     {XGUI_BUTTON, "IDC_LISTBUTTON"},
+                                     {XGUI_LISTBOX, "IDC_LIST"},
+                                     {XGUI_COMBOBOX, "IDC_COMBO"},
+                                     {XGUI_SCROLLTEXT, "IDC_SCROLL"},
                                      {XGUI_PROGRESS, "IDC_PROGRESS"},
                                      {XGUI_TIMEOUT, "IDC_TIMEOUT"},
                                      {XGUI_SLIDER, "IDC_SLIDER"}}));
@@ -76,6 +87,63 @@ TEST_F(DialogBuildTest, EveryChunkBecomesItsControl) {
   auto* timeout = Ctrl<CTimeout>("IDC_TIMEOUT");
   EXPECT_EQ((std::vector<XLONG>{timeout->centreX, timeout->centreY, timeout->radius}),
             (std::vector<XLONG>{24, 24, 22}));
+}
+
+// Each control takes its "Create" values in its own order, and the optional state after them.
+TEST_F(DialogBuildTest, EachTypeTakesItsCreateValues) {
+  auto* check = Ctrl<CCheckbox>("IDC_CHECK");
+  EXPECT_STREQ(check->text, "Sound");
+  EXPECT_EQ(check->hotkey, 'S');
+  EXPECT_EQ(check->boxSize, 14);
+  EXPECT_EQ(check->GetFlags() & 0x104, 0x104);
+  ASSERT_NE(check->label, nullptr);
+  auto* edit = Ctrl<CEdit>("IDC_EDIT");
+  EXPECT_EQ(edit->maxLength, 32);
+  EXPECT_STREQ(dlg->GetTextBuffer(Id("IDC_EDIT"), 0), "");
+  EXPECT_EQ(edit->font, res->GetFont("text"));
+  auto* memo = Ctrl<CMultiEdit>("IDC_MEMO");
+  EXPECT_EQ(memo->maxLineLength, 64);
+  EXPECT_STREQ(memo->GetTextOnLine(1), "First line");
+  EXPECT_EQ(memo->GetState(), CS_DISABLED);
+  auto* combo = Ctrl<CCombobox>("IDC_COMBO");
+  EXPECT_EQ((std::vector<XLONG>{combo->Rows(), combo->dropHeight, combo->hotkey}),
+            (std::vector<XLONG>{3, 80, 'O'}));
+  EXPECT_STREQ(combo->RowAt(2)->text, "Green");
+  auto* scroll = Ctrl<CScrollText>("IDC_SCROLL");
+  EXPECT_EQ(scroll->pixPerFrame, 2);
+  EXPECT_NE(std::string(scroll->scrollText).find("Welcome to the table"), std::string::npos);
+}
+
+// Radio buttons join their group box, which keeps the first selected; a list box holds its
+// three text lines and the nested button as the fourth, which the dialog also finds by id.
+TEST_F(DialogBuildTest, NestedControlsJoinTheirContainers) {
+  auto* group = Ctrl<CGroupbox>("IDC_GROUP");
+  auto* left = Ctrl<CRadiobutton>("IDC_RADIO1");
+  auto* right = Ctrl<CRadiobutton>("IDC_RADIO2");
+  EXPECT_EQ(group->radios.GetNumNodes(), 2);
+  EXPECT_EQ(left->group, group);
+  EXPECT_EQ(right->group, group);
+  EXPECT_EQ(group->GetSelected(), Id("IDC_RADIO1"));
+  XLONG gx = 0, gy = 0, rx = 0, ry = 0;
+  group->GetPos(gx, gy);
+  right->GetPos(rx, ry);
+  EXPECT_EQ((std::vector<XLONG>{rx - gx, ry - gy}), (std::vector<XLONG>{10, 40}));
+
+  auto* list = Ctrl<CListbox>("IDC_LIST");
+  ASSERT_EQ(list->Rows(), 4);
+  EXPECT_STREQ(list->RowAt(1)->text, "One");
+  EXPECT_STREQ(list->RowAt(3)->text, "Three");
+  EXPECT_EQ(list->RowAt(4), dlg->GetCtrl(Id("IDC_LISTBUTTON")));
+  EXPECT_STREQ(list->RowAt(4)->text, "Four");
+  EXPECT_EQ(list->fieldHeight, 18);
+
+  // The owner hears of a radio chosen with a click.
+  XLONG ox = 0, oy = 0;
+  right->GetPos(ox, oy);
+  Click(dlg->x + ox + 4, dlg->y + oy + 4);
+  EXPECT_EQ(group->GetSelected(), Id("IDC_RADIO2"));
+  const TDlgEvent chosen{GUIMSG_SELECTED, Id("IDD_EVERY"), Id("IDC_RADIO2"), 0};
+  EXPECT_NE(std::find(events.begin(), events.end(), chosen), events.end());
 }
 
 TEST_F(DialogBuildTest, CommonKeysReachTheirControls) {
@@ -112,6 +180,11 @@ TEST_F(DialogBuildTest, WindowAndSubChunkKeysSetTheParts) {
   EXPECT_EQ(slider->less.bitmaps[1], res->GetBm("knob_pressed"));
   EXPECT_EQ(slider->more.GetFlags() & 0xFFFF, CF_BEVEL);
   EXPECT_EQ(SetColour(&slider->thumb, 1, 1), TRGBA(120, 120, 230, 0));
+  // A "Caption" sets the low flags and the common keys of a box's label.
+  auto* check = Ctrl<CCheckbox>("IDC_CHECK");
+  EXPECT_EQ(check->label->GetFlags() & 0xFFFF, CF_ALIGN_Y);
+  EXPECT_EQ(check->label->textColor, TRGBA(255, 255, 255, 0));
+  EXPECT_EQ(Ctrl<CRadiobutton>("IDC_RADIO2")->label->font, res->GetFont("bold"));
 }
 
 TEST_F(DialogBuildTest, DrawsAndTakesClicksThenFreesClean) {

@@ -59,6 +59,14 @@ const TBadFragment kBadFragments[] = {
     {"{ = Slider, IDC_A\n}\n", "\"Create\" keyword missing for button cntrl"},
     {"{ = Progress, IDC_A\n}\n", "\"Create\" keyword missing for progress cntrl (\"IDC_A\")"},
     {"{ = Timeout, IDC_A\n}\n", "\"Create\" keyword missing for timeout cntrl (\"IDC_A\")"},
+    {"{ = Scrolltext, IDC_A\n}\n", "\"Create\" keyword missing for scrolltext cntrl"},
+    {"{ = Radio, IDC_A\n}\n", "\"Create\" keyword missing for button cntrl"},
+    {"{ = Checkbox, IDC_A\n}\n", "\"Create\" keyword missing for checkbox cntrl"},
+    {"{ = Listbox, IDC_A\n}\n", "\"Create\" keyword missing for listbox cntrl"},
+    {"{ = COMBOBOX, IDC_A\n}\n", "\"Create\" keyword missing for combobox cntrl"},
+    {"{ = Groupbox, IDC_A\n}\n", "\"Create\" keyword missing for groupbox cntrl"},
+    {"{ = Edit, IDC_A\n}\n", "\"Create\" keyword missing for edit cntrl (\"IDC_A\")"},
+    {"{ = MultiEdit, IDC_A\n}\n", "\"Create\" keyword missing for edit cntrl (\"IDC_A\")"},
     // Bad "Create" values.
     {"{ = Static, IDC_A\n Create = \"S\", 1, 1, 50, 20\n}\n",
      "Unable to get the create data for \"IDC_A\""},
@@ -72,6 +80,49 @@ const TBadFragment kBadFragments[] = {
      "Unable to get the cntrl create data for \"IDC_A\""},
     {"{ = Timeout, IDC_A\n Create = 1, 1, 40, 40, 20, 20, 18\n}\n",
      "Unable to get the cntrl create data for \"IDC_A\""},
+    {"{ = Scrolltext, IDC_A\n Create = \"S\", 1, 1, 50, 20, 0\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Radio, IDC_A\n Create = \"R\", 1, 1, 50, 20, 12, XKEY_BOGUS, 0\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Checkbox, IDC_A\n Create = \"C\", 1, 1, 50, 20, 12, NULL\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Listbox, IDC_A\n Create = 1, 1, 100, 80, 16, 0\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Combobox, IDC_A\n Create = 1, 1, 100, 20, 80, NULL, 0, XGUI_BOGUS\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Groupbox, IDC_A\n Create = \"G\", 1, 1, 100\n}\n",
+     "Unable to get the create data for \"IDC_A\""},
+    {"{ = Edit, IDC_A\n Create = \"E\", 1, 1, 100, 20, many, 0\n}\n",
+     "Unable to get the cntrl create data for \"IDC_A\""},
+    {"{ = MultiEdit, IDC_A\n Create = \"M\", 1, 1, 100, 60, 40, 0, XGUI_BOGUS\n}\n",
+     "Unable to get the cntrl create data for \"IDC_A\""},
+    // Lengths a script gives an edit are checked before anything is allocated for them.
+    {"{ = Edit, IDC_A\n Create = \"E\", 1, 1, 100, 20, 2000000000, 0\n}\n",
+     "Unable to get the cntrl create data for \"IDC_A\""},
+    {"{ = MultiEdit, IDC_A\n Create = \"\\n\\n\\n\", 1, 1, 100, 60, 300000, 0\n}\n",
+     "Unable to get the cntrl create data for \"IDC_A\""},
+    // The list and combo boxes refuse rows they could not lay out.
+    {"{ = Listbox, IDC_A\n Create = 1, 1, 100, 80, 0, 0, 0\n}\n",
+     "CListbox::Create: row height below 1"},
+    {"{ = Combobox, IDC_A\n Create = 1, 1, 100, 2, 80, NULL, 0\n}\n",
+     "CCombobox::Create: height of 2 or less"},
+    // A group box holds radio buttons only, named as the script writes them.
+    {"{ = Groupbox, IDC_A\n Create = \"G\", 1, 1, 100, 80, 0\n"
+     " { = checkBOX, IDC_B\n  Create = \"C\", 1, 1, 50, 20, 12, NULL, 0\n }\n}\n",
+     "Unable to add a checkBOX to a groupbox"},
+    {"{ = Groupbox, IDC_A\n Create = \"G\", 1, 1, 100, 80, 0\n"
+     " CreateStatic = IDC_B, \"S\", 1, 1, 50, 20, 0\n}\n",
+     "Unable to add a CreateStatic to a groupbox"},
+    // A nested control that fails fails its container, after rows that were built.
+    {"{ = Listbox, IDC_A\n Create = 1, 1, 100, 80, 16, 0, 0\n Text = \"T\"\n"
+     " { = Button, IDC_B\n  Create = \"B\", 0, 0, 50, 16, NULL, 0\n }\n"
+     " { = Static, IDC_B\n }\n}\n",
+     "\"Create\" keyword missing for static cntrl"},
+    {"{ = Combobox, IDC_A\n Create = 1, 1, 100, 20, 80, NULL, 0\n"
+     " { = Listbox, IDC_B\n  Create = 1, 1, 100, 80, 16, 0, 0\n"
+     "  { = Button, IDC_B\n   Create = \"B\", 0, 0, 50, 16, NULL, 0\n  }\n"
+     "  { = Up, IDC_B\n  }\n }\n}\n",
+     "Unknown window control type (Up)"},
     // The common keys, named after the control and its type.
     {"{ = Button, IDC_A\n Create = \"B\", 1, 1, 50, 20, NULL, 0\n"
      " Bitmap = BM_NO, BM_NO, BM_NO, BM_NO\n}\n",
@@ -90,6 +141,31 @@ const TBadFragment kBadFragments[] = {
      "Unable to get color nr 2 in the \"IDC_A\" slider ctrl"},
     {"{ = Button, IDC_A\n Create = \"B\", 1, 1, 50, 20, NULL, 0\n Alpha = half\n}\n",
      "Unable to get the alpha value for \"IDC_A\" button ctrl"},
+    {"{ = Edit, IDC_A\n Create = \"E\", 1, 1, 100, 20, 10, 0\n Font = FNT_NO\n}\n",
+     "Unable to get the font in the \"IDC_A\" edit ctrl"},
+    {"{ = MultiEdit, IDC_A\n Create = \"M\", 1, 1, 100, 60, 40, 0\n Alpha = x\n}\n",
+     "Unable to get the alpha value for \"IDC_A\" multiedit ctrl"},
+    {"{ = Listbox, IDC_A\n Create = 1, 1, 100, 80, 16, 0, 0\n TextColor = mauve\n}\n",
+     "Unable to get the text color in the \"IDC_A\" listbox ctrl"},
+    {"{ = Combobox, IDC_A\n Create = 1, 1, 100, 20, 80, NULL, 0\n"
+     " Colors = COL8, COL2, COL8, COL8\n}\n",
+     "Unable to get color nr 1 in the \"IDC_A\" combobox ctrl"},
+    {"{ = Groupbox, IDC_A\n Create = \"G\", 1, 1, 100, 80, 0\n"
+     " { = Radio, IDC_B\n  Create = \"R\", 1, 1, 50, 20, 12, NULL, 0\n"
+     "  Bitmap = BM_NO, BM_NO, BM_NO, BM_NO\n }\n}\n",
+     "Unable to get the Bitmap's in the \"IDC_B\" radio button ctrl"},
+    {"{ = Checkbox, IDC_A\n Create = \"C\", 1, 1, 50, 20, 12, NULL, 0\n"
+     " TextBufferSize = 2000000000\n}\n",
+     "Unable to get the buffer size in the \"IDC_A\" checkbox ctrl"},
+    {"{ = Scrolltext, IDC_A\n Create = \"S\", 1, 1, 50, 20, 1, 0\n Font = FNT_NO\n}\n",
+     "Unable to get the font in the \"IDC_A\" scrolltext ctrl"},
+    // A box's caption.
+    {"{ = Checkbox, IDC_A\n Create = \"C\", 1, 1, 50, 20, 12, NULL, 0\n"
+     " { = Caption\n  Flags = CNTRL_BOGUS\n }\n}\n",
+     "Unable to get the flags for \"IDC_A\" textfield"},
+    {"{ = Radio, IDC_A\n Create = \"R\", 1, 1, 50, 20, 12, NULL, 0\n"
+     " { = Caption\n  Font = FNT_NO\n }\n}\n",
+     "Unable to get the font in the \"IDC_A\" static ctrl"},
     // The slider's parts.
     {"{ = Slider, IDC_A\n Create = 1, 1, 16, 100, 0, 10, 0, 1, 0\n"
      " { = Up\n  Flags = CNTRL_BOGUS\n }\n}\n",

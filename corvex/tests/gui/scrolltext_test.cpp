@@ -153,3 +153,14 @@ TEST_F(ScrollTextTest, ZeroWidthBlanksAndGlyphsNeitherDivideNorHang) {
   scroll.SetPixPerFrame(3);
   EXPECT_EQ(scroll.strip->width, 8 + 3);
 }
+
+// A width no strip can have (a script's number) costs no more blanks than the widest strip.
+TEST_F(ScrollTextTest, AWidthBeyondAnyBitmapTakesNoMoreBlanksThanTheWidestStrip) {
+  MakeFont({0, 0}, 0);
+  font.SetBasic(' ', FONT_RIGHT, 0);
+  char text[] = "ab";
+  ASSERT_EQ(scroll.Create(text, 0, 0, 2000000000, 10, 1, 0), 1);
+  EXPECT_EQ(scroll.strip, nullptr);
+  EXPECT_EQ(scroll.blanks, CBitmapBase::MAX_SIDE + 1);
+  scroll.Stop();
+}
