@@ -6,6 +6,7 @@
 //   "mouse <x> <y> <buttons>"                the mouse as a frame read it, when it changed
 //   "event <msg> window <id> control <id> value <n>"   every event its controls report, with
 //                                            the value the owner reads from that control
+//   "text <id> <text>"                       after an edit's event, the edit's text
 // The title bar's close button ends it with status 0.
 //
 //   dlgdemo <installation folder> <script> <window name>
@@ -23,18 +24,29 @@ namespace {
 bool gClosed = false;
 CDialog* gDialog = nullptr;
 
-// What the owner reads from control `id`: a slider's or progress bar's value, else the
-// selection of a list or a box.
+// What the owner reads from control `id`: a slider's or progress bar's value, the id of the
+// radio button its group has selected, else the selected row. A check box tells its new state
+// by the event (6 ticked, 7 not); its own state changes at the next frame.
 XLONG ValueOf(XLONG id) {
   const TGuiCtrl* e = gDialog ? gDialog->GetGuiCtrl(id) : nullptr;
   if (!e || !e->control) return 0;
   if (e->type == XGUI_SLIDER) return static_cast<CSlider*>(e->control)->GetValue();
   if (e->type == XGUI_PROGRESS) return static_cast<CProgress*>(e->control)->GetValue();
+  if (e->type == XGUI_RADIO) {
+    CGroupbox* group = static_cast<CRadiobutton*>(e->control)->group;
+    return group ? group->GetSelected() : 0;
+  }
   return e->control->GetSelected();
 }
 
 void Report(XLONG msg, XLONG window, XLONG control, XLONG, void*) {
   std::printf("event %d window %d control %d value %d\n", msg, window, control, ValueOf(control));
+  // An edit's events come with its text as it stands.
+  const TGuiCtrl* e = gDialog ? gDialog->GetGuiCtrl(control) : nullptr;
+  if (e && e->control && (e->type == XGUI_EDIT || e->type == XGUI_MULTIEDIT)) {
+    const char* text = e->control->GetTextBuffer(0);
+    std::printf("text %d %s\n", control, text ? text : "");
+  }
   std::fflush(stdout);
   if (msg == GUIMSG_RELEASED && control == ID_CLOSE_BUTTON) gClosed = true;
 }

@@ -1,7 +1,8 @@
 // The dialog demonstration on a real display (run under xvfb-run): xdotool works the every-type
-// dialog's controls, the demo's trace of events matches the expected one, a screenshot of the
-// root window shows the default script's title-bar colour, and the close button ends the demo
-// with status 0. Every step waits for the demo to report what it saw, never for a fixed time.
+// dialog's controls (button, slider, check box, radio button, combo box, typing into an edit), the
+// demo's trace of events matches the expected one, a screenshot of the root window shows the
+// default script's title-bar colour, and the close button ends the demo with status 0. Every step
+// waits for the demo to report what it saw, never for a fixed time.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -122,12 +123,16 @@ protected:
         << "waiting for " << want << "\n"
         << Output();
   }
+  // A click at (x, y) on the desktop.
+  void ClickAt(int x, int y) {
+    Mouse(x, y);
+    Mouse(x, y, "mousedown");
+    Mouse(x, y, "mouseup");
+  }
   // A click in the middle of control `id`.
   void Click(int id) {
     const TRect& r = controls.at(id);
-    Mouse(r.x + r.w / 2, r.y + r.h / 2);
-    Mouse(r.x + r.w / 2, r.y + r.h / 2, "mousedown");
-    Mouse(r.x + r.w / 2, r.y + r.h / 2, "mouseup");
+    ClickAt(r.x + r.w / 2, r.y + r.h / 2);
   }
 
   fs::path build;
@@ -151,13 +156,28 @@ TEST_F(DemoXvfbTest, ControlsReportTheirEventsAndTheCloseButtonEndsTheDemo) {
   Mouse(sx, slider.y + slider.w + 3, "mousedown");
   Mouse(sx, slider.y + slider.h / 3);
   Mouse(sx, slider.y + slider.h / 3, "mouseup");
+  // The check box and the second radio button, on their boxes (14 pixels at the top left).
+  ClickAt(controls.at(206).x + 7, controls.at(206).y + 7);
+  ClickAt(controls.at(211).x + 7, controls.at(211).y + 7);
+  // The combo box's drop button (14 pixels at its right) opens it; its second row ("Green",
+  // rows 20 pixels high below it) is taken.
+  const TRect& combo = controls.at(214);
+  ClickAt(combo.x + combo.w - 9, combo.y + combo.h / 2);
+  ClickAt(combo.x + 40, combo.y + combo.h + 30);
+  // The edit takes the keyboard after a click; the window gets the display's focus first.
+  Click(207);
+  ASSERT_EQ(std::system("xdotool search --sync --name '^Dialog demo$' windowfocus --sync"), 0);
+  ASSERT_EQ(std::system("xdotool type --delay 30 'hi 5'"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Seen("text 207 hi 5"); })) << Output();
 
   // The screenshot keeps the title bar in the default script's active colour.
   const std::string shot = (build / "tests" / "dialog_demo.png").string();
   ASSERT_EQ(std::system(("import -window root " + shot).c_str()), 0);
   const bmptest::Pnm root = bmptest::ParsePnm(bmptest::Shell("convert " + shot + " ppm:-"));
   const TRect& close = controls.at(1002);
-  const TRGBA& bar = root.pixels[static_cast<size_t>(close.y + 7) * root.width + close.x - 60];
+  const size_t at = static_cast<size_t>(close.y + 7) * root.width + close.x - 60;
+  ASSERT_LT(at, root.pixels.size()) << root.width << " x " << root.height;
+  const TRGBA& bar = root.pixels[at];
   EXPECT_EQ(bar, TRGBA(40, 110, 190))
       << int(bar.red) << " " << int(bar.green) << " " << int(bar.blue);
 
@@ -167,13 +187,25 @@ TEST_F(DemoXvfbTest, ControlsReportTheirEventsAndTheCloseButtonEndsTheDemo) {
   pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The button hovered, pressed, released and left; the slider's thumb taken three pixels into
-  // the track (value 1 of 0 to 91) and dragged down to value 29; the close button.
-  const std::vector<std::string> expected = {
-      "event 3 window 100 control 202 value 0",  "event 1 window 100 control 202 value 0",
-      "event 2 window 100 control 202 value 0",  "event 19 window 100 control 202 value 0",
-      "event 14 window 100 control 205 value 1", "event 14 window 100 control 205 value 29",
-      "event 3 window 100 control 1002 value 0", "event 1 window 100 control 1002 value 0",
-      "event 2 window 100 control 1002 value 0"};
+  // the track (value 1 of 0 to 91) and dragged down to value 29; the check box ticked; the first
+  // radio button deselected and the second selected; the combo box's second row selected; the
+  // edit pressed and released, then for each typed key its report (0) and the change (20); the
+  // close button.
+  std::vector<std::string> expected = {
+      "event 3 window 100 control 202 value 0",   "event 1 window 100 control 202 value 0",
+      "event 2 window 100 control 202 value 0",   "event 19 window 100 control 202 value 0",
+      "event 14 window 100 control 205 value 1",  "event 14 window 100 control 205 value 29",
+      "event 6 window 100 control 206 value 0",   "event 7 window 100 control 210 value 211",
+      "event 6 window 100 control 211 value 211", "event 15 window 100 control 214 value 2",
+      "event 1 window 100 control 207 value 0",   "event 2 window 100 control 207 value 0"};
+  for (int key = 0; key < 4; key++) {
+    expected.push_back("event 0 window 100 control 207 value 0");
+    expected.push_back("event 20 window 100 control 207 value 0");
+  }
+  for (const char* close :
+       {"event 3 window 100 control 1002 value 0", "event 1 window 100 control 1002 value 0",
+        "event 2 window 100 control 1002 value 0"})
+    expected.push_back(close);
   EXPECT_EQ(Events(), expected) << Output();
 }
 
