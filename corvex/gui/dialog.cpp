@@ -89,12 +89,16 @@ XLONG CDialog::GetTitlebar(CResData* res) {
   XLONG bits = 0;
   if (!titlebar || !ReadFlags(res, 0, &bits)) return xErrorTxt("Unable to get the titlebar flags");
   titlebar->SetFlag(bits);
-  if (!(bits & CF_BITMAP)) return 1;
-  if (!Seek(res, "TitlebarBitmap")) return xErrorTxt("Unable to find the titlebar bitmap keyword");
+  return !(bits & CF_BITMAP) || PartBitmaps(res, "TitlebarBitmap", titlebar);
+}
+
+XLONG CDialog::PartBitmaps(CResData* res, const char* keyword, CControlBase* part) {
+  // The frame shares the title bar's texts.
+  if (!Seek(res, keyword)) return xErrorTxt("Unable to find the titlebar bitmap keyword");
   CBitmap* b[4];
   if (!GetBitmaps(res, b[0], b[1], b[2], b[3]))
     return xErrorTxt("Unable to get all the titlebar bitmaps");
-  titlebar->SetBitmap(b[0], b[1], b[2], b[3]);
+  part->SetBitmap(b[0], b[1], b[2], b[3]);
   return 1;
 }
 
@@ -103,14 +107,7 @@ XLONG CDialog::GetFrame(CResData* res) {
   XLONG bits = 0;
   if (!frame || !ReadFlags(res, 0, &bits)) return xErrorTxt("Unable to get the frame flags");
   frame->SetFlag(bits);
-  if (bits & CF_BITMAP) {
-    // The frame shares the title bar's texts.
-    if (!Seek(res, "FrameBitmap")) return xErrorTxt("Unable to find the titlebar bitmap keyword");
-    CBitmap* b[4];
-    if (!GetBitmaps(res, b[0], b[1], b[2], b[3]))
-      return xErrorTxt("Unable to get all the titlebar bitmaps");
-    frame->SetBitmap(b[0], b[1], b[2], b[3]);
-  }
+  if ((bits & CF_BITMAP) && !PartBitmaps(res, "FrameBitmap", frame)) return 0;
   if (!Seek(res, "Colors")) return 1;
   TCntrlColor* sets[4];
   for (XLONG i = 0; i < 4; i++) {

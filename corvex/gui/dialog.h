@@ -101,6 +101,8 @@ private:
   // The optional sub-chunk `chunk` ("Caption", "Up", ...) configuring `part`.
   XLONG PartChunk(CResData* res, CControlBase* part, const char* chunk, const char* name,
                   const char* flagsText, const char* typeName);
+  // The four bitmaps of the title bar's or frame's `keyword` item given to `part`.
+  XLONG PartBitmaps(CResData* res, const char* keyword, CControlBase* part);
   // GetCntrl, and the entry it built joins the end of the list; 1, or 0 with the reason
   // recorded and nothing built.
   XLONG ListCntrl(CResData* res, TGuiCtrl*& entry, TGuiCtrl* enclosing);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/comm/comm_fixture.h"
 
 namespace {
 
@@ -67,16 +67,11 @@ XLONG Spoil(SXPacket* p, SXPacketCNode*, XLONG&) {
   return 1;
 }
 
-class CommTest : public CorvexTest {
+class CommTest : public CommBaseTest {
 protected:
   void SetUp() override {
-    CorvexTest::SetUp();
     calls.clear();
-    ASSERT_EQ(CommBaseStartup(), 1);
-  }
-  void TearDown() override {
-    CommBaseExit();
-    CorvexTest::TearDown();
+    CommBaseTest::SetUp();
   }
   // An initialised node of this process.
   static void MakeNode(CCommNode& node, const char* name, XULONG id, XULONG type) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/comm/comm_fixture.h"
 
 namespace {
 
@@ -20,16 +20,11 @@ const char* Said(CKCBL& doc) {
   return doc.FindItem("Say") ? doc.GetString(0) : nullptr;
 }
 
-class NodeTest : public CorvexTest {
+class NodeTest : public CommBaseTest {
 protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
-  }
   void TearDown() override {
     nodes.clear();
-    CommBaseExit();
-    CorvexTest::TearDown();
+    CommBaseTest::TearDown();
   }
   CCommNode* Make(const char* name, XULONG id, XULONG type) {
     nodes.push_back(std::make_unique<CCommNode>());

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/comm/comm_fixture.h"
 
 namespace {
 
@@ -65,17 +65,7 @@ SXPacket* Raw(const std::string& data) {
   return BuildPacket(PACKET_TYPE_RAW, 0, "", 0, 0, data.data(), static_cast<XULONG>(data.size()));
 }
 
-class RoutingTest : public CorvexTest {
-protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
-  }
-  void TearDown() override {
-    CommBaseExit();
-    CorvexTest::TearDown();
-  }
-};
+class RoutingTest : public CommBaseTest {};
 
 TEST_F(RoutingTest, RegistrationsCountIgnoringCaseAndUnregisterExactly) {
   Link a;

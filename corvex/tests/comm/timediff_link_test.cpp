@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "corvex/tests/comm/comm_fixture.h"
 #include "corvex/tests/comm/comm_objects_support.h"
-#include "corvex/tests/support/fixture.h"
 
 namespace {
 
@@ -44,17 +44,7 @@ int ServeTime(int portPipe) {
   return server.GetState() == CTimeDiffServer::STATE_FINISHED ? 0 : 5;
 }
 
-class TimeDiffLinkTest : public CorvexTest {
-protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
-  }
-  void TearDown() override {
-    CommBaseExit();
-    CorvexTest::TearDown();
-  }
-};
+class TimeDiffLinkTest : public CommBaseTest {};
 
 TEST_F(TimeDiffLinkTest, ClientLearnsTheOffsetOverTcp) {
   int fds[2];

@@ -1,19 +1,17 @@
 // The clock-offset exchange between a server and a client node of one process, on the fake clock.
 #include <string>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/comm/comm_fixture.h"
 
-class TimeDiffTest : public CorvexTest {
+class TimeDiffTest : public CommBaseTest {
 protected:
   void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
+    CommBaseTest::SetUp();
     xTestSetFakeClock(true, 1);
   }
   void TearDown() override {
     xTestSetFakeClock(false, 0);
-    CommBaseExit();
-    CorvexTest::TearDown();
+    CommBaseTest::TearDown();
   }
 
   template <class Side>
