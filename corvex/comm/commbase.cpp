@@ -93,9 +93,8 @@ void CCommBase::NoteLinkError(const char* text) {
   linkError = xStrDup(text ? text : "");
 }
 
-XLONG CCommBase::Fail(const char* text) {
-  return xErrorf("%s (classname: %s objectname: %s)", text, GetClassName(),
-                 objName ? objName : "(null)");
+XLONG CCommBase::Fail(const char* text, bool keepCause) {
+  return xCommFail(text, GetClassName(), objName, keepCause);
 }
 
 XLONG CCommBase::DeleteCurrent(CLList& queue) {
@@ -278,6 +277,15 @@ bool xCommObjName(char*& field, const char* fallback, const char* first, const c
   if (joined) snprintf(joined, n, "%s%s%s", parts[0], parts[1], parts[2]);
   field = joined ? joined : xStrDup(fallback);
   return joined != nullptr;
+}
+
+XLONG xCommFail(const char* text, const char* className, const char* objName, bool keepCause) {
+  // The cause is copied first: the new text is written over it.
+  char cause[CErrorBase::TEXT_SIZE] = "";
+  CErrorBase* e = xGetErrorObject();
+  if (keepCause && e) snprintf(cause, sizeof(cause), ": %s", e->GetError(nullptr));
+  return xErrorf("%s (classname: %s objectname: %s)%s", text, className,
+                 objName ? objName : "(null)", cause);
 }
 
 XLONG CCommBase::SetObjName(const char* name) {

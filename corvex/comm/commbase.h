@@ -157,8 +157,9 @@ public:
   const char* GetErrorMessage();
 
 protected:
-  // Records "<text> (classname: <class> objectname: <name>)"; returns 0.
-  XLONG Fail(const char* text);
+  // Records "<text> (classname: <class> objectname: <name>)"; with `keepCause`, followed by
+  // ": <the text recorded before>". Returns 0.
+  XLONG Fail(const char* text, bool keepCause = false);
   // 1, or the out-of-memory text of SetObjName.
   XLONG NameResult(bool stored);
   static XLONG DeleteCurrent(CLList& queue);
@@ -261,6 +262,10 @@ CORVEX_API XLONG SendCommNodeToAllComm(CCommBase* source, SXPacket* packet);
 // in decimal, in which case `fallback` stands when memory runs out. False when out of memory.
 bool xCommObjName(char*& field, const char* fallback, const char* first, const char* second,
                   const XULONG* number);
+// Records "<text> (classname: <className> objectname: <objName>)"; with `keepCause`, followed by
+// ": <the text recorded before>", so that the owner still reads why a lower layer gave up.
+// Returns 0.
+XLONG xCommFail(const char* text, const char* className, const char* objName, bool keepCause);
 
 // Items whose keyword is `keyword` (ignoring case) are logged with every value as "xxxxx", beside
 // those whose keyword contains "pass" and the login and user-info requests.

@@ -47,7 +47,11 @@ XLONG CCommLocalClient::Connect() {
 }
 
 XLONG CCommLocalClient::ConnectStep(XLONG stepResult, const char* stepFailure) {
-  if (!stepResult) return xErrorTxt(stepFailure);
+  // The owner reads why the socket layer gave up, in the failure text and as the link's error.
+  if (!stepResult) {
+    NoteLinkError();
+    return xErrorf("%s: %s", stepFailure, GetLinkError());
+  }
   if (!connected) return 1;
   if (!ConnectInit()) {
     ConnectExit();

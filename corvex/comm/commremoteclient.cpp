@@ -75,7 +75,12 @@ XLONG CCommRemoteClient::Connect() {
 }
 
 XLONG CCommRemoteClient::ConnectStep(XLONG stepResult, const char* stepFailure) {
-  if (!stepResult) return Fail(stepFailure);
+  // The owner reads why the socket layer gave up (a certificate's verify result, a refusal), in
+  // the failure text and as the link's error.
+  if (!stepResult) {
+    NoteLinkError();
+    return Fail(stepFailure, true);
+  }
   if (!connected) return 1;
   if (!ConnectInit()) {
     ConnectExit();

@@ -14,7 +14,8 @@ const XULONG kLoopback = XULONG_FromProcToStd(0x7F000001);
 
 // One look for a client (or a wait for one, blocked) and the callback for it. A rejected client
 // is closed; the non-blocked turn forgets the accepted socket either way, the blocked one keeps
-// a handed-over socket until the next accept. 0 when the socket layer failed.
+// a handed-over socket until the next accept. 0 when the socket layer failed, a client that
+// failed its first handshake step included; its text is the cause the handler keeps.
 template <class Execute>
 XLONG ListenTurn(SCommListen& l, XLONG& running, bool blocked, Execute execute) {
   XLONG accepted = 0;
@@ -115,7 +116,8 @@ XLONG CCommLocalServer::NonBlockedHandler() {
     return Fail(
         "CCommLocalServer::NonBlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, false, [this] { return ExecuteCallback(); }))
-    return Fail("CCommLocalServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE");
+    return Fail("CCommLocalServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE",
+                true);
   return 1;
 }
 
@@ -126,7 +128,7 @@ XLONG CCommLocalServer::BlockedHandler(XLONG) {
   if (running != 1)
     return Fail("CCommLocalServer::BlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, true, [this] { return ExecuteCallback(); }))
-    return Fail("CCommLocalServer::BlockedHandler: xBlockedListenHandler returned FALSE");
+    return Fail("CCommLocalServer::BlockedHandler: xBlockedListenHandler returned FALSE", true);
   return 1;
 }
 
@@ -223,7 +225,8 @@ XLONG CCommRemoteServer::NonBlockedHandler() {
     return Fail(
         "CCommRemoteServer::NonBlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, false, [this] { return ExecuteCallback(); }))
-    return Fail("CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE");
+    return Fail("CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE",
+                true);
   return 1;
 }
 
@@ -235,7 +238,7 @@ XLONG CCommRemoteServer::BlockedHandler(XLONG) {
     return Fail(
         "CCommRemoteServer::BlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, true, [this] { return ExecuteCallback(); }))
-    return Fail("CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE");
+    return Fail("CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE", true);
   return 1;
 }
 

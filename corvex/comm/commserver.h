@@ -31,8 +31,9 @@ public:
   const char* GetErrorMessage();
 
 protected:
-  // Records "<text> (classname: <class> objectname: <name>)"; returns 0.
-  XLONG Fail(const char* text);
+  // Records "<text> (classname: <class> objectname: <name>)"; with `keepCause`, followed by
+  // ": <the text recorded before>". Returns 0.
+  XLONG Fail(const char* text, bool keepCause = false);
 
   char* objName;
 };

@@ -19,9 +19,8 @@ CCommBaseServer::CCommBaseServer() : objName(xStrDup(kDefaultName)) {}
 
 CCommBaseServer::~CCommBaseServer() { delete[] objName; }
 
-XLONG CCommBaseServer::Fail(const char* text) {
-  return xErrorf("%s (classname: %s objectname: %s)", text, GetClassName(),
-                 objName ? objName : "(null)");
+XLONG CCommBaseServer::Fail(const char* text, bool keepCause) {
+  return xCommFail(text, GetClassName(), objName, keepCause);
 }
 
 const char* CCommBaseServer::GetErrorMessage() {

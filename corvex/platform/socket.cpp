@@ -414,15 +414,17 @@ XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, SXSockAddr&
   NoDelay(s);
   FillAddr(addr, sa);
   if (!xTlsOn(c)) return 1;
-  XLONG dummy = 0;
+  // The record is the listener's: a client that fails here takes only its own connection with
+  // it, and the context serves every later client.
   if (!xTlsNewConnection(s, c, true, "xAcceptIncomingConnection: SSL_new failed.")) {
-    Drop(acceptedSock, dummy, c);
+    xSocketCloseHandle(acceptedSock);
     return 0;
   }
   // The server's handshake starts here; the link's xSocketHandler steps finish it.
   xSocketSetDeadline(s, xSocketTimeout(c));
   if (xTlsHandshakeStep(c, "xAcceptIncomingConnection: SSL_accept failed.") == TLS_FAILED) {
-    Drop(acceptedSock, dummy, c);
+    xSocketCloseHandle(acceptedSock);
+    xTlsFreeConnection(c);
     return 0;
   }
   return 1;

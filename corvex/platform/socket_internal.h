@@ -29,6 +29,8 @@ XLONG xTlsHandshakeStep(SCryptData* c, const char* failure);
 bool xTlsHandshaking(const SCryptData* c, XSOCKET sock, bool* wantWrite);
 // Sends close_notify once without waiting for the peer's.
 void xTlsShutdown(SCryptData* c);
+// Frees the connection of the record; its context stays.
+void xTlsFreeConnection(SCryptData* c);
 // Frees the connection and the context of the record.
 void xTlsFree(SCryptData* c);
 enum { XIO_FAILED = -1, XIO_CLOSED = -2 };

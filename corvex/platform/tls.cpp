@@ -258,9 +258,13 @@ void xTlsShutdown(SCryptData* c) {
   }
 }
 
-void xTlsFree(SCryptData* c) {
+void xTlsFreeConnection(SCryptData* c) {
   SSL_free(c->sslConnection);
   c->sslConnection = nullptr;
+}
+
+void xTlsFree(SCryptData* c) {
+  xTlsFreeConnection(c);
   SSL_CTX_free(c->sslContext);
   c->sslContext = nullptr;
 }

@@ -110,26 +110,38 @@ TEST_F(ClientServerTest, TlsClientWithoutCaIsRefused) {
             "CCommRemoteClient objectname: default comm object)");
 }
 
-// A plain TCP peer of the listener, outside the framework.
-int RawPeer(XUWORD port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = kLoopback;
-  sa.sin_port = htons(port);
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
-  return fd;
-}
-
-void CloseWithReset(int fd) {
-  const linger l{1, 0};
-  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
-  close(fd);
-}
-
-// Lets loopback deliver what was just sent or closed.
-void Settle() {
-  Until([] { return false; }, 30);
+// The owner of a dial the socket layer gave up on reads why, in the text and as the link's error.
+TEST_F(ClientServerTest, RefusedDialKeepsTheSocketReason) {
+  XUWORD port = 0;
+  {
+    Listener gone;  // a port that nobody listens on any more
+    port = gone.addr.port;
+  }
+  const std::string refused = "WSAECONNREFUSED: Connection refused";
+  const auto dial = [&](CCommBase& client, const std::function<XLONG()>& step) {
+    XLONG r = 1;
+    Until([&] { return !(r = step()) || client.IsConnected(); });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(std::string(client.GetLinkError()), refused);
+  };
+  CCommLocalClient local;
+  ASSERT_EQ(local.Startup(), 1);
+  local.SetPort(port);
+  ASSERT_EQ(local.Connect(), 1);
+  dial(local, [&] { return local.NonBlockedConnectHandler(); });
+  EXPECT_EQ(
+      LastError(),
+      "CCommLocalClient::NonBlockedConenctHandler: xNonBlockedConnectHandler returned FALSE: " +
+          refused);
+  CCommRemoteClient remote;
+  ASSERT_EQ(remote.Startup(), 1);
+  remote.SetRemoteLocation("127.0.0.1", port);
+  ASSERT_EQ(remote.Connect(), 1);
+  dial(remote, [&] { return remote.BlockedConnectHandler(1000); });
+  EXPECT_EQ(LastError(),
+            "CCommRemoteClient::BlockedConnectHandler: xBlockedConnectHandler returned FALSE "
+            "(classname: CCommRemoteClient objectname: default comm object): " +
+                refused);
 }
 
 TEST_F(ClientServerTest, PeerCloseIsSeenWithinOneTurn) {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the comm object tests: listeners whose callback hands each accepted socket to a new
 // remote client, clients that dial them, and a frame loop driven until something holds.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -59,6 +62,28 @@ inline bool Turn(CCommRemoteServer* server, std::vector<CCommRemoteClient*> conn
         return done();
       },
       ms);
+}
+
+// A plain TCP peer of the listener, outside the framework.
+inline int RawPeer(XUWORD port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = kLoopback;
+  sa.sin_port = htons(port);
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+  return fd;
+}
+
+inline void CloseWithReset(int fd) {
+  const linger l{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+  close(fd);
+}
+
+// Lets loopback deliver what was just sent or closed.
+inline void Settle() {
+  Until([] { return false; }, 30);
 }
 
 inline bool InRemoteList(CCommBase* comm) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "corvex/corvex.h"
 
@@ -97,10 +98,41 @@ inline XLONG Dial(End& e, XUWORD port, const char* host = "127.0.0.1") {
   return r;
 }
 
-inline std::string Frame(const std::string& data) {
+// One frame as bytes: raw when `type` is PACKET_TYPE_RAW, else a node frame from a client node.
+inline std::string Frame(const std::string& data, XUBYTE type = PACKET_TYPE_RAW,
+                         const char* node = nullptr, XULONG id = 0) {
   SXPacket* p =
-      BuildPacket(PACKET_TYPE_RAW, 0, nullptr, 0, 0, data.data(), static_cast<XULONG>(data.size()));
-  std::string s(reinterpret_cast<char*>(p), data.size() + 12);
-  delete[] reinterpret_cast<XUBYTE*>(p);
+      BuildPacket(type, id, node, type == PACKET_TYPE_RAW ? XULONG{0} : XULONG{CNODE_CLIENT}, 0,
+                  data.data(), static_cast<XULONG>(data.size()));
+  XULONG size = 0;
+  p->GetPacketSize(size);
+  std::string s(reinterpret_cast<char*>(p), size);
+  xDeletePacket(p);
   return s;
+}
+
+// The data of each whole frame of type `type` in a byte stream, in order.
+inline std::vector<std::string> FrameData(const std::string& stream, XUBYTE type) {
+  std::vector<std::string> out;
+  for (size_t pos = 0; pos + SXPacket::HEADER_SIZE <= stream.size();) {
+    std::string frame = stream.substr(pos, SXPacket::HEADER_SIZE);
+    XULONG size = 0;
+    if (!reinterpret_cast<SXPacket*>(frame.data())->GetPacketSize(size) ||
+        size < SXPacket::HEADER_SIZE || pos + size > stream.size())
+      break;
+    frame = stream.substr(pos, size);
+    pos += size;
+    XUBYTE got = 0;
+    reinterpret_cast<SXPacket*>(frame.data())->GetPacketType(got);
+    if (got != type) continue;
+    XULONG id, nodeType, session, dataSize;
+    char* name;
+    XUBYTE* data;
+    if (ExtractPacket(reinterpret_cast<SXPacket*>(frame.data()), got, id, name, nodeType, session,
+                      data, dataSize) != 1)
+      break;
+    out.emplace_back(reinterpret_cast<char*>(data), dataSize);
+    delete[] data;
+  }
+  return out;
 }

@@ -1,18 +1,15 @@
 // TLS links against the openssl program and against ourselves. Keys and certificates are made
 // here at test time: a CA, a server certificate (RSA 2048) for 127.0.0.1 and localhost, one from
-// a foreign CA, and one from our CA naming another host only.
-#include <dirent.h>
-#include <fcntl.h>
+// a foreign CA, one from our CA naming another host only, and one from our CA that has expired.
 #include <openssl/ssl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
-#include "corvex/tests/comm/link_support.h"
+#include "corvex/tests/comm/comm_objects_support.h"
+#include "corvex/tests/comm/openssl_peer.h"
 #include "corvex/tests/support/fixture.h"
 
 namespace {
@@ -20,75 +17,6 @@ namespace {
 // Our TLS must not lean on the system's OpenSSL configuration (Debian's raises the minimum
 // itself), so the whole program, the openssl peers included, runs with an empty one.
 const int kEmptyConfig = setenv("OPENSSL_CONF", "/dev/null", 1);
-
-// The openssl program as a peer: stdin held open through a pipe, stdout into a file.
-struct Peer {
-  pid_t pid = -1;
-  int in = -1;
-  Peer(const std::vector<std::string>& args, const char* out, const char* input = nullptr) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid = fork();
-    if (pid == 0) {
-      dup2(input ? open(input, O_RDONLY) : fds[0], 0);
-      dup2(open(out, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-      dup2(open("peer-err.txt", O_WRONLY | O_CREAT | O_APPEND, 0600), 2);
-      close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>("openssl")};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp("openssl", argv.data());
-      _exit(127);
-    }
-    close(fds[0]);
-    in = fds[1];
-  }
-  // The port the peer listens on, read from the kernel's socket table.
-  XUWORD ListeningPort() {
-    XUWORD port = 0;
-    Until([&] {
-      std::vector<std::string> inodes;
-      const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
-      if (DIR* d = opendir(fdDir.c_str())) {
-        while (dirent* e = readdir(d)) {
-          char link[64] = {0};
-          if (readlink((fdDir + "/" + e->d_name).c_str(), link, sizeof(link) - 1) > 0 &&
-              strncmp(link, "socket:[", 8) == 0)
-            inodes.emplace_back(link + 8, strlen(link) - 9);
-        }
-        closedir(d);
-      }
-      std::ifstream tcp("/proc/net/tcp");
-      std::string line;
-      while (std::getline(tcp, line)) {
-        char local[64], remote[64], state[8];
-        unsigned long inode = 0;
-        if (sscanf(line.c_str(), "%*d: %63s %63s %7s %*s %*s %*s %*s %*s %lu", local, remote, state,
-                   &inode) == 4 &&
-            strcmp(state, "0A") == 0)
-          for (const std::string& i : inodes)
-            if (i == std::to_string(inode))
-              port = static_cast<XUWORD>(strtoul(strchr(local, ':') + 1, nullptr, 16));
-      }
-      return port != 0;
-    });
-    return port;
-  }
-  // Closes its stdin (it stops at EOF) and waits for it.
-  int Finish() {
-    if (in >= 0) close(in);
-    in = -1;
-    int status = 0;
-    Until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000);
-    return status;
-  }
-  ~Peer() {
-    if (in >= 0) {
-      kill(pid, SIGTERM);
-      Finish();
-    }
-  }
-};
 
 class TlsTest : public CorvexTest {
 protected:
@@ -99,16 +27,17 @@ protected:
         "set -e; exec 2>certs.log;"
         "req() { openssl req -newkey rsa:2048 -nodes -subj \"/CN=$1\" \"${@:2}\"; };"
         "sign() { printf 'subjectAltName=%s\\n' \"$4\" > $1.ext;"
-        "  openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days 2"
+        "  $3 openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days 2"
         "  -out $1.pem -extfile $1.ext; };"
         "ca() { openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
         "  -days 2 -subj \"/CN=$1\" -keyout $2.key -out $2.pem; };"
         "ca TestCA ca;"
         "ca ForeignCA foreign-ca;"
         "req localhost -keyout srv.key -out srv.csr;"
-        "sign srv ca x IP:127.0.0.1,DNS:localhost;"
-        "sign foreign foreign-ca x IP:127.0.0.1,DNS:localhost;"
-        "sign other ca x DNS:other.test";
+        "sign srv ca \"\" IP:127.0.0.1,DNS:localhost;"
+        "sign foreign foreign-ca \"\" IP:127.0.0.1,DNS:localhost;"
+        "sign other ca \"\" DNS:other.test;"
+        "sign expired ca \"faketime -f -3d\" IP:127.0.0.1,DNS:localhost";
     ASSERT_EQ(std::system(("/bin/bash -c '" + Escape(script) + "'").c_str()), 0)
         << ReadFile("certs.log");
     ASSERT_EQ(xStartupSockets(started, 1, client.crypt), 1);
@@ -275,6 +204,62 @@ TEST_F(TlsTest, OpensslClientFrameReachesOurListener) {
   delete[] data;
   Release(link, s);
   peer.Finish();
+}
+
+// A comm object whose dial is refused tells its owner why, each reason in its own words.
+class TlsDialTest : public TlsTest {
+protected:
+  void SetUp() override {
+    TlsTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+  }
+  void TearDown() override {
+    CommBaseExit();
+    TlsTest::TearDown();
+  }
+};
+
+TEST_F(TlsDialTest, RefusedDialKeepsTheVerifyReason) {
+  const struct {
+    const char* cert;
+    const char* reason;
+  } cases[] = {
+      {"expired.pem", "certificate has expired"},
+      {"other.pem", "IP address mismatch"},
+      {"foreign.pem", "unable to get local issuer certificate"},
+  };
+  for (const auto& c : cases) {
+    for (const bool blocked : {false, true}) {
+      SCOPED_TRACE(std::string(c.cert) + (blocked ? " blocked" : " non-blocked"));
+      Peer server = Server(c.cert);
+      CCommRemoteClient dialer;
+      ASSERT_EQ(dialer.Startup(), 1);
+      dialer.SetRemoteLocation("127.0.0.1", server.ListeningPort());
+      dialer.SetEncryption(1);
+      dialer.SetEncryptionCAFile("ca.pem");
+      ASSERT_EQ(dialer.Connect(), 1) << LastError();
+      XLONG r = 1;
+      if (blocked) {
+        r = dialer.BlockedConnectHandler(5000);
+      } else {
+        Until([&] { return !(r = dialer.NonBlockedConnectHandler()) || dialer.IsConnected(); });
+      }
+      EXPECT_EQ(r, 0);
+      const std::string handler = blocked ? "BlockedConnectHandler" : "NonBlockedConnectHandler";
+      const std::string text = LastError(), link = dialer.GetLinkError();
+      EXPECT_EQ(
+          text.rfind("CCommRemoteClient::" + handler + ": x" + handler + " returned FALSE", 0), 0u)
+          << text;
+      EXPECT_NE(text.find("SSL_connect failed."), std::string::npos) << text;
+      for (const auto& other : cases) {
+        const bool own = &other == &c;
+        EXPECT_EQ(text.find(other.reason) != std::string::npos, own) << text;
+        EXPECT_EQ(link.find(other.reason) != std::string::npos, own) << link;
+      }
+      EXPECT_EQ(dialer.IsConnected(), 0);
+      server.Finish();
+    }
+  }
 }
 
 // Drives both of our own ends until the client is up and the server has finished its handshake.
