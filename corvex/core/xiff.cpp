@@ -110,6 +110,8 @@ XLONG CXIFF::EndChunk() {
 
 XLONG CXIFF::ReadHeader(const char* want, XLONG* match, XULONG* size, XULONG* bodyStart,
                         bool endIsQuiet, const char* origin) {
+  // The end-of-file test below needs a stream.
+  if (!levels || !stream) return xErrorf("CXIFF::%s: No open file", origin);
   bool same = want != nullptr;
   size_t i = 0;
   for (size_t n = 0;; n++) {

@@ -228,3 +228,81 @@ TEST_F(XiffTest, ReadWriteOpenEntersAndPatchesInPlace) {
   x.Close();
   EXPECT_EQ(ReadFile("rw.xiff"), Chunk("XIFF", Chunk("V", std::string("\x09\0\0\0", 4))));
 }
+
+TEST_F(XiffTest, EveryCallOnAClosedFileFailsWithAnError) {
+  // Where the reads put what they read.
+  struct Out {
+    char text[8];
+    XBYTE b;
+    XWORD w;
+    XLONG l;
+    XULONG u;
+    XFLOAT f;
+    XDOUBLE d;
+  };
+  struct Call {
+    const char* what;
+    XLONG (*run)(CXIFF& x, Out& o);
+    XLONG result;  // expected; 1 only where the call has nothing to do with the file
+  };
+  static const Call calls[] = {
+      {"Read", [](CXIFF& x, Out& o) { return x.Read(o.text, sizeof(o.text)); }, 0},
+      {"Write", [](CXIFF& x, Out&) { return x.Write("abcd", 4); }, 0},
+      {"ReadByte", [](CXIFF& x, Out& o) { return x.ReadByte(&o.b); }, 0},
+      {"WriteByte", [](CXIFF& x, Out&) { return x.WriteByte(static_cast<XBYTE>(1)); }, 0},
+      {"ReadWord", [](CXIFF& x, Out& o) { return x.ReadWord(&o.w); }, 0},
+      {"WriteWord", [](CXIFF& x, Out&) { return x.WriteWord(static_cast<XWORD>(1)); }, 0},
+      {"ReadLong", [](CXIFF& x, Out& o) { return x.ReadLong(&o.l); }, 0},
+      {"WriteLong", [](CXIFF& x, Out&) { return x.WriteLong(XLONG{1}); }, 0},
+      {"ReadFloat", [](CXIFF& x, Out& o) { return x.ReadFloat(&o.f); }, 0},
+      {"WriteFloat", [](CXIFF& x, Out&) { return x.WriteFloat(1.0f); }, 0},
+      {"ReadDouble", [](CXIFF& x, Out& o) { return x.ReadDouble(&o.d); }, 0},
+      {"WriteDouble", [](CXIFF& x, Out&) { return x.WriteDouble(1.0); }, 0},
+      {"Seek", [](CXIFF& x, Out&) { return x.Seek(0, XSEEK_START); }, 0},
+      {"GetPos", [](CXIFF& x, Out& o) { return x.GetPos(&o.u, 0); }, 0},
+      {"GetSize", [](CXIFF& x, Out& o) { return x.GetSize(&o.u); }, 0},
+      {"ReadString", [](CXIFF& x, Out& o) { return x.ReadString(o.text, sizeof(o.text)); }, 0},
+      {"Print", [](CXIFF& x, Out&) { return x.Print("%d", 1); }, 0},
+      {"Flush", [](CXIFF& x, Out&) { return x.Flush(); }, 0},
+      {"AddChunk", [](CXIFF& x, Out&) { return x.AddChunk("A", 0); }, 0},
+      {"EnterChunk", [](CXIFF& x, Out&) { return x.EnterChunk(); }, 0},
+      {"ExitChunk", [](CXIFF& x, Out&) { return x.ExitChunk(); }, 0},
+      {"FindChunk", [](CXIFF& x, Out& o) { return x.FindChunk("A", &o.u, 0); }, 0},
+      {"FindChunk from here", [](CXIFF& x, Out&) { return x.FindChunk("A", nullptr, 1); }, 0},
+      {"FirstChunk", [](CXIFF& x, Out&) { return x.FirstChunk(); }, 0},
+      {"NextChunk", [](CXIFF& x, Out&) { return x.NextChunk(); }, 0},
+      // Nothing to do without a file: no chunk is open, and the window is only stored.
+      {"EndChunk", [](CXIFF& x, Out&) { return x.EndChunk(); }, 1},
+      {"SetFileBounds", [](CXIFF& x, Out&) { return x.SetFileBounds(0, 0); }, 1},
+  };
+  WriteFile("text.txt", "no chunks here");
+  struct State {
+    const char* what;
+    const char* open;  // the file Open is tried on first, or null
+  } states[] = {{"never opened", nullptr},
+                {"after Open of a non-XIFF file", "text.txt"},
+                {"after Open of a missing file", "none.xiff"}};
+  for (const State& s : states) {
+    CXIFF x;
+    if (s.open) {
+      ASSERT_EQ(x.Open(s.open, XFILE_READ), 0) << s.what;
+    }
+    for (const Call& c : calls) {
+      SCOPED_TRACE(std::string(s.what) + ": " + c.what);
+      xGetErrorObject()->Clear();
+      Out out{};
+      EXPECT_EQ(c.run(x, out), c.result);
+      if (c.result == 0) {
+        EXPECT_NE(LastCode(), XERR_NONE);
+      }
+      EXPECT_EQ(x.IsOpen(), 0);
+    }
+    x.Close();
+    x.Close();
+    // Nothing of the failed calls stays behind.
+    ASSERT_EQ(x.Open("after.xiff", XFILE_WRITE), 1) << s.what;
+    ASSERT_EQ(x.AddChunk("A", 0), 1);
+    x.Close();
+    EXPECT_EQ(ReadFile("after.xiff"), Chunk("XIFF", Chunk("A", "")));
+  }
+}
