@@ -30,7 +30,8 @@ public:
   bool IsArray() const { return slots[used - 1].kind == KCBL_VALUE_ARRAY; }
   void EndElement();
   // Ends the open string. An array keeps a pending element that holds text; an empty one only
-  // with `keepEmpty` and when it follows a separator.
+  // with `keepEmpty` (the reader: "{x,}" is two elements wherever it stands) and when it follows
+  // a separator.
   void Close(bool keepEmpty = false);
   // Forgets the open string.
   void Cancel();

@@ -125,7 +125,7 @@ bool CKCBLReader::Item() {
       if (braces) {
         b.EndElement();
       } else {
-        b.Close();
+        b.Close(true);
         b.Open(KCBL_VALUE_PLAIN);
         inKeyword = false;
         touched = false;

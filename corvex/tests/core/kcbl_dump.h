@@ -1,7 +1,9 @@
 #pragma once
 // Dumps of a KCBL document's tree, made through the document's own cursor walk.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "corvex/corvex.h"
 
@@ -114,4 +116,35 @@ inline std::string KcblText(CKCBL& k) {
   if (!k.Export(buffer.data(), size + 1, &length, 0)) return "<Export failed>";
   // An empty document reports length 1 (its NUL); no text holds a NUL.
   return std::string(buffer.c_str());
+}
+
+// The tree of each file as the Python reference reader (kcbl_reference.py, written from the text
+// rules alone) sees it, in KcblHexDump's form. On failure fewer dumps than files come back and
+// `error` holds what the reader printed.
+inline std::vector<std::string> KcblReferenceDumps(const std::vector<std::string>& files,
+                                                   std::string* error) {
+  std::vector<std::string> dumps;
+  const char* src = std::getenv("CORVEX_TEST_SRC");
+  if (!src) {
+    *error = "CORVEX_TEST_SRC is not set";
+    return dumps;
+  }
+  std::string command =
+      std::string("/usr/bin/python3 ") + src + "/corvex/tests/core/kcbl_reference.py";
+  for (const std::string& f : files) command += " " + f;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    *error = "cannot start " + command;
+    return dumps;
+  }
+  std::string output;
+  char chunk[65536];
+  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
+  if (pclose(pipe) != 0) {
+    *error = output.substr(0, 2000);
+    return dumps;
+  }
+  for (size_t at = 0, end; (end = output.find("==\n", at)) != std::string::npos; at = end + 3)
+    dumps.push_back(output.substr(at, end - at));
+  return dumps;
 }

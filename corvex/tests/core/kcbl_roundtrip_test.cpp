@@ -98,7 +98,7 @@ private:
             *out += "{";
             open++;
           }
-          *out += Word();
+          if (!Chance(10)) *out += Word();  // now and then an empty element
           if (open && Chance(30)) {
             *out += "}";
             open--;
@@ -255,24 +255,13 @@ TEST_F(KcblRoundTrip, RandomDocuments) {
   }
 
   // The independent reader, over every exported text at once.
-  const char* src = std::getenv("CORVEX_TEST_SRC");
-  ASSERT_NE(src, nullptr);
-  std::string command =
-      std::string("/usr/bin/python3 ") + src + "/corvex/tests/core/kcbl_reference.py";
-  for (const Doc& d : docs) command += " " + d.file;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char chunk[65536];
-  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-  ASSERT_EQ(pclose(pipe), 0) << output.substr(0, 2000);
-  size_t at = 0;
-  for (const Doc& d : docs) {
-    const size_t end = output.find("==\n", at);
-    ASSERT_NE(end, std::string::npos) << d.file;
-    EXPECT_EQ(output.substr(at, end - at), d.tree) << d.file << "\n" << ReadFile(d.file);
-    at = end + 3;
-  }
+  std::vector<std::string> files;
+  for (const Doc& d : docs) files.push_back(d.file);
+  std::string error;
+  const std::vector<std::string> dumps = KcblReferenceDumps(files, &error);
+  ASSERT_EQ(dumps.size(), docs.size()) << error;
+  for (size_t i = 0; i < docs.size(); i++)
+    EXPECT_EQ(dumps[i], docs[i].tree) << docs[i].file << "\n" << ReadFile(docs[i].file);
 }
 
 }  // namespace

@@ -88,6 +88,47 @@ TEST_F(KcblSyntax, ReaderErrorsKeepEarlierLines) {
   }
 }
 
+// An empty last element counts the same whether the line ends after the array or another value
+// follows, and the written form of such an array reads back unchanged.
+TEST_F(KcblSyntax, EmptyLastElementsSurviveAndRoundTrip) {
+  struct Case {
+    std::string text, tree, written;
+  };
+  const Case cases[] = {
+      {"a = {x,}\n", "a={x,}\n", "a = { x, }\n"},
+      {"a = {x,}, y\n", "a={x,}|y\n", "a = { x, }, y\n"},
+      {"a = {x,} = y\n", "a={x,}|y\n", "a = { x, }, y\n"},
+      {"a = {x,},\n  y\n", "a={x,}|y\n", "a = { x, }, y\n"},
+      {"a = {x,} ; c\n", "a={x,}|; c\n", "a = { x, }\t\t; c\n"},
+      {"a = { , }\n", "a={,}\n", "a = { , }\n"},
+      {"a = { , }, y\n", "a={,}|y\n", "a = { , }, y\n"},
+      {"a = {,,}, {x,}, y\n", "a={,,}|{x,}|y\n", "a = { , , }, { x, }, y\n"},
+      {"a = {x}, y\n", "a={x}|y\n", "a = { x}, y\n"},
+      {"a = {}, y\n", "a={}|y\n", "a = { }, y\n"},
+  };
+  std::vector<std::string> files;
+  std::vector<std::string> trees;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CKCBL k;
+    ASSERT_EQ(k.Import(c.text.c_str(), -1), 1) << LastError();
+    EXPECT_EQ(KcblDump(k), c.tree);
+    const std::string written = KcblText(k);
+    EXPECT_EQ(written, c.written);
+    CKCBL back;
+    ASSERT_EQ(back.Import(written.c_str(), -1), 1) << LastError();
+    EXPECT_EQ(KcblHexDump(back), KcblHexDump(k));
+    EXPECT_EQ(KcblText(back), written);
+    CorvexFuzzSeed("kcbl", c.text);
+    files.push_back("empty" + std::to_string(files.size()) + ".kcbl");
+    WriteFile(files.back(), c.text);
+    trees.push_back(KcblHexDump(k));
+  }
+  // The reference reader sees the same trees.
+  std::string error;
+  EXPECT_EQ(KcblReferenceDumps(files, &error), trees) << error;
+}
+
 TEST_F(KcblSyntax, WriterLayout) {
   CKCBL k;
   const XLONG seats[] = {1, 2, 3};
