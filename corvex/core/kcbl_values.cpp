@@ -1,6 +1,5 @@
 // Values as text: writing typed values into item records and reading them back.
 #include <cerrno>
-#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -99,10 +98,13 @@ bool ParseDouble(const char* s, double* v) {
   return true;
 }
 
+// The range is that of the rounded float: text just above FLT_MAX that rounds to it is FLT_MAX.
 bool ParseFloat(const char* s, float* v) {
-  double x;
-  if (!ParseDouble(s, &x) || (std::isfinite(x) && std::fabs(x) > FLT_MAX)) return false;
-  *v = static_cast<float>(x);
+  char* e;
+  errno = 0;
+  const float x = strtof(s, &e);
+  if (e == s || (errno == ERANGE && std::fabs(x) == HUGE_VALF)) return false;
+  *v = x;
   return true;
 }
 

@@ -1,4 +1,6 @@
 // KCBL documents: typed values, the cursor, searching, removing, and exporting into buffers.
+#include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +86,50 @@ TEST_F(KcblDocument, Getters) {
   EXPECT_EQ(k.GetDataType(0), 2);
   EXPECT_EQ(k.GetDataType(9), 2);  // the comment follows a comma and is dropped
   EXPECT_EQ(k.GetDataType(20), 2);
+}
+
+// A float's range is that of the value it rounds to: text that rounds to FLT_MAX is FLT_MAX.
+TEST_F(KcblDocument, FloatsAtTheEndOfTheRange) {
+  char nine[32], hex[32];
+  snprintf(nine, sizeof(nine), "%.9g", FLT_MAX);
+  snprintf(hex, sizeof(hex), "%a", FLT_MAX);
+  struct Case {
+    std::string text;
+    bool ok;
+    float value;
+  };
+  const Case cases[] = {
+      {nine, true, FLT_MAX},
+      {hex, true, FLT_MAX},
+      {std::string("-") + nine, true, -FLT_MAX},
+      {std::string("-") + hex, true, -FLT_MAX},
+      {"3.4028235e38", true, FLT_MAX},
+      {"3.5e38", false, 0},
+      {"-3.5e38", false, 0},
+      {"1e39", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CKCBL k;
+    ASSERT_TRUE(k.Import(("f = " + c.text + ", {" + c.text + "}\n").c_str(), -1));
+    float f = 0;
+    EXPECT_EQ(k.GetFloat(0, &f), c.ok ? 1 : 0);
+    float a[1] = {0};
+    EXPECT_EQ(k.GetFloatArray(1, a, 1), c.ok ? 1 : 0);
+    if (c.ok) {
+      EXPECT_EQ(f, c.value);
+      EXPECT_EQ(a[0], c.value);
+    }
+  }
+  // What the document writes for FLT_MAX reads back as FLT_MAX.
+  CKCBL k;
+  const float max[] = {FLT_MAX, -FLT_MAX};
+  ASSERT_TRUE(k.NewItem("f", KFLOAT, FLT_MAX, KFLOATARRAY, 2, max, KEND));
+  float f = 0, a[2] = {};
+  ASSERT_TRUE(k.GetFloat(0, &f));
+  ASSERT_TRUE(k.GetFloatArray(1, a, 2));
+  EXPECT_EQ(f, FLT_MAX);
+  EXPECT_EQ(a[1], -FLT_MAX);
 }
 
 TEST_F(KcblDocument, ArraysAndGetItem) {
