@@ -41,9 +41,16 @@ XLONG LookUpId(XLONG* openFlag, const char* op, size_t offset, size_t max, const
   return 1;
 }
 
+// A password that does not fit is refused as an answer (1 with result 0), before any file is read.
+XLONG RefuseLongPassword(const char* op) {
+  CDBConn::HandleError("%s:Password is longer than %u characters", op, XDB_PASSWORD_MAX);
+  return 1;
+}
+
+// Two password fields of 21 bytes, NUL or not, hold the same text.
 bool SamePassword(const char* a, const char* b) {
-  const size_t n = xDbFieldLength(a, XDB_PASSWORD_MAX);
-  return xDbFieldLength(b, XDB_PASSWORD_MAX) == n && memcmp(a, b, n) == 0;
+  const size_t n = xDbFieldLength(a, XDB_PASSWORD_MAX + 1);
+  return xDbFieldLength(b, XDB_PASSWORD_MAX + 1) == n && memcmp(a, b, n) == 0;
 }
 
 }  // namespace
@@ -64,6 +71,7 @@ XLONG CDBConn::CheckLogin(const char* op, const char* name, const char* password
   if (!started) return 0;
   result = 0;
   if (!name || !password) return HandleError("%s:username or password is invalid (NULL)", op);
+  if (!xDbPasswordFits(password)) return RefuseLongPassword(op);
   CDbRecordFile f(kDbUsers, &userFileOpen);
   if (!f.Ok()) return 0;
   obdbUser u;
@@ -79,7 +87,11 @@ XLONG CDBConn::CheckLogin(const char* op, const char* name, const char* password
     HandleError("Incorrect password specified");
     return 1;
   }
-  if (plain && xDbHashPassword(u.password, u.password)) xDbWriteUser(f, index, &u);
+  if (plain) {
+    // What was compared: the field's first 20 characters, even where a foreign file left no NUL.
+    xDbTerminateUser(&u);
+    if (xDbHashPassword(u.password, u.password)) xDbWriteUser(f, index, &u);
+  }
   if (id) *id = u.id;
   result = 1;
   return 1;
@@ -137,11 +149,13 @@ XLONG CDBConn::UpdateUserInfo(XULONG id, obdbUser* user, XLONG& result) {
     return HandleError(
         "UpdateUserInfo:Cash amount do not match existing database value, userid =%d",
         static_cast<XLONG>(id));
-  // The password comes as it was read (the stored form) or as the new plain text.
-  if (SamePassword(update.password, stored.password))
+  // The password comes as it was read (the stored form, kept as it is) or as a new plain text.
+  if (SamePassword(user->password, stored.password)) {
     memcpy(update.password, stored.password, sizeof(update.password));
-  else if (!xDbHashPassword(update.password, update.password))
-    return HandleError("Update failed");
+  } else {
+    if (!xDbPasswordFits(user->password)) return RefuseLongPassword("UpdateUserInfo");
+    if (!xDbHashPassword(update.password, update.password)) return HandleError("Update failed");
+  }
   if (!xDbWriteUser(f, index, &update)) return HandleError("Update failed");
   result = 1;
   return 1;
@@ -151,6 +165,7 @@ XLONG CDBConn::CreateUser(obdbUser* user, XULONG& number, const char*, const cha
   if (!started) return 0;
   result = 0;
   if (!user) return HandleError("CreateUser: NULL memory pointer passed to function");
+  if (!xDbPasswordFits(user->password)) return RefuseLongPassword("CreateUser");
   obdbUser record = *user;
   xDbTerminateUser(&record);
   CDbRecordFile f(kDbUsers, &userFileOpen);

@@ -32,18 +32,23 @@ bool Derive(const char* password, const XUBYTE* salt, XUBYTE* key) {
                            EVP_sha256(), kKeyBytes, key) == 1;
 }
 
-// The password as the field holds it: at most 20 characters.
-void Bounded(const char* password, char* out) {
-  const size_t n = strnlen(password, XDB_PASSWORD_MAX);
-  memcpy(out, password, n);
+// The text of a field of 21 bytes, NUL or not: at most 20 characters.
+void Bounded(const char* field, char* out) {
+  const size_t n = strnlen(field, XDB_PASSWORD_MAX);
+  memcpy(out, field, n);
   out[n] = 0;
 }
 
 }  // namespace
 
+bool xDbPasswordFits(const char* password) {
+  return password && strnlen(password, kField) <= XDB_PASSWORD_MAX;
+}
+
 XLONG xDbHashPassword(const char* password, char* out) {
+  if (!xDbPasswordFits(password)) return 0;
   char text[kField];
-  Bounded(password ? password : "", text);
+  Bounded(password, text);
   XUBYTE raw[kRawBytes];
   if (RAND_bytes(raw, kSaltBytes) != 1 || !Derive(text, raw, raw + kSaltBytes)) return 0;
   unsigned char encoded[4 * ((kRawBytes + 2) / 3) + 1];
@@ -57,7 +62,7 @@ XLONG xDbHashPassword(const char* password, char* out) {
 
 XLONG xDbCheckPassword(const char* stored, const char* password, bool* plain) {
   *plain = false;
-  if (!password) return 0;
+  if (!xDbPasswordFits(password)) return 0;
   if (IsHash(stored)) {
     unsigned char encoded[kChars + 2];
     memcpy(encoded, stored + 1, kChars);
@@ -65,21 +70,14 @@ XLONG xDbCheckPassword(const char* stored, const char* password, bool* plain) {
     encoded[kChars + 1] = 0;
     XUBYTE raw[kRawBytes + 1];
     if (EVP_DecodeBlock(raw, encoded, kChars + 1) != kRawBytes + 1) return 0;
-    // The field never held more than 20 characters, so neither did the text that was hashed.
-    char text[kField];
-    Bounded(password, text);
     XUBYTE key[kKeyBytes];
-    const bool derived = Derive(text, raw, key);
-    OPENSSL_cleanse(text, sizeof(text));
-    return derived && CRYPTO_memcmp(key, raw + kSaltBytes, kKeyBytes) == 0;
+    return Derive(password, raw, key) && CRYPTO_memcmp(key, raw + kSaltBytes, kKeyBytes) == 0;
   }
   // An entry from before hashing: the text itself, compared over the whole field.
   *plain = true;
   char a[kField] = {};
   char b[kField] = {};
   Bounded(stored, a);
-  const size_t n = strnlen(password, kField);
-  if (n > XDB_PASSWORD_MAX) return 0;
-  memcpy(b, password, n);
+  Bounded(password, b);
   return CRYPTO_memcmp(a, b, kField) == 0;
 }

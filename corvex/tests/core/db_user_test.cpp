@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -325,4 +326,83 @@ TEST_F(DbUserTest, QueueIsCappedAndDrainsOldestFirst) {
   EXPECT_EQ(Drain(), Texts{big.substr(1)});
   // Left queued on purpose: teardown frees them.
   for (int i = 0; i < 300; i++) CDBConn::HandleError("left %d", i);
+}
+
+// A password is at most 20 characters, the field's size: a longer one is refused everywhere, with
+// a text, whether the stored entry is a hash or an older plain one.
+TEST_F(DbUserTest, PasswordsLongerThanTheFieldAreRefused) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  const std::string twenty = letters.substr(0, 20);
+  const XULONG hashed = AddUser("hashed", twenty.c_str());
+  const XULONG plain = AddUser("plain", "secret");
+  obdbUser stored{};
+  XLONG result = 0;
+  ASSERT_EQ(db.GetUserInfo(hashed, &stored, result), 1);
+  // The plain user's entry as an older file holds it: the 20 characters and the NUL.
+  auto writePlain = [&] {
+    std::fstream file("obuser.db", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(sizeof(obdbUser) + offsetof(obdbUser, password)));
+    file.write(twenty.c_str(), 21);
+  };
+  // A record's field of 21 bytes holds what the caller copied in: a longer text fills it all.
+  auto intoField = [](char* field, const std::string& password) {
+    memset(field, 0, sizeof(obdbUser::password));
+    memcpy(field, password.data(), std::min(password.size(), sizeof(obdbUser::password)));
+  };
+
+  for (size_t length : {19u, 20u, 21u, 26u}) {
+    const std::string password = letters.substr(0, length);
+    SCOPED_TRACE(length);
+    const bool fits = length <= 20;
+    const auto refused = [](const char* op) {
+      return Texts{std::string(op) + ":Password is longer than 20 characters"};
+    };
+
+    obdbUser created{};
+    const std::string name = "new" + std::to_string(length);
+    strcpy(created.userName, name.c_str());
+    intoField(created.password, password);
+    XULONG number = 0;
+    result = 9;
+    EXPECT_EQ(db.CreateUser(&created, number, nullptr, nullptr, result), 1);
+    EXPECT_EQ(result, fits ? 1 : 0);
+    EXPECT_EQ(Drain(), fits ? Texts{} : refused("CreateUser"));
+    XULONG id = 0;
+    EXPECT_EQ(db.GetUserId(name.c_str(), id, result), 1);
+    EXPECT_EQ(result, fits ? 1 : 0);
+    Drain();
+
+    obdbUser changed = stored;
+    intoField(changed.password, password);
+    result = 9;
+    EXPECT_EQ(db.UpdateUserInfo(hashed, &changed, result), 1);
+    EXPECT_EQ(result, fits ? 1 : 0);
+    EXPECT_EQ(Drain(), fits ? Texts{} : refused("UpdateUserInfo"));
+    // A refusal changed nothing. Then back to the twenty characters.
+    const std::string now = fits ? password : twenty;
+    EXPECT_EQ(db.UserLogin("hashed", now.c_str(), "", 0, id, result), 1);
+    EXPECT_EQ(result, 1);
+    intoField(changed.password, twenty);
+    ASSERT_EQ(db.UpdateUserInfo(hashed, &changed, result), 1);
+    ASSERT_EQ(result, 1);
+    Drain();
+
+    // Logging in against the twenty characters: only those themselves match.
+    const Texts wrong{"Incorrect password specified"};
+    for (const char* user : {"hashed", "plain"}) {
+      SCOPED_TRACE(user);
+      writePlain();
+      id = 0;
+      result = 9;
+      EXPECT_EQ(db.UserLogin(user, password.c_str(), "", 0, id, result), 1);
+      EXPECT_EQ(result, length == 20 ? 1 : 0);
+      EXPECT_EQ(id, length == 20 ? (user[0] == 'h' ? hashed : plain) : 0);
+      EXPECT_EQ(Drain(), length == 20 ? Texts{} : fits ? wrong : refused("UserLogin"));
+      writePlain();
+      result = 9;
+      EXPECT_EQ(db.CheckUserNamePass(user, password.c_str(), result), 1);
+      EXPECT_EQ(result, length == 20 ? 1 : 0);
+      EXPECT_EQ(Drain(), length == 20 ? Texts{} : fits ? wrong : refused("CheckUserNamePass"));
+    }
+  }
 }
