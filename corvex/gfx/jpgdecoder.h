@@ -14,6 +14,7 @@ inline constexpr char JPG_PRECISION[] = "JPG - Unsupported sample precision";
 inline constexpr char JPG_MULTI_SCAN[] = "JPG - Multi-scan files are not supported";
 inline constexpr char JPG_SIZE[] = "JPG - Unsupported picture size";
 inline constexpr char JPG_SAMPLING[] = "JPG - Unsupported sampling factors";
+inline constexpr char JPG_COMPONENTS[] = "JPG - Unsupported number of colour components";
 inline constexpr char JPG_NOT_BASELINE[] = "Unhandle jpeg format. We only support baseline jpegs!";
 inline constexpr char JPG_NO_MEMORY[] = "Out of memory";
 

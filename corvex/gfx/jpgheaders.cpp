@@ -148,8 +148,9 @@ const char* CJPGDecoder::ReadFrameHeader() {
   if (!src.Word(&length) || !src.Byte(&precision)) return JPG_CORRUPT;
   if (precision != 8) return JPG_PRECISION;
   if (!src.Word(&h) || !src.Word(&w) || !src.Byte(&n)) return JPG_CORRUPT;
-  // Two components have no colour conversion: it would read a third.
-  if (n == 0 || n == 2 || n > MAX_COMPONENTS || length < 8 + 3 * n) return JPG_CORRUPT;
+  // Grey or Y, Cb, Cr only: other counts (CMYK, YCCK, two) would convert into wrong colours.
+  if (n != 1 && n != 3) return JPG_COMPONENTS;
+  if (length < 8 + 3 * n) return JPG_CORRUPT;
   if (h) height = h;
   width = w;
   count = n;

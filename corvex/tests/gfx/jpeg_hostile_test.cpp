@@ -8,6 +8,7 @@ using namespace jpegtest;
 namespace {
 
 constexpr char kCorrupt[] = "JPG - Corrupt file";
+constexpr char kComponents[] = "JPG - Unsupported number of colour components";
 
 class JpegHostileTest : public PictureTest {
 protected:
@@ -81,7 +82,12 @@ TEST_F(JpegHostileTest, HandMadeFiles) {
        Soi() + Jfif() + Segment(0xDB, "\x10" + std::string(64, '\1')), 0, kCorrupt},
       {"segment length below 2", Soi() + Jfif() + std::string("\xFF\xDB\x00\x01", 4), 0, kCorrupt},
       {"two components", ColourFile({{1, 1, 1, 0}, {2, 1, 1, 0}}, {{1, 0, 0}, {2, 0, 0}}, 2), 0,
-       kCorrupt},
+       kComponents},
+      {"four components",
+       ColourFile({{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}, {4, 1, 1, 0}},
+                  {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 4),
+       0, kComponents},
+      {"no component", Soi() + body + Sof0(8, 8, {}) + scan, 0, kComponents},
       {"a component named twice", ColourFile(kYCC, {{1, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 0, kCorrupt},
       {"a component the frame lacks", ColourFile(kYCC, {{1, 0, 0}, {2, 0, 0}, {9, 0, 0}}), 0,
        kCorrupt},
@@ -111,7 +117,7 @@ TEST_F(JpegHostileTest, HandMadeFiles) {
       {"11 blocks in an MCU", ColourFile({{1, 4, 2, 0}, {2, 1, 2, 0}, {3, 1, 1, 0}}, kYCCScan), 0,
        kCorrupt},
       {"eleven components", Soi() + body + Sof0(8, 8, std::vector<FrameComp>(11, {1, 1, 1, 0})), 0,
-       kCorrupt},
+       kComponents},
       {"no SOI", Jfif() + Dqt(0, 1), 0, "JPG - Not a JFIF file"},
       {"APP0 that is not JFIF", Soi() + Segment(0xE0, std::string("JFXX\0\1\1", 7)), 0,
        "JPG - Not a JFIF file"},
@@ -181,7 +187,7 @@ TEST_F(JpegHostileTest, PatchedEncoderFiles) {
       {"65500x65500 header", huge, "JPG - Unsupported picture size"},
       {"quantisation table 4", quant4, kCorrupt},
       {"overflowing Huffman codes", overflow, kCorrupt},
-      {"two components", twoComps, kCorrupt},
+      {"two components", twoComps, kComponents},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -140,6 +140,48 @@ TEST_F(JpegTest, RefusalsCarryTheirTexts) {
   EXPECT_FALSE(xFileExists("out.jpg"));
 }
 
+// Files of another encoder: grey and colour load as djpeg gives them; a CMYK frame is refused even
+// behind a JFIF segment, since its components are no Y, Cb and Cr.
+TEST_F(JpegTest, OnlyGreyAndColourFramesLoad) {
+  WriteFile("in.ppm", MakePpm(33, 20));
+  for (const char* space : {"Gray", "sRGB"}) {
+    SCOPED_TRACE(space);
+    ASSERT_TRUE(RunCommand(std::string("convert in.ppm -colorspace ") + space + " p.jpg"));
+    CorvexFuzzSeed("jpeg", ReadFile("p.jpg"));
+    CBitmap bm;
+    ASSERT_EQ(bm.Load("p.jpg", 0), 1) << LastError();
+    EXPECT_EQ(Compare(bm, Djpeg("p.jpg")), "");
+  }
+
+  // ImageMagick writes CMYK behind an Adobe segment; a JFIF one goes in front of it.
+  ASSERT_TRUE(RunCommand("convert in.ppm -colorspace CMYK cmyk.jpg"));
+  WriteFile("splice.py",
+            "import sys\n"
+            "data = open(sys.argv[1], 'rb').read()\n"
+            "app0 = b'\\xff\\xe0\\x00\\x10JFIF\\x00\\x01\\x01\\x00\\x00\\x01\\x00\\x01\\x00\\x00'\n"
+            "open(sys.argv[2], 'wb').write(data[:2] + app0 + data[2:])\n");
+  ASSERT_TRUE(RunCommand("/usr/bin/python3 splice.py cmyk.jpg jfif.jpg"));
+  const std::string cmyk = ReadFile("jfif.jpg");
+  const size_t sof = FindMarker(cmyk, 0xC0);
+  ASSERT_NE(sof, std::string::npos);
+  ASSERT_EQ(cmyk[sof + 9], 4);
+  CorvexFuzzSeed("jpeg", cmyk);
+  struct Case {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"jfif.jpg", "JPG - Unsupported number of colour components"},
+      {"cmyk.jpg", "JPG - Not a JFIF file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CBitmap bm;
+    EXPECT_EQ(bm.Load(c.file, 0), 0);
+    EXPECT_EQ(LastError(), c.text);
+    EXPECT_EQ(bm.pixels, nullptr);
+  }
+}
+
 TEST_F(JpegTest, TypeAnswersForJpgOnly) {
   const char *ext = nullptr, *desc = nullptr;
   sglb->jpgPicType->GetDesc(&ext, &desc);
