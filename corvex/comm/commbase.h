@@ -180,6 +180,8 @@ private:
   XLONG RecvUnregistration(SXPacket* packet);
   XLONG RecvRaw(SXPacket* packet);
   XLONG RecvNodeData(SXPacket* packet);
+  // In in-ack mode with the last raw or node frame not acknowledged yet.
+  bool InDataWaits() const { return inAckFlag == 1 && inDataAcked == 0; }
 
 protected:
   XLONG acceptRaw;

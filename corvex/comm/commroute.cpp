@@ -223,7 +223,7 @@ XLONG CCommBase::RecvUnregistration(SXPacket* packet) {
 XLONG CCommBase::RecvRaw(SXPacket* packet) {
   XULONG size = 0;
   const char* failure = nullptr;
-  if (inAckFlag == 1 && inDataAcked == 0)
+  if (InDataWaits())
     failure = "CommBase::RecvPacketFromRemote: Old data not acknoledged";
   else if (!packet->GetPacketSize(size))
     failure = "CommBase::RecvPacketFromRemote: Unable to get packetSize";
@@ -250,7 +250,7 @@ XLONG CCommBase::RecvRaw(SXPacket* packet) {
 }
 
 XLONG CCommBase::RecvNodeData(SXPacket* packet) {
-  if (inAckFlag == 1 && inDataAcked == 0) {
+  if (InDataWaits()) {
     xDeletePacket(packet);
     return Fail("CommBase::RecvPacketFromRemote: Old data not acknoledged");
   }

@@ -25,6 +25,9 @@ XLONG CCommBase::RecvHandler() {
     SXPacket* packet = static_cast<SXPacket*>(incomingList.Get());
     XUBYTE type = 0;
     if (!packet->GetPacketType(type)) return Fail("CCommBase::RecvHandler: GetPacketType failed");
+    // In in-ack mode data waits here, in order, until the owner acknowledges the last: the peer
+    // cannot know of the mode, and refusing would drop the frame and close the link.
+    if ((type == PACKET_TYPE_RAW || type == PACKET_TYPE_CNODE) && InDataWaits()) return 1;
     incomingList.Delete(1);
     if (type == PACKET_TYPE_PROTOCOL) {
       // Nothing here speaks the protocol frames; kept, they would pile up for good.
