@@ -66,6 +66,7 @@ TEST_F(FontFileTest, SaveThenLoadKeepsHeaderLettersAndPicture) {
   font.SetBasic('\n', FONT_NEWLINE, 17);
   ASSERT_EQ(font.Save("f.xbf", 0), 1);
 
+  CorvexFuzzSeed("xbf", ReadFile("f.xbf"));
   CFont back;
   ASSERT_EQ(back.Load("f.xbf", 0), 1) << LastError();
   EXPECT_EQ(back.height, 11);
@@ -150,6 +151,7 @@ TEST_F(FontFileTest, LoadNamesWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    CorvexFuzzSeed("xbf", ReadFile(c.file));
     EXPECT_EQ(font.Load(c.file, 0), 0);
     EXPECT_EQ(LastError(), c.text);
     // A failed load leaves the font it was given.

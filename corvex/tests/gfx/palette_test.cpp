@@ -77,6 +77,7 @@ std::string PalFile(int entries) {
 
 TEST_F(PaletteTest, LoadsRiffPaletteEntriesInFileOrder) {
   WriteFile("a.pal", PalFile(256));
+  CorvexFuzzSeed("palette", PalFile(256));
   CPalette pal;
   ASSERT_EQ(pal.Load("a.pal"), 1);
   TRGBA c;
@@ -87,6 +88,7 @@ TEST_F(PaletteTest, LoadsRiffPaletteEntriesInFileOrder) {
 
 TEST_F(PaletteTest, ShortOrMissingPaletteFileFails) {
   WriteFile("short.pal", PalFile(255));
+  CorvexFuzzSeed("palette", PalFile(255));
   CPalette pal;
   EXPECT_EQ(pal.Load("short.pal"), 0);
   TRGBA c;

@@ -32,6 +32,7 @@ TEST_F(SoundTest, SoxWavesLoadWithFlagsLengthAndSignedData) {
                               "-b", std::to_string(c.bits), name + ".wav", "synth", "0.25", "sine",
                               "300", "sine", "700"}));
     ASSERT_TRUE(mp3test::Run({"sox", name + ".wav", "-t", "raw", name + ".raw"}));
+    CorvexFuzzSeed("wav", ReadFile(name + ".wav"));
     const std::string raw = ReadFile(name + ".raw");
     const XULONG id = h.snd.LoadSample((name + ".wav").c_str());
     ASSERT_NE(id, 0u) << LastError();
@@ -88,6 +89,7 @@ TEST_F(SoundTest, WavesTheMixerCannotPlayAreRefused) {
   for (const TSoxRefusal& r : sox) names.push_back(r.name);
   for (const auto& c : crafted) names.push_back(c.first);
   for (const std::string& n : names) {
+    CorvexFuzzSeed("wav", ReadFile(n + ".wav"));
     xGetErrorObject()->Clear();
     EXPECT_EQ(h.snd.LoadSample((n + ".wav").c_str()), 0u) << n;
     EXPECT_EQ(LastCode(), XERR_NOTWAVE) << n;
