@@ -31,11 +31,7 @@ void BuildWindows(CResData& res) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gPath = FuzzStart("dialog-fuzz");
-  SetApplicationName("dialog-fuzz");
-  if (!xInit(0, nullptr) || !sglb->dibScreen) abort();
-  if (!sglb->dibScreen->InitModeRez(800, 600, 24, 1)) abort();
-  glb->activeScreen = sglb->dibScreen;
+  gPath = FuzzStartScreen("dialog-fuzz", "", 800, 600, 24);
   return 0;
 }
 

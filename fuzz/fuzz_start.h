@@ -21,3 +21,15 @@ inline std::string FuzzStart(const char* stem, const std::string& extension = ""
   atexit([] { unlink(path.c_str()); });
   return path;
 }
+
+// The same with the library started (picture types, window) and a windowed screen of the dummy
+// driver made the active one.
+inline std::string FuzzStartScreen(const char* stem, const std::string& extension, XLONG width,
+                                   XLONG height, XLONG depth) {
+  std::string path = FuzzStart(stem, extension);
+  SetApplicationName(stem);
+  if (!xInit(0, nullptr) || !sglb->dibScreen) abort();
+  if (!sglb->dibScreen->InitModeRez(width, height, depth, 1)) abort();
+  glb->activeScreen = sglb->dibScreen;
+  return path;
+}

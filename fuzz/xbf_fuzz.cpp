@@ -1,7 +1,6 @@
 // Loads arbitrary bytes as an XBF font and uses what loads as the controls do: laid out and
 // drawn into a picture, measured, a line asked for, recoloured. No crash, overread, hang or leak.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "corvex/corvex.h"
@@ -12,13 +11,8 @@ std::string gPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gPath = FuzzStart("xbf-fuzz", ".xbf");
-  // The picture types, and a 16-bit screen of the dummy driver that the font's pictures are
-  // converted for.
-  SetApplicationName("xbf-fuzz");
-  if (!xInit(0, nullptr) || !sglb->dibScreen) abort();
-  if (!sglb->dibScreen->InitModeRez(640, 480, 16, 1)) abort();
-  glb->activeScreen = sglb->dibScreen;
+  // A 16-bit screen, which the font's pictures are converted for.
+  gPath = FuzzStartScreen("xbf-fuzz", ".xbf", 640, 480, 16);
   return 0;
 }
 
