@@ -234,6 +234,8 @@ public:
 
   XLONG Destroy() override;
   XLONG SetSize(XLONG w, XLONG h) override;
+  // The lines' colours are prepared in the new font too, as the text colour is.
+  XLONG SetFont(CFont* font, TRGBA* colour) override;
   // The multi-edit's lines own their text: these replace the whole text or keep the line.
   XLONG SetText(char* text) override;
   char* AllocBuffer(XLONG size) override;

@@ -178,6 +178,14 @@ XLONG CMultiEdit::SetTextColorOnLine(XLONG line, TRGBA* colour) {
   return 1;
 }
 
+XLONG CMultiEdit::SetFont(CFont* newFont, TRGBA* colour) {
+  CEditBase::SetFont(newFont, colour);
+  // A line drawn in a colour its font has no copy of would come out in the font's own colour.
+  for (lines.First(); font && lines.Exists(); lines.Next())
+    if (const TRGBA* c = static_cast<TRowEntry*>(lines.Get())->colour) font->CreateColor(*c);
+  return 1;
+}
+
 XLONG CMultiEdit::AddNewLine() {
   if (ViewFull()) return 0;
   char* cur = Current();

@@ -576,3 +576,95 @@ TEST_F(EditTest, KeysAndPastesArriveThroughTheWindowManager) {
   EXPECT_EQ(edit.cursorPos, 10);
   ok.Destroy();
 }
+
+TEST_F(EditTest, SetLineMovesTheCursorWithOrWithoutTheView) {
+  // Eight lines, six of them visible.
+  MakeMulti("l0\nl1\nlong2\nl3\nl4\nl5\nl6\nlast7", 10, CF_EDIT_VSCROLL);
+  ASSERT_EQ(multi.visibleLines, 6);
+  Press(multi, XKEY_DOWN);
+  Press(multi, XKEY_DOWN);
+  for (int i = 0; i < 5; i++) Press(multi, XKEY_RIGHT);
+  ASSERT_EQ(multi.column, 5);
+  // The view follows by as little as shows the line.
+  ASSERT_EQ(multi.SetLine(7, 0), 1);
+  EXPECT_EQ(multi.CurrentLine(), 7);
+  EXPECT_EQ(multi.firstLine, 2);
+  EXPECT_EQ(multi.cursorRow, 5);
+  EXPECT_EQ(multi.vScroll->GetValue(), 3);
+  Type(multi, "x");
+  EXPECT_EQ(Line(8), "last7x");
+  // Keeping the view leaves the cursor above it, on a column its line has; typing shows it.
+  ASSERT_EQ(multi.SetLine(0, 1), 1);
+  EXPECT_EQ(multi.CurrentLine(), 0);
+  EXPECT_EQ(multi.firstLine, 2);
+  EXPECT_EQ(multi.column, 2);
+  EXPECT_EQ(multi.vScroll->GetValue(), 3);
+  Type(multi, "y");
+  EXPECT_EQ(Line(1), "l0y");
+  EXPECT_EQ(multi.firstLine, 0);
+  ASSERT_EQ(multi.SetLine(6, 0), 1);
+  EXPECT_EQ(multi.firstLine, 1);
+  EXPECT_EQ(multi.cursorRow, 5);
+  // A line that does not exist is refused and nothing moves.
+  for (XLONG bad : {-1, 8, 100}) EXPECT_EQ(multi.SetLine(bad, 0), 0) << bad;
+  EXPECT_EQ(multi.CurrentLine(), 6);
+  EXPECT_EQ(multi.firstLine, 1);
+  EXPECT_EQ(multi.column, 2);
+}
+
+namespace {
+
+// The screen rows in which `m` draws pixels of pure `channel` (0 blue, 1 green, 2 red).
+std::vector<XLONG> RowsIn(CMultiEdit& m, CMemoryScreen& s, XLONG originX, XLONG originY,
+                          int channel) {
+  m.caretPhase = 0;
+  m.Draw(originX, originY, 0);
+  const SVmode& mode = *s.GetActiveMode();
+  std::vector<XLONG> rows;
+  for (XLONG y = 0; y < mode.height; y++) {
+    const XUBYTE* row = s.LockScreenBuffer() + y * mode.pitch;
+    for (XLONG x = 0; x < mode.width; x++) {
+      const XUBYTE* p = row + 3 * x;
+      if (p[channel] && !p[(channel + 1) % 3] && !p[(channel + 2) % 3]) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<XLONG> Shifted(std::vector<XLONG> rows, XLONG by) {
+  for (XLONG& r : rows) r += by;
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(EditTest, LineColoursDrawTheirLineOnly) {
+  MakeMulti("ab\ncd\nef", 10, 0);
+  TRGBA red(255, 0, 0);
+  for (XLONG bad : {0, 4, -1}) EXPECT_EQ(multi.SetTextColorOnLine(bad, &red), 0) << bad;
+  EXPECT_TRUE(RowsIn(multi, *screen, WIN_X, WIN_Y, 2).empty());
+  ASSERT_EQ(multi.SetTextColorOnLine(1, &red), 1);
+  EXPECT_EQ(multi.GetLineEntry(1)->colour, &red);
+  EXPECT_EQ(font.CreateColor(red), 0);  // the font holds the red copy already
+  const std::vector<XLONG> first = RowsIn(multi, *screen, WIN_X, WIN_Y, 2);
+  ASSERT_FALSE(first.empty());
+  EXPECT_LT(first.back() - first.front(), 10);  // one line of the 10-pixel font
+  // The same colour two lines further down, and back to the control's colour.
+  ASSERT_EQ(multi.SetTextColorOnLine(1, nullptr), 1);
+  ASSERT_EQ(multi.SetTextColorOnLine(3, &red), 1);
+  EXPECT_EQ(RowsIn(multi, *screen, WIN_X, WIN_Y, 2), Shifted(first, 20));
+  ASSERT_EQ(multi.SetTextColorOnLine(3, nullptr), 1);
+  EXPECT_TRUE(RowsIn(multi, *screen, WIN_X, WIN_Y, 2).empty());
+}
+
+TEST_F(EditTest, LineColourSetBeforeTheFontFollowsIt) {
+  ASSERT_EQ(multi.Create(31, "ab\ncd", 10, 40, 200, 62, 10, 0), 1);
+  TRGBA green(0, 255, 0);
+  ASSERT_EQ(multi.SetTextColorOnLine(2, &green), 1);
+  Focus(multi);  // the font arrives now
+  EXPECT_FALSE(RowsIn(multi, *screen, WIN_X, WIN_Y, 1).empty());
+  EXPECT_EQ(font.CreateColor(green), 0);
+}

@@ -159,3 +159,71 @@ TEST_F(MouseTest, DeltaHandlersGetRisingIds) {
   EXPECT_EQ(Mouse()->GetDeltaHandler(&id), 1);
   EXPECT_EQ(id, 2);
 }
+
+TEST_F(MouseTest, CursorAnimationRunsFromStartToStop) {
+  CDxScreen* s = Dx(640, 480, 16);
+  ASSERT_EQ(s->SetPersistentMode(1), 1);
+  ASSERT_EQ(Mouse()->Init(), 1);
+  // An arrow, and a strip of four 8x8 frames: blue, green, cyan, white.
+  CBitmap arrow, strip;
+  Solid(s, arrow, 8, 8, TRGBA(255, 0, 0));
+  const TRGBA frames[] = {TRGBA(0, 0, 248), TRGBA(0, 248, 0), TRGBA(0, 248, 248),
+                          TRGBA(248, 248, 248)};
+  ASSERT_EQ(strip.CreateRGB(32, 8, 24, 8, 8, 8, 16, 8, 0, 0), 1);
+  for (XLONG y = 0; y < 8; y++)
+    for (XLONG x = 0; x < 32; x++) strip.PutPixel(x, y, &frames[x / 8]);
+  ASSERT_EQ(s->MakeScreenBitmap(&strip, 0), 1);
+  const XULONG a = Mouse()->AllocCursor(&arrow, nullptr, 0, 0, 0, 0);
+  const XULONG b = Mouse()->AllocCursor(&strip, nullptr, 8, 8, 0, 0);
+  ASSERT_NE(b, 0u);
+  Frame(s);
+  Motion(480, 320);  // (300, 200) of the picture shown at 1024x768
+  Pump();
+  // What the pointer shows in each presented frame, by the top bit of each channel: 1 blue,
+  // 2 green, 3 cyan, 7 white, 4 the arrow, 0 nothing.
+  const SVmode& m = *s->GetActiveMode();
+  auto shown = [&](int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; i++) {
+      Mouse()->TimerHandler(20);  // the current cursor goes to the pointer
+      Frame(s);
+      XUWORD p;
+      memcpy(&p, rec.frame + 203 * rec.source.pitch + 303 * 2, 2);
+      auto top = [&](XLONG shift, XLONG bits) { return (p >> (shift + bits - 1)) & 1; };
+      out.push_back(top(m.redShift, m.redBits) * 4 + top(m.greenShift, m.greenBits) * 2 +
+                    top(m.blueShift, m.blueBits));
+    }
+    return out;
+  };
+  // The delay in hand (20 draws, from the cursor's making) runs out first; then the frames
+  // follow each other in order, each shown on two draws (a delay of 1.9 is 1).
+  Mouse()->StartAnim(b, CSprite::LOOP, 1.9f);
+  EXPECT_EQ(Mouse()->SetCursorCalled(), 1);
+  const std::vector<int> running = shown(40);
+  const std::vector<int> order = {1, 2, 3, 7};
+  size_t k = 1;
+  while (k < running.size() && running[k] == running[0]) k++;
+  EXPECT_EQ(running[0], 1);
+  ASSERT_LE(k, 22u);
+  for (size_t i = k; i < running.size(); i++)
+    EXPECT_EQ(running[i], order[((i - k) / 2 + 1) % 4]) << i;
+  // Stopped, the frame it stands on stays.
+  Mouse()->StopAnim();
+  const std::vector<int> stopped = shown(6);
+  EXPECT_EQ(stopped, std::vector<int>(6, stopped.front()));
+  // Id 0 starts the current cursor again, with its delay and mode kept.
+  Mouse()->StartAnim(0, 0, 0.0f);
+  const std::vector<int> again = shown(4);
+  EXPECT_NE(again, std::vector<int>(4, stopped.front()));
+  // An unknown id shows no cursor; the arrow is a cursor of its own.
+  Mouse()->StartAnim(99, CSprite::LOOP, 1.0f);
+  EXPECT_EQ(shown(2), std::vector<int>(2, 0));
+  Mouse()->SetCursor(a, 0);
+  EXPECT_EQ(shown(2), std::vector<int>(2, 4));
+}
+
+TEST_F(MouseTest, SensitivityIsKept) {
+  EXPECT_EQ(Mouse()->GetSensitivity(), 1.0f);
+  Mouse()->SetSensitivity(2.5f);
+  EXPECT_EQ(Mouse()->GetSensitivity(), 2.5f);
+}
