@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,30 @@ constexpr int kTurnWaitMs = 10;
 std::vector<std::pair<XSOCKET, XULONG>>& Deadlines() {
   static std::vector<std::pair<XSOCKET, XULONG>> deadlines;
   return deadlines;
+}
+
+// Links whose send failed with a reset, and the text of that failure: they read what had arrived
+// before it, then close with the text.
+std::vector<std::pair<XSOCKET, std::string>>& Resets() {
+  static std::vector<std::pair<XSOCKET, std::string>> resets;
+  return resets;
+}
+
+const std::string* ResetOf(XSOCKET sock) {
+  for (const auto& [s, text] : Resets())
+    if (s == sock) return &text;
+  return nullptr;
+}
+
+// Forgets what is kept about a socket that is being closed.
+void Forget(XSOCKET sock) {
+  xSocketClearDeadline(sock);
+  auto& r = Resets();
+  for (size_t i = 0; i < r.size(); i++)
+    if (r[i].first == sock) {
+      r.erase(r.begin() + static_cast<long>(i));
+      return;
+    }
 }
 
 // Reports errno as the socket error.
@@ -165,7 +190,7 @@ XULONG xSocketTimeout(const SCryptData* c) {
 
 void xSocketCloseHandle(XSOCKET& sock) {
   if (sock == INVALID_SOCKET) return;
-  xSocketClearDeadline(sock);
+  Forget(sock);
   close(sock);
   sock = INVALID_SOCKET;
 }
@@ -334,7 +359,7 @@ XLONG xDisconnectSocket(XSOCKET& sock, XLONG& connected, SCryptData* c) {
   XUBYTE scrap[4096];
   for (int i = 0; i < 64 && recv(sock, scrap, sizeof(scrap), MSG_DONTWAIT) > 0; i++) {
   }
-  xSocketClearDeadline(sock);
+  Forget(sock);
   // The descriptor is gone whatever close reports; it is never closed twice.
   const int r = close(sock);
   const int error = errno;
@@ -520,6 +545,16 @@ int Settle(XLONG n, XULONG& count, XSOCKET& sock, XLONG& connected, SCryptData* 
   return n == XIO_CLOSED ? 1 : 0;
 }
 
+// A send failure that means the peer is gone: reset, or the pipe broken by its close.
+bool IsReset(XLONG code) { return code == 10054 || code == 10058 || code == 10053; }
+
+// Closes a link whose send failed with a reset, with that failure's text; 0.
+XLONG Reset(XSOCKET& sock, XLONG& connected, SCryptData* c) {
+  const std::string text = *ResetOf(sock);
+  Drop(sock, connected, c);
+  return xErrorTxt(text.c_str());
+}
+
 // One step of xSocketHandler; `flags` go to a plain link's send and recv.
 XLONG Step(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received, XULONG recvSize,
            const XUBYTE* sendBuf, XULONG& sent, XULONG sendTotal, SCryptData* c, int flags) {
@@ -536,14 +571,25 @@ XLONG Step(XSOCKET& sock, XLONG& connected, XUBYTE* recvBuf, XULONG& received, X
   // An accepted link finishes its handshake in these steps, within its deadline.
   if (xTlsHandshaking(c, sock, nullptr) && xSocketTimeLeft(sock) == 0)
     return TimedOut(sock, connected, c);
-  if (sendBuf && sent < sendTotal) {
-    const int r = Settle(Send(sock, c, tls, sendBuf + sent, sendTotal - sent, flags), sent, sock,
-                         connected, c);
-    if (r >= 0) return r;
+  if (sendBuf && sent < sendTotal && !ResetOf(sock)) {
+    xSocketSetLastError(0);
+    const XLONG n = Send(sock, c, tls, sendBuf + sent, sendTotal - sent, flags);
+    if (n == XIO_FAILED && IsReset(xGetLastSocketError())) {
+      // The peer's last frames may still wait in our buffer: the receive part reads them first.
+      CErrorBase* e = xGetErrorObject();
+      Resets().emplace_back(sock, e ? e->GetError(nullptr) : "");
+    } else {
+      const int r = Settle(n, sent, sock, connected, c);
+      if (r >= 0) return r;
+    }
   }
-  if (!recvBuf || received == recvSize) return 1;
-  const int r = Settle(Recv(sock, c, tls, recvBuf + received, recvSize - received, flags), received,
-                       sock, connected, c);
+  // A caller that reads nothing in this step gets the reset now; one whose buffer is full reads
+  // on later.
+  if (!recvBuf) return ResetOf(sock) ? Reset(sock, connected, c) : 1;
+  if (received == recvSize) return 1;
+  const XLONG n = Recv(sock, c, tls, recvBuf + received, recvSize - received, flags);
+  if (n < 0 && ResetOf(sock)) return Reset(sock, connected, c);
+  const int r = Settle(n, received, sock, connected, c);
   return r >= 0 ? r : 1;
 }
 

@@ -70,6 +70,8 @@ XLONG Io(SCryptData* c, int n, const char* failure) {
     case SSL_ERROR_ZERO_RETURN:
       return XIO_CLOSED;
     default:
+      // The socket's own error tells a reset by the peer apart from a broken session.
+      if (error == SSL_ERROR_SYSCALL) xSocketSetLastError(errno ? errno : ECONNRESET);
       RecordFailure(c->sslConnection, error, failure);
       return XIO_FAILED;
   }

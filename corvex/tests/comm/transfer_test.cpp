@@ -280,17 +280,34 @@ TEST_F(TransferTest, PlainStepOnABlockingSocketDoesNotWait) {
 }
 
 TEST_F(TransferTest, DataBeforeAResetIsDeliveredThenTheLinkCloses) {
-  PeerSends(Frame("before"));
-  const linger hard{1, 0};  // a zero linger closes with a reset
-  setsockopt(peer->sock, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
-  xCloseSocket(peer->sock, nullptr);
-  XLONG r = 1;
-  Until([&] { return (r = us->Step()) != 1; });
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(LastError(), "WSAECONNRESET: Connection reset by peer");
-  EXPECT_EQ(us->connected, 0);
-  ASSERT_EQ(us->incoming.GetNumNodes(), 1);
-  EXPECT_EQ(us->Frame(0), Frame("before"));
+  // Idle, or writing to the peer when its reset comes: the send fails first then.
+  for (const bool writing : {false, true}) {
+    SCOPED_TRACE(writing ? "writing" : "idle");
+    Open();
+    if (writing) {
+      // More than five steps write, so the frame is still going out when the reset comes.
+      const std::string big = Frame(std::string(8 << 20, 'o'));
+      XUBYTE* copy = new XUBYTE[big.size()];
+      memcpy(copy, big.data(), big.size());
+      us->outgoing.InsertLast(copy);
+      for (int i = 0; i < 5; i++) ASSERT_EQ(us->Step(), 1) << LastError();
+      ASSERT_EQ(us->link.sendState, SEND_STATE_FRAME);
+      ASSERT_GT(us->link.sent, 0u);
+    }
+    PeerSends(Frame("before") + Frame("last"));
+    const linger hard{1, 0};  // a zero linger closes with a reset
+    setsockopt(peer->sock, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    xCloseSocket(peer->sock, nullptr);
+    Until([] { return false; }, 20);  // the reset arrives
+    XLONG r = 1;
+    Until([&] { return (r = us->Step()) != 1; });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(LastError(), "WSAECONNRESET: Connection reset by peer");
+    EXPECT_EQ(us->connected, 0);
+    ASSERT_EQ(us->incoming.GetNumNodes(), 2);
+    EXPECT_EQ(us->Frame(0), Frame("before"));
+    EXPECT_EQ(us->Frame(1), Frame("last"));
+  }
 }
 
 }  // namespace
