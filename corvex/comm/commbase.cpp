@@ -7,6 +7,7 @@
 #include "corvex/comm/commnode.h"
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
+#include "corvex/core/timing.h"
 #include "corvex/core/xstring.h"
 
 namespace {
@@ -53,6 +54,15 @@ CCommBase::CCommBase()
       maxFrameSize(DEFAULT_MAX_FRAME_SIZE),
       linkMaxEntries(DEFAULT_LINK_ENTRIES),
       linkMaxBytes(DEFAULT_LINK_BYTES),
+      sendMaxBytes(DEFAULT_SEND_BYTES),
+      stallTimeout(DEFAULT_STALL_TIMEOUT),
+      outgoingBytes(0),
+      sendingRest(0),
+      recvQueueBytes(0),
+      ownerBehind(0),
+      ownerBehindSince(0),
+      peerBehind(0),
+      peerBehindSince(0),
       linkError(nullptr) {}
 
 CCommBase::~CCommBase() {
@@ -68,6 +78,7 @@ CCommBase::~CCommBase() {
 
 void CCommBase::FreeQueues() {
   FreeFrames(recvQueue);
+  recvQueueBytes = 0;
   FreeFrames(sendQueue);
 }
 
@@ -75,6 +86,8 @@ void CCommBase::ResetLink(SCommLink& link) {
   link.ResetTransfer();
   FreeQueues();
   FreeFrames(outgoingList);
+  outgoingBytes = sendingRest = 0;
+  ownerBehind = peerBehind = 0;
   FreeFrames(incomingList);
   // The peer of a new link announces its nodes afresh.
   FreeOtherSideNodes(otherSideNodes);
@@ -95,6 +108,16 @@ void CCommBase::NoteLinkError(const char* text) {
 
 XLONG CCommBase::Fail(const char* text, bool keepCause) {
   return xCommFail(text, GetClassName(), objName, keepCause);
+}
+
+bool CCommBase::StallOver(XLONG& stalled, XULONG& since) const {
+  const XULONG now = xGetTime();
+  if (!stalled) {
+    stalled = 1;
+    since = now;
+    return false;
+  }
+  return now - since >= stallTimeout;
 }
 
 XLONG CCommBase::DeleteCurrent(CLList& queue) {

@@ -31,6 +31,10 @@ public:
   // What a peer may make a link hold: nodes announced, raw frames unread, frames undispatched.
   static constexpr XLONG DEFAULT_LINK_ENTRIES = 1024;
   static constexpr XULONG DEFAULT_LINK_BYTES = 32u << 20;
+  // What may wait to be written to a peer that is behind in reading.
+  static constexpr XULONG DEFAULT_SEND_BYTES = 32u << 20;
+  // How long a link may stand at a cap before it closes, in ms.
+  static constexpr XULONG DEFAULT_STALL_TIMEOUT = 30000;
 
   CCommBase();
   virtual ~CCommBase();
@@ -74,10 +78,22 @@ public:
   void SetMaxFrameSize(XULONG size) { maxFrameSize = size ? size : DEFAULT_MAX_FRAME_SIZE; }
   XULONG GetMaxFrameSize() const { return maxFrameSize; }
   // Caps of the peer's node list (entries), of the unread raw frames and of the frames waiting to
-  // be dispatched (entries and bytes); a link over a cap closes. 0 restores a default.
+  // be dispatched (entries and bytes). A peer over the node cap closes the link; a full receive
+  // queue (or a full queue of a node the link feeds) holds the received frames, and the link
+  // reads nothing more from its peer until the owner takes some. 0 restores a default.
   void SetLinkLimits(XLONG entries, XULONG bytes);
   XLONG GetLinkMaxEntries() const { return linkMaxEntries; }
   XULONG GetLinkMaxBytes() const { return linkMaxBytes; }
+  // Cap of the bytes waiting to be written to the peer, together with the received raw frames
+  // the owner has not taken (each may become an answer): past it the link reads nothing more
+  // from its peer. 0 restores the default.
+  void SetSendLimit(XULONG bytes) { sendMaxBytes = bytes ? bytes : DEFAULT_SEND_BYTES; }
+  XULONG GetSendLimit() const { return sendMaxBytes; }
+  // How long a link may stand at a cap before it closes with a text naming the cap: the owner
+  // taking nothing from a full queue, or the peer reading nothing while what waits for it is at
+  // the send cap. 0 restores the default.
+  void SetStallTimeout(XULONG ms) { stallTimeout = ms ? ms : DEFAULT_STALL_TIMEOUT; }
+  XULONG GetStallTimeout() const { return stallTimeout; }
   // Why the link last went down: the first text of the turn that failed (later texts of the
   // same failure overwrite the framework's error); empty until then.
   const char* GetLinkError() const { return linkError ? linkError : ""; }
@@ -96,10 +112,16 @@ public:
   XLONG RecvQueNext() { return recvQueue.Next(); }
   XLONG RecvQueExists() { return recvQueue.Exists(); }
   SXPacket* RecvQueGetPacket() { return static_cast<SXPacket*>(recvQueue.Get()); }
-  XLONG RecvQueDelete() { return DeleteCurrent(recvQueue); }
+  XLONG RecvQueDelete();
   XLONG NumRecvQuePackets() { return recvQueue.GetNumNodes(); }
   // Received frames not dispatched yet.
   XLONG NumIncomingPackets() const { return incomingList.GetNumNodes(); }
+  // Frames and bytes waiting to be written to the peer: the send queue, the outgoing list and
+  // what is left of the frame being written.
+  XLONG NumOutgoingPackets() const {
+    return sendQueue.GetNumNodes() + outgoingList.GetNumNodes() + (sendingRest ? 1 : 0);
+  }
+  XULONGLONG GetOutgoingBytes();
   XLONG ThisSideNodes_First() { return thisSideNodes.First(); }
   XLONG ThisSideNodes_Exists() { return thisSideNodes.Exists(); }
   XLONG ThisSideNodes_Next() { return thisSideNodes.Next(); }
@@ -175,6 +197,15 @@ protected:
   void NoteLinkError(const char* text = nullptr);
 
 private:
+  enum { ROOM_YES, ROOM_WAIT, ROOM_NEVER };
+  // Whether the queue that a received frame goes to takes it now; otherwise `why` names the cap.
+  XLONG DispatchRoom(SXPacket* packet, char* why, size_t size);
+  bool RawQueueRoom(XULONG size) const {
+    return recvQueue.GetNumNodes() < linkMaxEntries && recvQueueBytes + size <= linkMaxBytes;
+  }
+  // Starts the clock of a stall at a cap (`stalled` 0), or tells whether it has lasted the stall
+  // time-out.
+  bool StallOver(XLONG& stalled, XULONG& since) const;
   XLONG ReadNodeFields(SXPacket* packet, SCommNodeFields& fields, const char* idFailure);
   XLONG RecvRegistration(SXPacket* packet);
   XLONG RecvUnregistration(SXPacket* packet);
@@ -209,6 +240,15 @@ protected:
   XULONG maxFrameSize;
   XLONG linkMaxEntries;
   XULONG linkMaxBytes;
+  XULONG sendMaxBytes;
+  XULONG stallTimeout;
+  XULONGLONG outgoingBytes;   // of the outgoing list
+  XULONG sendingRest;         // of the frame being written, not written yet
+  XULONGLONG recvQueueBytes;  // of the receive queue
+  XLONG ownerBehind;          // a received frame waits for room in the owner's queue
+  XULONG ownerBehindSince;
+  XLONG peerBehind;  // the peer reads nothing while what waits for it is at the send cap
+  XULONG peerBehindSince;
   char* linkError;
 };
 

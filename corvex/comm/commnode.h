@@ -51,6 +51,11 @@ public:
   void SetPacketCallbackRecv(TNodePacketCallback callback) { recvCallback = callback; }
   // Caps of the receive queue: packets and bytes waiting; 0 restores a default.
   void SetRecvQueueLimits(XLONG packets, XULONG bytes);
+  XLONG GetRecvQueueMaxPackets() const { return maxQueuePackets; }
+  XULONG GetRecvQueueMaxBytes() const { return maxQueueBytes; }
+  // Whether the receive queue takes a packet of `size` bytes: 1 now, 0 once the owner has taken
+  // some, -1 never (it is larger than the byte cap).
+  XLONG QueueRoom(XULONG size) const;
   XULONG GetId() const { return id; }
   // An empty text while no name is set.
   const char* GetName() const { return name ? name : ""; }
@@ -86,7 +91,8 @@ public:
   XLONG RecvPacket(XUBYTE*& data, XULONG& size);
   XLONG NumRecvQuePackets() const { return recvQueue.GetNumNodes(); }
   // Offers a received node frame; 1 when taken, not addressed here, or dropped as stale.
-  XLONG RecvIncomingFromComm(SXPacket* packet);
+  // `pastCaps` 1 queues it even over the caps (a link that went down hands over what it held).
+  XLONG RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps = 0);
 
   // ---- Snooping ----
   XLONG SnoopIsDataAvailable();
@@ -121,7 +127,7 @@ protected:
   // A trace of the session rules, when their debugging is on.
   void SessionTrace(const char* text) const;
   XLONG SendInProcess(const void* data, XULONG size);
-  XLONG InsertNodePacket(const void* data, XULONG size);
+  XLONG InsertNodePacket(const void* data, XULONG size, XLONG pastCaps = 0);
   XLONG RecvPacketInternal(XUBYTE*& data, XULONG& size, XLONG remove);
   XLONG TakeKCBL(XLONG remove, const char* operation);
   XLONG SnoopAllowed(const char* operation) const;

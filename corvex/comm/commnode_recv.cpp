@@ -18,7 +18,7 @@ struct SNodePacket {
 
 }  // namespace
 
-XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet) {
+XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps) {
   if (initialised != 1) return Fail("CCommNode::RecvIncomingFromComm:commNodeInit is not TRUE");
   if (inAckMode && !inDataAcked) return Fail("CCommNode::RecvIncomingFromComm:Old data not acked");
   XUBYTE type = 0;
@@ -73,19 +73,24 @@ XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet) {
         "returned error)");
   } else if (keep && initialised == 1) {
     LogFileRead(bytes, count);
-    if (!InsertNodePacket(bytes, count))
+    if (!InsertNodePacket(bytes, count, pastCaps))
       result = Fail("CCommNode::RecvIncomingFromComm:InsertNodePacket function failed");
   }
   delete[] data;
   return result;
 }
 
-XLONG CCommNode::InsertNodePacket(const void* data, XULONG size) {
+XLONG CCommNode::QueueRoom(XULONG size) const {
+  if (size > maxQueueBytes) return -1;
+  return recvQueue.GetNumNodes() < maxQueuePackets && queuedBytes + size <= maxQueueBytes;
+}
+
+XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps) {
   if (initialised != 1)
     return Fail(
         "CCommNode::InsertNodePacket:commNodeInit is not TRUE, the object has not been "
         "initialized");
-  if (recvQueue.GetNumNodes() >= maxQueuePackets || queuedBytes + size > maxQueueBytes) {
+  if (!pastCaps && QueueRoom(size) != 1) {
     char text[200];
     snprintf(text, sizeof(text),
              "CCommNode::InsertNodePacket:receive queue is full (%" PRId32 " packets, %" PRIu64

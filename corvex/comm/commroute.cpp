@@ -104,6 +104,48 @@ XLONG Route(CCommBase* source, SXPacket* packet, XULONG size, bool registration,
 
 }  // namespace
 
+XLONG CCommBase::DispatchRoom(SXPacket* packet, char* why, size_t size) {
+  XULONG packetSize = 0;
+  if (!packet->GetPacketSize(packetSize)) return ROOM_YES;  // refused with its own text
+  if (packet->packetType == PACKET_TYPE_RAW) {
+    if (acceptRaw != 1 || RawQueueRoom(packetSize)) return ROOM_YES;
+    snprintf(why, size,
+             "CCommBase::RecvHandler: The receive queue is full (cap %" PRId32 " frames or %" PRIu32
+             " bytes)",
+             linkMaxEntries, linkMaxBytes);
+    return ROOM_WAIT;
+  }
+  if (packet->packetType != PACKET_TYPE_CNODE || acceptNode != 1) return ROOM_YES;
+  SXPacketCNode* frame = static_cast<SXPacketCNode*>(packet);
+  XULONG id = 0, nameSize = 0, header = 0;
+  if (!frame->GetNodeId(id) || !frame->GetNodeNameSize(nameSize) ||
+      !frame->GetFullNodeHeaderSize(header) || header > packetSize)
+    return ROOM_YES;
+  const XULONG dataSize = packetSize - header;
+  for (thisSideNodes.First(); thisSideNodes.Exists(); thisSideNodes.Next()) {
+    const CCommNode* node = static_cast<CCommNode*>(thisSideNodes.Get());
+    if (!node->IsInitialised() || node->GetId() != id ||
+        !SameName(node->GetName(), frame->nodeName, nameSize))
+      continue;
+    const XLONG room = node->QueueRoom(dataSize);
+    if (room == 1) continue;
+    if (room < 0) {
+      snprintf(why, size,
+               "CCommBase::RecvHandler: A packet of %" PRIu32
+               " bytes is larger than the receive queue of node %s (id %" PRIu32
+               ") takes (cap %" PRIu32 " bytes)",
+               dataSize, node->GetName(), id, node->GetRecvQueueMaxBytes());
+      return ROOM_NEVER;
+    }
+    snprintf(why, size,
+             "CCommBase::RecvHandler: The receive queue of node %s (id %" PRIu32
+             ") is full (cap %" PRId32 " packets or %" PRIu32 " bytes)",
+             node->GetName(), id, node->GetRecvQueueMaxPackets(), node->GetRecvQueueMaxBytes());
+    return ROOM_WAIT;
+  }
+  return ROOM_YES;
+}
+
 void CCommBase::SetLinkLimits(XLONG entries, XULONG bytes) {
   linkMaxEntries = entries > 0 ? entries : DEFAULT_LINK_ENTRIES;
   linkMaxBytes = bytes ? bytes : DEFAULT_LINK_BYTES;
@@ -229,8 +271,7 @@ XLONG CCommBase::RecvRaw(SXPacket* packet) {
     failure = "CommBase::RecvPacketFromRemote: Unable to get packetSize";
   else if (acceptRaw != 1)
     failure = "CommBase::RecvPacketFromRemote: Rawdata not accepted (acceptRaw is FALSE)";
-  else if (recvQueue.GetNumNodes() >= linkMaxEntries ||
-           xFramesBytes(recvQueue) + size > linkMaxBytes)
+  else if (connected && !RawQueueRoom(size))  // a link that went down hands over what it held
     failure = "";
   else if (!recvQueue.InsertLast(packet))
     failure = "CommBase::RecvPacketFromRemote: CLList.InsertLast function failed";
@@ -244,6 +285,7 @@ XLONG CCommBase::RecvRaw(SXPacket* packet) {
              linkMaxEntries, linkMaxBytes);
     return Fail(text);
   }
+  recvQueueBytes += size;
   inDataAcked = 0;
   LogData(">RECV:RawData<", packet, size);
   return 1;
@@ -271,17 +313,25 @@ XLONG CCommBase::RecvNodeData(SXPacket* packet) {
     xDeletePacket(packet);
     return r;
   }
-  // Every node of this side hears of it; a receive callback may end nodes meanwhile.
+  // Every node of this side hears of it; a receive callback may end nodes meanwhile. A node
+  // whose full queue refused it closes the link: nothing is dropped without a word.
+  const XULONG dataSize = f.packetSize - SXPacketCNode::NODE_HEADER_SIZE - f.nameSize;
+  char full[200] = "";
   bool taken = false;
   CListSnapshot snapshot(&thisSideNodes);
   for (XLONG i = 0; snapshot.Ok() && i < snapshot.Count(); i++) {
     CCommNode* node = static_cast<CCommNode*>(snapshot[i]);
     if (!thisSideNodes.IsItemInList(node) || !node->IsInitialised()) continue;
-    const bool accept = node->GetId() == f.id && SameName(node->GetName(), f.name, f.nameSize) &&
-                        node->RecvIncomingFromComm(packet) == 1;
+    const bool addressed = node->GetId() == f.id && SameName(node->GetName(), f.name, f.nameSize);
+    const bool accept = addressed && node->RecvIncomingFromComm(packet, !connected) == 1;
     // The callback may also have unregistered the node: its name is read only while listed.
     if (!thisSideNodes.IsItemInList(node)) continue;
     const char* name = node->GetName();
+    if (addressed && !accept && !*full && node->QueueRoom(dataSize) != 1)
+      snprintf(full, sizeof(full),
+               "CommBase::RecvPacketFromRemote: The receive queue of node %s (id %" PRIu32
+               ") is full (cap %" PRId32 " packets or %" PRIu32 " bytes)",
+               name, f.id, node->GetRecvQueueMaxPackets(), node->GetRecvQueueMaxBytes());
     LogData(accept ? ">RECV:Node data\t- ACCEPT -<" : ">RECV:Node data\t- DENY -<", name,
             static_cast<XULONG>(strlen(name)));
     taken |= accept;
@@ -289,7 +339,7 @@ XLONG CCommBase::RecvNodeData(SXPacket* packet) {
   if (!taken) LogData(">RECV:Node data\t- NOT SENT TO ANY NODE -<", packet, f.packetSize);
   xDeletePacket(packet);
   inDataAcked = 0;
-  return 1;
+  return *full ? Fail(full) : 1;
 }
 
 XLONG CCommBase::RecvRawData(XUBYTE*& data, XULONG& size) {
@@ -309,11 +359,20 @@ XLONG CCommBase::RecvRawData(XUBYTE*& data, XULONG& size) {
     memmove(block, block + SXPacket::HEADER_SIZE, dataSize);
     data = block;
     size = dataSize;
+    recvQueueBytes -= packetSize;
     recvQueue.Delete(1);
     recvQueue.First();
     return 1;
   }
   return 0;
+}
+
+XLONG CCommBase::RecvQueDelete() {
+  if (recvQueue.Exists()) {
+    XULONG size = 0;
+    if (static_cast<SXPacket*>(recvQueue.Get())->GetPacketSize(size)) recvQueueBytes -= size;
+  }
+  return DeleteCurrent(recvQueue);
 }
 
 XLONG CCommBase::HasOtherSideNode(const char* name, XULONG nameSize, XULONG id, XULONG type) {

@@ -1,6 +1,6 @@
 // The packet transfer: each call advances one received and one sent frame through their states.
 // Headers are checked as they arrive, and the size a peer announces is held against the link's
-// frame maximum before anything is allocated for it.
+// frame maximum and caps before anything is allocated for it.
 #include "corvex/comm/transfer.h"
 
 #include <cinttypes>
@@ -21,13 +21,18 @@ XULONG Capped(XULONG target, XULONG count) {
   return target - count > TRANSFER_STEP_MAX ? count + TRANSFER_STEP_MAX : target;
 }
 
-// Whether one more frame of `size` bytes keeps the incoming list within its caps.
-bool Fits(CLList& incoming, XULONG size, const SXTransferLimits& limits) {
-  return incoming.GetNumNodes() < limits.maxFrames &&
-         xFramesBytes(incoming) + size <= limits.maxBytes;
-}
-
 }  // namespace
+
+XLONG xTransferRoom(CLList& incoming, XULONG size, const SXTransferLimits& limits) {
+  if (size > limits.maxBytes) return TRANSFER_NEVER;
+  if (limits.ownerBehind) return TRANSFER_WAIT_OWNER;
+  const XULONGLONG bytes = xFramesBytes(incoming) + size;
+  if (incoming.GetNumNodes() >= limits.maxFrames || bytes > limits.maxBytes)
+    return TRANSFER_WAIT_OWNER;
+  if (limits.maxHeldBytes && limits.heldBytes && limits.heldBytes + bytes > limits.maxHeldBytes)
+    return TRANSFER_WAIT_PEER;
+  return TRANSFER_TAKE;
+}
 
 XULONGLONG xFramesBytes(CLList& frames) {
   XULONGLONG bytes = 0;
@@ -145,13 +150,24 @@ XLONG PacketTransferHandler(XLONG& moved, XLONG blocked, XLONG, XSOCKET& sock, X
                      " bytes is larger than the maximum frame size of %" PRIu32 " bytes",
                      size, limits.maxFrameSize);
     }
-    XUBYTE* frame = new XUBYTE[size];
-    if (!frame) return Drop(sock, connected, c, "PacketTransferHandler: Out of memory");
-    memcpy(frame, recvFrame, SXPacket::HEADER_SIZE);
-    xDeletePacket(recvFrame);
-    recvFrame = reinterpret_cast<SXPacket*>(frame);
-    recvState = RECV_STATE_BODY;
-    moved = 1;
+    const XLONG room = xTransferRoom(incoming, size, limits);
+    if (room == TRANSFER_NEVER) {
+      xDisconnectSocket(sock, connected, c);
+      return xErrorf("PacketTransferHandler: The frame of %" PRIu32
+                     " bytes is larger than the incoming list's cap of %" PRIu32 " bytes",
+                     size, limits.maxBytes);
+    }
+    // A frame that does not fit now keeps its header, and the socket is not read until it does:
+    // the peer's writes wait in the network's buffers.
+    if (room == TRANSFER_TAKE) {
+      XUBYTE* frame = new XUBYTE[size];
+      if (!frame) return Drop(sock, connected, c, "PacketTransferHandler: Out of memory");
+      memcpy(frame, recvFrame, SXPacket::HEADER_SIZE);
+      xDeletePacket(recvFrame);
+      recvFrame = reinterpret_cast<SXPacket*>(frame);
+      recvState = RECV_STATE_BODY;
+      moved = 1;
+    }
   }
   if (sendState == SEND_STATE_FRAME && sent >= SXPacket::HEADER_SIZE) {
     XULONG size = 0;
@@ -174,12 +190,6 @@ XLONG PacketTransferHandler(XLONG& moved, XLONG blocked, XLONG, XSOCKET& sock, X
         return Drop(sock, connected, c,
                     "PacketTransferHandler:(ValidateHeader):Function failed. This is not a valid "
                     "packet, discarding it.");
-      if (!Fits(incoming, size, limits)) {
-        xDisconnectSocket(sock, connected, c);
-        return xErrorf("PacketTransferHandler: The incoming list is full (cap %" PRId32
-                       " frames or %" PRIu32 " bytes)",
-                       limits.maxFrames, limits.maxBytes);
-      }
       if (!incoming.InsertLast(recvFrame))
         return Drop(sock, connected, c,
                     "PacketTransferHandler:(CLList.InsertLast ()):Function failed");

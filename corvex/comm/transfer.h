@@ -15,12 +15,24 @@ enum : XLONG { SEND_STATE_NONE = 2000, SEND_STATE_FRAME = 2001 };
 constexpr XULONG TRANSFER_STEP_MAX = 0xFA000;
 
 // What a peer may make a link hold: the largest frame, and the frames and bytes of the list of
-// complete frames waiting to be dispatched. Over any of them the link closes.
+// complete frames waiting to be dispatched. A frame larger than the list's byte cap closes the
+// link; otherwise the link reads no further than the header of a frame that does not fit now.
 struct SXTransferLimits {
   XULONG maxFrameSize;
   XLONG maxFrames;
   XULONG maxBytes;
+  // What the link already holds for a peer that is behind in reading: the bytes waiting to be
+  // written and the received frames the owner has not taken (0 when nothing waits to be
+  // written). With the incoming list it stays within `maxHeldBytes` (0: no cap).
+  XULONGLONG heldBytes;
+  XULONG maxHeldBytes;
+  // 1 while the owner's queue for the next frame to dispatch is full: no new frame is taken.
+  XLONG ownerBehind;
 };
+
+// Whether one more frame of `size` bytes may join the incoming list now.
+enum { TRANSFER_TAKE, TRANSFER_WAIT_OWNER, TRANSFER_WAIT_PEER, TRANSFER_NEVER };
+XLONG xTransferRoom(CLList& incoming, XULONG size, const SXTransferLimits& limits);
 
 // One step of both directions; 1 when it went well (`moved` says whether anything advanced),
 // 0 with the link closed and its text recorded.

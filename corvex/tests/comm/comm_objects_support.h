@@ -14,6 +14,8 @@
 struct Accepted {
   std::vector<std::unique_ptr<CCommRemoteClient>> clients;
   XLONG raw = 1, node = 1;
+  // The byte cap and the stall time-out of each link (0: the defaults).
+  XULONG linkBytes = 0, stall = 0;
 
   static XLONG Take(CCommRemoteServerBase* listener, void* context, XLONG) {
     Accepted* self = static_cast<Accepted*>(context);
@@ -21,6 +23,8 @@ struct Accepted {
     client->SetObjName("accepted", static_cast<XULONG>(self->clients.size()));
     if (!client->Startup()) return 0;
     client->SetPacketTypes(self->raw, self->node);
+    client->SetLinkLimits(0, self->linkBytes);
+    client->SetStallTimeout(self->stall);
     const XLONG r = client->SetConnectFromServer(static_cast<CCommRemoteServer*>(listener));
     self->clients.push_back(std::move(client));
     return r;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "corvex/tests/comm/comm_fixture.h"
+#include "corvex/tests/comm/comm_text.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ public:
     if (!keepSent) EmptySendQueue();
   }
   void Arrive(SXPacket* p) { incomingList.InsertLast(p); }
+  // The link goes down as the transfer takes it down: the flag alone.
+  void Down() { connected = 0; }
   XLONG NumIncoming() { return incomingList.GetNumNodes(); }
   // The frames queued for the peer as "type:name" words, and the queue emptied.
   std::string Sent() {
@@ -65,7 +68,13 @@ SXPacket* Raw(const std::string& data) {
   return BuildPacket(PACKET_TYPE_RAW, 0, "", 0, 0, data.data(), static_cast<XULONG>(data.size()));
 }
 
-class RoutingTest : public CommBaseTest {};
+class RoutingTest : public CommBaseTest {
+protected:
+  void TearDown() override {
+    CommBaseTest::TearDown();
+    xTestSetFakeClock(false, 0);
+  }
+};
 
 TEST_F(RoutingTest, RegistrationsCountIgnoringCaseAndUnregisterExactly) {
   Link a;
@@ -235,6 +244,100 @@ TEST_F(RoutingTest, PeerFloodsCloseAtTheCaps) {
   EXPECT_EQ(b.RecvPacketFromRemote(Raw(std::string(20, 'x'))), 0);
   EXPECT_EQ(LastError().substr(0, 60), full.substr(0, 60));
   EXPECT_EQ(b.NumRecvQuePackets(), 1);
+}
+
+TEST_F(RoutingTest, FullQueuesHoldFramesUntilTheOwnerTakesSome) {
+  xTestSetFakeClock(true, 1000);
+  const std::string end =
+      ", and the owner took nothing for 30000 ms (classname: Link objectname: "
+      "default comm object)";
+  CCommNode node;
+  node.SetId(5);
+  node.SetName("Table");
+  ASSERT_EQ(node.InitCommNode(CNODE_CLIENT), 1);
+  node.SetRecvQueueLimits(2, 0);
+  struct Case {
+    const char* what;
+    std::function<SXPacket*(int)> frame;
+    std::function<XLONG(Link&)> queued;
+    std::function<void(Link&)> take;
+    std::string full;
+  };
+  const Case cases[] = {
+      {"raw frames", [](int i) { return Raw(std::to_string(i)); },
+       [](Link& a) { return a.NumRecvQuePackets(); }, [](Link& a) { RawText(a); },
+       "CCommBase::RecvHandler: The receive queue is full (cap 2 frames or 33554432 bytes)"},
+      {"node data", [](int i) { return Data("Table", CNODE_SERVER, std::to_string(i).c_str()); },
+       [&](Link&) { return node.NumRecvQuePackets(); },
+       [&](Link&) {
+         XUBYTE* data = nullptr;
+         XULONG size = 0;
+         node.RecvPacket(data, size);
+         delete[] data;
+         node.RecvFree();
+       },
+       "CCommBase::RecvHandler: The receive queue of node Table (id 5) is full (cap 2 packets or "
+       "33554432 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Link a;
+    a.Up();
+    a.SetLinkLimits(2, 0);
+    ASSERT_EQ(a.RecvPacketFromRemote(Reg("Table", CNODE_SERVER)), 1);
+    for (int i = 0; i < 5; i++) a.Arrive(c.frame(i));
+    EXPECT_EQ(a.RecvHandler(), 1);
+    EXPECT_EQ(c.queued(a), 2);
+    EXPECT_EQ(a.NumIncoming(), 3);
+    c.take(a);
+    EXPECT_EQ(a.RecvHandler(), 1);
+    EXPECT_EQ(c.queued(a), 2);
+    EXPECT_EQ(a.NumIncoming(), 2);
+    // The owner takes nothing more: the link stands at the cap until the stall time-out.
+    xTestAdvanceClock(CCommBase::DEFAULT_STALL_TIMEOUT - 1);
+    EXPECT_EQ(a.RecvHandler(), 1);
+    xTestAdvanceClock(1);
+    EXPECT_EQ(a.RecvHandler(), 0);
+    EXPECT_EQ(LastError(), c.full + end);
+    EXPECT_EQ(std::string(a.GetLinkError()), c.full + end);
+    // A link that went down hands over what it still held, caps notwithstanding.
+    a.Down();
+    EXPECT_EQ(a.RecvHandler(), 1);
+    EXPECT_EQ(c.queued(a), 4);
+    EXPECT_EQ(a.NumIncoming(), 0);
+    while (c.queued(a)) c.take(a);
+  }
+}
+
+TEST_F(RoutingTest, NodeDataThatCannotBeQueuedClosesTheLink) {
+  const std::string end = " (classname: Link objectname: default comm object)";
+  CCommNode node;
+  node.SetId(5);
+  node.SetName("Table");
+  ASSERT_EQ(node.InitCommNode(CNODE_CLIENT), 1);
+  node.SetRecvQueueLimits(1, 20);
+  Link a;
+  a.Up();
+  ASSERT_EQ(a.RecvPacketFromRemote(Reg("Table", CNODE_SERVER)), 1);
+  // Larger than the queue ever takes: no waiting for the owner.
+  a.Arrive(Data("Table", CNODE_SERVER, "0123456789abcdefghijk"));
+  EXPECT_EQ(a.RecvHandler(), 0);
+  EXPECT_EQ(LastError(),
+            "CCommBase::RecvHandler: A packet of 21 bytes is larger than the receive queue of node "
+            "Table (id 5) takes (cap 20 bytes)" +
+                end);
+  // Handed over past the wait (straight from the transfer), a frame for a full queue is refused
+  // with the cap's text rather than dropped.
+  Link b;
+  b.Up();
+  ASSERT_EQ(b.RecvPacketFromRemote(Reg("Table", CNODE_SERVER)), 1);
+  EXPECT_EQ(b.RecvPacketFromRemote(Data("Table", CNODE_SERVER, "one")), 1);
+  EXPECT_EQ(b.RecvPacketFromRemote(Data("Table", CNODE_SERVER, "two")), 0);
+  EXPECT_EQ(LastError(),
+            "CommBase::RecvPacketFromRemote: The receive queue of node Table (id 5) is full (cap 1 "
+            "packets or 20 bytes)" +
+                end);
+  EXPECT_EQ(node.NumRecvQuePackets(), 1);
 }
 
 }  // namespace

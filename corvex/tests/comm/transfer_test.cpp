@@ -19,7 +19,9 @@ struct Side {
   XLONG connected = 1;
   XLONG moved = 0;
   CLList incoming, outgoing;
-  SXTransferLimits limits{16u << 20, 1024, 32u << 20};
+  // The defaults of a comm object, the peer's and the owner's caps off.
+  static constexpr SXTransferLimits kLimits{16u << 20, 1024, 32u << 20, 0, 0, 0};
+  SXTransferLimits limits = kLimits;
   ~Side() {
     link.ResetTransfer();
     for (CLList* l : {&incoming, &outgoing}) {
@@ -217,16 +219,52 @@ TEST_F(TransferTest, CorruptStatesCloseBeforeAnySocketCall) {
   }
 }
 
-TEST_F(TransferTest, IncomingListOverItsCapClosesTheLink) {
-  us->limits.maxFrames = 2;
-  PeerSends(Frame("1") + Frame("2") + Frame("3"));
+TEST_F(TransferTest, FrameThatDoesNotFitWaitsUnreadUntilThereIsRoom) {
+  const std::string frames = Frame("1") + Frame("2") + Frame("3") + Frame("4");
+  struct Case {
+    const char* what;
+    std::function<void(SXTransferLimits&)> hold;
+    XLONG taken;  // frames in the incoming list before the hold
+  };
+  const Case cases[] = {
+      {"incoming list at its frame cap", [](SXTransferLimits& l) { l.maxFrames = 2; }, 2},
+      {"incoming list at its byte cap", [](SXTransferLimits& l) { l.maxBytes = 40; }, 3},
+      {"the owner behind", [](SXTransferLimits& l) { l.ownerBehind = 1; }, 0},
+      {"the peer behind in reading",
+       [](SXTransferLimits& l) {
+         l.heldBytes = 100;
+         l.maxHeldBytes = 130;
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    c.hold(us->limits);
+    PeerSends(frames);
+    for (int i = 0; i < 20; i++) ASSERT_EQ(us->Step(), 1) << LastError();
+    EXPECT_EQ(us->incoming.GetNumNodes(), c.taken);
+    // The next frame's header waits; its body is left in the socket.
+    EXPECT_EQ(us->link.recvState, RECV_STATE_HEADER);
+    EXPECT_EQ(us->link.received, 12u);
+    EXPECT_EQ(us->connected, 1);
+    us->limits = Side::kLimits;
+    for (int i = 0; i < 20; i++) ASSERT_EQ(us->Step(), 1) << LastError();
+    ASSERT_EQ(us->incoming.GetNumNodes(), 4);
+    EXPECT_EQ(us->Frame(0) + us->Frame(1) + us->Frame(2) + us->Frame(3), frames);
+  }
+}
+
+TEST_F(TransferTest, FrameLargerThanTheIncomingCapClosesAtItsHeader) {
+  us->limits.maxBytes = 100;
+  PeerSends(Frame(std::string(89, 'x')));
   XLONG r = 1;
   for (int i = 0; i < 20 && r; i++) r = us->Step();
   EXPECT_EQ(r, 0);
   EXPECT_EQ(LastError(),
-            "PacketTransferHandler: The incoming list is full (cap 2 frames or "
-            "33554432 bytes)");
-  EXPECT_EQ(us->incoming.GetNumNodes(), 2);
+            "PacketTransferHandler: The frame of 101 bytes is larger than the incoming list's cap "
+            "of 100 bytes");
+  EXPECT_EQ(us->incoming.GetNumNodes(), 0);
   EXPECT_EQ(us->connected, 0);
 }
 

@@ -2,92 +2,10 @@
 // program (comm_peer), a Python peer (stdlib socket and ssl, the independent frame codec) that
 // speaks the wire by hand, well and badly, and clients that fail before they say a frame, each
 // followed by a good one (openssl s_client on TLS).
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "corvex/tests/comm/comm_objects_support.h"
 #include "corvex/tests/comm/openssl_peer.h"
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/comm/peer_support.h"
 
 namespace {
-
-const int kEmptyConfig = setenv("OPENSSL_CONF", "/dev/null", 1);
-
-// A program running beside the test; its stderr goes to peer-err.txt.
-struct Process {
-  pid_t pid = -1;
-  int status = -1;
-  explicit Process(const std::vector<std::string>& args) {
-    pid = fork();
-    if (pid == 0) {
-      const int err = open("peer-err.txt", O_WRONLY | O_CREAT | O_APPEND, 0600);
-      dup2(err, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  bool Exited() {
-    if (status == -1 && waitpid(pid, &status, WNOHANG) != pid) status = -1;
-    return status != -1;
-  }
-  ~Process() {
-    if (!Exited()) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-  }
-};
-
-class PeerTest : public CorvexTest {
-protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(kEmptyConfig, 0);
-    ASSERT_EQ(CommBaseStartup(), 1);
-    node.SetId(7);
-    node.SetName("Table");
-    ASSERT_EQ(node.InitCommNode(CNODE_SERVER), 1);
-  }
-  void TearDown() override {
-    accepted.clients.clear();
-    server.reset();
-    node.ExitCommNode();
-    CommBaseExit();
-    CorvexTest::TearDown();
-  }
-  void Listen(bool tls) {
-    if (tls) {
-      ASSERT_EQ(MakeCertificates(), 0) << ReadFile("certs.log");
-    }
-    server = std::make_unique<CCommRemoteServer>();
-    StartServer(*server, accepted, tls ? "srv.key" : nullptr, tls ? "srv.pem" : nullptr);
-  }
-  std::string Port() const { return std::to_string(server->GetLocalAddress().port); }
-  // Turns our loop (the frame loop and the listener only) until `done` holds.
-  bool Serve(const std::function<bool()>& done, int ms = 20000) {
-    return Until(
-        [&] {
-          server->NonBlockedHandler();
-          xHandler();
-          return done();
-        },
-        ms);
-  }
-  CCommRemoteClient* Link() {
-    return accepted.clients.empty() ? nullptr : accepted.clients[0].get();
-  }
-
-  CCommNode node;
-  Accepted accepted;
-  std::unique_ptr<CCommRemoteServer> server;
-};
 
 class OwnPeerTest : public PeerTest, public ::testing::WithParamInterface<bool> {};
 
@@ -130,12 +48,10 @@ class WirePeerTest : public PeerTest, public ::testing::WithParamInterface<Scena
 
 TEST_P(WirePeerTest, SpeaksTheWire) {
   const Scenario& s = GetParam();
+  // A full queue closes the link once the owner has taken nothing for this long.
+  accepted.stall = 200;
   Listen(s.tls);
-  const std::string script =
-      std::string(getenv("CORVEX_TEST_SRC")) + "/corvex/tests/comm/wire_peer.py";
-  std::vector<std::string> args{"/usr/bin/python3", script, s.name, Port()};
-  if (s.tls) args.push_back("ca.pem");
-  Process peer(args);
+  Process peer(WirePeerArgs(s.name, Port(), s.tls));
   ASSERT_TRUE(Serve([&] {
     return Link() && Link()->HasOtherSideNode("Table", 5, 7, CNODE_SERVER);
   })) << ReadFile("peer-err.txt")
@@ -196,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "CommBase::RecvPacketFromRemote: The other-side node list is full (cap 1024 "
                  "nodes)"},
         Scenario{"rawflood", false,
-                 "CommBase::RecvPacketFromRemote: The receive queue is full (cap 1024 frames"}),
+                 "CCommBase::RecvHandler: The receive queue is full (cap 1024 frames or 33554432 "
+                 "bytes), and the owner took nothing for 200 ms"}),
     [](const ::testing::TestParamInfo<Scenario>& i) {
       return std::string(i.param.name) + (i.param.tls ? "_tls" : "_plain");
     });

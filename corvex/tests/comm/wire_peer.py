@@ -2,13 +2,17 @@
 
 usage: wire_peer.py SCENARIO PORT [CAFILE]
 It checks the registration frame of the test's server node ("Table", id 7), announces its own
-client node, then plays SCENARIO. Exit status 0 when everything it saw was as expected.
+client node, then plays SCENARIO (the "sendclose" one does so on 20 links in turn). Exit status
+0 when everything it saw was as expected.
 """
+import fcntl
 import os
+import select
 import socket
 import ssl
 import struct
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,7 +57,8 @@ def say(text):
     return ('Say = "%s"\n' % text).encode()
 
 
-def main(scenario, port, ca=None):
+def connect(port, ca):
+    """A link to the test's listener that has announced our client node."""
     sock = socket.create_connection(("127.0.0.1", int(port)), timeout=15)
     if ca:
         ctx = ssl.create_default_context(cafile=ca)
@@ -61,6 +66,62 @@ def main(scenario, port, ca=None):
     reg = read_frame(sock)
     assert reg[:2] == (3, 7) and reg[3:5] == (SERVER, b"Table"), reg
     sock.sendall(node(3))
+    return sock
+
+
+def pattern(i, size):
+    """The data of frame i of a burst: its number, over and over."""
+    return (b"%07d\n" % i) * (size // 8)
+
+
+def send_until_closed(sock, frames):
+    """Sends frames until the test closes the link; true when it did."""
+    sock.settimeout(None)
+    try:
+        for frame in frames:
+            sock.sendall(frame)
+    except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+        return True
+    return False
+
+
+def wait_hangup(sock):
+    """Waits, reading nothing, until the test closes the link."""
+    p = select.poll()
+    p.register(sock.fileno(), select.POLLRDHUP | select.POLLHUP | select.POLLERR)
+    p.poll(60000)
+
+
+def queued_bytes(sock, request):
+    return struct.unpack("i", fcntl.ioctl(sock.fileno(), request, b"\0" * 4))[0]
+
+
+def wait_for(what, condition):
+    deadline = time.time() + 15
+    while not condition():
+        assert time.time() < deadline, what
+        time.sleep(0.001)
+
+
+def send_then_close(port, ca, rounds):
+    """Each round: once the test writes to us, three frames and a close with our reading
+    nothing, which the kernel turns into a reset. The close waits until the test's end has
+    acknowledged the frames: a reset drops whatever the closing end has not sent yet."""
+    for r in range(rounds):
+        sock = connect(port, ca)
+        wait_for("round %d: the test never wrote" % r,
+                 lambda: queued_bytes(sock, termios.FIONREAD) >= 32768)
+        sock.sendall(b"".join(encode(1, 0, 0, 0, b"", b"last %d/%d" % (r, k)) for k in range(3)))
+        wait_for("round %d: the frames never left" % r,
+                 lambda: queued_bytes(sock, termios.TIOCOUTQ) == 0)
+        sock.close()
+
+
+def main(scenario, port, ca=None):
+    if scenario == "sendclose":
+        send_then_close(port, ca, 20)
+        return
+    sock = connect(port, ca)
 
     if scenario == "exchange":
         sock.sendall(node(2, data=say("from python")))
@@ -88,6 +149,26 @@ def main(scenario, port, ca=None):
         sock.sendall(b"".join(node(3, b"n%d" % i) for i in range(1100)))
     elif scenario == "rawflood":
         sock.sendall(b"".join(encode(1, 0, 0, 0, b"", b"r") for _ in range(1100)))
+    elif scenario == "rawburst":
+        sock.sendall(b"".join(encode(1, 0, 0, 0, b"", pattern(i, 100000)) for i in range(300)))
+    elif scenario == "nodeburst":
+        sock.settimeout(60)
+        for i in range(1000):
+            sock.sendall(node(2, data=pattern(i, 100000)))
+        for i in range(1000):
+            answer = read_frame(sock)
+            assert answer[:2] == (2, 7) and answer[3:] == (SERVER, b"Table", b"ack %d" % i), \
+                (i, answer)
+    elif scenario in ("rawflood100k", "nodeflood100k"):
+        frames = (encode(1, 0, 0, 0, b"", pattern(i, 100000)) if scenario == "rawflood100k"
+                  else node(2, data=pattern(i, 100000)) for i in range(1000000))
+        assert send_until_closed(sock, frames), "the flood was never stopped"
+        return
+    elif scenario == "noread":
+        # 100 MB of requests; every answer stays unread.
+        send_until_closed(sock, (encode(1, 0, 0, 0, b"", pattern(i, 20000)) for i in range(5000)))
+        wait_hangup(sock)
+        return
     else:
         sys.exit("unknown scenario " + scenario)
     wait_closed(sock)
