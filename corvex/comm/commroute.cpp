@@ -1,7 +1,8 @@
 // The receive side of a comm object: what becomes of each complete frame (raw frames queue for
 // the owner, registrations keep the list of the peer's nodes, node data goes to this process's
 // nodes), and the routing of registrations and node data between the process's links. Everything
-// a peer can make a link hold is capped; over a cap the frame is refused and the link closes.
+// a peer can make a link hold is capped: the dispatch waits for room in the owner's queues, and a
+// frame handed over past a cap is refused and closes the link.
 #include <strings.h>
 
 #include <cinttypes>
