@@ -3,7 +3,7 @@
 // this side and of the peer, sending, the registration of this side's nodes with the peer, the
 // packet hooks, names and the per-object log ("comm.log"). Concrete classes add the link.
 #include "corvex/comm/packet.h"
-#include "corvex/comm/transfer.h"
+#include "corvex/comm/packettransfer.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 

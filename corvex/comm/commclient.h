@@ -3,7 +3,7 @@
 // CCommRemoteClient dials any host (plain or TLS) or takes over a socket a listener accepted.
 // The frame loop polls them once connected; each turn moves frames both ways.
 #include "corvex/comm/commbase.h"
-#include "corvex/comm/transfer.h"
+#include "corvex/comm/packettransfer.h"
 
 class CCommRemoteServer;
 

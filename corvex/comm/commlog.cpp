@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "corvex/comm/commbase.h"
-#include "corvex/comm/commmask.h"
+#include "corvex/comm/commmask_internal.h"
 #include "corvex/core/byteorder.h"
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/timing.h"
 #include "corvex/platform/dbfile.h"
 

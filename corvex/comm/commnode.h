@@ -3,7 +3,7 @@
 // id and fitting types hear each other inside the process at once, and through every client comm
 // object that carries node frames. Received packets wait in the node's queue.
 #include "corvex/comm/packet.h"
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 

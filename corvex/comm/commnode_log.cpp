@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "corvex/comm/commmask.h"
+#include "corvex/comm/commmask_internal.h"
 #include "corvex/comm/commnode.h"
 #include "corvex/core/timing.h"
 #include "corvex/platform/dbfile.h"

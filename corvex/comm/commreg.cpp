@@ -5,7 +5,7 @@
 
 #include "corvex/comm/commbase.h"
 #include "corvex/comm/commnode.h"
-#include "corvex/comm/commwalk.h"
+#include "corvex/comm/commwalk_internal.h"
 #include "corvex/core/commpoll.h"
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"

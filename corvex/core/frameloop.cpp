@@ -4,7 +4,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/timer.h"
 #include "corvex/core/timing.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/platform/platform.h"
 
 namespace {

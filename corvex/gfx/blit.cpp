@@ -1,6 +1,6 @@
 #include "corvex/gfx/blit.h"
 
-#include "corvex/gfx/blitrows.h"
+#include "corvex/gfx/blitrows_internal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Blits into 24-bit buffers.
-#include "corvex/gfx/blitrows.h"
+#include "corvex/gfx/blitrows_internal.h"
 
 namespace {
 

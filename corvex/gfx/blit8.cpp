@@ -1,5 +1,5 @@
 // Blits into 8-bit indexed buffers.
-#include "corvex/gfx/blitrows.h"
+#include "corvex/gfx/blitrows_internal.h"
 #include "corvex/gfx/pixtables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 
 CFont::CFont() = default;
 

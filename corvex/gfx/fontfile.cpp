@@ -9,7 +9,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
 #include "corvex/gfx/pictype.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 
 namespace {
 

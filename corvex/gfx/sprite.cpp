@@ -4,7 +4,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 
 TCntrlAnim::~TCntrlAnim() {

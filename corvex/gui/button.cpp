@@ -5,7 +5,7 @@
 
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 

@@ -3,7 +3,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/list.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"

@@ -9,7 +9,7 @@
 #include "corvex/core/timer.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/rgba.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 
 class CBitmap;
 class CFont;

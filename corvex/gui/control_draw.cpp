@@ -2,7 +2,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/window.h"

@@ -1,6 +1,6 @@
 // The control base's state machine and its state animations.
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/window.h"
 

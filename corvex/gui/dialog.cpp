@@ -4,7 +4,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
-#include "corvex/gui/dialog_read.h"
+#include "corvex/gui/dialog_read_internal.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/progress.h"
 #include "corvex/gui/titlebar.h"

@@ -3,7 +3,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gui/dialog.h"
-#include "corvex/gui/dialog_read.h"
+#include "corvex/gui/dialog_read_internal.h"
 
 using dialog_read::ReadFlags;
 using dialog_read::Seek;

@@ -7,9 +7,9 @@
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gui/dialog.h"
-#include "corvex/gui/dialog_read.h"
+#include "corvex/gui/dialog_read_internal.h"
 #include "corvex/gui/list.h"
-#include "corvex/gui/select.h"
+#include "corvex/gui/selectcontrol.h"
 
 using dialog_read::As;
 using dialog_read::BadCreate;

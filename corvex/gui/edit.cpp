@@ -9,7 +9,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
 #include "corvex/gfx/font.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/keyboard.h"
 #include "corvex/gui/slider.h"
 #include "corvex/gui/window.h"

@@ -5,7 +5,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/edit.h"
 #include "corvex/gui/keyboard.h"
 #include "corvex/gui/slider.h"

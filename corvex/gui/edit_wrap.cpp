@@ -4,7 +4,7 @@
 
 #include "corvex/core/memory.h"
 #include "corvex/gfx/font.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/edit.h"
 #include "corvex/gui/slider.h"
 

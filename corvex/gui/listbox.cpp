@@ -1,7 +1,7 @@
 // The list box: rows of one height under one another, a scroll bar on the right.
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/list.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"

@@ -3,7 +3,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gfx/sprite.h"
 #include "corvex/platform/input.h"
 

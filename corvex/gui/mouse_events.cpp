@@ -2,7 +2,7 @@
 #include <initializer_list>
 
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screendrivers.h"
+#include "corvex/gfx/screens/screendrivers.h"
 #include "corvex/gfx/sprite.h"
 #include "corvex/gui/mouse.h"
 #include "corvex/platform/input.h"

@@ -4,7 +4,7 @@
 // strings, values, the palette, fonts, bitmaps, frame animations, named colours and the window
 // manager's defaults. Dialogs are built from the chunks that stay in the document and look their
 // resources up here. Everything a container sets up belongs to it until Free.
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/rgba.h"

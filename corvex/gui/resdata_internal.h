@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the resource container's source files.
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/types.h"
 
 class CFont;

@@ -7,7 +7,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
 #include "corvex/gfx/palette.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/gui/resdata_internal.h"
 

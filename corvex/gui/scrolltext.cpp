@@ -8,7 +8,7 @@
 #include "corvex/core/memory.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/window.h"
 
 namespace {

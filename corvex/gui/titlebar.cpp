@@ -3,7 +3,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/button.h"
 #include "corvex/gui/static.h"
 #include "corvex/gui/winctrl.h"

@@ -9,7 +9,7 @@
 #include "corvex/core/msgsys.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/rgba.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/window.h"
 

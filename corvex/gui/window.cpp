@@ -1,87 +1,90 @@
+// CWindow: a window with an optional title bar and frame that draws its controls.
+#include "corvex/core/globals.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/control.h"
+#include "corvex/gui/frame.h"
+#include "corvex/gui/titlebar.h"
 #include "corvex/gui/window.h"
 
-#include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
-#include "corvex/gui/winctrl.h"
+namespace {
 
-CWindowBase::CWindowBase() = default;
+constexpr XLONG kTitlebarHeight = 16;
 
-CWindowBase::~CWindowBase() { CWindowBase::Destroy(); }
-
-XLONG CWindowBase::Create(XLONG newId, XLONG newX, XLONG newY, XLONG w, XLONG h, XLONG newFlags) {
-  id = newId;
-  x = newX;
-  y = newY;
-  width = w;
-  height = h;
-  flags = newFlags;
-  if ((flags & XWIN_CENTER) && glb->activeScreen) {
-    const SVmode* mode = glb->activeScreen->GetActiveMode();
-    if (mode) {
-      x = mode->width > width ? (mode->width - width) / 2 : 0;
-      y = mode->height > height ? (mode->height - height) / 2 : 0;
-    }
+// Draws one control into each rectangle it collected, then forgets them.
+void DrawClipped(CScreenBase* screen, CControlBase* c, XLONG x, XLONG y, XLONG page) {
+  screen->PushClip();
+  for (XLONG i = 0; i < c->clipCount && i < CControlBase::CLIP_SIZE; i++) {
+    const CRect& r = c->clipList[i];
+    screen->SetClip(r.left, r.top, r.right, r.bottom);
+    c->Draw(x, y, page);
   }
-  SetFrameRect();
-  focus = nullptr;
-  active = 1;
+  screen->PopClip();
+  c->ClearClipListIndex();
+}
+
+template <typename T>
+void Free(T*& part) {
+  if (!part) return;
+  part->Destroy();
+  delete part;
+  part = nullptr;
+}
+
+}  // namespace
+
+CWindow::~CWindow() { Destroy(); }
+
+XLONG CWindow::Create(XLONG newId, const char* caption, XLONG newX, XLONG newY, XLONG w, XLONG h,
+                      XLONG newFlags) {
+  Free(frame);
+  Free(titlebar);
+  CWindowBase::Create(newId, newX, newY, w, h, newFlags);
+  if (flags & XWIN_TITLEBAR) {
+    titlebar = new CTitlebar;
+    if (!titlebar) return xError(XERR_NOMEM);
+    titlebar->Create(caption, width, kTitlebarHeight, this,
+                     (flags & XWIN_CLOSE) ? (XLONG{CF_CLOSE_BUTTON} | CF_BEVEL) : XLONG{CF_BEVEL});
+  }
+  if (flags & XWIN_FRAME) {
+    frame = new CFrame;
+    if (!frame) return xError(XERR_NOMEM);
+    frame->Create(nullptr, width, height, this);
+  }
   return 1;
 }
 
-XLONG CWindowBase::SetPos(XLONG newX, XLONG newY) {
-  if (glb->activeScreen)
-    glb->activeScreen->AddClearAreaGui(x - 1, y - 1, x + width + 2, y + height + 2);
-  x = newX;
-  y = newY;
-  Validate();
-  SetFrameRect();
+XLONG CWindow::Draw(XLONG page) {
+  CScreenBase* screen = glb->activeScreen;
+  if (!screen) return 1;
+  if ((flags & XWIN_FRAME) && frame) DrawClipped(screen, frame, x, y, page);
+  if ((flags & XWIN_TITLEBAR) && titlebar) DrawClipped(screen, titlebar, x, y, page);
+  for (CControlBase* c : Controls()) DrawClipped(screen, c, x, y, page);
   return 1;
 }
 
-XLONG CWindowBase::SetSize(XLONG w, XLONG h) {
-  if (glb->activeScreen) glb->activeScreen->AddClearAreaGui(x, y, x + width, y + height);
-  Validate();
-  width = w;
-  height = h;
-  SetFrameRect();
+XLONG CWindow::Validate(CRect* area, XLONG flag) {
+  if (!area) return 0;
+  CRect a = *area, f = frameRect, in;
+  if (!in.Intersect(a, f)) return 0;
+  auto pass = [&](CControlBase* c) {
+    CRect r = in;
+    c->Validate(&r, flag);
+  };
+  if (frame) pass(frame);
+  if (titlebar) pass(titlebar);
+  for (CControlBase* c : Controls()) pass(c);
   return 1;
 }
 
-XLONG CWindowBase::ToFront() {
-  return glb->winCtrl ? glb->winCtrl->SendMessageA(GUIMSG_TOFRONT, id, 0, 0, nullptr) : 0;
-}
-
-XLONG CWindowBase::Enable(XLONG on) {
-  GuiMsgHandler(GUIMSG_ENABLE, id, 0, on, nullptr);
+XLONG CWindow::Validate() {
+  if ((flags & XWIN_FRAME) && frame) frame->Validate();
+  if ((flags & XWIN_TITLEBAR) && titlebar) titlebar->Validate();
+  for (CControlBase* c : Controls()) c->Validate();
   return 1;
 }
 
-XLONG CWindowBase::HideWindow() {
-  flags |= XWIN_HIDDEN;
-  if (glb->activeScreen)
-    glb->activeScreen->AddClearAreaGui(frameRect.left, frameRect.top, frameRect.right,
-                                       frameRect.bottom);
-  return 1;
+XLONG CWindow::Destroy() {
+  Free(frame);
+  Free(titlebar);
+  return CWindowBase::Destroy();
 }
-
-XLONG CWindowBase::ShowWindow() {
-  flags &= ~XWIN_HIDDEN;
-  if (glb->winCtrl) glb->winCtrl->Validate();
-  return 1;
-}
-
-XLONG CWindowBase::RemoveCntrl(CControlBase* c) {
-  if (!controls.DeleteItem(c)) return 0;
-  if (focus == c) focus = nullptr;
-  if (hot == c) hot = nullptr;
-  return 1;
-}
-
-XLONG CWindowBase::RemoveAllCntrl() {
-  controls.KillAll();
-  focus = nullptr;
-  hot = nullptr;
-  return 1;
-}
-
-XLONG CWindowBase::Destroy() { return RemoveAllCntrl(); }

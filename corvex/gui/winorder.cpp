@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "corvex/core/globals.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/winctrl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "corvex/core/file.h"
 #include "corvex/core/memory.h"
 #include "corvex/platform/platform.h"
-#include "corvex/sound/midisong.h"
+#include "corvex/sound/midisong_internal.h"
 #include "corvex/sound/sound.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Built without a MIDI synthesiser: songs never open, so the rest is never reached.
 #include "corvex/core/error.h"
-#include "corvex/sound/midisong.h"
+#include "corvex/sound/midisong_internal.h"
 
 struct CMidiSong::TEngine {};
 

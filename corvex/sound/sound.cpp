@@ -4,8 +4,8 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
-#include "corvex/sound/midisong.h"
-#include "corvex/sound/mixconvert.h"
+#include "corvex/sound/midisong_internal.h"
+#include "corvex/sound/mixconvert_internal.h"
 #include "corvex/sound/sounddevice.h"
 
 CSound::CSound()

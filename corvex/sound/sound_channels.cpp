@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "corvex/core/error.h"
-#include "corvex/sound/mixconvert.h"
+#include "corvex/sound/mixconvert_internal.h"
 #include "corvex/sound/sound.h"
 
 namespace {

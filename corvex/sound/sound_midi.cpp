@@ -1,6 +1,6 @@
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
-#include "corvex/sound/midisong.h"
+#include "corvex/sound/midisong_internal.h"
 #include "corvex/sound/sound.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "corvex/sound/mixconvert.h"
+#include "corvex/sound/mixconvert_internal.h"
 
 namespace {
 

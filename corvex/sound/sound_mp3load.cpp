@@ -2,8 +2,8 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
-#include "corvex/sound/mp3.h"
-#include "corvex/sound/samplerec.h"
+#include "corvex/sound/mp3/mp3.h"
+#include "corvex/sound/samplerec_internal.h"
 
 namespace {
 

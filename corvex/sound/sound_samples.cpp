@@ -3,7 +3,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/xstring.h"
-#include "corvex/sound/samplerec.h"
+#include "corvex/sound/samplerec_internal.h"
 #include "corvex/sound/sound.h"
 
 XULONG CSound::LoadSample(const char* name, XULONG) {

@@ -2,7 +2,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
-#include "corvex/sound/samplerec.h"
+#include "corvex/sound/samplerec_internal.h"
 
 namespace {
 

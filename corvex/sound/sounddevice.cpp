@@ -2,7 +2,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
-#include "corvex/sound/mixconvert.h"
+#include "corvex/sound/mixconvert_internal.h"
 #include "corvex/sound/sound.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // One module list in memory ("srvmap.lst", "filemap.lst"): normal and indirect modules, restart
 // files and FTP sites, read from and written to its KCBL list file, with a cursor interface over
 // modules and files for the update procedure.
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "std/fversion/fvfile.h"

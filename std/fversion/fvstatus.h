@@ -1,7 +1,7 @@
 #pragma once
 // The status list ("modstatus.lst"): "modstatus" = module name, wanted flag; the user's answers
 // about optional modules.
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/types.h"
 
 class CFVStatusList : public CKCBL {

@@ -3,7 +3,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screen.h"
+#include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/gui/window.h"

@@ -1,4 +1,4 @@
-#include "corvex/comm/ftp_reply.h"
+#include "corvex/comm/ftp/ftp_reply.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The packet transfer over a real loopback link: our side steps PacketTransferHandler, the peer
 // writes and reads plain bytes through the socket layer.
-#include "corvex/comm/transfer.h"
+#include "corvex/comm/packettransfer.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,7 +1,7 @@
 // Compiled once per case by CTest: case 0 is right and must compile, every other case pairs a
 // tag with the wrong value (or forgets KEND) and must fail with the complaint about that pair
 // (corvex/tests/core/CMakeLists.txt holds the message each case expects).
-#include "corvex/core/kcbl.h"
+#include "corvex/core/kcbl/kcbl.h"
 
 void Use(CKCBL& k) {
   XLONG l = 0;

@@ -2,7 +2,7 @@
 // missing-files box and the pacing of its progress callback.
 #include <map>
 
-#include "corvex/platform/clock.h"
+#include "corvex/platform/testing/fakeclock.h"
 #include "corvex/tests/fversion/fv_support.h"
 #include "std/main/clientui.h"
 #include "std/main/updatecheck.h"

@@ -1,0 +1,206 @@
+#include "corvex/core/db/dbjournal_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "corvex/core/crc.h"
+#include "corvex/core/db/dbconn.h"
+#include "corvex/core/error.h"
+#include "corvex/core/memory.h"
+#include "corvex/platform/dbfile.h"
+
+namespace {
+
+constexpr XULONG kCrcPoly = 0x04C11DB7;
+constexpr char kMagic[4] = {'X', 'J', 'N', 'L'};
+enum : XULONG { kPending = 1, kDone = 2 };
+
+// The journal's header; the bytes of the write follow it.
+struct TJournalHeader {
+  char magic[4];
+  XULONG state;
+  XULONGLONG offset;
+  XULONG headCount;
+  XULONG dataCount;
+  XULONG zeros;
+  XULONG headCrc;
+  XULONG dataCrc;
+  XULONG headerCrc;  // over offset to dataCrc
+};
+static_assert(sizeof(TJournalHeader) == 40);
+constexpr size_t kCrcStart = offsetof(TJournalHeader, offset);
+constexpr size_t kCrcEnd = offsetof(TJournalHeader, headerCrc);
+
+XLONG stopAt = 0;
+
+// The test seam: true when the write is to stop at `step`.
+bool StopsAt(XLONG step) { return stopAt == step; }
+
+XULONG Crc(const void* p, XULONG n) {
+  XULONG crc = 0;
+  xCalcCrc(static_cast<const unsigned char*>(p), n, &crc, kCrcPoly);
+  return crc;
+}
+
+XULONG HeaderCrc(const TJournalHeader& h) {
+  return Crc(reinterpret_cast<const XUBYTE*>(&h) + kCrcStart, kCrcEnd - kCrcStart);
+}
+
+// Writes all `count` bytes: WRITE_DONE, WRITE_SHORT or WRITE_FAILED.
+XLONG WriteAll(XLONG handle, XULONGLONG offset, const void* p, XULONG count) {
+  if (count == 0) return CDbJournalFile::WRITE_DONE;
+  const XLONGLONG n = xPlatformDbWrite(handle, offset, p, count);
+  if (n < 0) return CDbJournalFile::WRITE_FAILED;
+  return n == count ? CDbJournalFile::WRITE_DONE : CDbJournalFile::WRITE_SHORT;
+}
+
+}  // namespace
+
+void xTestDbStopAt(XLONG step) { stopAt = step; }
+
+CDbJournalFile::~CDbJournalFile() { Close(); }
+
+XLONG CDbJournalFile::Open(const char* name) {
+  Close();
+  char journalName[256];
+  if (snprintf(journalName, sizeof(journalName), "%s.jnl", name) >=
+      static_cast<int>(sizeof(journalName)))
+    return xErrorf("Database file name too long: %.64s", name);
+  file = xPlatformDbOpen(name, true);
+  if (file < 0) return xErrorf("Unable to open %s: %s", name, strerror(errno));
+  journal = xPlatformDbOpen(journalName, false);
+  if (journal < 0) {
+    xErrorf("Unable to open %s: %s", journalName, strerror(errno));
+    Close();
+    return 0;
+  }
+  if (!Redo()) {
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+XLONG CDbJournalFile::Close() {
+  XLONG ok = 1;
+  if (journal >= 0 && !xPlatformDbClose(journal)) ok = 0;
+  if (file >= 0 && !xPlatformDbClose(file)) ok = 0;
+  journal = file = -1;
+  broken = false;
+  return ok;
+}
+
+XLONGLONG CDbJournalFile::Read(XULONGLONG offset, void* buffer, XULONG count) {
+  if (!IsOpen() || broken) return -1;
+  return xPlatformDbRead(file, offset, buffer, count);
+}
+
+XLONG CDbJournalFile::Size(XULONGLONG* size) {
+  return IsOpen() && !broken && xPlatformDbSize(file, size);
+}
+
+XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
+                            XULONG dataCount, XULONG zeros) {
+  if (!IsOpen() || broken) return WRITE_FAILED;
+  TJournalHeader h;
+  memcpy(h.magic, kMagic, sizeof(kMagic));
+  h.state = kPending;
+  h.offset = offset;
+  h.headCount = headCount;
+  h.dataCount = dataCount;
+  h.zeros = zeros;
+  h.headCrc = Crc(head, headCount);
+  h.dataCrc = Crc(data, dataCount);
+  h.headerCrc = HeaderCrc(h);
+
+  XLONG w = WriteAll(journal, 0, &h, sizeof(h));
+  if (w == WRITE_DONE && StopsAt(1)) {
+    WriteAll(journal, sizeof(h), head, headCount / 2);
+    xPlatformDieNow();
+  }
+  if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h), head, headCount);
+  if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h) + headCount, data, dataCount);
+  if (w == WRITE_DONE && !xPlatformDbSync(journal)) w = WRITE_FAILED;
+  if (w != WRITE_DONE) {
+    Drop();
+    return w;
+  }
+  // The entry is on the disk: from here on the write is made, now or by the next open.
+  if (StopsAt(2)) xPlatformDieNow();
+  if (StopsAt(3)) {
+    const XULONG half = (headCount + dataCount) / 2;
+    WriteAll(file, offset, head, half < headCount ? half : headCount);
+    if (half > headCount) WriteAll(file, offset + headCount, data, half - headCount);
+    xPlatformDieNow();
+  }
+  if (!Apply(offset, head, headCount, data, dataCount, zeros)) {
+    broken = true;
+    xErrorf("Database write at %llu failed (%s); the next open completes it",
+            static_cast<unsigned long long>(offset), strerror(errno));
+    return WRITE_DONE;
+  }
+  MarkDone();
+  return WRITE_DONE;
+}
+
+XLONG CDbJournalFile::Apply(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
+                            XULONG dataCount, XULONG zeros) {
+  static const XUBYTE kZeros[4096] = {};
+  if (WriteAll(file, offset, head, headCount) != WRITE_DONE) return 0;
+  offset += headCount;
+  if (WriteAll(file, offset, data, dataCount) != WRITE_DONE) return 0;
+  offset += dataCount;
+  while (zeros > 0) {
+    const XULONG n = zeros < sizeof(kZeros) ? zeros : sizeof(kZeros);
+    if (WriteAll(file, offset, kZeros, n) != WRITE_DONE) return 0;
+    offset += n;
+    zeros -= n;
+  }
+  return xPlatformDbSync(file);
+}
+
+// A lost mark only makes the next open write the same bytes again, so it is not synced.
+void CDbJournalFile::MarkDone() {
+  const XULONG done = kDone;
+  xPlatformDbWrite(journal, offsetof(TJournalHeader, state), &done, sizeof(done));
+}
+
+void CDbJournalFile::Drop() {
+  xPlatformDbTruncate(journal, 0);
+  xPlatformDbSync(journal);
+}
+
+XLONG CDbJournalFile::Redo() {
+  XULONGLONG size = 0;
+  if (!xPlatformDbSize(journal, &size)) return xErrorf("Unable to read a database journal");
+  if (size == 0) return 1;
+  TJournalHeader h;
+  if (xPlatformDbRead(journal, 0, &h, sizeof(h)) != sizeof(h) ||
+      memcmp(h.magic, kMagic, sizeof(kMagic)) != 0) {
+    Drop();
+    return 1;
+  }
+  if (h.state == kDone) return 1;
+  const XULONGLONG count = XULONGLONG{h.headCount} + h.dataCount;
+  if (h.state != kPending || h.headerCrc != HeaderCrc(h) || count > size - sizeof(h)) {
+    Drop();
+    return 1;
+  }
+  XUBYTE* bytes = static_cast<XUBYTE*>(XALLOC(count ? count : 1));
+  if (!bytes) return xError(XERR_NOMEM);
+  XLONG ok = 1;
+  if (xPlatformDbRead(journal, sizeof(h), bytes, static_cast<XULONG>(count)) !=
+      static_cast<XLONGLONG>(count)) {
+    ok = xErrorf("Unable to read a database journal");
+  } else if (Crc(bytes, h.headCount) != h.headCrc ||
+             Crc(bytes + h.headCount, h.dataCount) != h.dataCrc) {
+    Drop();
+  } else if (Apply(h.offset, bytes, h.headCount, bytes + h.headCount, h.dataCount, h.zeros)) {
+    MarkDone();
+  } else {
+    ok = xErrorf("Unable to complete a database write from its journal (%s)", strerror(errno));
+  }
+  XFREE(bytes);
+  return ok;
+}

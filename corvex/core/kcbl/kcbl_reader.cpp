@@ -1,0 +1,279 @@
+// Reading KCBL text: one item per line, with continued lines, quoted strings, arrays, trailing
+// comments, chunks and raw-data blocks. The text comes from files and from the network, so every
+// path is bounded by the end of the text and the nesting depth.
+#include <cstring>
+
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
+#include "corvex/core/kcbl/kcbl_internal.h"
+#include "corvex/core/memory.h"
+#include "corvex/core/xstring.h"
+
+namespace {
+
+constexpr char kBinary[] = "Binary/corrupt data detected while trying to add it to a kbcl list";
+constexpr char kNoQuoteEnd[] = "Missing terminating \" in string";
+constexpr char kRawBinary[] = "Binary data detected in a rawdata ascii chunk";
+constexpr char kTooDeep[] = "CKCBL::Import: chunks nested deeper than 256 levels";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsPrintable(char c) { return c >= 32 && c <= 126; }
+
+class CKCBLReader {
+public:
+  CKCBLReader(const char* text, const char* end, TKCBLChunk* main)
+      : p(text), end(end), chunk(main) {}
+
+  bool Run() {
+    while (p < end)
+      if (!Line()) return false;
+    return true;
+  }
+
+private:
+  bool Line();
+  bool Item();
+  bool Quoted();
+  bool Comment(bool inKeyword, bool touched);
+  bool Finish();
+  bool RawBlock();
+  bool RawFollows(bool inKeyword) const;
+  bool Add(TKCBLChunk* sub);
+
+  void SkipBlanks() {
+    while (p < end && IsBlank(*p)) p++;
+  }
+  void ToBreak() {
+    while (p < end && !IsBreak(*p)) p++;
+  }
+  // One optional CR, then one optional LF.
+  void Break() {
+    if (p < end && *p == '\r') p++;
+    if (p < end && *p == '\n') p++;
+  }
+  const char* RestOfLine() {
+    const char* start = p;
+    ToBreak();
+    b.Put(start, static_cast<size_t>(p - start));
+    return start;
+  }
+  static bool Fail(const char* text) { return xErrorTxt(text); }
+
+  const char* p;
+  const char* const end;
+  TKCBLChunk* chunk;
+  XLONG depth = 0;
+  CKCBLBuilder b;
+};
+
+bool CKCBLReader::Line() {
+  SkipBlanks();
+  if (p < end && (*p == '}' || *p == ']')) {
+    // A "}" in the main chunk has no parent to return to and is ignored, as is every "]".
+    if (*p == '}' && chunk->parent) {
+      chunk = chunk->parent;
+      depth--;
+    }
+    ToBreak();
+    Break();
+    return true;
+  }
+  if (p < end && *p == ';') {
+    b.Begin();
+    RestOfLine();
+    b.Close();
+    Break();
+    return Add(nullptr);
+  }
+  return Item();
+}
+
+bool CKCBLReader::Item() {
+  b.Begin();
+  bool inKeyword = true;  // the first string is the keyword
+  bool touched = false;   // the open value has text, quotes or braces
+  XLONG braces = 0;       // open braces of an array
+  char last = 0;          // last significant character outside quotes and comments
+  while (p < end) {
+    const char c = *p;
+    if (IsBreak(c)) {
+      Break();
+      if (last == ',') continue;
+      if (!RawFollows(inKeyword)) {
+        const char* q = p;
+        while (q < end && IsBlank(*q)) q++;
+        if (q < end && *q == '"') {
+          p = q;
+          continue;
+        }
+      }
+      break;
+    }
+    if (IsBlank(c)) {
+      p++;
+    } else if (c == '"') {
+      if (!Quoted()) return false;
+      touched = true;
+      last = c;
+    } else if (c == ';') {
+      if (last != ',') return Comment(inKeyword, touched);
+      ToBreak();  // a comment right after a comma is dropped
+    } else if (c == '=' || c == ',') {
+      p++;
+      last = c;
+      if (braces) {
+        b.EndElement();
+      } else {
+        b.Close(true);
+        b.Open(KCBL_VALUE_PLAIN);
+        inKeyword = false;
+        touched = false;
+      }
+    } else if (c == '{' && !inKeyword) {
+      p++;
+      last = c;
+      touched = true;
+      // Braces nested in an array only group; their elements belong to the array.
+      if (!braces && !b.IsArray()) b.MakeArray();
+      braces++;
+    } else if (c == '}' && braces) {
+      p++;
+      last = c;
+      braces--;
+    } else if (IsPrintable(c)) {
+      b.Put(c);
+      p++;
+      last = c;
+      touched = true;
+    } else {
+      return Fail(kBinary);
+    }
+  }
+  b.Close(true);
+  return Finish();
+}
+
+bool CKCBLReader::Quoted() {
+  p++;
+  while (p < end) {
+    char c = *p++;
+    if (c == '"') return true;
+    if (IsBreak(c)) break;
+    if (c == '\\') {
+      if (p == end || IsBreak(*p)) break;
+      c = *p++;
+      if (c == 'n')
+        c = '\n';
+      else if (c == 't')
+        c = '\t';
+      else if (c == 'r')
+        c = '\r';
+    }
+    b.Put(c);
+  }
+  return Fail(kNoQuoteEnd);
+}
+
+// A trailing comment becomes a value of its own and ends the item.
+bool CKCBLReader::Comment(bool inKeyword, bool touched) {
+  if (inKeyword || touched)
+    b.Close(true);
+  else
+    b.Cancel();  // the empty value opened by a "=" before the comment
+  b.Open(KCBL_VALUE_COMMENT);
+  RestOfLine();
+  b.Close();
+  Break();
+  return Finish();
+}
+
+// A line that opens a raw-data block does not go on with a quoted line: that line is raw text.
+bool CKCBLReader::RawFollows(bool inKeyword) const {
+  if (inKeyword || b.Failed() || b.IsArray() || xStrcmp(b.Keyword(), "[") != 0) return false;
+  size_t n;
+  const char* text = b.OpenText(&n);
+  return n >= kKcblRawTagLength && xMemcmp(text, kKcblRawTag, kKcblRawTagLength) == 0;
+}
+
+bool CKCBLReader::Finish() {
+  if (b.Failed()) return xError(XERR_NOMEM);
+  const char* keyword = b.Keyword();
+  if (xStrcmp(keyword, "{") == 0) {
+    if (depth >= CKCBL::MAX_DEPTH) return Fail(kTooDeep);
+    TKCBLChunk* sub = KcblNewChunk(chunk);
+    if (!sub) return false;
+    if (!Add(sub)) return false;
+    chunk = sub;
+    depth++;
+    return true;
+  }
+  if (xStrcmp(keyword, "[") == 0) {
+    if (!b.LastIsRawTag()) return Fail(kKcblRawMalformed);
+    if (!RawBlock()) return false;
+  }
+  return Add(nullptr);
+}
+
+// The lines after a raw-data header, each with its line break, up to a line that begins with "]".
+bool CKCBLReader::RawBlock() {
+  b.Open(KCBL_VALUE_PLAIN);
+  const char* start = p;
+  while (p < end) {
+    const char* q = p;
+    while (q < end && IsBlank(*q)) q++;
+    if (q < end && *q == ']') break;
+    for (; p < end && !IsBreak(*p); p++)
+      if (!IsPrintable(*p) && *p != '\t') return Fail(kRawBinary);
+    Break();
+  }
+  b.Put(start, static_cast<size_t>(p - start));
+  b.Close();
+  return true;
+}
+
+// Appends the record at the end of the current chunk; a chunk item takes its sub-chunk along.
+bool CKCBLReader::Add(TKCBLChunk* sub) {
+  TKCBLKeyword* record = b.Make();
+  if (record && chunk->list.InsertLast(record)) {
+    record->chunk = sub;
+    return true;
+  }
+  if (record) KcblFreeRecord(record);
+  if (sub) {
+    KcblFreeTree(sub);
+    delete sub;
+  }
+  return xError(XERR_NOMEM);
+}
+
+}  // namespace
+
+XLONG CKCBL::Import(const char* text, XLONG size) {
+  Free();
+  if (!text) return xErrorTxt("CKCBL::Import: no text given");
+  if (!Init()) return 0;
+  // Never a byte past the first NUL, nor past `size`.
+  const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
+  CKCBLReader reader(text, text + length, &mainChunk);
+  const bool ok = reader.Run();
+  MainChunk();
+  FirstItem();
+  return ok ? 1 : 0;
+}
+
+XLONG CKCBL::Load(const char* name) {
+  CFile file;
+  XULONG size = 0;
+  if (!file.Open(name, XFILE_READ) || !file.GetSize(&size)) return 0;
+  if (size > INT32_MAX - 1) return xErrorTxt("CKCBL::Load: the file is too big");
+  char* text = static_cast<char*>(XALLOC(size + 1));
+  if (!text) return xError(XERR_NOMEM);
+  XLONG ok = file.Read(text, size);
+  if (ok) {
+    text[size] = 0;
+    ok = Import(text, static_cast<XLONG>(size));
+  }
+  XFREE(text);
+  return ok;
+}

@@ -1,0 +1,59 @@
+// The JPEG reader's bytes: read from the file a block at a time, unscrambled as they arrive, so
+// that the entropy decoder takes them without a call per byte.
+#include <algorithm>
+#include <cstring>
+
+#include "corvex/core/file.h"
+#include "corvex/gfx/jpeg/jpgdecoder_internal.h"
+
+void SJPGSource::Start(CFile* source, XUBYTE xorKey, XULONG length) {
+  file = source;
+  key = xorKey;
+  left = length;
+  base = pos = len = 0;
+}
+
+bool SJPGSource::Fill() {
+  if (!left) return false;
+  const XULONG n = std::min(left, BLOCK);
+  if (!file->Read(buf, n)) {
+    left = 0;
+    return false;
+  }
+  if (key)
+    for (XULONG i = 0; i < n; i++) buf[i] ^= key;
+  base += len;
+  pos = 0;
+  len = n;
+  left -= n;
+  return true;
+}
+
+bool SJPGSource::Word(XUWORD* w) {
+  XUBYTE hi, lo;
+  if (!Byte(&hi) || !Byte(&lo)) return false;
+  *w = static_cast<XUWORD>(hi << 8 | lo);
+  return true;
+}
+
+bool SJPGSource::Block(XUBYTE* out, XULONG count) {
+  while (count) {
+    if (pos == len && !Fill()) return false;
+    const XULONG n = std::min(count, len - pos);
+    memcpy(out, buf + pos, n);
+    out += n;
+    pos += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool SJPGSource::Skip(XULONG count) {
+  while (count) {
+    if (pos == len && !Fill()) return false;
+    const XULONG n = std::min(count, len - pos);
+    pos += n;
+    count -= n;
+  }
+  return true;
+}

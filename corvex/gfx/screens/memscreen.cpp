@@ -1,0 +1,284 @@
+#include "corvex/gfx/screens/memscreen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "corvex/core/error.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/memory.h"
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screenpixel_internal.h"
+
+namespace {
+
+struct SModeRow {
+  XLONG width, height, depth, id;
+};
+
+// The windowed driver's sizes and ids, without its desktop-filling copies.
+constexpr SModeRow kModes[] = {{640, 480, 24, 13}, {640, 480, 16, 14}, {640, 480, 8, 15},
+                               {800, 600, 8, 19},  {800, 600, 16, 21}, {800, 600, 24, 23}};
+
+}  // namespace
+
+CMemoryScreen::CMemoryScreen() { active = 1; }
+
+CMemoryScreen::~CMemoryScreen() { ExitMode(); }
+
+SVmode* CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name) {
+  XLONG pitch;
+  if ((depth != 8 && depth != 16 && depth != 24) ||
+      !CBitmapBase::PaddedSize(width, height, depth / 8, &pitch))
+    return nullptr;
+  SVmode* m = new SVmode{};
+  if (!m) {
+    xError(XERR_NOMEM);
+    return nullptr;
+  }
+  m->width = width;
+  m->height = height;
+  m->bytesPerPixel = depth / 8;
+  m->depth = depth;
+  // Rows are packed: the pitch is the width in bytes, as the windowed driver keeps it.
+  m->pitch = width * m->bytesPerPixel;
+  if (depth == 16) {
+    m->redBits = m->greenBits = m->blueBits = 5;
+    m->redShift = 10;
+    m->greenShift = 5;
+  } else if (depth == 24) {
+    m->redBits = m->greenBits = m->blueBits = 8;
+    m->greenShift = 8;
+    m->blueShift = 16;
+  }
+  m->palettised = depth == 8;
+  m->windowed = 1;
+  m->id = id;
+  snprintf(m->name, sizeof(m->name), "%s", name);
+  if (!modes.InsertLast(m)) {
+    delete m;
+    xError(XERR_NOMEM);
+    return nullptr;
+  }
+  return m;
+}
+
+XLONG CMemoryScreen::GetVideoModes() {
+  char name[SVmode::NAME_SIZE];
+  for (const SModeRow& r : kModes) {
+    snprintf(name, sizeof(name), "Memory %d*%d %dbit", r.width, r.height, r.depth);
+    AddMode(r.width, r.height, r.depth, r.id, name);
+  }
+  return 1;
+}
+
+XLONG CMemoryScreen::AddWindowVideoMode(XLONG width, XLONG height, XLONG depth, XLONG id) {
+  char name[SVmode::NAME_SIZE];
+  snprintf(name, sizeof(name), "Memory %dbit", depth);
+  return AddMode(width, height, depth, id == -1 ? nextModeId++ : id, name) ? 1 : 0;
+}
+
+XLONG CMemoryScreen::SetScreenWindowProperties(XULONG properties) {
+  windowProperties = properties;
+  return 1;
+}
+
+void CMemoryScreen::SetDefaultScreenWindowProperties(XULONG properties) {
+  defaultProperties = properties;
+}
+
+XLONG CMemoryScreen::InitMode() {
+  const SVmode* mode = ModeGet();
+  if (!mode) return xErrorTxt("CMemoryScreen::InitMode: no mode at the cursor");
+  if (buffer) XFREE(buffer);
+  buffer = nullptr;
+  const size_t size = static_cast<size_t>(mode->pitch) * mode->height;
+  buffer = static_cast<XUBYTE*>(XALLOC(size));
+  if (!buffer) return xError(XERR_NOMEM);
+  memset(buffer, 0, size);
+  if (!activeMode) activeMode = new SVmode;
+  if (!activeMode) return xError(XERR_NOMEM);
+  *activeMode = *mode;
+  if (!PrepareTables() || !SetScreenWindowProperties(defaultProperties)) {
+    ExitMode();
+    return 0;
+  }
+  clip = WholeScreen();
+  pageCount = 2;
+  page = 0;
+  return RegisterMsg(this, 2, -102);
+}
+
+void CMemoryScreen::ExitMode() {
+  UnRegisterMsg(this, 2, -102);
+  if (buffer) XFREE(buffer);
+  buffer = nullptr;
+  CleanUp();
+}
+
+XLONG CMemoryScreen::SetFlipScreen(XLONG on) {
+  if (on == flipEnabled) return 1;
+  flipEnabled = on;
+  if (on && activeMode) {
+    CRect all = WholeScreen();
+    if (glb->screenWinHook) glb->screenWinHook->Validate(&all, 0);
+    AddDibLayerArea(0, 0, activeMode->width, activeMode->height);
+  }
+  return 1;
+}
+
+XLONG CMemoryScreen::MakeScreenBitmap(CBitmap* bitmap, XLONG flags) {
+  if (!MakeScreenFormat(bitmap, flags)) return 0;
+  bitmap->state = 1;
+  return 1;
+}
+
+// Drawing.
+
+void CMemoryScreen::DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
+                                     XLONG destY, XLONG width, XLONG height, XLONG flags,
+                                     XLONG param) {
+  if (!active || !bitmap) return;
+  FullSize(bitmap, width, height);
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  AddClearArea(destX, destY, destX + width - 1, destY + height - 1);
+}
+
+void CMemoryScreen::DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
+                                        XLONG destY, XLONG width, XLONG height, XLONG flags,
+                                        XLONG param) {
+  if (!active || !bitmap) return;
+  FullSize(bitmap, width, height);
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+}
+
+void CMemoryScreen::DrawSpriteScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
+                                     XLONG destY, XLONG width, XLONG height, XLONG flags,
+                                     XLONG param) {
+  if (!active || !bitmap) return;
+  FullSize(bitmap, width, height);
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  AddDibLayerArea(destX, destY, destX + width - 1, destY + height - 1);
+}
+
+void CMemoryScreen::RestoreSpriteScreen(CBitmap* saved, XLONG x, XLONG y, XLONG width,
+                                        XLONG height) {
+  if (!active || !saved) return;
+  DrawBitmapToScreenInternal(saved, 0, 0, x, y, width, height, 0, 0);
+  AddDibLayerArea(x, y, x + width - 1, y + height - 1);
+}
+
+void CMemoryScreen::UpdateSpriteRestore(XLONG x, XLONG y, XLONG width, XLONG height, XLONG, XLONG,
+                                        CBitmap* saved) {
+  if (!active || !saved) return;
+  FullSize(saved, width, height);
+  DrawScreenToBitmapInternal(saved, x, y, 0, 0, width, height);
+}
+
+XLONG CMemoryScreen::DrawPolygonScreen(CRect*& drawn) {
+  if (!active || !buffer) return 0;
+  CRect whole;
+  CRect* work = &workRect;
+  const XLONG result = DrawPolygonSoftware(ScreenTarget(&whole), &clip, work, drawn);
+  if (!result) return 0;
+  AddClearArea(workRect.left, workRect.top, workRect.right + 1, workRect.bottom + 1);
+  if (drawn) drawn->Normalize();
+  return result;
+}
+
+XLONG CMemoryScreen::DrawShadowPolygonScreen(CRect*& drawn) {
+  if (!active || !buffer) return 0;
+  CRect whole;
+  CRect* work = &workRect;
+  if (!DrawShadowPolygonSoftware(ScreenTarget(&whole), work)) return 0;
+  AddClearArea(workRect.left, workRect.top, workRect.right + 2, workRect.bottom + 2);
+  if (drawn) *drawn = workRect;
+  return 1;
+}
+
+// Frame.
+
+void CMemoryScreen::AddDibLayerArea(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  CRect n(left, top, right, bottom);
+  n.Normalize();
+  MergeInto(flipList[page], flipCount[page], n, true, true);
+}
+
+XLONG CMemoryScreen::FlipPage() {
+  if (!active) return 1;
+  SendMsg(2, 0, 0);
+  if (flipEnabled) {
+    for (XLONG i = 0; i < persistentCount[page]; i++) {
+      const CRect& r = persistentList[page][i];
+      AddDibLayerArea(r.left, r.top, r.right, r.bottom);
+    }
+    for (XLONG i = 0; i < clearCount[page]; i++) {
+      const CRect& r = clearList[page][i];
+      AddDibLayerArea(r.left, r.top, r.right, r.bottom);
+    }
+    // Shown: each rectangle cut to the clip, as a copy to a window would be.
+    shownCount = 0;
+    for (XLONG i = 0; i < flipCount[page]; i++)
+      if (xOverlap(flipList[page][i], clip, &shown[shownCount])) shownCount++;
+    flips++;
+  }
+  flipCount[page] = 0;
+  return 1;
+}
+
+XLONG CMemoryScreen::ClearBuffer() {
+  if (!active) return 1;
+  RestoreListedAreas();
+  return 1;
+}
+
+void CMemoryScreen::RestoreListedAreas() {
+  SendMsg(3, 0, 0);
+  const struct {
+    CRect* list;
+    XLONG* count;
+  } lists[] = {{persistentList[page], &persistentCount[page]},
+               {clearList[page], &clearCount[page]}};
+  for (const auto& l : lists) {
+    for (XLONG i = 0; i < *l.count; i++) {
+      const CRect r = l.list[i];
+      ASA(r.left, r.top, r.right, r.bottom);
+      MarkShown(r);
+      if (MayRestore()) RestoreFromPersistent(r);
+    }
+    *l.count = 0;
+  }
+}
+
+XLONG CMemoryScreen::Validate() {
+  for (XLONG i = 0; i < clearCount[page]; i++) {
+    const CRect r = clearList[page][i];
+    ASA(r.left, r.top, r.right, r.bottom);
+  }
+  for (XLONG i = 0; i < guiCount[page]; i++) {
+    CRect r = guiList[page][i];
+    if (glb->screenWinHook && glb->screenWinHook->Validate(&r, i)) MarkShown(r);
+  }
+  guiCount[page] = 0;
+  return 1;
+}
+
+void CMemoryScreen::AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  AddClearArea(left, top, right, bottom);
+}
+
+void CMemoryScreen::SetPalette(CPalette* newPalette) {
+  if (!newPalette || !activeMode || activeMode->depth != 8) return;
+  CScreenBase::SetPalette(newPalette);
+  palette.Clone(newPalette);
+  palette.first = 0;
+  palette.last = 255;
+  palette.BuildTree();
+}
+
+XLONG CMemoryScreen::MsgHandler(XULONG message, XLONG, XLONG) {
+  if (message == 2 && greyRequest) {
+    ScreenToPersistentGray();
+    greyRequest = 0;
+  }
+  return 1;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A screen over a plain buffer in memory, for headless programs and tests. It keeps the windowed
+// driver's frame rules (always page 0; clear, persistent and GUI lists; a flip list) but records
+// the flip list at FlipPage instead of showing it. It joins the driver registry only when its
+// owner registers it.
+#include "corvex/core/msgsys.h"
+#include "corvex/gfx/screens/screen.h"
+
+class CORVEX_API CMemoryScreen : public CScreenBase, public CMsgSys {
+public:
+  CMemoryScreen();
+  ~CMemoryScreen() override;
+
+  XLONG InitMode() override;
+  void ExitMode() override;
+  // 640x480 and 800x600 at 24, 16 (5-5-5) and 8 bits; 24-bit pixels lie blue first.
+  XLONG GetVideoModes() override;
+  // depth 8, 16 or 24; id -1 takes the next free id.
+  XLONG AddWindowVideoMode(XLONG width, XLONG height, XLONG depth, XLONG id) override;
+  XLONG SetScreenWindowProperties(XULONG properties) override;
+  void SetDefaultScreenWindowProperties(XULONG properties) override;
+  XLONG ModeAvailable() override { return 1; }
+  XLONG ScreenAvailable() override { return 1; }
+  XLONG GetDepth() override { return activeMode ? activeMode->depth : 0; }
+  XLONG SetFlipScreen(XLONG on) override;
+
+  XLONG MakeScreenBitmap(CBitmap* bitmap, XLONG flags) override;
+  XLONG MakeScreenTexture(CBitmap*, XLONG) override { return 0; }
+  void DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
+                        XLONG width, XLONG height, XLONG flags, XLONG param) override;
+  void DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
+                           XLONG width, XLONG height, XLONG flags, XLONG param) override;
+  void DrawSpriteScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
+                        XLONG width, XLONG height, XLONG flags, XLONG param) override;
+  void RestoreSpriteScreen(CBitmap* saved, XLONG x, XLONG y, XLONG width, XLONG height) override;
+  void UpdateSpriteRestore(XLONG x, XLONG y, XLONG width, XLONG height, XLONG ignored, XLONG param,
+                           CBitmap* saved) override;
+  XLONG DrawPolygonScreen(CRect*& drawn) override;
+  XLONG DrawShadowPolygonScreen(CRect*& drawn) override;
+  unsigned char* LockScreenBuffer() override { return buffer; }
+  void ReleaseScreenBuffer() override {}
+
+  XLONG FlipPage() override;
+  XLONG ClearBuffer() override;
+  XLONG Validate() override;
+  void AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) override;
+  void SetPalette(CPalette* palette) override;
+
+  // Message 2: a requested grey copy.
+  XLONG MsgHandler(XULONG message, XLONG a, XLONG b) override;
+
+  // Adds a rectangle to the flip list of the current page.
+  void AddDibLayerArea(XLONG left, XLONG top, XLONG right, XLONG bottom);
+
+  CRect flipList[PAGES][LIST_SIZE];
+  XLONG flipCount[PAGES] = {};
+  // What the last FlipPage showed: its flip list, each rectangle clipped to the clip.
+  CRect shown[LIST_SIZE];
+  XLONG shownCount = 0;
+  XLONG flips = 0;  // FlipPage calls that showed
+  XULONG windowProperties = 0, defaultProperties = 3;
+  XLONG nextModeId = 1024;
+
+protected:
+  // Sends message 3, then restores this page's persistent and clear rectangles from the
+  // persistent layer and empties both lists.
+  void RestoreListedAreas();
+  // A windowed screen shows each restored or revalidated rectangle through its flip list; the
+  // full-screen one shows whole pages and restores only while it may draw.
+  virtual void MarkShown(const CRect& r) { AddDibLayerArea(r.left, r.top, r.right, r.bottom); }
+  virtual bool MayRestore() { return true; }
+
+  // Appends a windowed mode of the packed layouts above; the record, or none on failure.
+  SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
+
+private:
+  XUBYTE* buffer = nullptr;
+};

@@ -1,0 +1,151 @@
+// The screen's rectangle lists and its clip rectangle with the clip stack.
+#include "corvex/core/globals.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gfx/screens/screenpixel_internal.h"
+
+namespace {
+
+// CRect::Width x CRect::Height, wide: list entries may reach far off the screen.
+XLONGLONG Area(const CRect& r) {
+  const XLONGLONG w = static_cast<XLONGLONG>(r.right) - r.left;
+  const XLONGLONG h = static_cast<XLONGLONG>(r.bottom) - r.top;
+  return (w < 0 ? -w : w) * (h < 0 ? -h : h);
+}
+
+CRect Normalised(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  CRect r(left, top, right, bottom);
+  r.Normalize();
+  return r;
+}
+
+// Where a merged entry is left: the empty rectangle of SetXYWH(-100, -100, 0, 0), off the screen.
+CRect OffScreen() {
+  CRect r;
+  r.SetXYWH(-100, -100, 0, 0);
+  return r;
+}
+
+}  // namespace
+
+CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual, bool store) {
+  for (XLONG i = 0; i < count; i++) {
+    CRect& e = list[i];
+    if (skipEqual && e.IsEqual(n)) return n;
+    CRect u;
+    u.Union(e, n);
+    if (Area(u) - Area(e) - Area(n) < 0) {
+      e = OffScreen();
+      n = u;
+    }
+  }
+  if (!store) return n;
+  if (count >= LIST_SIZE) {
+    count = 1;
+    list[0] = WholeScreen();
+  } else {
+    list[count++] = n;
+  }
+  return n;
+}
+
+void CScreenBase::AddClearArea(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  if (persistentFlag == 0) return;
+  MergeInto(clearList[page], clearCount[page], Normalised(left, top, right, bottom), true, true);
+}
+
+void CScreenBase::ASA(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  MergeInto(guiList[page], guiCount[page], Normalised(left, top, right, bottom), true, true);
+}
+
+void CScreenBase::AddClearAreaPersistent(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  const CRect n = MergeInto(persistentList[page], persistentCount[page],
+                            Normalised(left, top, right, bottom), false, false);
+  for (XLONG p = 0; p < pageCount && p < PAGES; p++) {
+    if (persistentCount[p] >= LIST_SIZE) {
+      persistentCount[p] = 1;
+      persistentList[p][0] = WholeScreen();
+    } else {
+      persistentList[p][persistentCount[p]++] = n;
+    }
+  }
+}
+
+void CScreenBase::AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  const XLONG saved = page;
+  for (page = 0; page < PAGES; page++) AddClearArea(left, top, right, bottom);
+  page = saved;
+}
+
+void CScreenBase::AddShadowArea(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  CRect r(left, top, right, bottom);
+  CRect screenClip = glb && glb->activeScreen ? glb->activeScreen->clip : clip;
+  CRect overlap;
+  if (!overlap.Intersect(r, screenClip)) return;
+  const XLONG saved = page;
+  for (page = 0; page < PAGES; page++)
+    ASA(overlap.left, overlap.top, overlap.right, overlap.bottom);
+  page = saved;
+}
+
+// Clipping.
+
+void CScreenBase::SetClip(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  clip = WholeScreen();
+  SetSubClip(left, top, right, bottom);
+}
+
+void CScreenBase::SetSubClip(XLONG left, XLONG top, XLONG right, XLONG bottom) {
+  CRect r(left, top, right, bottom);
+  CRect current = clip;
+  if (!clip.Intersect(current, r)) clip.SetEmpty();
+}
+
+XLONG CScreenBase::PushClip() {
+  if (clipDepth >= CLIP_DEPTH) return 0;
+  clipStack[clipDepth++] = clip;
+  return 1;
+}
+
+XLONG CScreenBase::PopClip() {
+  if (clipDepth <= 0) return 0;
+  clip = clipStack[--clipDepth];
+  return 1;
+}
+
+XUBYTE CScreenBase::CompOutCode(XLONG x, XLONG y) {
+  XUBYTE code = 0;
+  if (y > clip.bottom)
+    code |= 1;
+  else if (y < clip.top)
+    code |= 2;
+  if (x > clip.right)
+    code |= 4;
+  else if (x < clip.left)
+    code |= 8;
+  return code;
+}
+
+XULONG CScreenBase::ClipLine(XLONG& x1, XLONG& y1, XLONG& x2, XLONG& y2) {
+  // Every move puts one end where the original segment crosses a clip edge, so rounding never
+  // builds up from move to move; products of far-off coordinates need 64 bits.
+  const XLONGLONG ax = x1, ay = y1, bx = x2, by = y2;
+  // A handful of rounds always settles; the cap only guards against a loop.
+  for (int round = 0; round < 32; round++) {
+    const XUBYTE c1 = CompOutCode(x1, y1), c2 = CompOutCode(x2, y2);
+    if (c1 & c2) return 0;
+    if (!c1 && !c2) return 1;
+    const bool first = c1 != 0;
+    const XUBYTE code = first ? c1 : c2;
+    XLONG x, y;
+    if (code & 3) {
+      y = (code & 1) ? clip.bottom : clip.top;
+      x = xSaturate32(ax + (bx - ax) * (y - ay) / (by - ay));
+    } else {
+      x = (code & 4) ? clip.right : clip.left;
+      y = xSaturate32(ay + (by - ay) * (x - ax) / (bx - ax));
+    }
+    (first ? x1 : x2) = x;
+    (first ? y1 : y2) = y;
+  }
+  return 0;
+}
