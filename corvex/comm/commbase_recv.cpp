@@ -1,8 +1,7 @@
 // The receive side of a comm object: what becomes of each complete frame (raw frames queue for
 // the owner, registrations keep the list of the peer's nodes, node data goes to this process's
-// nodes), and the routing of registrations and node data between the process's links. Everything
-// a peer can make a link hold is capped: the dispatch waits for room in the owner's queues, and a
-// frame handed over past a cap is refused and closes the link.
+// nodes). Everything a peer can make a link hold is capped: the dispatch waits for room in the
+// owner's queues, and a frame handed over past a cap is refused and closes the link.
 #include <strings.h>
 
 #include <cinttypes>
@@ -11,7 +10,6 @@
 
 #include "corvex/comm/commbase.h"
 #include "corvex/comm/commnode.h"
-#include "corvex/comm/commwalk_internal.h"
 #include "corvex/core/error.h"
 #include "corvex/core/listwalk.h"
 #include "corvex/core/xstring.h"
@@ -45,62 +43,6 @@ bool TypesFit(XULONG sender, XULONG entry) {
     default:
       return false;
   }
-}
-
-// Whether a target's To flags keep frames of nodes of `type` away from it.
-bool RoutedAway(CCommBase* target, XULONG type) {
-  return (type == CNODE_CLIENT && target->GetNeverRouteNode_To_Client()) ||
-         (type == CNODE_SERVER && target->GetNeverRouteNode_To_Server());
-}
-
-// Whether the source's From flags keep frames of nodes of `type` where they arrived.
-bool KeptHere(CCommBase* source, XULONG type) {
-  return (type == CNODE_SERVER && source->GetNeverRouteNode_From_Server()) ||
-         (type == CNODE_CLIENT && source->GetNeverRouteNode_From_Client());
-}
-
-const char* const kRouteListTexts[2][3] = {
-    {"SendCommNodeRegToAllComm: glb is NULL.",
-     "SendCommNodeRegToAllComm: glb->localClientRegList is NULL.",
-     "SendCommNodeRegToAllComm: glb->remoteClientRegList is NULL"},
-    {"SendCommNodeToAllComm: glb is NULL", "SendCommNodeToAllComm: glb->localClientRegList is NULL",
-     "SendCommNodeToAllComm: glb->remoteClientRegList is NULL"},
-};
-
-bool RouteListsReady(const char* const texts[3]) {
-  if (!glb) return xErrorTxt(texts[0]);
-  if (!glb->localClientRegList) return xErrorTxt(texts[1]);
-  if (!glb->remoteClientRegList) return xErrorTxt(texts[2]);
-  return true;
-}
-
-// Copies a frame to every client comm object but the source that carries nodes and that
-// `wanted` accepts; `register` selects the captions and texts of registrations. A failed copy
-// stops the walk for registrations and is passed over for node data. 1 when a copy went out.
-template <class Wanted>
-XLONG Route(CCommBase* source, SXPacket* packet, XULONG size, bool registration, Wanted wanted) {
-  const char* prefix = registration ? "SendCommNodeRegToAllComm" : "SendCommNodeToAllComm";
-  bool routed = false;
-  const bool whole = xForEachClientComm([&](CCommBase* target, bool local) {
-    if (target == source || !target->AcceptNodes() || !wanted(target)) return true;
-    SXPacket* copy = nullptr;
-    if (!packet->MakeNewPacket(copy)) {
-      xErrorf("%s: MakeNewPacket function failed", prefix);
-      return !registration;
-    }
-    if (!target->SendPacket(copy)) {
-      xDeletePacket(copy);
-      xErrorf("%s: comm->SendPacket function failed", prefix);
-      return !registration;
-    }
-    const char* caption =
-        registration ? (local ? ">Register Route (to local)<" : ">Register Route (to remote)<")
-                     : (local ? ">Route (to local)<" : ">Route (to remote)<");
-    target->LogRoute(source, caption, packet, size);
-    routed = true;
-    return true;
-  });
-  return whole && routed ? 1 : 0;
 }
 
 }  // namespace
@@ -383,35 +325,4 @@ XLONG CCommBase::HasOtherSideNode(const char* name, XULONG nameSize, XULONG id, 
     if (n->id == id && SameName(n->name, name, nameSize) && TypesFit(type, n->type)) return 1;
   }
   return 0;
-}
-
-// ---- Routing ----
-
-XLONG SendCommNodeRegToAllComm(CCommBase* source, SXPacket* packet) {
-  SXPacketCNode* node = static_cast<SXPacketCNode*>(packet);
-  XULONG type = 0, size = 0;
-  if (!node->GetNodeType(type)) return xErrorTxt("SendCommNodeRegToAllComm: GetNodeType failed.");
-  if (!node->GetPacketSize(size))
-    return xErrorTxt("SendCommNodeRegToAllComm: GetPacketSize failed.");
-  if (KeptHere(source, type)) return 1;
-  if (!RouteListsReady(kRouteListTexts[0])) return 0;
-  return Route(source, packet, size, true,
-               [type](CCommBase* target) { return !RoutedAway(target, type); });
-}
-
-XLONG SendCommNodeToAllComm(CCommBase* source, SXPacket* packet) {
-  SXPacketCNode* node = static_cast<SXPacketCNode*>(packet);
-  XULONG type = 0, size = 0, nameSize = 0, id = 0;
-  if (!node->GetNodeType(type)) return xErrorTxt("SendCommNodeToAllComm: GetNodeType failed.");
-  if (!node->GetPacketSize(size)) return xErrorTxt("SendCommNodeToAllComm: GetPacketSize failed.");
-  if (!node->GetNodeNameSize(nameSize))
-    return xErrorTxt("SendCommNodeToAllComm: GetNodeNameSize failed.");
-  if (!node->GetNodeId(id)) return xErrorTxt("SendCommNodeToAllComm: GetNodeId failed.");
-  const char* name = node->GetNodeName();
-  if (!name) return xErrorTxt("SendCommNodeToAllComm: GetNodeName failed.");
-  if (KeptHere(source, type)) return 1;
-  if (!RouteListsReady(kRouteListTexts[1])) return 0;
-  return Route(source, packet, size, false, [&](CCommBase* target) {
-    return !RoutedAway(target, type) && target->HasOtherSideNode(name, nameSize, id, type);
-  });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The walk over the process's client comm objects, for code that calls out to them.
+#include <initializer_list>
+
 #include "corvex/comm/commbase.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/listwalk.h"
