@@ -8,8 +8,8 @@
 #include "corvex/core/xstring.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/dialog_read_internal.h"
+#include "corvex/gui/groupbox.h"
 #include "corvex/gui/list.h"
-#include "corvex/gui/selectcontrol.h"
 
 using dialog_read::As;
 using dialog_read::BadCreate;

@@ -1,7 +1,8 @@
 // The group box: a framed area that routes input to its radio buttons and keeps one selected.
+#include "corvex/gui/groupbox.h"
+
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
-#include "corvex/gui/selectcontrol.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 

@@ -1,5 +1,7 @@
 // The radio button: one of a group box's choices.
-#include "corvex/gui/selectcontrol.h"
+#include "corvex/gui/radiobutton.h"
+
+#include "corvex/gui/groupbox.h"
 
 XLONG CRadiobutton::Create(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h,
                            XLONG box, XWORD key, XLONG newFlags) {

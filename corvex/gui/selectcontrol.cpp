@@ -1,4 +1,4 @@
-// Check boxes and what they share with radio buttons: the box, its label, arming and the latch.
+// What check boxes and radio buttons share: the box, its label, arming and the latch.
 #include "corvex/gui/selectcontrol.h"
 
 #include "corvex/core/globals.h"
@@ -170,27 +170,4 @@ XLONG CSelectControl::Draw(XLONG originX, XLONG originY, XLONG layer) {
     if (flags & CF_BITMAP) DrawBitmap(BoxBitmap(), originX, originY);
     DrawText(InnerRect(originX, originY), 0);
   });
-}
-
-XLONG CCheckbox::Create(XLONG newId, const char* newText, XLONG nx, XLONG ny, XLONG w, XLONG h,
-                        XLONG box, XWORD key, XLONG newFlags) {
-  Setup(newId, newText, nx, ny, w, h, box, key, newFlags);
-  return 1;
-}
-
-XLONG CCheckbox::Copy(CControlBase* from) {
-  CControlBase::Copy(from);
-  CCheckbox* source = dynamic_cast<CCheckbox*>(from);
-  if (label && source && source->label) label->Copy(source->label);
-  return 1;
-}
-
-void CCheckbox::Toggle(XLONG from) {
-  if (from == CS_SELECTED) {
-    nextState = CS_UNSELECTED;
-    Notify(GUIMSG_UNSELECTED);
-  } else {
-    nextState = CS_SELECTED;
-    Notify(GUIMSG_SELECTED);
-  }
 }

@@ -1,10 +1,6 @@
 #pragma once
-// Selection controls: the check box, the radio button and the group box that keeps one of its
-// radio buttons selected. Boxes are in state 6 (selected) or 7 (not selected); a box with a
-// size carries a static label beside it.
-#include <vector>
-
-#include "corvex/core/llist.h"
+// What check boxes and radio buttons share. Boxes are in state 6 (selected) or 7 (not
+// selected); a box with a size carries a static label beside it.
 #include "corvex/gui/control.h"
 #include "corvex/gui/static.h"
 
@@ -59,73 +55,4 @@ private:
 
   CStatic labelStatic;
   XLONG heldFrom = 0;  // the state the hot key's press began in; 0 when none held
-};
-
-class CORVEX_API CCheckbox : public CSelectControl {
-public:
-  using CControlBase::Create;
-  XLONG Create(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height,
-               XLONG boxSize, XWORD hotkey, XLONG flags);
-  // Also the label's look from the source's label.
-  XLONG Copy(CControlBase* from) override;
-
-protected:
-  void Toggle(XLONG from) override;
-  bool LabelTakesMouse() const override { return true; }
-};
-
-class CORVEX_API CRadiobutton : public CSelectControl {
-public:
-  using CControlBase::Create;
-  using CSelectControl::SetParent;
-  XLONG Create(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height,
-               XLONG boxSize, XWORD hotkey, XLONG flags);
-  XLONG SetParent(XLONG windowId, CWindowBase* window, CGroupbox* group);
-  // Message 7 from the group deselects a selected radio and reports it.
-  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
-  // A radio that becomes selected tells its group.
-  XLONG SetState(XLONG state) override;
-
-  CGroupbox* group = nullptr;
-
-protected:
-  void Toggle(XLONG from) override;
-
-private:
-  friend class CGroupbox;
-  void TellGroup();
-};
-
-class CORVEX_API CGroupbox : public CControlBase {
-public:
-  using CControlBase::Create;
-  using CControlBase::Validate;
-  CGroupbox() = default;
-  ~CGroupbox() override;
-  // Borrows `caption` (kept, not drawn).
-  XLONG Create(XLONG id, const char* caption, XLONG x, XLONG y, XLONG width, XLONG height,
-               XLONG flags);
-  // Places the radio inside the group; the first one added becomes selected.
-  XLONG Add(CRadiobutton* radio);
-  XLONG Remove(CRadiobutton* radio);
-  // Also forgets the radios (they are not owned).
-  XLONG Destroy() override;
-  // The id of the first selected radio; -1 when none.
-  XLONG GetSelected() override;
-  // Selects every radio with `id` and deselects the others, without reports; 0 when none had it.
-  XLONG SetSelected(XLONG id) override;
-
-  XLONG SetPos(XLONG x, XLONG y) override;
-  XLONG SetParent(XLONG windowId, CWindowBase* window) override;
-  XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
-  XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
-  XLONG Validate() override;
-  XLONG ClearClipListIndex() override;
-
-  CLList radios;  // CRadiobutton*, not owned
-
-private:
-  // The radios in list order, for walks whose handlers may change the list.
-  std::vector<CRadiobutton*> Radios();
-  XLONG Mouse(XLONG mx, XLONG my, XPTR data, void* extra);
 };

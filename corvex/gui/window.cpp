@@ -1,10 +1,11 @@
 // CWindow: a window with an optional title bar and frame that draws its controls.
+#include "corvex/gui/window.h"
+
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/titlebar.h"
-#include "corvex/gui/window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "corvex/gui/window.h"
+#include "corvex/gui/windowbase.h"
 
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"

@@ -10,7 +10,7 @@
 #include "corvex/gui/keyboard.h"
 #include "corvex/gui/mouse.h"
 #include "corvex/gui/titlebar.h"
-#include "corvex/gui/window.h"
+#include "corvex/gui/windowbase.h"
 
 namespace {
 
