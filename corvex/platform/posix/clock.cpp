@@ -1,31 +1,15 @@
-#include "corvex/platform/testing/fakeclock.h"
-
+// The millisecond clock: CLOCK_MONOTONIC, or the fake clock while a test has it on.
 #include <time.h>
 
 #include <atomic>
 #include <cerrno>
 
 #include "corvex/core/timing.h"
+#include "corvex/platform/fakeclock_internal.h"
 
-namespace {
-
-std::atomic<bool> fakeOn{false};
-std::atomic<XULONG> fakeNow{0};
-std::atomic<XULONGLONG> sleptMs{0};
-
-}  // namespace
-
-void xTestSetFakeClock(bool on, XULONG start) {
-  fakeNow = start;
-  sleptMs = 0;
-  fakeOn = on;
-}
-
-void xTestAdvanceClock(XULONG ms) { fakeNow += ms; }
-
-void xTestSetClock(XULONG now) { fakeNow = now; }
-
-XULONGLONG xTestSleptMs() { return sleptMs; }
+using fakeclock::fakeNow;
+using fakeclock::fakeOn;
+using fakeclock::sleptMs;
 
 XULONG xGetTime() {
   if (fakeOn) return fakeNow;
