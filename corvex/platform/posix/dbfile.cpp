@@ -1,4 +1,6 @@
 // Database and debug files on POSIX: open with 0600, flock, pread/pwrite, fdatasync.
+#include "corvex/platform/dbfile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -6,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "corvex/platform/dbfile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "corvex/core/error.h"
-#include "corvex/platform/socket.h"
 #include "corvex/platform/posix/socket_internal.h"
+#include "corvex/platform/socket.h"
 
 namespace {
 

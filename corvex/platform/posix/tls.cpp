@@ -14,8 +14,8 @@
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/xstring.h"
-#include "corvex/platform/socket.h"
 #include "corvex/platform/posix/socket_internal.h"
+#include "corvex/platform/socket.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "corvex/platform/audio.h"
+
 #include <SDL.h>
 
 #include "corvex/core/error.h"
-#include "corvex/platform/audio.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The presenter over the SDL window made by xInit: our back buffers are wrapped as SDL surfaces
 // and converted into the window surface, which is fetched again whenever the window changes.
+#include "corvex/platform/presenter.h"
+
 #include <SDL.h>
 
 #include <cstring>
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
-#include "corvex/platform/presenter.h"
 
 namespace {
 

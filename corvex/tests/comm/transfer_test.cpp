@@ -1,13 +1,12 @@
 // The packet transfer over a real loopback link: our side steps PacketTransferHandler, the peer
 // writes and reads plain bytes through the socket layer.
-#include "corvex/comm/packettransfer.h"
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "corvex/comm/packettransfer.h"
 #include "corvex/tests/comm/link_support.h"
 #include "corvex/tests/support/fixture.h"
 
