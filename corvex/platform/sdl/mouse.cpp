@@ -4,14 +4,16 @@
 #include <cstring>
 
 #include "corvex/core/memory.h"
+#include "corvex/platform/answers_internal.h"
 #include "corvex/platform/input.h"
 #include "corvex/platform/sdl/input_internal.h"
+
+using answers::clipboardSource;
 
 namespace {
 
 XLONG shape = XSYSCURSOR_ARROW;
 SDL_Cursor* cursors[3] = {};
-TClipboardSource clipboardSource = nullptr;
 
 char* TrackedCopy(const char* text) {
   const size_t n = strlen(text) + 1;
@@ -61,8 +63,6 @@ char* xPlatformGetClipboardText() {
   SDL_free(text);
   return copy;
 }
-
-void xPlatformSetClipboardSource(TClipboardSource source) { clipboardSource = source; }
 
 void xSdlInputClose() {
   for (SDL_Cursor*& c : cursors) {

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
+#include "corvex/platform/answers_internal.h"
 #include "corvex/platform/platform.h"
 
-namespace {
+using answers::testAnswer;
 
-// -1: questions are asked; 0 or 1: every question gets this answer (tests).
-XLONG testAnswer = -1;
+namespace {
 
 void ToStderr(const char* caption, const char* text) {
   fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -49,5 +49,3 @@ XLONG xPlatformAskYesNo(const char* caption, const char* text, XLONG* yes) {
   *yes = pressed == 1;
   return 1;
 }
-
-void xTestSetYesNoAnswer(XLONG answer) { testAnswer = answer < 0 ? -1 : (answer ? 1 : 0); }
