@@ -4,7 +4,6 @@
 // are kept here, so pushed events act like typed ones.
 #include <cstring>
 
-#include "corvex/gui/keyboard.h"
 #include "corvex/platform/input.h"
 #include "corvex/platform/sdl/input_internal.h"
 
