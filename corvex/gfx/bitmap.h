@@ -4,9 +4,9 @@
 #include <cstddef>
 
 #include "corvex/core/rect.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/blit.h"
-#include "corvex/gfx/rgba.h"
 
 class CPalette;
 class CPicType;

@@ -3,8 +3,8 @@
 // moves the pen. Text is laid out in a box with word wrap, optional centring and line queries,
 // and drawn into a bitmap or onto the active screen. Fonts are stored in XBF files.
 #include "corvex/core/llist.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 
 class CBitmap;
 

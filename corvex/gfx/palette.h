@@ -1,8 +1,8 @@
 #pragma once
 // 256 colours of an indexed picture or screen, and the nearest-colour search over them.
 #include "corvex/core/llist.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 
 // One box of the colour tree: an RGB box, its children and the palette indexes inside it.
 struct CORVEX_API SColorNode {

@@ -6,9 +6,9 @@
 // window manager's SendMessageA.
 #include "corvex/core/llist.h"
 #include "corvex/core/rect.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/timer.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 #include "corvex/gfx/screens/screen.h"
 
 class CBitmap;

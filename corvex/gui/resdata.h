@@ -6,8 +6,8 @@
 // resources up here. Everything a container sets up belongs to it until Free.
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 #include "corvex/gui/control.h"
 
 class CBitmap;

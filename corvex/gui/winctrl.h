@@ -7,8 +7,8 @@
 
 #include "corvex/core/llist.h"
 #include "corvex/core/msgsys.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/window.h"

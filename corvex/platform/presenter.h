@@ -2,8 +2,8 @@
 // Shows the screen drivers' back buffers in the application's one window. The drivers talk to a
 // CPresenter; the SDL one is the default, and tests put a recording one in front of it.
 #include "corvex/core/rect.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
-#include "corvex/gfx/rgba.h"
 
 // A back buffer of ours: 8 bits through `palette`, 16 bits RGB555 (greenBits 5) or RGB565
 // (greenBits 6), 24 bits blue first.

@@ -4,10 +4,10 @@
 // drawing and the software quad rasteriser. Drivers derive from it; the registry lists them.
 #include "corvex/core/llist.h"
 #include "corvex/core/rect.h"
+#include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/blit.h"
 #include "corvex/gfx/palette.h"
-#include "corvex/gfx/rgba.h"
 
 class CBitmap;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The colour value of the graphics subsystem: four bytes, red, green, blue, alpha.
+// The colour value of the framework: four bytes, red, green, blue, alpha.
 #include "corvex/core/types.h"
 
 struct CORVEX_API TRGBA {
