@@ -1,10 +1,10 @@
 #include "corvex/core/frameloop.h"
 
 #include "corvex/core/commpoll.h"
+#include "corvex/core/framescreen.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/timer.h"
 #include "corvex/core/timing.h"
-#include "corvex/gfx/screens/screen.h"
 #include "corvex/platform/platform.h"
 
 namespace {
@@ -37,7 +37,10 @@ XLONG xHandler() {
   if (!glb || !sglb) return 0;
   xUpdateObjTimers();
   for (int i = 0; i < kCommRounds; i++) xPollClientComms();
-  if (glb->activeScreen) glb->activeScreen->FlipPage();
+  // The GUI draws inside the flip: the window manager is the flip message's first listener
+  // (priority 100), so the windows go onto the page after the game's drawing of this frame and
+  // before the sprites and the copy to the window.
+  xFlipActiveScreen();
   XLONG quitCode = 0;
   if (xPlatformPumpMessages(&quitCode)) {
     // Nothing is held behind the word on this platform; clearing it ends the borrow.
@@ -49,7 +52,7 @@ XLONG xHandler() {
   if (glb->minimumFrameTime != 0 && rest >= 2) xSleep(static_cast<XULONG>(rest));
   glb->lastFrameTime = xGetTime();
   CountTicks(elapsed);
-  if (glb->activeScreen) glb->activeScreen->ClearBuffer();
+  xClearActiveScreen();
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "corvex/core/error.h"
+#include "corvex/core/framescreen.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/pixtables.h"
@@ -208,4 +209,14 @@ XLONG CScreenBaseList::Unregister(CScreenBase* screen) { return list.DeleteItem(
 XLONG CScreenBaseList::UnregisterAll() {
   list.KillAll();
   return 1;
+}
+
+// The frame loop's hooks (corvex/core/framescreen.h).
+
+void xFlipActiveScreen() {
+  if (glb->activeScreen) glb->activeScreen->FlipPage();
+}
+
+void xClearActiveScreen() {
+  if (glb->activeScreen) glb->activeScreen->ClearBuffer();
 }
