@@ -76,3 +76,4 @@
 #include "corvex/sound/mp3/mp3.h"
 #include "corvex/sound/sound.h"
 #include "corvex/sound/sounddevice.h"
+#include "corvex/startup/startup.h"

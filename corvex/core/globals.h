@@ -1,6 +1,7 @@
 #pragma once
 // The framework's process-wide state: `glb` (SGlobals) and `sglb` (SSysGlobals). The host builds
-// both; a plug-in borrows the host's through its entry. Later subsystems add their fields here.
+// both and fills them through corvex/startup/startup.h; a plug-in borrows the host's through its
+// entry. Later subsystems add their fields here.
 #include "corvex/core/crc.h"
 #include "corvex/core/error.h"
 #include "corvex/core/types.h"
@@ -108,13 +109,5 @@ CORVEX_API extern SSysGlobals* sglb;
 CORVEX_API extern HINSTANCE ThisInstance;
 }
 
-CORVEX_API XLONG xCreateGlobals();
-CORVEX_API void xFreeGlobals();
-CORVEX_API XLONG xInit(int argc, char* const* argv);
-CORVEX_API void xExit();
 CORVEX_API void SetApplicationName(const char* name);
 CORVEX_API const char* GetApplicationName();
-
-// Test seam: the n-th object allocation of xCreateGlobals or xInit (counted from 1 after this
-// call) fails; 0 switches it off.
-CORVEX_API void xTestFailCreateGlobalsAt(int n);
