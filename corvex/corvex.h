@@ -4,6 +4,7 @@
 #include "corvex/comm/commclient.h"
 #include "corvex/comm/commnode.h"
 #include "corvex/comm/commserver.h"
+#include "corvex/comm/connect.h"
 #include "corvex/comm/ftp/ftp.h"
 #include "corvex/comm/packet.h"
 #include "corvex/comm/packettransfer.h"

@@ -1,5 +1,6 @@
 // The loopback client: dials the local server's port on 127.0.0.1.
 #include "corvex/comm/commclient.h"
+#include "corvex/comm/connect.h"
 #include "corvex/core/error.h"
 
 namespace {

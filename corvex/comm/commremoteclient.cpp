@@ -2,6 +2,7 @@
 // over a socket that a listener accepted. Any failed turn closes and unregisters the link.
 #include "corvex/comm/commclient.h"
 #include "corvex/comm/commserver.h"
+#include "corvex/comm/connect.h"
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
 

@@ -57,8 +57,17 @@ CORVEX_API XLONG xGetPeerName(XSOCKET sock, SXSockAddr& addr);
 // ---- Connecting ----
 CORVEX_API XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& addr,
                                 SCryptData* cryptData);
-CORVEX_API XLONG xBlockedConnectHandler(XSOCKET& sock, XLONG& connected, XLONG timeout,
-                                        SCryptData* cryptData);
+// The steps of a blocked connect (xBlockedConnectHandler of corvex/comm/connect.h). The first
+// waits in poll, without turning frames, for the TCP connect of xConnectSocket and starts the
+// TLS handshake; with timeout > 0 that is the deadline of the connect and the handshake, else the
+// link's own time-out runs. 1 when the link is up or its handshake goes on.
+CORVEX_API XLONG xConnectWaitTcp(XSOCKET& sock, XLONG& connected, XLONG timeout,
+                                 SCryptData* cryptData);
+// Then, turn by turn: one short wait for the handshake (at most 10 ms) and the step it allows.
+// IDLE: nothing arrived, the caller turns a frame and asks again; STEPPED: ask again; DONE: the
+// link is up (blocking) or there was no handshake; FAILED: the link is closed with its error.
+enum : XLONG { XCONNECT_FAILED = 0, XCONNECT_DONE = 1, XCONNECT_STEPPED = 2, XCONNECT_IDLE = 3 };
+CORVEX_API XLONG xConnectHandshakeTurn(XSOCKET& sock, XLONG& connected, SCryptData* cryptData);
 CORVEX_API XLONG xNonBlockedConnectHandler(XSOCKET& sock, XLONG& connected, SCryptData* cryptData);
 CORVEX_API XLONG xCheckConnectionUp(XSOCKET& sock, XLONG& connected, SCryptData* cryptData);
 CORVEX_API XLONG xDisconnectSocket(XSOCKET& sock, XLONG& connected, SCryptData* cryptData);

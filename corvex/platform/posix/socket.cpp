@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "corvex/core/error.h"
-#include "corvex/core/frameloop.h"
 #include "corvex/core/timing.h"
 #include "corvex/core/xstring.h"
 #include "corvex/platform/posix/socket_internal.h"
@@ -26,7 +25,7 @@
 namespace {
 
 constexpr XLONG kTimedOut = 10060;
-// Longest real wait of one turn of a blocked handshake, so the frame loop keeps turning.
+// Longest real wait of one turn of a blocked handshake, so the caller's frame loop keeps turning.
 constexpr int kTurnWaitMs = 10;
 
 std::vector<std::pair<XSOCKET, XULONG>>& Deadlines() {
@@ -296,40 +295,37 @@ XLONG xNonBlockedConnectHandler(XSOCKET& sock, XLONG& connected, SCryptData* c) 
   return ConnectReported(sock, connected, c, xSocketTimeout(c));
 }
 
-XLONG xBlockedConnectHandler(XSOCKET& sock, XLONG& connected, XLONG timeout, SCryptData* c) {
+XLONG xConnectWaitTcp(XSOCKET& sock, XLONG& connected, XLONG timeout, SCryptData* c) {
   if (sock == INVALID_SOCKET) return xSetSocketErrorCode(10038);
   const XULONG limit = timeout > 0 ? static_cast<XULONG>(timeout) : xSocketTimeout(c);
   if (timeout > 0) xSocketSetDeadline(sock, limit);
-  if (!xTlsHandshaking(c, sock, nullptr)) {
-    // The TCP connect: wait in poll, without turning frames.
-    short revents = 0;
-    const XLONG left = xSocketTimeLeft(sock);
-    const int r = PollOne(sock, POLLOUT, left < 0 ? static_cast<int>(limit) : left, &revents);
-    if (r < 0) {
-      ReportErrno();
-      Drop(sock, connected, c);
-      return 0;
-    }
-    if (r == 0) return TimedOut(sock, connected, c);
-    if (!ConnectReported(sock, connected, c, limit)) return 0;
+  if (xTlsHandshaking(c, sock, nullptr)) return 1;
+  short revents = 0;
+  const XLONG left = xSocketTimeLeft(sock);
+  const int r = PollOne(sock, POLLOUT, left < 0 ? static_cast<int>(limit) : left, &revents);
+  if (r < 0) {
+    ReportErrno();
+    Drop(sock, connected, c);
+    return 0;
   }
-  // The handshake: step it and run the frame loop while it waits for the server.
+  if (r == 0) return TimedOut(sock, connected, c);
+  return ConnectReported(sock, connected, c, limit);
+}
+
+XLONG xConnectHandshakeTurn(XSOCKET& sock, XLONG& connected, SCryptData* c) {
   bool wantWrite = false;
-  while (sock != INVALID_SOCKET && !connected && xTlsHandshaking(c, sock, &wantWrite)) {
+  if (sock != INVALID_SOCKET && !connected && xTlsHandshaking(c, sock, &wantWrite)) {
     const XLONG left = xSocketTimeLeft(sock);
     if (left == 0) return TimedOut(sock, connected, c);
     short revents = 0;
     PollOne(sock, wantWrite ? POLLOUT : POLLIN, left > 0 && left < kTurnWaitMs ? left : kTurnWaitMs,
             &revents);
-    if (revents) {
-      if (!LinkUp(sock, connected, c, limit, false)) return 0;
-    } else {
-      xHandler();
-    }
+    if (!revents) return XCONNECT_IDLE;
+    return LinkUp(sock, connected, c, 0, false) ? XCONNECT_STEPPED : XCONNECT_FAILED;
   }
-  if (sock == INVALID_SOCKET) return 0;
+  if (sock == INVALID_SOCKET) return XCONNECT_FAILED;
   if (connected) SetNonBlocking(sock, false);
-  return 1;
+  return XCONNECT_DONE;
 }
 
 XLONG xCheckConnectionUp(XSOCKET& sock, XLONG& connected, SCryptData* c) {
