@@ -1,29 +1,21 @@
 #include "corvex/core/globals.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "corvex/core/debug.h"
+#include "corvex/core/jpgnatural.h"
 
 SGlobals* glb = nullptr;
 SSysGlobals* sglb = nullptr;
 HINSTANCE ThisInstance = nullptr;
 
-namespace {
-
-// The 64 zig-zag positions followed by 16 copies of 63, so a corrupt run length stays in range.
-const XUWORD kJpegNaturalOrder[80] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,
-    40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36,
-    29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54,
-    47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-
-}  // namespace
-
 SGlobals::SGlobals() {
   strcpy(applicationName, "Noname");
   debugStdOut = xDefaultDbgStdOut;
   debugLevelOut = xDefaultDbgLvlOut;
-  memcpy(jpegNaturalOrder, kJpegNaturalOrder, sizeof(jpegNaturalOrder));
+  std::copy(std::begin(JPG_NATURAL), std::end(JPG_NATURAL), jpegNaturalOrder);
 }
 
 SSysGlobals::SSysGlobals()

@@ -2,6 +2,7 @@
 // The baseline JPEG decoder behind CJPGPic: one record per load, so that nothing (tables, their
 // presence, restart state) carries over from the file before. Every refusal is a text; the
 // decoder never writes outside its buffers whatever the file says.
+#include "corvex/core/jpgnatural.h"
 #include "corvex/core/types.h"
 
 class CBitmapBase;
@@ -23,11 +24,13 @@ enum : XUBYTE {
   JPG_SOS = 0xDA,
 };
 
-// Bytes of the file, read a block at a time and unscrambled on the way in.
+// Bytes of the file or of a block of memory, taken a block at a time and unscrambled on the way
+// in.
 struct SJPGSource {
   static constexpr XULONG BLOCK = 4096;
 
   void Start(CFile* source, XUBYTE xorKey, XULONG length);
+  void Start(const XUBYTE* source, XUBYTE xorKey, XULONG length);
   bool Byte(XUBYTE* b) {
     if (pos == len && !Fill()) return false;
     *b = buf[pos++];
@@ -39,9 +42,10 @@ struct SJPGSource {
   // Bytes handed out since the start.
   XULONG Offset() const { return base + pos; }
 
-  CFile* file;
+  CFile* file;            // null when reading memory
+  const XUBYTE* memory;  // the bytes not yet in buf
   XUBYTE key;
-  XULONG left;  // bytes of the file not yet in buf
+  XULONG left;  // bytes of the source not yet in buf
   XULONG base;  // offset of buf[0]
   XULONG pos, len;
   XUBYTE buf[BLOCK];
@@ -83,9 +87,13 @@ public:
 
   // Decodes the file from its position into the bitmap; null, or the refusal's text.
   const char* Decode(CFile* file, XLONG scrambled, CBitmapBase* bitmap);
+  // The same from `size` bytes of memory (a scrambled block still ends in its trailer).
+  const char* Decode(const XUBYTE* data, XULONG size, XLONG scrambled, CBitmapBase* bitmap);
   ~CJPGDecoder();
 
 private:
+  // Reads the picture from the started source.
+  const char* DecodeSource(CBitmapBase* bitmap);
   // Headers.
   const char* ReadJFIF();
   const char* ReadMarker(XUBYTE* code);
@@ -134,12 +142,6 @@ private:
   XUBYTE* wideRow[3];         // a component's row replicated to the MCU row's full width
   const XUBYTE* wideFrom[3];  // the sample row now in wideRow
 };
-
-// Zigzag position to row-major position.
-inline constexpr XUBYTE JPG_NATURAL[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // The inverse transform of one block, dequantised on the way in, into 8 rows of samples.
 void xJPGInverseDCT(const XWORD* coefficients, const XLONG* quant, XUBYTE* out, XLONG stride);
