@@ -6,6 +6,7 @@
 
 #include "corvex/tests/comm/ftp_support.h"
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
 
 namespace {
 
@@ -142,13 +143,7 @@ namespace {
 
 // The names below the test folder, sorted.
 std::vector<std::string> Tree(const std::string& root) {
-  std::vector<std::string> names;
-  std::string cmd = "cd '" + root + "' && find . | sort";
-  FILE* p = popen(cmd.c_str(), "r");
-  char line[4096];
-  while (p && fgets(line, sizeof(line), p)) names.push_back(line);
-  if (p) pclose(p);
-  return names;
+  return OutputLines("cd '" + root + "' && find . | sort");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
 
 using Bytes = std::vector<XUBYTE>;
 using PacketTest = CorvexTest;
@@ -80,12 +81,11 @@ TEST_F(PacketTest, InfoNodeExampleIsByteExact) {
                     getenv("CORVEX_TEST_SRC") +
                     "/corvex/tests/comm'); import frame_codec as c; "
                     "sys.stdout.write(c.encode(2, 1111, 0, 3, b'InfoNode', b'abc').hex())\"";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char out[256] = {0};
-  size_t n = fread(out, 1, sizeof(out) - 1, f);
-  EXPECT_EQ(pclose(f), 0);
-  EXPECT_EQ(std::string(out, n), want);
+  int status;
+  const std::string out = Output(cmd, &status);
+  ASSERT_NE(status, -1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, want);
 
   XULONG v = 0;
   auto* node = static_cast<SXPacketCNode*>(p);

@@ -3,21 +3,7 @@
 #include <string>
 
 #include "corvex/tests/core/fakeclock.h"
-
-namespace {
-
-// The output of a fixed command line.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof(buf), p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-}  // namespace
+#include "corvex/tests/support/output.h"
 
 using ClockTest = FakeClockTest;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
 
 using CrcTest = CorvexTest;
 
@@ -38,17 +39,6 @@ XULONG FileCrc(const std::string& name, XULONG poly) {
   XULONG crc = 0xDEADBEEF;
   EXPECT_EQ(xCalcFileCrc(name.c_str(), &crc, poly), 1) << name;
   return crc;
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
 }
 
 std::string PeerScript() {
@@ -105,10 +95,10 @@ TEST_F(CrcTest, RandomFilesMatchBzip2AndCrcmod) {
 
   std::string command = "/usr/bin/python3 " + PeerScript();
   for (const auto& n : names) command += " " + n;
-  std::istringstream peer(RunCommand(command));
+  std::istringstream peer(Output(command));
 
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string bz = RunCommand("bzip2 -c " + names[i]);
+    const std::string bz = Output("bzip2 -c " + names[i]);
     ASSERT_GE(bz.size(), 14u) << "bzip2 did not run";
     XULONG bzWord = 0;
     for (int k = 10; k < 14; ++k) bzWord = bzWord << 8 | static_cast<unsigned char>(bz[k]);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "corvex/tests/core/dbfixture.h"
+#include "corvex/tests/support/output.h"
 
 using DbPeer = DbTest;
 using Lines = std::vector<std::string>;
@@ -14,16 +15,10 @@ Lines RunPeer(const char* mode) {
   const char* src = getenv("CORVEX_TEST_SRC");
   const std::string command = "/usr/bin/python3 " + std::string(src ? src : ".") +
                               "/corvex/tests/core/peers/obdb.py " + mode;
-  Lines lines;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return lines;
-  char buf[4096];
-  while (fgets(buf, sizeof(buf), p)) {
-    std::string line(buf);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    lines.push_back(line);
-  }
-  EXPECT_EQ(pclose(p), 0) << command;
+  int status;
+  Lines lines = OutputLines(command, &status);
+  if (status == -1) return Lines();
+  EXPECT_EQ(status, 0) << command;
   std::sort(lines.begin(), lines.end());
   return lines;
 }

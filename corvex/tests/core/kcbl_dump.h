@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "corvex/tests/support/output.h"
 
 // Calls `item(depth, record)` for every item, depth-first, through the cursor interface.
 template <class F>
@@ -132,15 +133,13 @@ inline std::vector<std::string> KcblReferenceDumps(const std::vector<std::string
   std::string command =
       std::string("/usr/bin/python3 ") + src + "/corvex/tests/core/kcbl_reference.py";
   for (const std::string& f : files) command += " " + f;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
+  int status;
+  const std::string output = Output(command, &status);
+  if (status == -1) {
     *error = "cannot start " + command;
     return dumps;
   }
-  std::string output;
-  char chunk[65536];
-  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) output.append(chunk, n);
-  if (pclose(pipe) != 0) {
+  if (status != 0) {
     *error = output.substr(0, 2000);
     return dumps;
   }

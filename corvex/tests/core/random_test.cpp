@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
 
 using RandomTest = CorvexTest;
 
@@ -18,11 +19,8 @@ std::vector<XULONG> PythonLcg(int count) {
       "/usr/bin/python3 -c 's = 1\nfor _ in range(" + std::to_string(count) +
       "):\n    s = (s * 214013 + 2531011) % 2**32\n    print((s >> 16) & 0x7FFF)'";
   std::vector<XULONG> values;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return values;
-  unsigned v;
-  while (fscanf(p, "%u", &v) == 1) values.push_back(v);
-  pclose(p);
+  std::istringstream printed(Output(command));
+  for (unsigned v; printed >> v;) values.push_back(v);
   return values;
 }
 

@@ -3,21 +3,12 @@
 #include <fstream>
 
 #include "corvex/tests/fversion/fv_support.h"
+#include "corvex/tests/support/output.h"
 
 namespace {
 
 std::string Script() {
   return std::string(getenv("CORVEX_TEST_SRC")) + "/corvex/tests/fversion/fv_tree.py";
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof(buf), p)) out += buf;
-  pclose(p);
-  return out;
 }
 
 void FlipByte(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
 
 namespace bmptest {
 
@@ -31,13 +32,9 @@ struct Pnm {
 
 // Runs a shell command in the test folder; its standard output, and whether it succeeded.
 inline bool TryShell(const std::string& command, std::string* out) {
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return false;
-  out->clear();
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out->append(buf, n);
-  return pclose(p) == 0;
+  int status;
+  *out = Output(command + " 2>/dev/null", &status);
+  return status == 0;
 }
 
 inline std::string Shell(const std::string& command) {

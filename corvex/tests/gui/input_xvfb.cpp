@@ -9,6 +9,7 @@
 #include <string>
 
 #include "corvex/tests/gfx/driver_fixture.h"
+#include "corvex/tests/support/output.h"
 
 namespace {
 
@@ -196,12 +197,9 @@ TEST_F(InputXvfbTest, SystemWindowDragMovesTheXWindow) {
   ASSERT_TRUE(Shell("xdotool mousemove_relative 25 25"));
   ASSERT_TRUE(frames(pointerAt(75, 33)));
   // X itself has the window where SDL says.
-  std::string geometry;
-  FILE* p = popen(("xdotool getwindowgeometry " + window).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char line[256];
-  while (fgets(line, sizeof(line), p)) geometry += line;
-  pclose(p);
+  int status;
+  const std::string geometry = Output("xdotool getwindowgeometry " + window, &status);
+  ASSERT_NE(status, -1);
   EXPECT_NE(geometry.find("Position: 232,174"), std::string::npos) << geometry;
   EXPECT_EQ(screenAt(), std::make_pair(232, 174));
 }

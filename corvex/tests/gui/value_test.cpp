@@ -5,6 +5,7 @@
 #include <string>
 
 #include "corvex/tests/gui/control_fixture.h"
+#include "corvex/tests/support/output.h"
 
 namespace {
 
@@ -20,20 +21,7 @@ void Flat(CBitmap& b, XLONG w, XLONG h, XUBYTE grey) {
 std::vector<std::string> PillowPies(const std::string& args) {
   const std::string command = "/usr/bin/python3 " + std::string(getenv("CORVEX_TEST_SRC")) +
                               "/corvex/tests/gui/pie_reference.py " + args;
-  std::vector<std::string> out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  std::string line;
-  for (int c; (c = fgetc(p)) != EOF;) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  pclose(p);
-  return out;
+  return OutputLines(command);
 }
 
 // Distance from (px, py) to the segment (ax, ay)-(bx, by).
