@@ -139,6 +139,10 @@ CORVEX_API XLONG xFileReplace(const char* target, const void* data, XULONG count
 // 1 when the open file's window ends in the scrambled-picture trailer; the position is then at
 // the window start.
 CORVEX_API XLONG xIsFileCrypt(CFile* file);
+// 1 when the `size` bytes at `data` end in the scrambled-picture trailer.
+CORVEX_API XLONG xIsBlockCrypt(const void* data, XULONG size);
 
 // The key of scrambled pictures: every byte is XORed with it.
 constexpr XUBYTE XFILE_CRYPT_KEY = 0x6D;
+// The length of the trailer that ends a scrambled picture (scrambled like the rest).
+constexpr XULONG XFILE_CRYPT_TRAILER_SIZE = 13;

@@ -48,14 +48,22 @@ XLONG xCopyFile(const char* destination, const char* source) {
   return out.Flush();
 }
 
-XLONG xIsFileCrypt(CFile* file) {
+XLONG xIsBlockCrypt(const void* data, XULONG size) {
   static const char kTrailer[] = "XICRYPTEDFILE";
-  constexpr XLONG kSize = sizeof(kTrailer) - 1;
+  static_assert(sizeof(kTrailer) - 1 == XFILE_CRYPT_TRAILER_SIZE);
+  if (!data || size < XFILE_CRYPT_TRAILER_SIZE) return 0;
+  const XUBYTE* tail = static_cast<const XUBYTE*>(data) + size - XFILE_CRYPT_TRAILER_SIZE;
+  for (XULONG i = 0; i < XFILE_CRYPT_TRAILER_SIZE; i++)
+    if ((tail[i] ^ XFILE_CRYPT_KEY) != static_cast<XUBYTE>(kTrailer[i])) return 0;
+  return 1;
+}
+
+XLONG xIsFileCrypt(CFile* file) {
+  constexpr XLONG kSize = XFILE_CRYPT_TRAILER_SIZE;
   if (!file) return 0;
   XUBYTE tail[kSize];
   if (!file->Seek(-kSize, XSEEK_END)) return 0;
   if (!file->Read(tail, kSize)) return 0;
-  for (XUBYTE& b : tail) b ^= XFILE_CRYPT_KEY;
   if (!file->Seek(0, XSEEK_START)) return 0;
-  return memcmp(tail, kTrailer, kSize) == 0;
+  return xIsBlockCrypt(tail, kSize);
 }

@@ -12,23 +12,32 @@
 
 namespace {
 
-// The state of one read: the file, the key its bytes are XORed with (0 for a plain file) and
-// the position, so that a scrambled file's trailer is never read as picture data.
+// The state of one read: the file or block of memory, the key its bytes are XORed with (0 for a
+// plain file) and the position, so that a scrambled file's trailer is never read as picture data.
 struct SBMPReader {
-  CFile* file;
+  CFile* file;           // null when reading memory
+  const XUBYTE* memory;  // `size` bytes
+  XULONG size;
   XUBYTE key;
   XULONG pos;
   XULONG end;  // of the picture data
 
   bool Read(void* buffer, XULONG count) {
-    if (count > end - pos || !file->Read(buffer, count)) return false;
+    if (count > end - pos) return false;
+    if (file) {
+      if (!file->Read(buffer, count)) return false;
+    } else {
+      // Like a file, memory lets the position pass its end and fails the read there.
+      if (pos > size || count > size - pos) return false;
+      memcpy(buffer, memory + pos, count);
+    }
     pos += count;
     if (key)
       for (XULONG i = 0; i < count; i++) static_cast<XUBYTE*>(buffer)[i] ^= key;
     return true;
   }
   bool SeekTo(XULONG at) {
-    if (at > end || !file->Seek(static_cast<XLONG>(at), XSEEK_START)) return false;
+    if (at > end || (file && !file->Seek(static_cast<XLONG>(at), XSEEK_START))) return false;
     pos = at;
     return true;
   }
@@ -111,41 +120,36 @@ const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
   }
 }
 
-}  // namespace
-
-XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
-  if (!file || !bitmap) return SetError("BMP - Failed to read file header", 0);
-  scrambled = xIsFileCrypt(file);
-  XULONG fileSize = 0;
-  if (!file->GetSize(&fileSize)) return SetError("BMP - Failed to read file header", 0);
+// Reads the picture through `r` (its source and size set); null, or the refusal's text.
+const char* ReadPicture(SBMPReader r, XLONG scrambled, CBitmapBase* bitmap) {
+  r.key = scrambled ? XFILE_CRYPT_KEY : 0;
+  r.pos = 0;
   // Plain files end where the file does; seeking past that end still fails at the next read.
-  const XULONG end = scrambled ? fileSize - 13 : 0x7FFFFFFF;
-  SBMPReader r = {file, static_cast<XUBYTE>(scrambled ? XFILE_CRYPT_KEY : 0), 0, end};
+  r.end = scrambled ? r.size - XFILE_CRYPT_TRAILER_SIZE : 0x7FFFFFFF;
   XUBYTE head[SBMPFileHeader::SIZE + SBMPInfoHeader::SIZE];
   SBMPFileHeader fh;
   SBMPInfoHeader ih;
-  if (!r.SeekTo(0) || !r.Read(head, sizeof(head)))
-    return SetError("BMP - Failed to read file header", 0);
+  if (!r.SeekTo(0) || !r.Read(head, sizeof(head))) return "BMP - Failed to read file header";
   xBMPParseHeaders(head, &fh, &ih);
-  if (const char* refusal = CheckHeaders(fh, ih)) return SetError(refusal, 0);
+  if (const char* refusal = CheckHeaders(fh, ih)) return refusal;
 
   CPalette* palette = nullptr;
   if (ih.bitsPerPixel == 8) {
     palette = new CPalette;
-    if (!palette) return SetError("Out of memory", 0);
+    if (!palette) return "Out of memory";
     const XULONG n = ih.coloursUsed ? ih.coloursUsed : 256;
     for (XULONG i = 0; i < n; i++) {
       XUBYTE bgrx[4];
       if (!r.Read(bgrx, 4)) {
         delete palette;
-        return SetError("BMP - Failed to read colortable", 0);
+        return "BMP - Failed to read colortable";
       }
       palette->entries[i].Set(bgrx[2], bgrx[1], bgrx[0], 255);
     }
   }
   if (!r.SeekTo(fh.pixelOffset)) {
     delete palette;
-    return SetError("Error reading file", 0);
+    return "Error reading file";
   }
   const XLONG bpp = ih.bitsPerPixel / 8;
   const XLONG rowSize = bpp * ih.width;  // rows in memory are not padded
@@ -153,7 +157,7 @@ XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
   XUBYTE* pixels = static_cast<XUBYTE*>(XALLOC(size));
   if (!pixels) {
     delete palette;
-    return SetError("Out of memory", 0);
+    return "Out of memory";
   }
   memset(pixels, 0, size);
 
@@ -177,9 +181,28 @@ XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
   bitmap->state = 0;
 
   if (ih.compression == BMP_RGB) {
-    if (!ReadRows(r, pixels, rowSize, ih.height)) return SetError("Error reading file", 0);
+    if (!ReadRows(r, pixels, rowSize, ih.height)) return "Error reading file";
   } else if (const char* failure = ReadRLE8(r, pixels, ih.width, ih.height)) {
-    return SetError(failure, 0);
+    return failure;
   }
-  return 1;
+  return nullptr;
 }
+
+}  // namespace
+
+XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
+  if (!file || !bitmap) return SetError("BMP - Failed to read file header", 0);
+  scrambled = xIsFileCrypt(file);
+  XULONG fileSize = 0;
+  if (!file->GetSize(&fileSize)) return SetError("BMP - Failed to read file header", 0);
+  return Outcome(ReadPicture(SBMPReader{file, nullptr, fileSize}, scrambled, bitmap));
+}
+
+XLONG CBMPPic::LoadMemory(const void* data, XULONG size, CBitmapBase* bitmap) {
+  if (!data || !bitmap) return SetError("BMP - Failed to read file header", 0);
+  scrambled = xIsBlockCrypt(data, size);
+  return Outcome(
+      ReadPicture(SBMPReader{nullptr, static_cast<const XUBYTE*>(data), size}, scrambled, bitmap));
+}
+
+XLONG CBMPPic::Outcome(const char* refusal) { return refusal ? SetError(refusal, 0) : 1; }

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr XLONG kMaxSide = 65500;
-constexpr XULONG kCryptTrailer = 13;
 
 // YCbCr to RGB in 16-bit fixed point (JFIF): red = Y + 1.402 Cr, green = Y - 0.34414 Cb -
 // 0.71414 Cr, blue = Y + 1.772 Cb, with Cb and Cr centred on 128.
@@ -68,8 +67,19 @@ const char* CJPGDecoder::Decode(CFile* file, XLONG scrambled, CBitmapBase* bitma
   if (!file->GetSize(&size) || !file->GetPos(&at, 0) || at > size) return JPG_NOT_JFIF;
   XULONG length = size - at;
   // A scrambled file ends in its trailer, which is no part of the picture.
-  if (scrambled) length -= std::min(length, kCryptTrailer);
+  if (scrambled) length -= std::min(length, XFILE_CRYPT_TRAILER_SIZE);
   src.Start(file, scrambled ? XFILE_CRYPT_KEY : 0, length);
+  return DecodeSource(bitmap);
+}
+
+const char* CJPGDecoder::Decode(const XUBYTE* data, XULONG size, XLONG scrambled,
+                                CBitmapBase* bitmap) {
+  if (scrambled) size -= std::min(size, XFILE_CRYPT_TRAILER_SIZE);
+  src.Start(data, scrambled ? XFILE_CRYPT_KEY : 0, size);
+  return DecodeSource(bitmap);
+}
+
+const char* CJPGDecoder::DecodeSource(CBitmapBase* bitmap) {
   const char* failure = ReadJFIF();
   if (!failure) failure = ReadTablesUntil(JPG_SOF0);
   if (!failure) failure = ReadTablesUntil(JPG_SOS);

@@ -24,15 +24,36 @@ XLONG CJPGPic::Load(const char* name, CBitmapBase* bitmap, void* extra) {
   return result;
 }
 
+namespace {
+
+// A fresh record per load: no table or restart state survives from the file before.
+template <class F>
+const char* WithDecoder(F decode) {
+  CJPGDecoder* decoder = new CJPGDecoder();
+  if (!decoder) return JPG_NO_MEMORY;
+  const char* refusal = decode(*decoder);
+  delete decoder;
+  return refusal;
+}
+
+}  // namespace
+
 XLONG CJPGPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
   if (!file || !bitmap) return SetError(JPG_NOT_JFIF, 0);
   scrambled = xIsFileCrypt(file);
   if (!file->Seek(0, XSEEK_START)) return SetError(JPG_NOT_JFIF, 0);
-  // A fresh record per load: no table or restart state survives from the file before.
-  CJPGDecoder* decoder = new CJPGDecoder();
-  if (!decoder) return SetError(JPG_NO_MEMORY, 0);
-  const char* refusal = decoder->Decode(file, scrambled, bitmap);
-  delete decoder;
+  return Outcome(WithDecoder([&](CJPGDecoder& d) { return d.Decode(file, scrambled, bitmap); }));
+}
+
+XLONG CJPGPic::LoadMemory(const void* data, XULONG size, CBitmapBase* bitmap) {
+  if (!data || !bitmap) return SetError(JPG_NOT_JFIF, 0);
+  scrambled = xIsBlockCrypt(data, size);
+  const XUBYTE* bytes = static_cast<const XUBYTE*>(data);
+  return Outcome(
+      WithDecoder([&](CJPGDecoder& d) { return d.Decode(bytes, size, scrambled, bitmap); }));
+}
+
+XLONG CJPGPic::Outcome(const char* refusal) {
   if (!refusal) return 1;
   if (refusal == JPG_NOT_BASELINE) xErrorTxt(refusal);
   return SetError(refusal, 0);

@@ -1,5 +1,5 @@
-// The JPEG reader's bytes: read from the file a block at a time, unscrambled as they arrive, so
-// that the entropy decoder takes them without a call per byte.
+// The JPEG reader's bytes: taken from the file or memory a block at a time, unscrambled as they
+// arrive, so that the entropy decoder takes them without a call per byte.
 #include <algorithm>
 #include <cstring>
 
@@ -8,17 +8,28 @@
 
 void SJPGSource::Start(CFile* source, XUBYTE xorKey, XULONG length) {
   file = source;
+  memory = nullptr;
   key = xorKey;
   left = length;
   base = pos = len = 0;
 }
 
+void SJPGSource::Start(const XUBYTE* source, XUBYTE xorKey, XULONG length) {
+  Start(static_cast<CFile*>(nullptr), xorKey, length);
+  memory = source;
+}
+
 bool SJPGSource::Fill() {
   if (!left) return false;
   const XULONG n = std::min(left, BLOCK);
-  if (!file->Read(buf, n)) {
-    left = 0;
-    return false;
+  if (file) {
+    if (!file->Read(buf, n)) {
+      left = 0;
+      return false;
+    }
+  } else {
+    memcpy(buf, memory, n);
+    memory += n;
   }
   if (key)
     for (XULONG i = 0; i < n; i++) buf[i] ^= key;
