@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -24,22 +24,18 @@ constexpr XULONG kNodeId = 1;
 const char kNodeName[] = "Bench";
 constexpr XULONG kMiB = 1u << 20;
 
-void StartGlobals() {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
-  CommBaseStartup();
-  SetMinimumFrameTime(0);
-}
+// The framework with its comm layer, the frame loop unpaced, for the span of a scope.
+class CCommScope {
+public:
+  CCommScope() {
+    CommBaseStartup();
+    SetMinimumFrameTime(0);
+  }
+  ~CCommScope() { CommBaseExit(); }
 
-void StopGlobals() {
-  CommBaseExit();
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  sglb = nullptr;
-  glb = nullptr;
-}
+private:
+  CGlobalsScope globals;
+};
 
 // Runs `child` in a forked process that reports a port through a pipe; the port, or 0.
 XUWORD Fork(pid_t& pid, const std::function<void(int portPipe)>& child) {
@@ -107,8 +103,8 @@ XLONG Take(CCommRemoteServerBase* listener, void*, XLONG) {
 
 // The child's frame loop until its link goes down; `turn` runs after each frame.
 void Serve(int portPipe, const std::function<void()>& turn) {
-  StartGlobals();
   {
+    CCommScope comm;
     CCommNode node;
     node.SetId(kNodeId);
     node.SetName(kNodeName);
@@ -137,7 +133,6 @@ void Serve(int portPipe, const std::function<void()>& turn) {
     delete accepted;
     accepted = nullptr;
   }
-  StopGlobals();
 }
 
 // The parent's end: a client node on a client dialled to the child.
@@ -162,8 +157,8 @@ struct OurEnd {
 void NodeRoundTripOurs(benchmark::State& state) {
   pid_t pid = -1;
   const XUWORD port = Fork(pid, [](int p) { Serve(p, [] {}); });
-  StartGlobals();
   {
+    CCommScope comm;
     OurEnd end(port);
     const std::string message(64, 'n');
     IterationTimes times;
@@ -181,7 +176,6 @@ void NodeRoundTripOurs(benchmark::State& state) {
     times.Report(state);
     end.client.Disconnect();
   }
-  StopGlobals();
   Reap(pid);
   state.SetItemsProcessed(state.iterations());
 }
@@ -199,8 +193,8 @@ void RawFrameOurs(benchmark::State& state) {
       }
     });
   });
-  StartGlobals();
   {
+    CCommScope comm;
     OurEnd end(port);
     const std::string frame(kMiB, 'r');
     double turns = 0;
@@ -220,7 +214,6 @@ void RawFrameOurs(benchmark::State& state) {
     times.Report(state);
     end.client.Disconnect();
   }
-  StopGlobals();
   Reap(pid);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
 }
@@ -298,18 +291,22 @@ void RunBare(benchmark::State& state, const std::string& frame, const std::strin
 }
 
 void NodeRoundTripBare(benchmark::State& state) {
-  StartGlobals();
-  const std::string frame = FrameBytes(PACKET_TYPE_CNODE, std::string(64, 'n'));
-  StopGlobals();
+  std::string frame;
+  {
+    CCommScope comm;
+    frame = FrameBytes(PACKET_TYPE_CNODE, std::string(64, 'n'));
+  }
   RunBare(state, frame, "");
   state.SetItemsProcessed(state.iterations());
 }
 
 void RawFrameBare(benchmark::State& state) {
-  StartGlobals();
-  const std::string frame = FrameBytes(PACKET_TYPE_RAW, std::string(kMiB, 'r'));
-  const std::string ack = FrameBytes(PACKET_TYPE_RAW, "k");
-  StopGlobals();
+  std::string frame, ack;
+  {
+    CCommScope comm;
+    frame = FrameBytes(PACKET_TYPE_RAW, std::string(kMiB, 'r'));
+    ack = FrameBytes(PACKET_TYPE_RAW, "k");
+  }
   RunBare(state, frame, ack);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMiB);
 }

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -21,16 +22,10 @@ public:
     char tmpl[] = "/tmp/corvex-bench-XXXXXX";
     if (!mkdtemp(tmpl) || !getcwd(old, sizeof(old)) || chdir(tmpl) != 0) abort();
     dir = tmpl;
-    glb = new SGlobals;
-    sglb = new SSysGlobals;
-    xCreateGlobals();
+    globals.emplace();
   }
   ~CScratch() {
-    xFreeGlobals();
-    delete sglb;
-    delete glb;
-    sglb = nullptr;
-    glb = nullptr;
+    globals.reset();
     if (chdir(old) != 0) abort();
     std::filesystem::remove_all(dir);
   }
@@ -38,6 +33,7 @@ public:
 private:
   char old[4096];
   std::string dir;
+  std::optional<CGlobalsScope> globals;
 };
 
 // 1000 users written straight into "obuser.db", as creating each would hash a password.

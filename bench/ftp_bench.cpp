@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -29,16 +30,10 @@ public:
     std::filesystem::create_directory("served");
     WriteServedFile();
     StartServer();
-    glb = new SGlobals;
-    sglb = new SSysGlobals;
-    xCreateGlobals();
+    globals.emplace();
   }
   ~CFtpSite() {
-    xFreeGlobals();
-    delete sglb;
-    delete glb;
-    sglb = nullptr;
-    glb = nullptr;
+    globals.reset();
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     if (chdir(old) != 0) abort();
@@ -89,6 +84,7 @@ private:
   char old[4096];
   std::string dir;
   pid_t server = -1;
+  std::optional<CGlobalsScope> globals;
 };
 
 void FtpDownloadOurs(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -60,22 +60,13 @@ const std::string& PicturePath() {
 
 void JpegOurs(benchmark::State& state) {
   const std::string& path = PicturePath();
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
-  {
-    CJPGPic type;
-    CBitmap bm;
-    for (auto _ : state) {
-      if (!type.Load(path.c_str(), &bm, nullptr)) state.SkipWithError(type.GetError());
-      benchmark::DoNotOptimize(bm.pixels);
-    }
+  CGlobalsScope globals;
+  CJPGPic type;
+  CBitmap bm;
+  for (auto _ : state) {
+    if (!type.Load(path.c_str(), &bm, nullptr)) state.SkipWithError(type.GetError());
+    benchmark::DoNotOptimize(bm.pixels);
   }
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  sglb = nullptr;
-  glb = nullptr;
 }
 
 void JpegTurbo(benchmark::State& state) {

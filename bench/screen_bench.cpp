@@ -7,19 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
 constexpr int kW = 800, kH = 600, kCardW = 71, kCardH = 96;
-
-// The framework state the screen needs, made once for the whole run.
-void Framework() {
-  if (glb) return;
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
-}
 
 XUWORD Noise(XULONG& s) {
   s = s * 1103515245 + 12345;
@@ -37,7 +29,7 @@ void Corners(double out[4][2]) {
 }
 
 void TexturedQuadOurs(benchmark::State& state) {
-  Framework();
+  CGlobalsScope globals;
   CMemoryScreen screen;
   screen.GetVideoModes();
   screen.InitModeRez(kW, kH, 16, -1);
@@ -105,7 +97,7 @@ BENCHMARK(TexturedQuadSDL)->Name("TexturedQuad/SDL_RenderGeometry");
 constexpr int kSprites = 40, kSprite = 64;
 
 void FrameCompositeOurs(benchmark::State& state) {
-  Framework();
+  CGlobalsScope globals;
   CMemoryScreen screen;
   screen.GetVideoModes();
   screen.InitModeRez(kW, kH, 16, -1);

@@ -1,21 +1,18 @@
-// Loads arbitrary bytes as a BMP file, plain and scrambled, and converts what loads: no crash,
-// hang or leak.
+// Loads arbitrary bytes as a BMP file from memory, plain and scrambled, and converts what loads:
+// no crash, hang or leak.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "corvex/corvex.h"
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 
 namespace {
 
-std::string gPath;
 CBMPPic* gType;
 
 void LoadAndConvert(const std::string& bytes) {
-  if (!xWriteFile(gPath.c_str(), bytes.data(), static_cast<XULONG>(bytes.size()))) return;
   CBitmap bm;
-  if (!gType->Load(gPath.c_str(), &bm, nullptr)) return;
+  if (!gType->LoadMemory(bytes.data(), static_cast<XULONG>(bytes.size()), &bm)) return;
   TRGBA c;
   bm.GetPixel(bm.width - 1, bm.height - 1, &c);
   bm.ConvertRGB(-1, -1, 16, 5, 6, 5, 11, 5, 0, 0);
@@ -24,7 +21,7 @@ void LoadAndConvert(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gPath = FuzzStart("bmp-fuzz");
+  FuzzStartGlobals();
   gType = new CBMPPic;
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 
 namespace {
 

@@ -1,18 +1,22 @@
 #pragma once
-// Start-up shared by the fuzz targets that read through the file layer: the framework's state
-// records, and one scratch file that each input is written to and that goes at exit; its name
-// ends in `extension` for the readers that go by it.
+// Start-up shared by the fuzz targets: the framework for the whole run and, for the readers that
+// take only a file name, one scratch file that each input is written to and that goes at exit;
+// its name ends in `extension` for the readers that go by it.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
-inline std::string FuzzStart(const char* stem, const std::string& extension = "") {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
+// The framework's state records.
+inline void FuzzStartGlobals() {
+  static CGlobalsScope globals;
+  if (!globals.Started()) abort();
+}
+
+// The scratch file's name.
+inline std::string FuzzScratchFile(const char* stem, const std::string& extension) {
   static std::string path;
   path = std::string("/tmp/") + stem + "-XXXXXX" + extension;
   int fd = mkstemps(path.data(), static_cast<int>(extension.size()));
@@ -22,14 +26,19 @@ inline std::string FuzzStart(const char* stem, const std::string& extension = ""
   return path;
 }
 
-// The same with the library started (picture types, window) and a windowed screen of the dummy
-// driver made the active one.
+// The state records and the scratch file.
+inline std::string FuzzStart(const char* stem, const std::string& extension = "") {
+  FuzzStartGlobals();
+  return FuzzScratchFile(stem, extension);
+}
+
+// The same with the library started under `stem` (picture types, window) and a windowed screen
+// of the dummy driver made the active one.
 inline std::string FuzzStartScreen(const char* stem, const std::string& extension, XLONG width,
                                    XLONG height, XLONG depth) {
-  std::string path = FuzzStart(stem, extension);
-  SetApplicationName(stem);
-  if (!xInit(0, nullptr) || !sglb->dibScreen) abort();
+  static CGlobalsScope framework(stem);
+  if (!framework.Started() || !sglb->dibScreen) abort();
   if (!sglb->dibScreen->InitModeRez(width, height, depth, 1)) abort();
   glb->activeScreen = sglb->dibScreen;
-  return path;
+  return FuzzScratchFile(stem, extension);
 }

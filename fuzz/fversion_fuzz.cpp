@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 #include "std/fversion/fversion.h"
 
 namespace {

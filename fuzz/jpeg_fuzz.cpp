@@ -1,21 +1,18 @@
-// Loads arbitrary bytes as a JPEG file, plain and scrambled: no crash, hang or leak, and a
-// refusal always leaves a text.
+// Loads arbitrary bytes as a JPEG file from memory, plain and scrambled: no crash, hang or leak,
+// and a refusal always leaves a text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "corvex/corvex.h"
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 
 namespace {
 
-std::string gPath;
 CJPGPic* gType;
 
 void Load(const std::string& bytes) {
-  if (!xWriteFile(gPath.c_str(), bytes.data(), static_cast<XULONG>(bytes.size()))) return;
   CBitmap bm;
-  if (!gType->Load(gPath.c_str(), &bm, nullptr)) {
+  if (!gType->LoadMemory(bytes.data(), static_cast<XULONG>(bytes.size()), &bm)) {
     if (!*gType->GetError()) abort();
     return;
   }
@@ -26,7 +23,7 @@ void Load(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gPath = FuzzStart("jpeg-fuzz");
+  FuzzStartGlobals();
   gType = new CJPGPic;
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "corvex/corvex.h"
+#include "fuzz_start.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ void Read(CKCBL& k) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
+  FuzzStartGlobals();
   return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "fuzz_start.h"
 
 namespace {
 // The output kept; a longer stream is counted, not stored.
@@ -11,9 +11,7 @@ constexpr XULONG kOutputCap = 1 << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
+  FuzzStartGlobals();
   return 0;
 }
 

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "corvex/corvex.h"
+#include "fuzz_start.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
+  FuzzStartGlobals();
   return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "corvex/corvex.h"
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 
 namespace {
 

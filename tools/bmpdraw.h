@@ -3,7 +3,7 @@
 // whole run (state records, bitmap, drawing, BMP file).
 #include <cstdio>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 class CCanvas {
 public:
@@ -28,10 +28,9 @@ int xRunDrawTool(int argc, char** argv, const char* tool, XLONG width, XLONG hei
     fprintf(stderr, "usage: %s OUT.bmp\n", tool);
     return 2;
   }
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
+  CGlobalsScope globals;
   int result = 1;
-  if (xCreateGlobals()) {
+  if (globals.Started()) {
     CBMPPic bmp;
     CBitmap picture;
     if (picture.CreateRGB(width, height, 24, 8, 8, 8, 16, 8, 0, 0)) {
@@ -40,8 +39,5 @@ int xRunDrawTool(int argc, char** argv, const char* tool, XLONG width, XLONG hei
     }
     if (result) fprintf(stderr, "%s: cannot write %s\n", tool, argv[1]);
   }
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
   return result;
 }

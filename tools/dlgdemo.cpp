@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "corvex/corvex.h"
-#include "tools/toolhost.h"
+#include "toolhost.h"
 
 namespace {
 
@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dlgdemo: cannot enter %s\n", argv[1]);
     return 2;
   }
-  const int status = ToolStart("Dialog demo") ? Run(script.c_str(), argv[3]) : 1;
-  ToolStop();
-  return status;
+  CGlobalsScope framework("Dialog demo");
+  return ToolStarted(framework, "Dialog demo") ? Run(script.c_str(), argv[3]) : 1;
 }

@@ -3,7 +3,7 @@
 //   rows 1 to 4: close (14 x 14), drop, arrow up and arrow down (16 x 16), each in the four
 //   control states normal, pressed, hover and disabled, left to right.
 // data/xrs/default.xrs names these rectangles; the two change together.
-#include "tools/bmpdraw.h"
+#include "bmpdraw.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // side (icon k at x = 48 k): a disc with a glyph, 0 information, 1 warning, 2 error, 3 question;
 // icons 4 to 9 are discs of their own colour carrying k - 3 dots.
 // data/xrs/message.xrs names the strip "iconBm"; the message box cuts icon k out of it.
-#include "tools/bmpdraw.h"
+#include "bmpdraw.h"
 
 namespace {
 

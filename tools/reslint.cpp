@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
-#include "tools/toolhost.h"
+#include "toolhost.h"
 
 namespace fs = std::filesystem;
 
@@ -110,29 +110,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reslint: cannot enter %s\n", argv[1]);
     return 2;
   }
-  if (!ToolStart("reslint")) {
-    ToolStop();
-    return 2;
-  }
-  for (XLONG depth : {16, 24}) {
-    CDibScreen* screen = sglb->dibScreen;
-    if (screen->modes.GetNumNodes() == 0) screen->GetVideoModes();
-    if (!screen->InitModeRez(800, 600, depth, 1)) {
-      Report("screen", depth, "800 x 600: ", Recorded());
-      continue;
+  {
+    CGlobalsScope framework("reslint");
+    if (!ToolStarted(framework, "reslint")) return 2;
+    for (XLONG depth : {16, 24}) {
+      CDibScreen* screen = sglb->dibScreen;
+      if (screen->modes.GetNumNodes() == 0) screen->GetVideoModes();
+      if (!screen->InitModeRez(800, 600, depth, 1)) {
+        Report("screen", depth, "800 x 600: ", Recorded());
+        continue;
+      }
+      glb->activeScreen = screen;
+      CResData defaults;
+      Lint(defaults, defaultScript, depth);
+      for (const std::string& script : scripts) {
+        CResData res;
+        Lint(res, script, depth);
+      }
+      defaults.Free();
+      glb->activeScreen = nullptr;
+      screen->ExitMode();
     }
-    glb->activeScreen = screen;
-    CResData defaults;
-    Lint(defaults, defaultScript, depth);
-    for (const std::string& script : scripts) {
-      CResData res;
-      Lint(res, script, depth);
-    }
-    defaults.Free();
-    glb->activeScreen = nullptr;
-    screen->ExitMode();
   }
-  ToolStop();
   std::printf("reslint: %zu scripts and the default script at 16 and 24 bits, %d errors\n",
               scripts.size(), gErrors);
   if (gErrors) std::printf("reslint: FAILED\n");

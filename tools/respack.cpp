@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -45,14 +45,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: respack IN.xrs OUT.xrs\n");
     return 2;
   }
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
+  CGlobalsScope globals;
   int result = 1;
-  if (xCreateGlobals()) result = Pack(argv[1], argv[2]);
+  if (globals.Started()) result = Pack(argv[1], argv[2]);
   if (result && xGetErrorObject())
     fprintf(stderr, "respack: %s\n", xGetErrorObject()->GetError(nullptr));
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
   return result;
 }

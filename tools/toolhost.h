@@ -1,28 +1,15 @@
 #pragma once
-// The start and end of the framework in a tool that shows windows: the state records, the
-// picture types, the screen drivers and the window manager, as a program's start-up makes them.
+// The framework in a tool that shows windows: started as a program's start-up makes it (the state
+// records, the picture types, the screen drivers and the window manager) for the tool's run.
 #include <cstdio>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
-// Starts everything under `name`; false (with the reason on stderr) when it could not.
-inline bool ToolStart(const char* name) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  SetApplicationName(name);
-  if (xCreateGlobals() && xInit(0, nullptr) && sglb->dibScreen) return true;
+// Whether `framework` started with a windowed screen driver; when not, the reason on stderr.
+inline bool ToolStarted(const CGlobalsScope& framework, const char* name) {
+  if (framework.Started() && sglb->dibScreen) return true;
   CErrorBase* e = xGetErrorObject();
   std::fprintf(stderr, "%s: the framework did not start: %s\n", name,
                e ? e->GetError(nullptr) : "");
   return false;
-}
-
-inline void ToolStop() {
-  if (glb) glb->activeScreen = nullptr;
-  xExit();
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  sglb = nullptr;
-  glb = nullptr;
 }

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace {
 
@@ -122,16 +122,12 @@ int main(int argc, char** argv) {
   }
   const int pixels = atoi(argv[2]);
   if (pixels < 4 || pixels > 96) return Fail("pixel size out of range:", argv[2]);
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
+  CGlobalsScope globals;
   int result = 1;
-  if (xCreateGlobals()) {
+  if (globals.Started()) {
     CBMPPic bmp;  // registers itself: the font's picture is written by it
     result = Convert(argv[1], pixels, argv[3]);
     if (result) fprintf(stderr, "xbfmake: %s\n", xGetErrorObject()->GetError(nullptr));
   }
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
   return result;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 #include "corvex/tests/comm/comm_text.h"
 
 namespace {
@@ -64,14 +64,10 @@ int Run(XLONG port, const char* ca) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  if (!xCreateGlobals() || !CommBaseStartup()) return Fail("globals");
+  CGlobalsScope globals;
+  if (!globals.Started() || !CommBaseStartup()) return Fail("globals");
   const int status =
       Run(static_cast<XLONG>(strtol(argv[1], nullptr, 10)), argc > 2 ? argv[2] : nullptr);
   CommBaseExit();
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
   return status;
 }

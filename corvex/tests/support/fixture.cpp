@@ -9,20 +9,6 @@
 #include <functional>
 #include <sstream>
 
-void CorvexStartGlobals() {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  ASSERT_EQ(xCreateGlobals(), 1);
-}
-
-void CorvexStopGlobals() {
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  sglb = nullptr;
-  glb = nullptr;
-}
-
 void CorvexTest::SetUp() {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
@@ -31,11 +17,12 @@ void CorvexTest::SetUp() {
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   dir = tmpl;
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  CorvexStartGlobals();
+  globals.emplace();
+  ASSERT_TRUE(globals->Started());
 }
 
 void CorvexTest::TearDown() {
-  CorvexStopGlobals();
+  globals.reset();
   if (chdir(oldDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

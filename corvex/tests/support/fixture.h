@@ -2,9 +2,10 @@
 // Each test runs in a fresh temporary folder with its own framework state.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 class CorvexTest : public ::testing::Test {
 protected:
@@ -21,11 +22,8 @@ protected:
 
   std::string dir;
   std::string oldDir;
+  std::optional<CGlobalsScope> globals;
 };
-
-// The state records alone, for tests that run outside a fixture.
-void CorvexStartGlobals();
-void CorvexStopGlobals();
 
 // Offers a document to the fuzz target `target` as a seed: written below
 // $CORVEX_FUZZ_CORPUS/<target>/ when that is set (CI sets it while the plain build's tests run).

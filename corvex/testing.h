@@ -1,0 +1,41 @@
+#pragma once
+// What tests, tools and fuzz targets need beyond the framework's public interface: the framework
+// started for the span of a scope. Programs and plug-ins never include this.
+#include "corvex/corvex.h"
+
+// The framework started as a program starts it, for the span of a scope: the state records and
+// xCreateGlobals; given an application name, also xInit under that name (picture types, screen
+// drivers, the application's window). The end undoes what was done, in reverse.
+class CGlobalsScope {
+public:
+  explicit CGlobalsScope(const char* application = nullptr) {
+    glb = new SGlobals;
+    sglb = new SSysGlobals;
+    if (application) SetApplicationName(application);
+    started = xCreateGlobals() == 1;
+    if (started && application) {
+      initialised = true;
+      started = xInit(0, nullptr) == 1;
+    }
+  }
+  ~CGlobalsScope() {
+    if (initialised) {
+      glb->activeScreen = nullptr;
+      xExit();
+    }
+    xFreeGlobals();
+    delete sglb;
+    delete glb;
+    sglb = nullptr;
+    glb = nullptr;
+  }
+  CGlobalsScope(const CGlobalsScope&) = delete;
+  CGlobalsScope& operator=(const CGlobalsScope&) = delete;
+
+  // Whether everything asked for started; when not, the error object says why.
+  bool Started() const { return started; }
+
+private:
+  bool started = false;
+  bool initialised = false;
+};
