@@ -73,7 +73,6 @@
 #include "corvex/platform/platform.h"
 #include "corvex/platform/presenter.h"
 #include "corvex/platform/socket.h"
-#include "corvex/platform/testing/fakeclock.h"
 #include "corvex/sound/mp3/mp3.h"
 #include "corvex/sound/sound.h"
 #include "corvex/sound/sounddevice.h"

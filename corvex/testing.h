@@ -1,7 +1,12 @@
 #pragma once
-// What tests, tools and fuzz targets need beyond the framework's public interface: the framework
-// started for the span of a scope. Programs and plug-ins never include this.
+// What tests, tools and fuzz targets need beyond the framework's public interface: the test seams
+// (the fake clock, the recording presenter, the user's answers, the failure points) and the
+// framework started for the span of a scope. Programs and plug-ins never include this.
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/corvex.h"
+#include "corvex/platform/testing/answers.h"
+#include "corvex/platform/testing/fakeclock.h"
+#include "corvex/platform/testing/recording_presenter.h"
 
 // The framework started as a program starts it, for the span of a scope: the state records and
 // xCreateGlobals; given an application name, also xInit under that name (picture types, screen

@@ -9,7 +9,7 @@
 #include "corvex/gui/resdata_internal.h"
 #include "corvex/gui/slider.h"
 #include "corvex/gui/static.h"
-#include "corvex/gui/window.h"
+#include "corvex/gui/windowbase.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What tests answer in the user's place: testing/answers.cpp sets it, and the SDL back end reads
 // it instead of asking the user or the system.
 #include "corvex/core/types.h"
-#include "corvex/platform/input.h"
+#include "corvex/platform/testing/answers.h"
 
 namespace answers {
 // -1: questions are asked; 0 or 1: every question gets this answer (tests).

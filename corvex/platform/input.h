@@ -68,9 +68,6 @@ CORVEX_API void xPlatformResetKeys();
 
 // The clipboard's text as a tracked copy the caller frees (XFREE), or null when it holds none.
 CORVEX_API char* xPlatformGetClipboardText();
-// Test seam: the clipboard's text comes from `source` (borrowed text; null: SDL's clipboard).
-typedef const char* (*TClipboardSource)();
-CORVEX_API void xPlatformSetClipboardSource(TClipboardSource source);
 
 // System cursor shapes of a windowed screen.
 enum : XLONG { XSYSCURSOR_ARROW = 0, XSYSCURSOR_IBEAM = 1, XSYSCURSOR_HAND = 2 };

@@ -22,5 +22,3 @@ CORVEX_API void xPlatformMessageBox(const char* caption, const char* text);
 // The system's Yes/No question: 1 with *yes set (1 yes, 0 no). Without a display the question
 // goes to stderr and the answer is No.
 CORVEX_API XLONG xPlatformAskYesNo(const char* caption, const char* text, XLONG* yes);
-// Test seam: every question gets `answer` (1 yes, 0 no) without being shown; -1 asks again.
-CORVEX_API void xTestSetYesNoAnswer(XLONG answer);

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the screen drivers' back buffers in the application's one window. The drivers talk to a
-// CPresenter; the SDL one is the default, and tests put a recording one in front of it.
+// CPresenter; the SDL one is the default, and tests put a recording one in front of it
+// (platform/testing/recording_presenter.h).
 #include "corvex/core/rect.h"
 #include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
@@ -47,40 +48,3 @@ CORVEX_API CPresenter* xSdlPresenter();
 // The presenter the drivers use: the SDL one unless one was set (none: back to SDL).
 CORVEX_API CPresenter* xPresenter();
 CORVEX_API void xSetPresenter(CPresenter* presenter);
-
-// Keeps the last presented frame and its rectangles, and passes everything on to `next` (none:
-// a desktop of the given size, nothing shown).
-class CORVEX_API CRecordingPresenter : public CPresenter {
-public:
-  explicit CRecordingPresenter(CPresenter* next = nullptr) : next(next) {}
-  ~CRecordingPresenter() override;
-  XLONG DesktopMode(XLONG* width, XLONG* height, XLONG* bitsPerPixel) override;
-  XLONG ShowWindow(XLONG x, XLONG y, XLONG width, XLONG height, XLONG decoration) override;
-  XLONG SetFullScreen() override;
-  XLONG ClientSize(XLONG* width, XLONG* height) override;
-  XLONG WindowPosition(XLONG* x, XLONG* y) override;
-  XLONG MoveWindow(XLONG x, XLONG y) override;
-  XLONG ResizeWindow(XLONG width, XLONG height) override;
-  void ShowCursor(XLONG on) override;
-  XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count, XLONG offsetX,
-                XLONG offsetY) override;
-  XLONG PresentScaled(const TPresentSource& source, CRect* placed) override;
-
-  static constexpr int MAX_RECTS = 256;
-  CPresenter* next;
-  XLONG desktopWidth = 1024, desktopHeight = 768, desktopBits = 24;
-  // The window as last shown.
-  XLONG windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
-  XLONG decoration = -1, fullScreen = 0, cursor = 1;
-  // The last presentation: a copy of the source, its rectangles and offset.
-  XUBYTE* frame = nullptr;
-  size_t frameSize = 0;
-  TPresentSource source{};
-  CRect rects[MAX_RECTS];
-  XLONG rectCount = 0, offsetX = 0, offsetY = 0, scaled = 0;
-  XLONG presents = 0;  // calls of Present and PresentScaled
-  XLONG fail = 0;      // nonzero: presentations fail
-
-private:
-  XLONG Keep(const TPresentSource& source);
-};

@@ -5,6 +5,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/memory.h"
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/core/winmsg.h"
 #include "corvex/gfx/bmp/bmppic.h"
 #include "corvex/gfx/jpeg/jpgpic.h"

@@ -13,7 +13,3 @@ CORVEX_API void xFreeGlobals();
 // mouse, the keyboard and the application's window.
 CORVEX_API XLONG xInit(int argc, char* const* argv);
 CORVEX_API void xExit();
-
-// Test seam: the n-th object allocation of xCreateGlobals or xInit (counted from 1 after this
-// call) fails; 0 switches it off.
-CORVEX_API void xTestFailCreateGlobalsAt(int n);

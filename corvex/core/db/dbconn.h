@@ -225,8 +225,3 @@ private:
   XLONG userFileOpen;
   XLONG tableFileOpen;
 };
-
-// Test seam: the next journaled write of a database file ends the process at the given step,
-// as a kill would: 1 halfway through the journal entry, 2 once the entry is on the disk, 3
-// halfway through the bytes in the file. 0 switches it off.
-CORVEX_API void xTestDbStopAt(XLONG step);

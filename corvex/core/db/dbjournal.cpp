@@ -8,6 +8,7 @@
 #include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/platform/dbfile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The test seams that answer in the user's place: every yes/no question, and the clipboard.
+#include "corvex/platform/testing/answers.h"
+
 #include "corvex/platform/answers_internal.h"
-#include "corvex/platform/input.h"
-#include "corvex/platform/platform.h"
 
 namespace answers {
 

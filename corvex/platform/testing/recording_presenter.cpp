@@ -1,7 +1,8 @@
+#include "corvex/platform/testing/recording_presenter.h"
+
 #include <cstring>
 
 #include "corvex/core/memory.h"
-#include "corvex/platform/presenter.h"
 
 CRecordingPresenter::~CRecordingPresenter() {
   if (frame) XFREE(frame);

@@ -2,7 +2,7 @@
 // Texts through comm objects and nodes, for the comm tests and their peer program.
 #include <string>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 // The oldest raw data of a comm object as text; empty when none.
 inline std::string RawText(CCommBase& comm) {

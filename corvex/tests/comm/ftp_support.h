@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 // The bytes the scripted server and the served files hold: byte i is (i * 7 + 3) mod 256.
 inline std::string FtpPayload(size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 inline const XULONG kLoopback = htonl(INADDR_LOOPBACK);
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 #include "corvex/tests/support/output.h"
 
 // Calls `item(depth, record)` for every item, depth-first, through the cursor interface.

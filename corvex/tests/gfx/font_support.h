@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 
 namespace fonttest {
 

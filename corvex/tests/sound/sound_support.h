@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/corvex.h"
+#include "corvex/testing.h"
 #include "corvex/tests/sound/mp3_support.h"
 #include "corvex/tests/support/fixture.h"
 

@@ -1,0 +1,12 @@
+#pragma once
+// Test seams that make the framework fail where nothing else could make it fail on demand; the
+// start-up (corvex/startup/) and the database journal supply them.
+#include "corvex/core/types.h"
+
+// The n-th object allocation of xCreateGlobals or xInit (counted from 1 after this call) fails;
+// 0 switches it off.
+CORVEX_API void xTestFailCreateGlobalsAt(int n);
+// The next journaled write of a database file ends the process at the given step, as a kill
+// would: 1 halfway through the journal entry, 2 once the entry is on the disk, 3 halfway through
+// the bytes in the file. 0 switches it off.
+CORVEX_API void xTestDbStopAt(XLONG step);
