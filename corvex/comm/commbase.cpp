@@ -83,7 +83,7 @@ void CCommBase::FreeQueues() {
   FreeFrames(sendQueue);
 }
 
-void CCommBase::ResetLink(SCommLink& link) {
+void CCommBase::ResetLink(TCommLink& link) {
   link.ResetTransfer();
   FreeQueues();
   FreeFrames(outgoingList);
@@ -96,7 +96,7 @@ void CCommBase::ResetLink(SCommLink& link) {
   linkError = nullptr;
 }
 
-XLONG CCommBase::IsLinkFlushed(const SCommLink& link) const {
+XLONG CCommBase::IsLinkFlushed(const TCommLink& link) const {
   return !link.sendFrame && link.sent == 0 && link.received == 0 && recvQueue.GetNumNodes() == 0 &&
          sendQueue.GetNumNodes() == 0;
 }

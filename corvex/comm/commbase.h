@@ -9,8 +9,8 @@
 
 class CCommNode;
 class CCommBaseServer;
-struct SCommLink;
-struct SCommNodeFields;
+struct TCommLink;
+struct TCommNodeFields;
 
 // A packet hook sees every frame sent (or received); 0 fails the operation, and clearing `keep`
 // swallows the frame.
@@ -186,13 +186,13 @@ protected:
   XLONG NameResult(bool stored);
   static XLONG DeleteCurrent(CLList& queue);
   // Up to 256 transfer steps while they move something; the last step's result.
-  XLONG TransferTurn(SCommLink& link, XLONG blocked, XLONG timeout);
+  XLONG TransferTurn(TCommLink& link, XLONG blocked, XLONG timeout);
   // Frees the partial frames, every queued frame and the peer's nodes: a link starts clean.
-  void ResetLink(SCommLink& link);
+  void ResetLink(TCommLink& link);
   // Frees the frames of the receive queue and the send queue.
   void FreeQueues();
   // Nothing waits to be sent or read: no send frame, no partial counts, both queues empty.
-  XLONG IsLinkFlushed(const SCommLink& link) const;
+  XLONG IsLinkFlushed(const TCommLink& link) const;
   // Keeps `text`, or the framework's current error text, as the link's error unless one is kept.
   void NoteLinkError(const char* text = nullptr);
 
@@ -206,7 +206,7 @@ private:
   // Starts the clock of a stall at a cap (`stalled` 0), or tells whether it has lasted the stall
   // time-out.
   bool StallOver(XLONG& stalled, XULONG& since) const;
-  XLONG ReadNodeFields(SXPacket* packet, SCommNodeFields& fields, const char* idFailure);
+  XLONG ReadNodeFields(SXPacket* packet, TCommNodeFields& fields, const char* idFailure);
   XLONG RecvRegistration(SXPacket* packet);
   XLONG RecvUnregistration(SXPacket* packet);
   XLONG RecvRaw(SXPacket* packet);

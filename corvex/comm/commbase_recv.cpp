@@ -15,7 +15,7 @@
 #include "corvex/core/xstring.h"
 
 // The fields of a node frame that the routing reads; `name` points into the frame.
-struct SCommNodeFields {
+struct TCommNodeFields {
   XULONG id = 0;
   XULONG type = 0;
   XULONG packetSize = 0;
@@ -125,7 +125,7 @@ XLONG CCommBase::RecvPacketFromRemote(SXPacket* packet) {
   }
 }
 
-XLONG CCommBase::ReadNodeFields(SXPacket* packet, SCommNodeFields& f, const char* idFailure) {
+XLONG CCommBase::ReadNodeFields(SXPacket* packet, TCommNodeFields& f, const char* idFailure) {
   SXPacketCNode* node = static_cast<SXPacketCNode*>(packet);
   const char* failure = nullptr;
   if (acceptNode != 1)
@@ -146,7 +146,7 @@ XLONG CCommBase::ReadNodeFields(SXPacket* packet, SCommNodeFields& f, const char
 }
 
 XLONG CCommBase::RecvRegistration(SXPacket* packet) {
-  SCommNodeFields f;
+  TCommNodeFields f;
   if (!ReadNodeFields(packet, f, "CommBase::RecvPacketFromRemote: Unable to get nodeid")) return 0;
   for (otherSideNodes.First(); otherSideNodes.Exists(); otherSideNodes.Next()) {
     SOtherSideNode* n = static_cast<SOtherSideNode*>(otherSideNodes.Get());
@@ -189,7 +189,7 @@ XLONG CCommBase::RecvRegistration(SXPacket* packet) {
 }
 
 XLONG CCommBase::RecvUnregistration(SXPacket* packet) {
-  SCommNodeFields f;
+  TCommNodeFields f;
   if (!ReadNodeFields(packet, f, "CommBase::RecvPacketFromRemote: Unable to get nodeid")) return 0;
   for (otherSideNodes.First(); otherSideNodes.Exists(); otherSideNodes.Next()) {
     SOtherSideNode* n = static_cast<SOtherSideNode*>(otherSideNodes.Get());
@@ -239,7 +239,7 @@ XLONG CCommBase::RecvNodeData(SXPacket* packet) {
     xDeletePacket(packet);
     return Fail("CommBase::RecvPacketFromRemote: Old data not acknoledged");
   }
-  SCommNodeFields f;
+  TCommNodeFields f;
   if (!ReadNodeFields(packet, f, "CommBase::RecvPacketFromRemote: Unable to get nodeid ")) return 0;
   bool known = false;
   for (otherSideNodes.First(); otherSideNodes.Exists() && !known; otherSideNodes.Next()) {

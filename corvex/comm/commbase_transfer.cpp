@@ -74,8 +74,8 @@ XLONG CCommBase::RecvHandler() {
   return 1;
 }
 
-XLONG CCommBase::TransferTurn(SCommLink& l, XLONG blocked, XLONG timeout) {
-  SXTransferLimits limits{maxFrameSize, linkMaxEntries, linkMaxBytes, 0, sendMaxBytes, 0};
+XLONG CCommBase::TransferTurn(TCommLink& l, XLONG blocked, XLONG timeout) {
+  TTransferLimits limits{maxFrameSize, linkMaxEntries, linkMaxBytes, 0, sendMaxBytes, 0};
   const XULONGLONG waitingBefore = outgoingBytes + sendingRest;
   if (waitingBefore) limits.heldBytes = waitingBefore + recvQueueBytes;
   // While the next frame to dispatch waits for room in the owner's queue, no new one is taken.

@@ -38,7 +38,7 @@ protected:
   // Finishes a connect step: registers a link that came up.
   XLONG ConnectStep(XLONG stepResult, const char* stepFailure);
 
-  SCommLink link;
+  TCommLink link;
   XUWORD port;
 };
 
@@ -81,7 +81,7 @@ public:
 protected:
   XLONG ConnectStep(XLONG stepResult, const char* stepFailure);
 
-  SCommLink link;
+  TCommLink link;
   XLONG encryption;
   char* caFile;
   XULONG handshakeTimeout;

@@ -139,7 +139,7 @@ protected:
   XLONG nameSet;
   XLONG idSet;
   XLONG isPrivate;
-  CLList recvQueue;  // SNodePacket*, owned
+  CLList recvQueue;  // TNodePacket*, owned
   XLONG snooping;
   CLList commObjects;  // CCommBase*, not owned
   char* objName;

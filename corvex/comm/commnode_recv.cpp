@@ -10,7 +10,7 @@
 namespace {
 
 // One waiting packet.
-struct SNodePacket {
+struct TNodePacket {
   XUBYTE* data;  // new[], owned
   XULONG size;
   XUBYTE seen;
@@ -99,7 +99,7 @@ XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps)
     LogFileWriteData("\n>DENY< ", nullptr, 0);
     return Fail(text);
   }
-  SNodePacket* record = new SNodePacket{nullptr, size, 0};
+  TNodePacket* record = new TNodePacket{nullptr, size, 0};
   if (!record)
     return Fail("CCommNode::InsertNodePacket:Unable to allocate memory for nodePacket structure");
   record->data = new XUBYTE[size ? size : 1];
@@ -120,7 +120,7 @@ XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps)
 
 void CCommNode::FreeRecvQueue() {
   for (recvQueue.First(); recvQueue.Exists(); recvQueue.Next()) {
-    SNodePacket* record = static_cast<SNodePacket*>(recvQueue.Get());
+    TNodePacket* record = static_cast<TNodePacket*>(recvQueue.Get());
     delete[] record->data;
     delete record;
   }
@@ -130,7 +130,7 @@ void CCommNode::FreeRecvQueue() {
 
 XLONG CCommNode::IsDataAvailable() {
   if (recvHeld || !recvQueue.First()) return 0;
-  if (snooping && !static_cast<SNodePacket*>(recvQueue.Get())->seen) return 0;
+  if (snooping && !static_cast<TNodePacket*>(recvQueue.Get())->seen) return 0;
   return 1;
 }
 
@@ -147,7 +147,7 @@ XLONG CCommNode::RecvPacketInternal(XUBYTE*& data, XULONG& size, XLONG remove) {
     return Fail(remove ? "CCommNode::RecvPacketInternal:ExtractNodePacket function failed"
                        : "CCommNode::RecvPacketInternal:GetNextPacket function failed");
   }
-  SNodePacket* record = static_cast<SNodePacket*>(recvQueue.Get());
+  TNodePacket* record = static_cast<TNodePacket*>(recvQueue.Get());
   data = record->data;
   size = record->size;
   if (remove) {
@@ -210,7 +210,7 @@ XLONG CCommNode::SnoopAllowed(const char* operation) const {
 
 XLONG CCommNode::SnoopIsDataAvailable() {
   if (!snooping || recvHeld || !recvQueue.First()) return 0;
-  return static_cast<SNodePacket*>(recvQueue.Get())->seen ? 0 : 1;
+  return static_cast<TNodePacket*>(recvQueue.Get())->seen ? 0 : 1;
 }
 
 XLONG CCommNode::SnoopRecvKCBLPacket() {
@@ -239,7 +239,7 @@ XLONG CCommNode::SnoopFree() {
 XLONG CCommNode::SnoopDeletePacket() {
   if (!SnoopAllowed("SnoopDeletePacket")) return 0;
   if (!recvQueue.First()) return Fail("CCommNode::ExtractNodePacket:GetNextPacket function failed");
-  SNodePacket* record = static_cast<SNodePacket*>(recvQueue.Get());
+  TNodePacket* record = static_cast<TNodePacket*>(recvQueue.Get());
   recvQueue.Delete(1);
   queuedBytes -= record->size;
   delete[] record->data;

@@ -17,7 +17,7 @@ const XULONG kLoopback = XULONG_FromProcToStd(0x7F000001);
 // a handed-over socket until the next accept. 0 when the socket layer failed, a client that
 // failed its first handshake step included; its text is the cause the handler keeps.
 template <class Execute>
-XLONG ListenTurn(SCommListen& l, XLONG& running, bool blocked, Execute execute) {
+XLONG ListenTurn(TCommListen& l, XLONG& running, bool blocked, Execute execute) {
   XLONG accepted = 0;
   const XLONG r = blocked ? xBlockedListenHandler(l.sock, l.accepted, l.peerAddr, running, accepted,
                                                   l.cryptData)
@@ -34,7 +34,7 @@ XLONG ListenTurn(SCommListen& l, XLONG& running, bool blocked, Execute execute) 
 }
 
 // Closes what a listener still holds when it goes away.
-void CloseListen(SCommListen& l, XLONG& running) {
+void CloseListen(TCommListen& l, XLONG& running) {
   xStopListenSocket(l.sock, running, l.cryptData);
   xCloseSocket(l.accepted, l.cryptData);
 }

@@ -39,11 +39,11 @@ protected:
 };
 
 // The listening socket of a listener and the socket it has just accepted.
-struct CORVEX_API SCommListen {
+struct CORVEX_API TCommListen {
   XSOCKET sock = INVALID_SOCKET;
-  SXSockAddr localAddr{};
+  TSockAddr localAddr{};
   XSOCKET accepted = INVALID_SOCKET;
-  SXSockAddr peerAddr{};
+  TSockAddr peerAddr{};
   XULONG startupCode = 0;
   SCryptData* cryptData = nullptr;
 };
@@ -107,10 +107,10 @@ public:
   XSOCKET GetConnectedSocket() const { return listen.accepted; }
   // The port to listen on; 0 takes a free one, which GetLocalAddress then tells.
   void SetPort(XUWORD newPort) { port = newPort; }
-  const SXSockAddr& GetLocalAddress() const { return listen.localAddr; }
+  const TSockAddr& GetLocalAddress() const { return listen.localAddr; }
 
 protected:
-  SCommListen listen;
+  TCommListen listen;
   XUWORD port;
 };
 
@@ -135,12 +135,12 @@ public:
   virtual XLONG GetEncryptionFlag() { return encryption; }
 
   XSOCKET GetConnectedSocket() const { return listen.accepted; }
-  const SXSockAddr& GetLocalAddress() const { return listen.localAddr; }
+  const TSockAddr& GetLocalAddress() const { return listen.localAddr; }
   // The TLS handshake time-out of accepted links in ms (0: the socket layer's default).
   void SetHandshakeTimeout(XULONG ms) { handshakeTimeout = ms; }
 
 protected:
-  SCommListen listen;
+  TCommListen listen;
   XLONG encryption;
   const char* privateKeyFile;
   const char* certificateFile;

@@ -23,7 +23,7 @@ XULONG Capped(XULONG target, XULONG count) {
 
 }  // namespace
 
-XLONG xTransferRoom(CLList& incoming, XULONG size, const SXTransferLimits& limits) {
+XLONG xTransferRoom(CLList& incoming, XULONG size, const TTransferLimits& limits) {
   if (size > limits.maxBytes) return TRANSFER_NEVER;
   if (limits.ownerBehind) return TRANSFER_WAIT_OWNER;
   const XULONGLONG bytes = xFramesBytes(incoming) + size;
@@ -45,7 +45,7 @@ XULONGLONG xFramesBytes(CLList& frames) {
   return bytes;
 }
 
-void SCommLink::ResetTransfer() {
+void TCommLink::ResetTransfer() {
   xDeletePacket(recvFrame);
   xDeletePacket(sendFrame);
   recvFrame = sendFrame = nullptr;
@@ -57,7 +57,7 @@ void SCommLink::ResetTransfer() {
 XLONG PacketTransferHandler(XLONG& moved, XLONG blocked, XLONG, XSOCKET& sock, XLONG& connected,
                             SXPacket*& recvFrame, XULONG& received, XLONG& recvState,
                             SXPacket*& sendFrame, XULONG& sent, XLONG& sendState, CLList& incoming,
-                            CLList& outgoing, SCryptData* c, const SXTransferLimits& limits) {
+                            CLList& outgoing, SCryptData* c, const TTransferLimits& limits) {
   if (recvState != RECV_STATE_NONE && recvState != RECV_STATE_HEADER &&
       recvState != RECV_STATE_BODY)
     return Drop(sock, connected, c, "PacketTransferHandler: recvStatus is invalid");

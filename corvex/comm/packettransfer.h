@@ -17,7 +17,7 @@ constexpr XULONG TRANSFER_STEP_MAX = 0xFA000;
 // What a peer may make a link hold: the largest frame, and the frames and bytes of the list of
 // complete frames waiting to be dispatched. A frame larger than the list's byte cap closes the
 // link; otherwise the link reads no further than the header of a frame that does not fit now.
-struct SXTransferLimits {
+struct TTransferLimits {
   XULONG maxFrameSize;
   XLONG maxFrames;
   XULONG maxBytes;
@@ -32,7 +32,7 @@ struct SXTransferLimits {
 
 // Whether one more frame of `size` bytes may join the incoming list now.
 enum { TRANSFER_TAKE, TRANSFER_WAIT_OWNER, TRANSFER_WAIT_PEER, TRANSFER_NEVER };
-XLONG xTransferRoom(CLList& incoming, XULONG size, const SXTransferLimits& limits);
+XLONG xTransferRoom(CLList& incoming, XULONG size, const TTransferLimits& limits);
 
 // One step of both directions; 1 when it went well (`moved` says whether anything advanced),
 // 0 with the link closed and its text recorded.
@@ -40,16 +40,16 @@ CORVEX_API XLONG PacketTransferHandler(XLONG& moved, XLONG blocked, XLONG timeou
                                        XLONG& connected, SXPacket*& recvFrame, XULONG& received,
                                        XLONG& recvState, SXPacket*& sendFrame, XULONG& sent,
                                        XLONG& sendState, CLList& incoming, CLList& outgoing,
-                                       SCryptData* cryptData, const SXTransferLimits& limits);
+                                       SCryptData* cryptData, const TTransferLimits& limits);
 
 // The bytes of the frames of a list.
 XULONGLONG xFramesBytes(CLList& frames);
 
 // The link of a client comm object: socket, peer address, transfer state, the socket layer's
 // start-up code and the crypt record.
-struct CORVEX_API SCommLink {
+struct CORVEX_API TCommLink {
   XSOCKET sock = INVALID_SOCKET;
-  SXSockAddr addr{};
+  TSockAddr addr{};
   SXPacket* recvFrame = nullptr;
   SXPacket* sendFrame = nullptr;
   XULONG received = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 // table[k][b]: the effect of byte b followed by k zero bytes, so eight bytes fold at once.
-void Build(SCrcCache& c, XULONG poly) {
+void Build(TCrcCache& c, XULONG poly) {
   auto& t = c.table;
   for (XULONG i = 0; i < 256; ++i) {
     XULONG r = i << 24;
@@ -33,7 +33,7 @@ void Build(SCrcCache& c, XULONG poly) {
   c.poly = poly;
 }
 
-XULONG UpdateTables(const SCrcCache& c, XULONG crc, const unsigned char* p, size_t n) {
+XULONG UpdateTables(const TCrcCache& c, XULONG crc, const unsigned char* p, size_t n) {
   const auto& t = c.table;
   for (; n >= 8; n -= 8, p += 8) {
     const XULONG hi = crc ^ (XULONG{p[0]} << 24 | XULONG{p[1]} << 16 | XULONG{p[2]} << 8 | p[3]);
@@ -63,7 +63,7 @@ __attribute__((target("pclmul,ssse3"))) __m128i Fold(__m128i a, __m128i k, __m12
 
 // Folds whole 16-byte blocks of p[0, n) (n >= 64) into one and hands it to the tables, which
 // multiply by x^32 and reduce; returns the CRC register after those blocks.
-__attribute__((target("pclmul,ssse3"))) XULONG UpdateClmul(const SCrcCache& c, XULONG crc,
+__attribute__((target("pclmul,ssse3"))) XULONG UpdateClmul(const TCrcCache& c, XULONG crc,
                                                            const unsigned char*& p, size_t& n) {
   const __m128i k128 = _mm_set_epi64x(c.fold[1], c.fold[0]);
   const __m128i k512 = _mm_set_epi64x(c.fold[3], c.fold[2]);
@@ -89,7 +89,7 @@ const bool haveClmul = [] {
 }();
 #endif
 
-XULONG Update(const SCrcCache& c, XULONG crc, const unsigned char* p, size_t n) {
+XULONG Update(const TCrcCache& c, XULONG crc, const unsigned char* p, size_t n) {
 #if defined(__x86_64__)
   if (haveClmul && n >= kMinFoldBytes) crc = UpdateClmul(c, crc, p, n);
 #endif
@@ -97,8 +97,8 @@ XULONG Update(const SCrcCache& c, XULONG crc, const unsigned char* p, size_t n) 
 }
 
 // The cache to use: glb's, rebuilt when the polynomial changes, or `local` without glb.
-const SCrcCache& Cache(SCrcCache* cached, SCrcCache& local, XULONG poly) {
-  SCrcCache& c = cached ? *cached : local;
+const TCrcCache& Cache(TCrcCache* cached, TCrcCache& local, XULONG poly) {
+  TCrcCache& c = cached ? *cached : local;
   if (!cached || c.poly != poly) Build(c, poly);
   return c;
 }
@@ -111,8 +111,8 @@ XLONG RecordErrno(XLONG code, int sysCode) {
 }  // namespace
 
 XLONG xCalcCrc(const unsigned char* data, XULONG length, XULONG* crc, XULONG polynomial) {
-  SCrcCache local;
-  const SCrcCache& c = Cache(glb ? &glb->crc : nullptr, local, polynomial);
+  TCrcCache local;
+  const TCrcCache& c = Cache(glb ? &glb->crc : nullptr, local, polynomial);
   *crc = Update(c, 0xFFFFFFFFu, data, length) ^ 0xFFFFFFFFu;
   return 1;
 }
@@ -121,8 +121,8 @@ XLONG xCalcFileCrc(const char* file, XULONG* crc, XULONG polynomial) {
   FILE* f = xPlatformFileOpen(file, "rb");
   if (!f) return RecordErrno(XERR_OPEN, errno);
   setvbuf(f, nullptr, _IONBF, 0);
-  SCrcCache local;
-  const SCrcCache& c = Cache(glb ? &glb->fileCrc : nullptr, local, polynomial);
+  TCrcCache local;
+  const TCrcCache& c = Cache(glb ? &glb->fileCrc : nullptr, local, polynomial);
   XULONG r = 0xFFFFFFFFu;
   unsigned char block[32768];
   size_t n;

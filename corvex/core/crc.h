@@ -5,7 +5,7 @@
 
 // The tables of one polynomial: eight byte slices and the folding constants x^n mod P for the
 // carry-less multiply path. All zero is the valid cache of polynomial 0.
-struct SCrcCache {
+struct TCrcCache {
   XULONG table[8][256];
   XULONG fold[4];  // x^128, x^192, x^512, x^576 mod P
   XULONG poly;

@@ -26,13 +26,13 @@ void ReverseBytes(void* p, XULONG size) {
 // The standard order is big-endian: a processor that keeps 1 as it is stores big-endian.
 XUBYTE ProcessorOrder() { return XUWORD_FromProcToStd(1) == 1 ? XFILE_BIG : XFILE_LITTLE; }
 
-struct AccessMode {
+struct TAccessMode {
   XLONG bit;
   const char* stdioMode;
   const char* word;
 };
 
-const AccessMode kAccess[] = {
+const TAccessMode kAccess[] = {
     {XFILE_READ, "rb", "read"},
     {XFILE_WRITE, "wb", "write"},
     {XFILE_READWRITE, "rb+", "read and write"},
@@ -53,8 +53,8 @@ CFile::~CFile() { CFile::Close(); }
 
 XLONG CFile::Open(const char* name, XLONG mode) {
   CFile::Close();
-  const AccessMode* access = nullptr;
-  for (const AccessMode& a : kAccess) {
+  const TAccessMode* access = nullptr;
+  for (const TAccessMode& a : kAccess) {
     if (mode & a.bit) {
       access = &a;
       break;

@@ -80,8 +80,8 @@ struct CORVEX_API SGlobals {
   XUBYTE shade24[768]{};      // 24-bit saturation: entry 256 + c - d darkens c by d
   XUBYTE colorTableKey[770]{};  // red, green, blue of the palette the colour table was built for,
                                 // then its first and last
-  SCrcCache crc{};      // xCalcCrc
-  SCrcCache fileCrc{};  // xCalcFileCrc
+  TCrcCache crc{};      // xCalcCrc
+  TCrcCache fileCrc{};  // xCalcFileCrc
   XULONG debugWords[2]{};  // first-write flags of "DbgStd.txt" and "DbgLevel.txt"
   XUBYTE byteOrder{};  // 0 until first use; 2 = little-endian processor
   XUBYTE quitFlag{};

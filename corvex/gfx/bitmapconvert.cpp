@@ -11,9 +11,9 @@
 namespace {
 
 // Byte index of red, green and blue in a 24-bit pixel.
-struct S24Bytes {
+struct T24Bytes {
   XLONG at[3];
-  explicit S24Bytes(const CBitmapBase& b)
+  explicit T24Bytes(const CBitmapBase& b)
       : at{2 - b.redShift / 8, 2 - b.greenShift / 8, 2 - b.blueShift / 8} {}
   TRGBA Colour(const XUBYTE* p) const { return TRGBA(p[at[0]], p[at[1]], p[at[2]], 0); }
 };
@@ -31,7 +31,7 @@ XUBYTE* NewBuffer(size_t size, XUBYTE fill) {
 // After a 24-to-8 conversion: the key colour takes keyIndex, any other pixel that landed there
 // takes the second-best entry.
 void KeyPassTo8(const CBitmapBase& src, XUBYTE* out, XLONG outPitch, const CPalette& target) {
-  const TRGBA key = S24Bytes(src).Colour(src.pixels);
+  const TRGBA key = T24Bytes(src).Colour(src.pixels);
   const XUBYTE keyIndex = static_cast<XUBYTE>(target.FindMatch(&key));
   const XUBYTE second = static_cast<XUBYTE>(target.FindSecondBest(&key));
   for (XLONG y = 0; y < src.height; y++) {
@@ -49,7 +49,7 @@ void KeyPassTo8(const CBitmapBase& src, XUBYTE* out, XLONG outPitch, const CPale
 // After a 24-to-16 conversion: the key colour takes the packed key, any other pixel that packed
 // to it takes a substitute one step away in the channel of the pixel's third byte.
 void KeyPassTo16(const CBitmapBase& src, XUBYTE* out, XLONG outPitch, const TBltBuffer& fmt) {
-  const S24Bytes in(src);
+  const T24Bytes in(src);
   const XLONG shift[3] = {fmt.redShift, fmt.greenShift, fmt.blueShift};
   const XLONG bits[3] = {fmt.redBits, fmt.greenBits, fmt.blueBits};
   const XUBYTE* k = src.pixels;

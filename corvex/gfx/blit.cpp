@@ -72,7 +72,7 @@ XLONG xBlt(const TBltBuffer& dest, int destX, int destY, const TBltBuffer& sourc
   if (!xClipBltPair(sourceX, sourceY, width, height, source.bounds, destX, destY, dest.bounds))
     return 0;
   const ptrdiff_t sbpp = source.depth / 8, dbpp = dest.depth / 8;
-  SBltJob job;
+  TBltJob job;
   job.src = source.pixels + sourceY * static_cast<ptrdiff_t>(source.pitch) + sourceX * sbpp;
   job.dst = dest.pixels + destY * static_cast<ptrdiff_t>(dest.pitch) + destX * dbpp;
   job.srcPitch = source.pitch;

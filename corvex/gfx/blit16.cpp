@@ -24,8 +24,8 @@ void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
   }
 }
 
-void From8(const SBltJob& job) {
-  const S16Layout out(*job.dest);
+void From8(const TBltJob& job) {
+  const T16Layout out(*job.dest);
   const CPalette& pal = PaletteOf(*job.source);
   XUWORD lut[256];
   TRGBA c;
@@ -42,8 +42,8 @@ void From8(const SBltJob& job) {
   }
 }
 
-void From16(const SBltJob& job) {
-  const S16Layout in(*job.source), out(*job.dest);
+void From16(const TBltJob& job) {
+  const T16Layout in(*job.source), out(*job.dest);
   const XUWORD key = Word(job.source->pixels);
   const bool same = in == out;
   for (XLONG y = 0; y < job.height; y++) {
@@ -64,9 +64,9 @@ void From16(const SBltJob& job) {
 }
 
 // With param, each channel's quantisation error goes on to the next pixel of the row.
-void From24(const SBltJob& job) {
-  const S24Layout in(*job.source);
-  const S16Layout out(*job.dest);
+void From24(const TBltJob& job) {
+  const T24Layout in(*job.source);
+  const T16Layout out(*job.dest);
   const XUBYTE* key = job.source->pixels;
   const XLONG r = in.at[0], g = in.at[1], b = in.at[2];
   for (XLONG y = 0; y < job.height; y++) {
@@ -95,7 +95,7 @@ void From24(const SBltJob& job) {
 
 }  // namespace
 
-XLONG BltTo16(const SBltJob& job) {
+XLONG BltTo16(const TBltJob& job) {
   switch (job.source->depth) {
     case 8:
       From8(job);

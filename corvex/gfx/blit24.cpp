@@ -3,8 +3,8 @@
 
 namespace {
 
-void From8(const SBltJob& job) {
-  const S24Layout out(*job.dest);
+void From8(const TBltJob& job) {
+  const T24Layout out(*job.dest);
   const CPalette& pal = PaletteOf(*job.source);
   XUBYTE lut[256][3];
   TRGBA c;
@@ -23,9 +23,9 @@ void From8(const SBltJob& job) {
   }
 }
 
-void From16(const SBltJob& job) {
-  const S16Layout in(*job.source);
-  const S24Layout out(*job.dest);
+void From16(const TBltJob& job) {
+  const T16Layout in(*job.source);
+  const T24Layout out(*job.dest);
   const XUWORD key = Word(job.source->pixels);
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
@@ -38,8 +38,8 @@ void From16(const SBltJob& job) {
   }
 }
 
-void From24(const SBltJob& job) {
-  const S24Layout in(*job.source), out(*job.dest);
+void From24(const TBltJob& job) {
+  const T24Layout in(*job.source), out(*job.dest);
   const XUBYTE* key = job.source->pixels;
   const bool same = in == out;
   for (XLONG y = 0; y < job.height; y++) {
@@ -59,7 +59,7 @@ void From24(const SBltJob& job) {
 
 }  // namespace
 
-XLONG BltTo24(const SBltJob& job) {
+XLONG BltTo24(const TBltJob& job) {
   switch (job.source->depth) {
     case 8:
       From8(job);

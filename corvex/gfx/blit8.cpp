@@ -4,7 +4,7 @@
 
 namespace {
 
-void From8(const SBltJob& job) {
+void From8(const TBltJob& job) {
   const XUBYTE key = job.source->pixels[0];
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
@@ -19,12 +19,12 @@ void From8(const SBltJob& job) {
 }
 
 // Through the RGB555-to-index table of the destination palette; index 0 is the key.
-XLONG From16(const SBltJob& job) {
+XLONG From16(const TBltJob& job) {
   const XUBYTE* table = xGetColorTable(&PaletteOf(*job.dest));
   if (!table) return 0;
-  const S16Layout in(*job.source);
+  const T16Layout in(*job.source);
   const TBltBuffer rgb555 = {nullptr, 0, nullptr, 16, 5, 5, 5, 10, 5, 0, nullptr};
-  const bool is555 = in == S16Layout(rgb555);
+  const bool is555 = in == T16Layout(rgb555);
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
@@ -41,9 +41,9 @@ XLONG From16(const SBltJob& job) {
 }
 
 // Nearest palette entry per pixel; runs of one colour reuse the last answer.
-void From24(const SBltJob& job) {
+void From24(const TBltJob& job) {
   const CPalette& pal = PaletteOf(*job.dest);
-  const S24Layout in(*job.source);
+  const T24Layout in(*job.source);
   auto colourAt = [&](const XUBYTE* p) { return TRGBA(p[in.at[0]], p[in.at[1]], p[in.at[2]], 0); };
   const TRGBA keyColour = colourAt(job.source->pixels);
   const XLONG keyIndex = pal.FindMatch(&keyColour);
@@ -65,7 +65,7 @@ void From24(const SBltJob& job) {
 
 }  // namespace
 
-XLONG BltTo8(const SBltJob& job) {
+XLONG BltTo8(const TBltJob& job) {
   switch (job.source->depth) {
     case 8:
       From8(job);

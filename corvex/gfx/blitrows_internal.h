@@ -7,7 +7,7 @@
 #include "corvex/gfx/palette.h"
 
 // A clipped copy: rows start at these addresses and advance by the pitches.
-struct SBltJob {
+struct TBltJob {
   const XUBYTE* src;
   XUBYTE* dst;
   ptrdiff_t srcPitch, dstPitch;
@@ -22,11 +22,11 @@ struct SBltJob {
 };
 
 // 16-bit layout: channel c (red, green, blue) has `bits` bits at `shift`.
-struct S16Layout {
+struct T16Layout {
   XLONG shift[3], bits[3], loss[3];
   XUWORD mask[3];
 
-  explicit S16Layout(const TBltBuffer& b) {
+  explicit T16Layout(const TBltBuffer& b) {
     const XLONG s[3] = {b.redShift, b.greenShift, b.blueShift};
     const XLONG n[3] = {b.redBits, b.greenBits, b.blueBits};
     for (int c = 0; c < 3; c++) {
@@ -41,17 +41,17 @@ struct S16Layout {
     return static_cast<XUWORD>(((r >> loss[0]) << shift[0]) | ((g >> loss[1]) << shift[1]) |
                                ((b >> loss[2]) << shift[2]));
   }
-  bool operator==(const S16Layout& o) const {
+  bool operator==(const T16Layout& o) const {
     return memcmp(shift, o.shift, sizeof(shift)) == 0 && memcmp(bits, o.bits, sizeof(bits)) == 0;
   }
 };
 
 // 24-bit layout: byte index of red, green and blue inside a pixel.
-struct S24Layout {
+struct T24Layout {
   XLONG at[3];
-  explicit S24Layout(const TBltBuffer& b)
+  explicit T24Layout(const TBltBuffer& b)
       : at{(16 - b.redShift) / 8, (16 - b.greenShift) / 8, (16 - b.blueShift) / 8} {}
-  bool operator==(const S24Layout& o) const { return memcmp(at, o.at, sizeof(at)) == 0; }
+  bool operator==(const T24Layout& o) const { return memcmp(at, o.at, sizeof(at)) == 0; }
 };
 
 inline XUWORD Word(const XUBYTE* p) { return static_cast<XUWORD>(p[0] | (p[1] << 8)); }
@@ -63,6 +63,6 @@ inline void PutWord(XUBYTE* p, XUWORD w) {
 const CPalette& PaletteOf(const TBltBuffer& b);
 
 // Each returns 0 when a table it needs cannot be built, else 1.
-XLONG BltTo8(const SBltJob& job);
-XLONG BltTo16(const SBltJob& job);
-XLONG BltTo24(const SBltJob& job);
+XLONG BltTo8(const TBltJob& job);
+XLONG BltTo16(const TBltJob& job);
+XLONG BltTo24(const TBltJob& job);

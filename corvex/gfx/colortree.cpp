@@ -4,8 +4,8 @@
 
 namespace {
 
-SColorNode* NewNode(SColorNode* parent, const XLONG lo[3], const XLONG hi[3]) {
-  SColorNode* node = new SColorNode;
+TColorNode* NewNode(TColorNode* parent, const XLONG lo[3], const XLONG hi[3]) {
+  TColorNode* node = new TColorNode;
   if (!node) return nullptr;
   node->minRed = lo[0];
   node->minGreen = lo[1];
@@ -18,15 +18,15 @@ SColorNode* NewNode(SColorNode* parent, const XLONG lo[3], const XLONG hi[3]) {
   return node;
 }
 
-void DeleteNode(SColorNode* node) {
+void DeleteNode(TColorNode* node) {
   for (node->children.First(); node->children.Exists(); node->children.Next())
-    DeleteNode(static_cast<SColorNode*>(node->children.Get()));
+    DeleteNode(static_cast<TColorNode*>(node->children.Get()));
   node->children.KillAll();
   delete node;
 }
 
 // A box that holds one colour only is not divided further, so repeated colours end the walk.
-bool Divide(SColorNode* node, const CPalette& pal) {
+bool Divide(TColorNode* node, const CPalette& pal) {
   const XLONG lo[3] = {node->minRed, node->minGreen, node->minBlue};
   const XLONG hi[3] = {node->maxRed, node->maxGreen, node->maxBlue};
   if (node->count <= 1 || (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2])) return true;
@@ -41,7 +41,7 @@ bool Divide(SColorNode* node, const CPalette& pal) {
       if (clo[c] > chi[c]) empty = true;
     }
     if (empty) continue;
-    SColorNode* child = nullptr;
+    TColorNode* child = nullptr;
     for (XLONG k = 0; k < node->count; k++) {
       const XUBYTE i = node->indexes[k];
       if (i < pal.first || i > pal.last) continue;

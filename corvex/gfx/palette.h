@@ -5,13 +5,13 @@
 #include "corvex/core/types.h"
 
 // One box of the colour tree: an RGB box, its children and the palette indexes inside it.
-struct CORVEX_API SColorNode {
+struct CORVEX_API TColorNode {
   XLONG minRed, minGreen, minBlue;
   XLONG maxRed, maxGreen, maxBlue;
-  CLList children;  // up to 8 SColorNode*, owned
+  CLList children;  // up to 8 TColorNode*, owned
   XUBYTE indexes[256];
   XLONG count;
-  SColorNode* parent;
+  TColorNode* parent;
 };
 
 class CORVEX_API CPalette {
@@ -36,7 +36,7 @@ public:
   // A fresh palette (the grey ramp): what a picture without a palette of its own is read with.
   static const CPalette& Grey();
 
-  SColorNode* tree;
+  TColorNode* tree;
   XUBYTE first, last;  // the entries matching may choose from
   TRGBA entries[256];  // red, green, blue, flags
   char name[NAME_SIZE];

@@ -11,7 +11,7 @@ typedef int XSOCKET;
 constexpr XSOCKET INVALID_SOCKET = -1;
 
 // The address of one end: IPv4 address in network order, port in host order.
-struct SXSockAddr {
+struct TSockAddr {
   XULONG address;
   XUWORD port;
 };
@@ -51,11 +51,11 @@ CORVEX_API XULONG xSocketGetAddr(const char* host, SCryptData* cryptData);
 CORVEX_API XULONG xGetLocalIp();
 // The addresses of a connected socket's own end and of its peer; 0 with the socket error
 // recorded.
-CORVEX_API XLONG xGetSocketName(XSOCKET sock, SXSockAddr& addr);
-CORVEX_API XLONG xGetPeerName(XSOCKET sock, SXSockAddr& addr);
+CORVEX_API XLONG xGetSocketName(XSOCKET sock, TSockAddr& addr);
+CORVEX_API XLONG xGetPeerName(XSOCKET sock, TSockAddr& addr);
 
 // ---- Connecting ----
-CORVEX_API XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& addr,
+CORVEX_API XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, TSockAddr& addr,
                                 SCryptData* cryptData);
 // The steps of a blocked connect (xBlockedConnectHandler of corvex/comm/connect.h). The first
 // waits in poll, without turning frames, for the TCP connect of xConnectSocket and starts the
@@ -75,16 +75,16 @@ CORVEX_API XLONG xCloseSocket(XSOCKET& sock, SCryptData* cryptData);
 
 // ---- Listening and accepting ----
 // bindAddress in network order; 0 listens on every address.
-CORVEX_API XLONG xStartListenSocket(XUWORD port, XSOCKET& sock, SXSockAddr& addr,
+CORVEX_API XLONG xStartListenSocket(XUWORD port, XSOCKET& sock, TSockAddr& addr,
                                     SCryptData* cryptData, XULONG bindAddress = 0);
 CORVEX_API XLONG xStopListenSocket(XSOCKET& sock, XLONG& listening, SCryptData* cryptData);
 CORVEX_API XLONG xBlockedStartListenHandler(XSOCKET sock, XSOCKET acceptedSock, XLONG& listening,
                                             SCryptData* cryptData);
-CORVEX_API XLONG xBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr,
+CORVEX_API XLONG xBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr,
                                        XLONG& listening, XLONG& accepted, SCryptData* cryptData);
-CORVEX_API XLONG xNonBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr,
+CORVEX_API XLONG xNonBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr,
                                           XLONG& listening, XLONG& accepted, SCryptData* cryptData);
-CORVEX_API XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, SXSockAddr& addr,
+CORVEX_API XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, TSockAddr& addr,
                                            SCryptData* cryptData);
 
 // ---- Moving bytes ----

@@ -2,7 +2,7 @@
 
 #include "corvex/core/error.h"
 
-SFVCallbacks fvCallbacks = {};
+TFVCallbacks fvCallbacks = {};
 
 void SetSysFunc_FileExists(TFVFileExists f) { fvCallbacks.fileExists = f; }
 void SetSysFunc_FileCalcCRC(TFVFileCalcCRC f) { fvCallbacks.fileCalcCRC = f; }
@@ -30,7 +30,7 @@ void SetSysFunc_ModuleAvailable(TFVModuleAvailable f) { fvCallbacks.moduleAvaila
 void SetSysFunc_Authenticity(TFVAuthenticity f) { fvCallbacks.authenticity = f; }
 
 XLONG FVCheckCallbacks(const char* who) {
-  const SFVCallbacks& c = fvCallbacks;
+  const TFVCallbacks& c = fvCallbacks;
   // PackFile is reported under UnpackFile's name.
   const struct {
     bool set;

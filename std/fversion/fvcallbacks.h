@@ -49,7 +49,7 @@ typedef XLONG (*TFVModuleAvailable)(const char* moduleName, XLONG available, con
 // (normal name, the unpacked and CRC-checked file not yet in place): 0 refuses it.
 typedef XLONG (*TFVAuthenticity)(const char* normName, const char* unpackedFile);
 
-struct SFVCallbacks {
+struct TFVCallbacks {
   TFVFileExists fileExists;
   TFVFileCalcCRC fileCalcCRC;
   TFVFileFileSize fileFileSize;
@@ -77,7 +77,7 @@ struct SFVCallbacks {
 };
 
 // The registered callbacks; they stay between runs.
-extern SFVCallbacks fvCallbacks;
+extern TFVCallbacks fvCallbacks;
 
 void SetSysFunc_FileExists(TFVFileExists f);
 void SetSysFunc_FileCalcCRC(TFVFileCalcCRC f);

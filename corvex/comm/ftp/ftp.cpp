@@ -42,7 +42,7 @@ void CFTP::Init() {
   status = TFTPStatus{};
   status.state = FTP_STATE_DISCONNECTED;
   controlSock = dataSock = listenSock = INVALID_SOCKET;
-  controlAddr = dataAddr = listenAddr = localAddr = peerAddr = SXSockAddr{};
+  controlAddr = dataAddr = listenAddr = localAddr = peerAddr = TSockAddr{};
   controlConnected = dataConnected = listening = 0;
   memset(queue, 0, sizeof(queue));
   waiting = 0;

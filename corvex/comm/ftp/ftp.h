@@ -139,11 +139,11 @@ private:
   XSOCKET controlSock;
   XSOCKET dataSock;
   XSOCKET listenSock;
-  SXSockAddr controlAddr;
-  SXSockAddr dataAddr;
-  SXSockAddr listenAddr;
-  SXSockAddr localAddr;  // our end of the control link
-  SXSockAddr peerAddr;   // the server's end of the control link
+  TSockAddr controlAddr;
+  TSockAddr dataAddr;
+  TSockAddr listenAddr;
+  TSockAddr localAddr;  // our end of the control link
+  TSockAddr peerAddr;   // the server's end of the control link
   XLONG controlConnected;
   XLONG dataConnected;
   XLONG listening;

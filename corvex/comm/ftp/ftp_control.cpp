@@ -9,13 +9,13 @@
 
 namespace {
 
-struct CommandForm {
+struct TCommandForm {
   const char* keyword;
   bool argument;
 };
 
 // By command code (FTP_CMD_*).
-const CommandForm kCommands[] = {
+const TCommandForm kCommands[] = {
     {"", false},     {"CWD", true},   {"DELE", true}, {"PASS", true},  {"PORT", true},
     {"RETR", true},  {"STOR", true},  {"TYPE", true}, {"USER", true},  {"PASV", false},
     {"ABOR", false}, {"LIST", false}, {"PWD", false}, {"QUIT", false},
@@ -50,7 +50,7 @@ XLONG CFTP::SendNext() {
   memmove(queue, queue + 1, 3 * sizeof(Command));
   memset(&queue[3], 0, sizeof(Command));
   waiting--;
-  const CommandForm& form = kCommands[next.code];
+  const TCommandForm& form = kCommands[next.code];
   char line[ARGUMENT_SIZE + 16];
   const int n = form.argument
                     ? snprintf(line, sizeof(line), "%s %s\r\n", form.keyword, next.argument)

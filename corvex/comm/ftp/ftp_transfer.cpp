@@ -71,7 +71,7 @@ XLONG CFTP::StartActive(char (&argument)[ARGUMENT_SIZE + 1]) {
 
 XLONG CFTP::PollActive() {
   XSOCKET accepted = INVALID_SOCKET;
-  SXSockAddr from{};
+  TSockAddr from{};
   XLONG got = 0;
   if (!xNonBlockedListenHandler(listenSock, accepted, from, listening, got, nullptr)) {
     EndTransfer(FTP_EVENT_FAILED);

@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-void xBMPParseHeaders(const XUBYTE* bytes, SBMPFileHeader* f, SBMPInfoHeader* i) {
+void xBMPParseHeaders(const XUBYTE* bytes, TBMPFileHeader* f, TBMPInfoHeader* i) {
   CCursor c(bytes);
   f->type = c.U16();
   f->fileSize = c.U32();
@@ -55,7 +55,7 @@ void xBMPParseHeaders(const XUBYTE* bytes, SBMPFileHeader* f, SBMPInfoHeader* i)
   i->coloursImportant = c.U32();
 }
 
-void xBMPFormatHeaders(const SBMPFileHeader& f, const SBMPInfoHeader& i, XUBYTE* bytes) {
+void xBMPFormatHeaders(const TBMPFileHeader& f, const TBMPInfoHeader& i, XUBYTE* bytes) {
   CCursor c(bytes);
   c.Put16(f.type);
   c.Put32(f.fileSize);

@@ -2,7 +2,7 @@
 // Internal to the BMP type: the file's two headers as little-endian fields.
 #include "corvex/core/types.h"
 
-struct SBMPFileHeader {
+struct TBMPFileHeader {
   static constexpr int SIZE = 14;
   XUWORD type;  // "BM"
   XULONG fileSize;
@@ -10,7 +10,7 @@ struct SBMPFileHeader {
   XULONG pixelOffset;
 };
 
-struct SBMPInfoHeader {
+struct TBMPInfoHeader {
   static constexpr int SIZE = 40;
   XULONG size;
   XLONG width, height;
@@ -24,5 +24,5 @@ constexpr XUWORD BMP_TYPE = 0x4D42;
 constexpr XULONG BMP_RGB = 0;
 constexpr XULONG BMP_RLE8 = 1;
 
-void xBMPParseHeaders(const XUBYTE* bytes, SBMPFileHeader* file, SBMPInfoHeader* info);
-void xBMPFormatHeaders(const SBMPFileHeader& file, const SBMPInfoHeader& info, XUBYTE* bytes);
+void xBMPParseHeaders(const XUBYTE* bytes, TBMPFileHeader* file, TBMPInfoHeader* info);
+void xBMPFormatHeaders(const TBMPFileHeader& file, const TBMPInfoHeader& info, XUBYTE* bytes);

@@ -14,7 +14,7 @@ namespace {
 
 // The state of one read: the file or block of memory, the key its bytes are XORed with (0 for a
 // plain file) and the position, so that a scrambled file's trailer is never read as picture data.
-struct SBMPReader {
+struct TBMPReader {
   CFile* file;           // null when reading memory
   const XUBYTE* memory;  // `size` bytes
   XULONG size;
@@ -43,7 +43,7 @@ struct SBMPReader {
   }
 };
 
-const char* CheckHeaders(const SBMPFileHeader& fh, const SBMPInfoHeader& ih) {
+const char* CheckHeaders(const TBMPFileHeader& fh, const TBMPInfoHeader& ih) {
   if (fh.type != BMP_TYPE) return "BMP - Not a (windows) bitmap file";
   if (ih.size == 12) return "BMP - Unsupported bitmap file format. (BITMAPCOREHEADER)";
   if (ih.size != 40) return "BMP - Unsupported bitmap file format.";
@@ -63,7 +63,7 @@ const char* CheckHeaders(const SBMPFileHeader& fh, const SBMPInfoHeader& ih) {
   return nullptr;
 }
 
-bool ReadRows(SBMPReader& r, XUBYTE* pixels, XLONG rowSize, XLONG height) {
+bool ReadRows(TBMPReader& r, XUBYTE* pixels, XLONG rowSize, XLONG height) {
   const XLONG pad = rowSize % 4 ? 4 - rowSize % 4 : 0;
   for (XLONG y = height - 1; y >= 0; y--) {
     if (!r.Read(pixels + static_cast<size_t>(y) * rowSize, rowSize)) return false;
@@ -76,7 +76,7 @@ bool ReadRows(SBMPReader& r, XUBYTE* pixels, XLONG rowSize, XLONG height) {
 // 0 on success, else the failure's text. A file row spans the width rounded up to 4 bytes, as
 // uncompressed rows do, and some writers encode that padding too: codes may reach into it (its
 // pixels are dropped) but not past it.
-const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
+const char* ReadRLE8(TBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
   static const char kShort[] = "Error reading file";
   static const char kCorrupt[] = "BMP - Corrupt RLE data";
   const XLONG span = (width + 3) & ~3;
@@ -121,14 +121,14 @@ const char* ReadRLE8(SBMPReader& r, XUBYTE* pixels, XLONG width, XLONG height) {
 }
 
 // Reads the picture through `r` (its source and size set); null, or the refusal's text.
-const char* ReadPicture(SBMPReader r, XLONG scrambled, CBitmapBase* bitmap) {
+const char* ReadPicture(TBMPReader r, XLONG scrambled, CBitmapBase* bitmap) {
   r.key = scrambled ? XFILE_CRYPT_KEY : 0;
   r.pos = 0;
   // Plain files end where the file does; seeking past that end still fails at the next read.
   r.end = scrambled ? r.size - XFILE_CRYPT_TRAILER_SIZE : 0x7FFFFFFF;
-  XUBYTE head[SBMPFileHeader::SIZE + SBMPInfoHeader::SIZE];
-  SBMPFileHeader fh;
-  SBMPInfoHeader ih;
+  XUBYTE head[TBMPFileHeader::SIZE + TBMPInfoHeader::SIZE];
+  TBMPFileHeader fh;
+  TBMPInfoHeader ih;
   if (!r.SeekTo(0) || !r.Read(head, sizeof(head))) return "BMP - Failed to read file header";
   xBMPParseHeaders(head, &fh, &ih);
   if (const char* refusal = CheckHeaders(fh, ih)) return refusal;
@@ -195,14 +195,14 @@ XLONG CBMPPic::Load(CFile* file, CBitmapBase* bitmap, void*) {
   scrambled = xIsFileCrypt(file);
   XULONG fileSize = 0;
   if (!file->GetSize(&fileSize)) return SetError("BMP - Failed to read file header", 0);
-  return Outcome(ReadPicture(SBMPReader{file, nullptr, fileSize}, scrambled, bitmap));
+  return Outcome(ReadPicture(TBMPReader{file, nullptr, fileSize}, scrambled, bitmap));
 }
 
 XLONG CBMPPic::LoadMemory(const void* data, XULONG size, CBitmapBase* bitmap) {
   if (!data || !bitmap) return SetError("BMP - Failed to read file header", 0);
   scrambled = xIsBlockCrypt(data, size);
   return Outcome(
-      ReadPicture(SBMPReader{nullptr, static_cast<const XUBYTE*>(data), size}, scrambled, bitmap));
+      ReadPicture(TBMPReader{nullptr, static_cast<const XUBYTE*>(data), size}, scrambled, bitmap));
 }
 
 XLONG CBMPPic::Outcome(const char* refusal) { return refusal ? SetError(refusal, 0) : 1; }

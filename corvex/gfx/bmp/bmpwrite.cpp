@@ -11,8 +11,8 @@
 
 namespace {
 
-XLONG WriteHeaders(CFile* file, const SBMPFileHeader& fh, const SBMPInfoHeader& ih) {
-  XUBYTE head[SBMPFileHeader::SIZE + SBMPInfoHeader::SIZE];
+XLONG WriteHeaders(CFile* file, const TBMPFileHeader& fh, const TBMPInfoHeader& ih) {
+  XUBYTE head[TBMPFileHeader::SIZE + TBMPInfoHeader::SIZE];
   xBMPFormatHeaders(fh, ih, head);
   return file->Write(head, sizeof(head));
 }
@@ -22,9 +22,9 @@ XLONG WriteHeaders(CFile* file, const SBMPFileHeader& fh, const SBMPInfoHeader& 
 XLONG CBMPPic::Save(CFile* file, CBitmapBase* bitmap, void*, CRect* area, XLONG flags) {
   if (area) return SetError("BMP - Feature isnt implemented yet", 0);
   if (!file || !bitmap || !bitmap->pixels) return SetError("BMP - No picture to write", 0);
-  SBMPFileHeader fh = {BMP_TYPE, 0, 0, 0, 0};
-  SBMPInfoHeader ih = {};
-  ih.size = SBMPInfoHeader::SIZE;
+  TBMPFileHeader fh = {BMP_TYPE, 0, 0, 0, 0};
+  TBMPInfoHeader ih = {};
+  ih.size = TBMPInfoHeader::SIZE;
   ih.width = bitmap->width;
   ih.height = bitmap->height;
   ih.planes = 1;

@@ -26,7 +26,7 @@ enum : XUBYTE {
 
 // Bytes of the file or of a block of memory, taken a block at a time and unscrambled on the way
 // in.
-struct SJPGSource {
+struct TJPGSource {
   static constexpr XULONG BLOCK = 4096;
 
   void Start(CFile* source, XUBYTE xorKey, XULONG length);
@@ -42,7 +42,7 @@ struct SJPGSource {
   // Bytes handed out since the start.
   XULONG Offset() const { return base + pos; }
 
-  CFile* file;            // null when reading memory
+  CFile* file;           // null when reading memory
   const XUBYTE* memory;  // the bytes not yet in buf
   XUBYTE key;
   XULONG left;  // bytes of the source not yet in buf
@@ -55,7 +55,7 @@ private:
 };
 
 // A Huffman table as the file gives it, with the decoding form derived when it is read.
-struct SJPGHuffman {
+struct TJPGHuffman {
   static constexpr int FAST_BITS = 9;
 
   XUBYTE present;
@@ -68,7 +68,7 @@ struct SJPGHuffman {
   XLONG acFast[1 << FAST_BITS];
 };
 
-struct SJPGComponent {
+struct TJPGComponent {
   XUBYTE id;
   XUBYTE h, v;         // sampling factors
   XUBYTE tq;           // quantisation table
@@ -115,22 +115,22 @@ private:
 
   // Entropy-coded data.
   void Refill();
-  int DecodeSymbol(const SJPGHuffman& table);
+  int DecodeSymbol(const TJPGHuffman& table);
   XLONG Receive(int size);
   // Fills `block`; false when it holds no AC term.
-  bool DecodeBlock(SJPGComponent& c);
+  bool DecodeBlock(TJPGComponent& c);
   void DecodeMCU(XLONG column);
   bool Restart();
 
-  SJPGSource src;
+  TJPGSource src;
   XUWORD width, height;
   int count;  // frame components
-  SJPGComponent comp[MAX_COMPONENTS];
+  TJPGComponent comp[MAX_COMPONENTS];
   int scanCount;
-  SJPGComponent* scan[MAX_SCAN];
+  TJPGComponent* scan[MAX_SCAN];
   XUBYTE quantPresent[4];
   XLONG quant[4][64];  // natural order
-  SJPGHuffman dcTables[4], acTables[4];
+  TJPGHuffman dcTables[4], acTables[4];
   XUWORD restartInterval, restartsToGo;
   XUBYTE nextRestart;
   XUBYTE marker;  // pending, 0 = none
@@ -151,14 +151,14 @@ void xJPGFlatBlock(XWORD dc, XLONG quant, XUBYTE* out, XLONG stride);
 // The range-limit table: 256 zeros, 0 to 255, 384 x 255, 384 zeros, 0 to 127. From offset 256
 // it clamps -256..1151 to 0..255; from offset 384, a transform output (centred on 0) masked to
 // 10 bits gives its sample, folding the wrapped extremes back to 0 or 255.
-struct SJPGRange {
+struct TJPGRange {
   XUBYTE table[1408];
 };
-constexpr SJPGRange MakeJPGRange() {
-  SJPGRange r{};
+constexpr TJPGRange MakeJPGRange() {
+  TJPGRange r{};
   for (int i = 0; i < 256; i++) r.table[256 + i] = static_cast<XUBYTE>(i);
   for (int i = 512; i < 896; i++) r.table[i] = 255;
   for (int i = 0; i < 128; i++) r.table[1280 + i] = static_cast<XUBYTE>(i);
   return r;
 }
-inline constexpr SJPGRange JPG_RANGE = MakeJPGRange();
+inline constexpr TJPGRange JPG_RANGE = MakeJPGRange();

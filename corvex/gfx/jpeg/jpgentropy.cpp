@@ -33,8 +33,8 @@ void CJPGDecoder::Refill() {
   }
 }
 
-inline int CJPGDecoder::DecodeSymbol(const SJPGHuffman& t) {
-  constexpr int kFast = SJPGHuffman::FAST_BITS;
+inline int CJPGDecoder::DecodeSymbol(const TJPGHuffman& t) {
+  constexpr int kFast = TJPGHuffman::FAST_BITS;
   const XUWORD e = t.fast[bits >> (64 - kFast)];
   if (e) {
     bits <<= e >> 8;
@@ -63,18 +63,18 @@ inline XLONG CJPGDecoder::Receive(int size) {
   return v;
 }
 
-inline bool CJPGDecoder::DecodeBlock(SJPGComponent& c) {
+inline bool CJPGDecoder::DecodeBlock(TJPGComponent& c) {
   memset(block, 0, sizeof(block));
   if (bitCount < kNeed) Refill();
   int s = DecodeSymbol(dcTables[c.dc]);
   if (s > 11) s = 0;  // beyond any 8-bit difference
   if (s) c.pred = static_cast<XUWORD>(c.pred + Receive(s));
   block[0] = static_cast<XWORD>(c.pred);
-  const SJPGHuffman& ac = acTables[c.ac];
+  const TJPGHuffman& ac = acTables[c.ac];
   bool any = false;
   for (int k = 1; k < 64;) {
     if (bitCount < kNeed) Refill();
-    const XLONG fast = ac.acFast[bits >> (64 - SJPGHuffman::FAST_BITS)];
+    const XLONG fast = ac.acFast[bits >> (64 - TJPGHuffman::FAST_BITS)];
     if (fast) {
       const int taken = fast & 15;
       bits <<= taken;
@@ -105,7 +105,7 @@ inline bool CJPGDecoder::DecodeBlock(SJPGComponent& c) {
 
 void CJPGDecoder::DecodeMCU(XLONG column) {
   for (int i = 0; i < scanCount; i++) {
-    SJPGComponent& c = *scan[i];
+    TJPGComponent& c = *scan[i];
     const XLONG* table = quant[c.tq];
     for (int by = 0; by < c.v; by++) {
       XUBYTE* out = c.samples + static_cast<size_t>(by) * 8 * c.stride +

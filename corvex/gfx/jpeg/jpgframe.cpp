@@ -13,11 +13,11 @@ constexpr XLONG kMaxSide = 65500;
 
 // YCbCr to RGB in 16-bit fixed point (JFIF): red = Y + 1.402 Cr, green = Y - 0.34414 Cb -
 // 0.71414 Cr, blue = Y + 1.772 Cb, with Cb and Cr centred on 128.
-struct SColourTables {
+struct TColourTables {
   XLONG crR[256], cbB[256], crG[256], cbG[256];
 };
-constexpr SColourTables MakeColourTables() {
-  SColourTables t{};
+constexpr TColourTables MakeColourTables() {
+  TColourTables t{};
   for (int i = 0; i < 256; i++) {
     const XLONG x = i - 128;
     t.crR[i] = (91881 * x + 32768) >> 16;
@@ -27,7 +27,7 @@ constexpr SColourTables MakeColourTables() {
   }
   return t;
 }
-constexpr SColourTables kColour = MakeColourTables();
+constexpr TColourTables kColour = MakeColourTables();
 
 // Each sample `factor` times, up to `width` samples.
 void Replicate(const XUBYTE* from, XUBYTE* to, XLONG width, XLONG factor) {
@@ -98,7 +98,7 @@ const char* CJPGDecoder::SetUp(CBitmapBase* bitmap) {
   maxH = maxV = 1;
   XLONG blocksPerMCU = 0;
   for (int i = 0; i < count; i++) {
-    const SJPGComponent& c = comp[i];
+    const TJPGComponent& c = comp[i];
     if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return JPG_CORRUPT;
     maxH = std::max<XLONG>(maxH, c.h);
     maxV = std::max<XLONG>(maxV, c.v);
@@ -112,7 +112,7 @@ const char* CJPGDecoder::SetUp(CBitmapBase* bitmap) {
   }
   if (blocksPerMCU > MAX_BLOCKS) return JPG_CORRUPT;
   for (int i = 0; i < count; i++) {
-    const SJPGComponent& c = comp[i];
+    const TJPGComponent& c = comp[i];
     if (maxH % c.h || maxV % c.v) return JPG_SAMPLING;
     if (!quantPresent[c.tq] || c.dc >= 4 || c.ac >= 4 || !dcTables[c.dc].present ||
         !acTables[c.ac].present)
@@ -124,7 +124,7 @@ const char* CJPGDecoder::SetUp(CBitmapBase* bitmap) {
   const size_t fullWidth = static_cast<size_t>(mcusAcross) * 8 * maxH;
   size_t total = 0;
   for (int i = 0; i < count; i++) {
-    SJPGComponent& c = comp[i];
+    TJPGComponent& c = comp[i];
     c.blocksAcross = mcusAcross * c.h;
     c.stride = c.blocksAcross * 8;
     total += static_cast<size_t>(c.stride) * c.v * 8;
@@ -134,7 +134,7 @@ const char* CJPGDecoder::SetUp(CBitmapBase* bitmap) {
   if (!work) return JPG_NO_MEMORY;
   XUBYTE* next = work;
   for (int i = 0; i < count; i++) {
-    SJPGComponent& c = comp[i];
+    TJPGComponent& c = comp[i];
     c.samples = next;
     next += static_cast<size_t>(c.stride) * c.v * 8;
     if (i < 3 && c.h < maxH) {
@@ -148,7 +148,7 @@ const char* CJPGDecoder::SetUp(CBitmapBase* bitmap) {
 }
 
 const XUBYTE* CJPGDecoder::SampleRow(int i, XLONG row, bool widen) {
-  const SJPGComponent& c = comp[i];
+  const TJPGComponent& c = comp[i];
   const XUBYTE* from = c.samples + static_cast<size_t>(row / (maxV / c.v)) * c.stride;
   if (!widen) return from;
   if (wideFrom[i] != from) {

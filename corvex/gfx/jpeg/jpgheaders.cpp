@@ -22,8 +22,8 @@ bool IsOtherFrame(XUBYTE code) {
 
 // The canonical codes of the counts (ITU T.81 Annex C) and the decoding form of Annex F.2.2.3.
 // False when the codes of some length run out (a code reaching 2^length).
-bool Derive(SJPGHuffman& t, const XUBYTE counts[17]) {
-  constexpr int kFast = SJPGHuffman::FAST_BITS;
+bool Derive(TJPGHuffman& t, const XUBYTE counts[17]) {
+  constexpr int kFast = TJPGHuffman::FAST_BITS;
   memset(t.fast, 0, sizeof(t.fast));
   memset(t.acFast, 0, sizeof(t.acFast));
   XLONG code = 0;
@@ -47,8 +47,8 @@ bool Derive(SJPGHuffman& t, const XUBYTE counts[17]) {
 }
 
 // For AC tables: the prefixes that hold a whole coefficient, code and value bits together.
-void DeriveFastAC(SJPGHuffman& t) {
-  constexpr int kFast = SJPGHuffman::FAST_BITS;
+void DeriveFastAC(TJPGHuffman& t) {
+  constexpr int kFast = TJPGHuffman::FAST_BITS;
   for (int prefix = 0; prefix < (1 << kFast); prefix++) {
     const int e = t.fast[prefix];
     if (!e) continue;
@@ -132,7 +132,7 @@ const char* CJPGDecoder::ReadHuffmanTables() {
     XLONG total = 0;
     for (int i = 1; i <= 16; i++) total += counts[i];
     if (number >= 4 || klass > 1 || total > 256 || total > left - 17) return JPG_CORRUPT;
-    SJPGHuffman& t = klass ? acTables[number] : dcTables[number];
+    TJPGHuffman& t = klass ? acTables[number] : dcTables[number];
     t.present = 0;
     if (!src.Block(t.symbols, static_cast<XULONG>(total)) || !Derive(t, counts)) return JPG_CORRUPT;
     if (klass) DeriveFastAC(t);
@@ -156,7 +156,7 @@ const char* CJPGDecoder::ReadFrameHeader() {
   count = n;
   for (int i = 0; i < n; i++) {
     XUBYTE hv;
-    SJPGComponent& c = comp[i];
+    TJPGComponent& c = comp[i];
     if (!src.Byte(&c.id) || !src.Byte(&hv) || !src.Byte(&c.tq) || c.tq >= 4) return JPG_CORRUPT;
     c.h = hv >> 4;
     c.v = hv & 15;
@@ -172,7 +172,7 @@ const char* CJPGDecoder::ReadScanHeader() {
   for (int i = 0; i < n; i++) {
     XUBYTE id, tables;
     if (!src.Byte(&id) || !src.Byte(&tables)) return JPG_CORRUPT;
-    SJPGComponent* c = nullptr;
+    TJPGComponent* c = nullptr;
     for (int j = 0; j < count && !c; j++)
       if (comp[j].id == id) c = &comp[j];
     if (!c) return JPG_CORRUPT;

@@ -6,7 +6,7 @@
 #include "corvex/core/file.h"
 #include "corvex/gfx/jpeg/jpgdecoder_internal.h"
 
-void SJPGSource::Start(CFile* source, XUBYTE xorKey, XULONG length) {
+void TJPGSource::Start(CFile* source, XUBYTE xorKey, XULONG length) {
   file = source;
   memory = nullptr;
   key = xorKey;
@@ -14,12 +14,12 @@ void SJPGSource::Start(CFile* source, XUBYTE xorKey, XULONG length) {
   base = pos = len = 0;
 }
 
-void SJPGSource::Start(const XUBYTE* source, XUBYTE xorKey, XULONG length) {
+void TJPGSource::Start(const XUBYTE* source, XUBYTE xorKey, XULONG length) {
   Start(static_cast<CFile*>(nullptr), xorKey, length);
   memory = source;
 }
 
-bool SJPGSource::Fill() {
+bool TJPGSource::Fill() {
   if (!left) return false;
   const XULONG n = std::min(left, BLOCK);
   if (file) {
@@ -40,14 +40,14 @@ bool SJPGSource::Fill() {
   return true;
 }
 
-bool SJPGSource::Word(XUWORD* w) {
+bool TJPGSource::Word(XUWORD* w) {
   XUBYTE hi, lo;
   if (!Byte(&hi) || !Byte(&lo)) return false;
   *w = static_cast<XUWORD>(hi << 8 | lo);
   return true;
 }
 
-bool SJPGSource::Block(XUBYTE* out, XULONG count) {
+bool TJPGSource::Block(XUBYTE* out, XULONG count) {
   while (count) {
     if (pos == len && !Fill()) return false;
     const XULONG n = std::min(count, len - pos);
@@ -59,7 +59,7 @@ bool SJPGSource::Block(XUBYTE* out, XULONG count) {
   return true;
 }
 
-bool SJPGSource::Skip(XULONG count) {
+bool TJPGSource::Skip(XULONG count) {
   while (count) {
     if (pos == len && !Fill()) return false;
     const XULONG n = std::min(count, len - pos);

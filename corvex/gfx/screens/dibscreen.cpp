@@ -8,13 +8,13 @@
 
 namespace {
 
-struct SModeRow {
+struct TModeRow {
   XLONG width, height, depth, id;
 };
 
 // Each mode and the id of its desktop-filling copy.
 constexpr struct {
-  SModeRow mode;
+  TModeRow mode;
   XLONG fillId;
 } kModes[] = {{{640, 480, 24, 13}, 18}, {{640, 480, 16, 14}, 17},  {{640, 480, 8, 15}, 16},
               {{800, 600, 8, 19}, 20},  {{800, 600, 16, 21}, 22},  {{800, 600, 24, 23}, 24},
@@ -28,7 +28,7 @@ constexpr XULONG kWindowMessages[] = {XWM_FOCUS,    XWM_EXPOSE,    XWM_MINIMIZED
 XLONG CDibScreen::GetVideoModes() {
   char name[SVmode::NAME_SIZE];
   for (const auto& row : kModes) {
-    const SModeRow& r = row.mode;
+    const TModeRow& r = row.mode;
     snprintf(name, sizeof(name), "Windows %d*%d %dbit", r.width, r.height, r.depth);
     AddMode(r.width, r.height, r.depth, r.id, name);
     SVmode* fill = AddMode(r.width, r.height, r.depth, row.fillId, name);

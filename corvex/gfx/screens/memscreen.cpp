@@ -11,12 +11,12 @@
 
 namespace {
 
-struct SModeRow {
+struct TModeRow {
   XLONG width, height, depth, id;
 };
 
 // The windowed driver's sizes and ids, without its desktop-filling copies.
-constexpr SModeRow kModes[] = {{640, 480, 24, 13}, {640, 480, 16, 14}, {640, 480, 8, 15},
+constexpr TModeRow kModes[] = {{640, 480, 24, 13}, {640, 480, 16, 14}, {640, 480, 8, 15},
                                {800, 600, 8, 19},  {800, 600, 16, 21}, {800, 600, 24, 23}};
 
 }  // namespace
@@ -64,7 +64,7 @@ SVmode* CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id,
 
 XLONG CMemoryScreen::GetVideoModes() {
   char name[SVmode::NAME_SIZE];
-  for (const SModeRow& r : kModes) {
+  for (const TModeRow& r : kModes) {
     snprintf(name, sizeof(name), "Memory %d*%d %dbit", r.width, r.height, r.depth);
     AddMode(r.width, r.height, r.depth, r.id, name);
   }

@@ -24,13 +24,13 @@ TBltBuffer TargetOf(CBitmap* b, CRect* whole) {
 }
 
 // Where a row's texels go and where they come from.
-struct SRowPainter {
+struct TRowPainter {
   const TBltBuffer* target;
   const CBitmap* texture;
   const CBitmap* alpha;  // darkens each texel where set (16- and 24-bit targets)
   XLONG alphaShift;      // 1 when rows and columns are half pixels
   XLONG alphaX0, alphaY0;
-  SPixelFormat format;
+  TPixelFormat format;
 
   // Draws columns left .. right of table row r into `row`, whose first pixel is column
   // `column0`; `y` is the row's position for the alpha layer.
@@ -117,7 +117,7 @@ struct SRowPainter {
 };
 
 // 2 x 2 box filter: `cols` x `rows` output pixels from twice as many source pixels each way.
-void BoxFilter(const SPixelFormat& f, XUBYTE* dest, ptrdiff_t destPitch, const XUBYTE* src,
+void BoxFilter(const TPixelFormat& f, XUBYTE* dest, ptrdiff_t destPitch, const XUBYTE* src,
                ptrdiff_t srcPitch, XLONG cols, XLONG rows) {
   for (XLONG j = 0; j < rows; j++) {
     const XUBYTE* s0 = src + 2 * j * srcPitch;
@@ -242,7 +242,7 @@ void CScreenBase::CopyFiltered(int x, int y, unsigned char* dest, int destPitch,
                                unsigned char* source, int sourcePitch, int sourceRows) {
   if (!activeMode || activeMode->depth == 8) return;
   const TBltBuffer s = ScreenBuffer();
-  const SPixelFormat f(s);
+  const TPixelFormat f(s);
   // With y < 0, x is a raw start: pixels at 16 bits, bytes at 24.
   XUBYTE* start = y < 0 ? dest + static_cast<ptrdiff_t>(x) * (f.bpp == 2 ? 2 : 1)
                         : dest + static_cast<ptrdiff_t>(y) * destPitch + x * f.bpp;
@@ -262,7 +262,7 @@ XLONG CScreenBase::DrawPolygonSoftware(const TBltBuffer& target, CRect* clipRect
   // The clip, kept inside the target.
   CRect limit;
   const bool clipped = xOverlap(*clipRect, *target.bounds, &limit);
-  SRowPainter painter{&target, texture, nullptr, 0, 0, 0, SPixelFormat(target)};
+  TRowPainter painter{&target, texture, nullptr, 0, 0, 0, TPixelFormat(target)};
   if (alphaFlag == 1 && alpha && alpha->pixels && bpp != 1) {
     if (bpp == 2 && !glb->shadeBuilt && !PreCalcShade()) return 0;
     painter.alpha = alpha;
@@ -331,7 +331,7 @@ XLONG CScreenBase::DrawShadowPolygonSoftware(const TBltBuffer& target, CRect*& d
   if (!target.pixels || !target.bounds) return 0;
   XLONG minX, minY, maxX, maxY;
   if (!MakeDrawList(minX, minY, maxX, maxY)) return 0;
-  const SPixelFormat f(target);
+  const TPixelFormat f(target);
   const XLONG width = target.bounds->right + 1, height = target.bounds->bottom + 1;
   if (f.bpp == 2 && !glb->shadeBuilt && !PreCalcShade()) return 0;
   // 16-bit shadows go back through the screen table when the target has the screen's layout.

@@ -27,7 +27,7 @@ void ScreenColour(const TBltBuffer& screen, TRGBA colour, XUBYTE out[3]) {
     out[0] = static_cast<XUBYTE>(PaletteOf(screen).FindMatch(&colour));
     return;
   }
-  SPixelFormat(screen).Put(out, colour.red, colour.green, colour.blue);
+  TPixelFormat(screen).Put(out, colour.red, colour.green, colour.blue);
 }
 
 void PutPixel(XUBYTE* p, const XUBYTE* colour, XLONG bpp) {
@@ -86,7 +86,7 @@ void CScreenBase::FillRectAlpha(XLONG x, XLONG y, XLONG width, XLONG height, XLO
   if (!s.pixels || s.depth == 8 || level <= 0 || !ClipBox(clip, x, y, width, height, &r)) return;
   if (level > 100) level = 100;
   if (s.depth == 16 && !glb->shadeBuilt && !PreCalcShade()) return;
-  const SPixelFormat f(s);
+  const TPixelFormat f(s);
   const XLONG steps = level * 31 / 100, drop = level * 255 / 100;
   for (XLONG row = r.top; row <= r.bottom; row++) {
     XUBYTE* p = s.pixels + static_cast<ptrdiff_t>(row) * s.pitch + r.left * f.bpp;
@@ -145,7 +145,7 @@ XLONG CScreenBase::ScreenToPersistentGray() {
   const SVmode& m = *activeMode;
   const XLONG w = std::min(m.width, persistent->width), h = std::min(m.height, persistent->height);
   const TBltBuffer layer = persistent->GetBltBuffer();
-  const SPixelFormat from(s), to(layer);
+  const TPixelFormat from(s), to(layer);
   TRGBA black(0, 0, 0, 0);
   const XUBYTE dark = static_cast<XUBYTE>(palette.FindMatch(&black));
   for (XLONG y = 0; y < h; y++) {

@@ -3,12 +3,12 @@
 #include "corvex/gfx/blitrows_internal.h"
 #include "corvex/gfx/pixtables.h"
 
-struct SPixelFormat {
+struct TPixelFormat {
   XLONG bpp;
-  S16Layout l16;
-  S24Layout l24;
+  T16Layout l16;
+  T24Layout l24;
 
-  explicit SPixelFormat(const TBltBuffer& b) : bpp(b.depth / 8), l16(b), l24(b) {}
+  explicit TPixelFormat(const TBltBuffer& b) : bpp(b.depth / 8), l16(b), l24(b) {}
 
   XUWORD ToRGB555(const XUBYTE* p) const {
     if (bpp == 2) {

@@ -17,12 +17,12 @@ std::atomic<unsigned> forkGeneration{0};
 const int atForkRegistered = pthread_atfork(
     nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
 
-struct Pool {
+struct TRandomPool {
   unsigned char bytes[256];
   size_t left = 0;
   unsigned generation = 0;
 };
-thread_local Pool pool;
+thread_local TRandomPool pool;
 
 void Fill(unsigned char* out, size_t n) {
   while (n) {

@@ -79,7 +79,7 @@ XLONG TimedOut(XSOCKET& sock, XLONG& connected, SCryptData* c) {
   return xSetSocketErrorCode(kTimedOut);
 }
 
-void FillAddr(SXSockAddr& addr, const sockaddr_in& sa) {
+void FillAddr(TSockAddr& addr, const sockaddr_in& sa) {
   addr.address = sa.sin_addr.s_addr;
   addr.port = ntohs(sa.sin_port);
 }
@@ -224,7 +224,7 @@ XULONG xGetLocalIp() {
 namespace {
 
 // getsockname or getpeername into `addr`.
-XLONG QueryName(int (*query)(int, sockaddr*, socklen_t*), XSOCKET sock, SXSockAddr& addr) {
+XLONG QueryName(int (*query)(int, sockaddr*, socklen_t*), XSOCKET sock, TSockAddr& addr) {
   sockaddr_in sa{};
   socklen_t len = sizeof(sa);
   if (query(sock, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return ReportErrno();
@@ -234,17 +234,16 @@ XLONG QueryName(int (*query)(int, sockaddr*, socklen_t*), XSOCKET sock, SXSockAd
 
 }  // namespace
 
-XLONG xGetSocketName(XSOCKET sock, SXSockAddr& addr) { return QueryName(getsockname, sock, addr); }
+XLONG xGetSocketName(XSOCKET sock, TSockAddr& addr) { return QueryName(getsockname, sock, addr); }
 
-XLONG xGetPeerName(XSOCKET sock, SXSockAddr& addr) { return QueryName(getpeername, sock, addr); }
+XLONG xGetPeerName(XSOCKET sock, TSockAddr& addr) { return QueryName(getpeername, sock, addr); }
 
 // ---- Connecting ----
 
-XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, SXSockAddr& addr,
-                     SCryptData* c) {
+XLONG xConnectSocket(const char* host, XUWORD port, XSOCKET& sock, TSockAddr& addr, SCryptData* c) {
   if (!host || port == 0) return xErrorTxt("ConnectSocket: Invalid name or port");
   xSocketCloseHandle(sock);
-  addr = SXSockAddr{};
+  addr = TSockAddr{};
   addr.address = xSocketGetAddr(host, c);
   if (addr.address == 0) {
     if (strlen(host) >= 200) return xErrorTxt("xConnectSocket: Can't find server specified");
@@ -375,7 +374,7 @@ XLONG xCloseSocket(XSOCKET& sock, SCryptData*) {
 
 // ---- Listening and accepting ----
 
-XLONG xStartListenSocket(XUWORD port, XSOCKET& sock, SXSockAddr& addr, SCryptData*,
+XLONG xStartListenSocket(XUWORD port, XSOCKET& sock, TSockAddr& addr, SCryptData*,
                          XULONG bindAddress) {
   xSocketCloseHandle(sock);
   sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -419,7 +418,7 @@ XLONG xBlockedStartListenHandler(XSOCKET, XSOCKET, XLONG& listening, SCryptData*
   return 1;
 }
 
-XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, SXSockAddr& addr,
+XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, TSockAddr& addr,
                                 SCryptData* c) {
   acceptedSock = INVALID_SOCKET;
   sockaddr_in sa{};
@@ -454,7 +453,7 @@ XLONG xAcceptIncomingConnection(XSOCKET sock, XSOCKET& acceptedSock, SXSockAddr&
 namespace {
 
 // One look at a listening socket (timeout 0) or a wait for a client (-1).
-XLONG Listen(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr, XLONG& listening,
+XLONG Listen(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr, XLONG& listening,
              XLONG& accepted, SCryptData* c, int timeoutMs, const char* failure) {
   accepted = 0;
   acceptedSock = INVALID_SOCKET;
@@ -493,14 +492,14 @@ XLONG Listen(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr, XLONG& list
 
 }  // namespace
 
-XLONG xNonBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr,
+XLONG xNonBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr,
                                XLONG& listening, XLONG& accepted, SCryptData* c) {
   return Listen(sock, acceptedSock, addr, listening, accepted, c, 0,
                 "xNonBlockedListenHandler:Listening socket failure");
 }
 
-XLONG xBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, SXSockAddr& addr,
-                            XLONG& listening, XLONG& accepted, SCryptData* c) {
+XLONG xBlockedListenHandler(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr, XLONG& listening,
+                            XLONG& accepted, SCryptData* c) {
   return Listen(sock, acceptedSock, addr, listening, accepted, c, -1,
                 "xBlockedListenHandler:Listening socket failure");
 }

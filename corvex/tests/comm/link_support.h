@@ -27,7 +27,7 @@ inline bool Until(const std::function<bool()>& step, int ms = 5000) {
 // A listener on 127.0.0.1 at a port of the kernel's choosing.
 struct Listener {
   XSOCKET sock = INVALID_SOCKET;
-  SXSockAddr addr{};
+  TSockAddr addr{};
   XLONG listening = 0;
   explicit Listener(SCryptData* crypt = nullptr) {
     EXPECT_EQ(xStartListenSocket(0, sock, addr, crypt, kLoopback), 1);
@@ -37,7 +37,7 @@ struct Listener {
   // Waits for one client; the accepted socket or INVALID.
   XSOCKET Accept(SCryptData* crypt = nullptr) {
     XSOCKET accepted = INVALID_SOCKET;
-    SXSockAddr peer{};
+    TSockAddr peer{};
     XLONG flag = 0;
     Until([&] {
       return !xNonBlockedListenHandler(sock, accepted, peer, listening, flag, crypt) || flag;
@@ -88,7 +88,7 @@ struct End {
 
 // Dials 127.0.0.1:port and runs the non-blocked connect handler until it settles.
 inline XLONG Dial(End& e, XUWORD port, const char* host = "127.0.0.1") {
-  SXSockAddr addr{};
+  TSockAddr addr{};
   if (!xConnectSocket(host, port, e.sock, addr, e.crypt)) return 0;
   XLONG r = 1;
   Until([&] {

@@ -80,7 +80,7 @@ TEST_F(SocketTest, NamesAndAddresses) {
   EXPECT_EQ(xSocketGetAddr("127.0.0.1", nullptr), kLoopback);
   EXPECT_EQ(xSocketGetAddr(nullptr, nullptr), 0u);
   XSOCKET s = INVALID_SOCKET;
-  SXSockAddr addr{};
+  TSockAddr addr{};
   EXPECT_EQ(xConnectSocket("127.0.0.1", 0, s, addr, nullptr), 0);
   EXPECT_EQ(LastError(), "ConnectSocket: Invalid name or port");
   EXPECT_EQ(xConnectSocket(nullptr, 80, s, addr, nullptr), 0);
@@ -154,7 +154,7 @@ TEST_F(SocketTest, ListenerFailures) {
   Listener& l = listener;
   // The port is taken: a second listener fails with the table text and holds no socket.
   XSOCKET s = INVALID_SOCKET;
-  SXSockAddr addr{};
+  TSockAddr addr{};
   EXPECT_EQ(xStartListenSocket(l.addr.port, s, addr, nullptr, kLoopback), 0);
   EXPECT_EQ(LastError(), "WSAEADDRINUSE: Address already in use");
   EXPECT_EQ(s, INVALID_SOCKET);

@@ -281,7 +281,7 @@ protected:
   // listener goes on with a fresh clone.
   bool AcceptInto(End& e) {
     XLONG flag = 0;
-    SXSockAddr peer{};
+    TSockAddr peer{};
     if (!xNonBlockedListenHandler(listener->sock, e.sock, peer, listener->listening, flag,
                                   listenCrypt) ||
         !flag)
@@ -295,7 +295,7 @@ protected:
   }
   void Connect() {
     Client();
-    SXSockAddr addr{};
+    TSockAddr addr{};
     ASSERT_EQ(xConnectSocket("127.0.0.1", listener->addr.port, client.sock, addr, client.crypt), 1);
     ASSERT_TRUE(Until([&] {
       if (!client.connected) {
@@ -381,7 +381,7 @@ TEST_F(TlsTest, SilentServerFailsConnectAtDeadlineWhileFramesTurn) {
   ASSERT_EQ(timer.AddTimer(100), 1);
   Listener mute;  // accepts TCP in its backlog, never speaks TLS
   Client();
-  SXSockAddr addr{};
+  TSockAddr addr{};
   ASSERT_EQ(xConnectSocket("127.0.0.1", mute.addr.port, client.sock, addr, client.crypt), 1);
   const XULONG before = xGetTime();
   EXPECT_EQ(xBlockedConnectHandler(client.sock, client.connected, 1000, client.crypt), 0);

@@ -14,13 +14,13 @@ namespace {
 
 // Our end of the link: its transfer state and the two lists.
 struct Side {
-  SCommLink link;
+  TCommLink link;
   XLONG connected = 1;
   XLONG moved = 0;
   CLList incoming, outgoing;
   // The defaults of a comm object, the peer's and the owner's caps off.
-  static constexpr SXTransferLimits kLimits{16u << 20, 1024, 32u << 20, 0, 0, 0};
-  SXTransferLimits limits = kLimits;
+  static constexpr TTransferLimits kLimits{16u << 20, 1024, 32u << 20, 0, 0, 0};
+  TTransferLimits limits = kLimits;
   ~Side() {
     link.ResetTransfer();
     for (CLList* l : {&incoming, &outgoing}) {
@@ -222,15 +222,15 @@ TEST_F(TransferTest, FrameThatDoesNotFitWaitsUnreadUntilThereIsRoom) {
   const std::string frames = Frame("1") + Frame("2") + Frame("3") + Frame("4");
   struct Case {
     const char* what;
-    std::function<void(SXTransferLimits&)> hold;
+    std::function<void(TTransferLimits&)> hold;
     XLONG taken;  // frames in the incoming list before the hold
   };
   const Case cases[] = {
-      {"incoming list at its frame cap", [](SXTransferLimits& l) { l.maxFrames = 2; }, 2},
-      {"incoming list at its byte cap", [](SXTransferLimits& l) { l.maxBytes = 40; }, 3},
-      {"the owner behind", [](SXTransferLimits& l) { l.ownerBehind = 1; }, 0},
+      {"incoming list at its frame cap", [](TTransferLimits& l) { l.maxFrames = 2; }, 2},
+      {"incoming list at its byte cap", [](TTransferLimits& l) { l.maxBytes = 40; }, 3},
+      {"the owner behind", [](TTransferLimits& l) { l.ownerBehind = 1; }, 0},
       {"the peer behind in reading",
-       [](SXTransferLimits& l) {
+       [](TTransferLimits& l) {
          l.heldBytes = 100;
          l.maxHeldBytes = 130;
        },

@@ -119,7 +119,7 @@ void FvRecorder::Install() {
   SetSysFunc_Authenticity(authenticityAnswer < 0 ? nullptr : Authenticity);
 }
 
-void FvClearCallbacks() { fvCallbacks = SFVCallbacks{}; }
+void FvClearCallbacks() { fvCallbacks = TFVCallbacks{}; }
 
 std::string FvFileItem(const std::string& name, XULONG crc, XULONG size, const std::string& packed,
                        XULONG pcrc, XULONG psize) {

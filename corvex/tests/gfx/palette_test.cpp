@@ -105,12 +105,12 @@ TEST_F(PaletteTest, BuildTreeEndsOnRepeatedColour) {
   EXPECT_EQ(pal.BuildTree(), 1);
   ASSERT_NE(pal.tree, nullptr);
   // The walk stops at the single-colour box that holds every entry.
-  const SColorNode* n = pal.tree;
+  const TColorNode* n = pal.tree;
   int depth = 0;
   while (n->children.GetNumNodes()) {
     ASSERT_EQ(n->children.GetNumNodes(), 1);
     const_cast<CLList&>(n->children).First();
-    n = static_cast<const SColorNode*>(n->children.Get());
+    n = static_cast<const TColorNode*>(n->children.Get());
     depth++;
   }
   EXPECT_EQ(depth, 8);
@@ -125,7 +125,7 @@ TEST_F(PaletteTest, BuildTreeLeavesOneColourPerLeafOfTheRange) {
   pal.last = 20;
   ASSERT_EQ(pal.BuildTree(), 1);
   int leaves = 0;
-  std::function<void(const SColorNode*)> walk = [&](const SColorNode* n) {
+  std::function<void(const TColorNode*)> walk = [&](const TColorNode* n) {
     CLList& kids = const_cast<CLList&>(n->children);
     if (!kids.GetNumNodes()) {
       EXPECT_EQ(n->count, 1);
@@ -136,7 +136,7 @@ TEST_F(PaletteTest, BuildTreeLeavesOneColourPerLeafOfTheRange) {
     }
     for (kids.First(); kids.Exists(); kids.Next()) {
       kids.Push();
-      walk(static_cast<const SColorNode*>(kids.Get()));
+      walk(static_cast<const TColorNode*>(kids.Get()));
       kids.Pop();
     }
   };
