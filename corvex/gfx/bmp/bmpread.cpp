@@ -27,8 +27,12 @@ struct TBMPReader {
     if (file) {
       if (!file->Read(buffer, count)) return false;
     } else {
-      // Like a file, memory lets the position pass its end and fails the read there.
-      if (pos > size || count > size - pos) return false;
+      // Like a file, memory lets the position pass its end and fails the read there, after
+      // copying what it has (a failed read keeps what was read so far).
+      if (pos > size || count > size - pos) {
+        if (pos < size) memcpy(buffer, memory + pos, size - pos);
+        return false;
+      }
       memcpy(buffer, memory + pos, count);
     }
     pos += count;
