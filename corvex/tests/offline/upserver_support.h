@@ -1,0 +1,117 @@
+#pragma once
+// The offline user process with a client-type "InfoNode" (id 1111) as the lobby's, in the test's
+// own folder, and a second handle on the same file database to set up and look at accounts.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvex/tests/core/kcbl_dump.h"
+#include "corvex/tests/support/fixture.h"
+#include "std/main/upserver.h"
+
+class UpServerTest : public CorvexTest {
+protected:
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+    up = std::make_unique<CUPServer>();
+    ASSERT_EQ(up->Init(111111, 1111), 1) << LastError();
+    lobbyNode = std::make_unique<CCommNode>();
+    lobby = lobbyNode.get();
+    lobby->SetId(1111);
+    lobby->SetName("InfoNode");
+    lobby->SetObjName("ClientInfoNode");
+    ASSERT_EQ(lobby->InitCommNode(CNODE_CLIENT), 1) << LastError();
+    ASSERT_EQ(db.Init(), 1);
+  }
+  void TearDown() override {
+    lobbyNode.reset();
+    if (up) up->Disconnect();
+    up.reset();
+    Drain();
+    CommBaseExit();
+    CorvexTest::TearDown();
+  }
+
+  // Sends the KCBL text as one packet of the lobby node, runs the user process once and gives
+  // every answer packet as a dump (KcblDump: "keyword=v1|v2", two blanks per chunk level).
+  std::vector<std::string> Ask(const std::string& text) {
+    // The fuzz target sends what stands after a NUL once logged in.
+    CorvexFuzzSeed("upserver", up->GetState() ? std::string(1, '\0') + text : text);
+    EXPECT_EQ(lobby->SendInit(), 1);
+    EXPECT_EQ(lobby->SendDocument().Import(text.c_str()), 1) << text;
+    EXPECT_EQ(lobby->SendKCBLPacket(), 1) << LastError();
+    up->Poll();
+    std::vector<std::string> answers;
+    while (lobby->IsDataAvailable()) {
+      if (!lobby->RecvKCBLPacket()) {
+        answers.push_back("<unreadable>");
+        continue;
+      }
+      answers.push_back(KcblDump(lobby->RecvDocument()));
+      lobby->RecvKCBLFree();
+    }
+    return answers;
+  }
+  // The one answer of a request; "" when there was none, all of them when there were more.
+  std::string AskOne(const std::string& text) {
+    std::vector<std::string> a = Ask(text);
+    std::string all;
+    for (const std::string& s : a) all += (all.empty() ? "" : "----\n") + s;
+    return all;
+  }
+
+  // Makes an account straight in the database: its id.
+  XULONG AddUser(const char* name, const char* password, XDOUBLE cash, const char* nick = nullptr) {
+    obdbUser u{};
+    snprintf(u.userName, sizeof(u.userName), "%s", name);
+    snprintf(u.password, sizeof(u.password), "%s", password);
+    snprintf(u.nickName, sizeof(u.nickName), "%s", nick ? nick : name);
+    XULONG id = 0;
+    XLONG result = 0;
+    EXPECT_EQ(db.CreateUser(&u, id, nullptr, nullptr, result), 1);
+    EXPECT_EQ(result, 1) << name;
+    if (cash != 0) {
+      EXPECT_EQ(db.SetUserCash(id, cash, result), 1);
+    }
+    Drain();
+    return id;
+  }
+  XDOUBLE Cash(XULONG id) {
+    XDOUBLE cash = -12345;
+    XLONG result = 0;
+    EXPECT_EQ(db.GetUserCash(id, cash, result), 1);
+    return cash;
+  }
+  obdbUser Record(XULONG id) {
+    obdbUser u{};
+    XLONG result = 0;
+    EXPECT_EQ(db.GetUserInfo(id, &u, result), 1);
+    return u;
+  }
+  // Logs the account in; the test fails when that does not work.
+  void LogIn(const char* name, const char* password) {
+    const std::string a = AskOne(std::string("Login = \"") + name + "\", \"" + password + "\"\n");
+    ASSERT_NE(a.find("Success="), std::string::npos) << a;
+    ASSERT_EQ(up->GetState(), 1);
+  }
+  // Every text pending in the database's queue, oldest first; the queue is empty afterwards.
+  std::vector<std::string> Drain() {
+    std::vector<std::string> texts;
+    while (obdbError* e = db.GetLastDBError()) {
+      texts.emplace_back(e->text);
+      XFREE(e);
+    }
+    return texts;
+  }
+  // Runs a command in the test's folder: its exit status.
+  static int Shell(const std::string& command) { return system(command.c_str()); }
+  static std::string Peer(const char* script) {
+    return std::string("/usr/bin/python3 ") + getenv("CORVEX_TEST_SRC") + "/corvex/tests/" + script;
+  }
+
+  std::unique_ptr<CUPServer> up;
+  std::unique_ptr<CCommNode> lobbyNode;
+  CCommNode* lobby = nullptr;
+  CDBConn db;
+};

@@ -1,0 +1,252 @@
+// The offline cashier: deposits and withdrawals change the play-for-fun balance at once, and
+// every real-money function answers with a fixed offline text. The requests stand in the packet's
+// "PrivatePlayerData" chunk "Cashier"; the answers go back in one such chunk.
+#include <cmath>
+#include <string>
+
+#include "corvex/comm/commnode.h"
+#include "corvex/core/dbconn.h"
+#include "corvex/core/error.h"
+#include "corvex/core/xstring.h"
+#include "std/main/clientui.h"
+#include "std/main/upserver.h"
+#include "std/main/upserver_internal.h"
+
+namespace {
+
+const char kDbError[] = "DatabaseError, please contact the administrator.";
+
+// One cashier window's transfer information: controls to disable and the first text.
+struct TTransferInfo {
+  const char* window;
+  std::initializer_list<const char*> disable;
+  const char* text;
+};
+
+const TTransferInfo kTransferInfo[] = {
+    {"IDW_DCREDITCARD",
+     {"IDB_ADDCC", "IDB_REMOVECC"},
+     "There are no minimum or maximum amounts for deposits of fun money.\n\nDetailed information "
+     "about deposits is found in the Help information."},
+    {"IDW_DBANKDRAFT",
+     {},
+     "@Detailed information about deposits is found in the Help information."},
+    {"IDW_WBANKDRAFT",
+     {"IDE_SECURITYCODE"},
+     "@Detailed information about withdrawals is found in the Help information."},
+    {"IDW_WWIRETRANSFER",
+     {"IDG_YESNO", "IDB_REMOVECC", "IDE_WIREBANKNAME", "IDE_WIREBANKADDR1", "IDE_WIREBANKADDR2",
+      "IDE_WIREBANKADDR3", "IDE_WIREBANKCITY", "IDE_WIREBANKSTATE", "IDE_WIREBANKZIP",
+      "IDG_WIREBANKSRA", "IDE_WIREBANKSRANO", "IDE_WIREACCOUNTNAME", "IDE_WIREACCOUNTNO",
+      "IDE_WIRESECURITYCODE", "IDC_WIREBANKCOUNTRY"},
+     "@Detailed information about withdrawals is found in the Help information."},
+    {"IDW_SECURITYCODE", {"IDB_REQSECCODE"}, ""},
+    {"IDW_LOG", {}, ""},
+};
+
+// Finds a plain item of the current chunk from its first item on.
+bool FindHere(CKCBL& doc, const char* keyword) {
+  doc.FirstItem();
+  return doc.FindItem(keyword) && doc.ItemType() == 1;
+}
+
+XLONG AddTextCode(CKCBL& out, const char* text) {
+  return out.NewItem("TextCode", KSTRING, "Message", KSTRING, text, KEND);
+}
+
+// The transfer's amount: a finite number above 0, else none.
+bool ReadAmount(CKCBL& in, XDOUBLE* amount) {
+  return FindHere(in, "IDE_AMOUNT") && in.GetDouble(0, amount) && std::isfinite(*amount) &&
+         *amount > 0.0;
+}
+
+}  // namespace
+
+XLONG CUPServer::NodeProcessingCashierCmds() {
+  CKCBL& in = node->RecvDocument();
+  CKCBL& out = node->SendDocument();
+  upserver::Rewind(in);
+  const bool entered = in.FindSubChunk("PrivatePlayerData", "Cashier") && in.EnterChunk();
+  if (!entered) upserver::Rewind(in);
+  XLONG read = 0;
+  const bool userRead = database->GetUserInfo(userId, user, read) && read;
+  if (userRead) upserver::TerminateUser(user);
+
+  bool started = false;
+  bool startFailed = false;
+  // Opens the one answer packet on the first request found.
+  auto start = [&]() -> bool {
+    if (started) return true;
+    if (startFailed) return false;
+    if (!node->SendInit()) {
+      startFailed = true;
+      ShowMessageBox("Cashier server error", "Unable to init sending of a KCBL packet", 0);
+      return false;
+    }
+    out.SetDoublePrecision(2);
+    out.NewChunk(KSTRING, "PrivatePlayerData", KSTRING, "Cashier", KLONG,
+                 static_cast<XLONG>(userId), KLONG, 0, KEND);
+    started = true;
+    return true;
+  };
+
+  if (!userRead) {
+    if (start()) {
+      out.NewChunk(KSTRING, "CashierScript", KEND);
+      AddDatabaseError(out, "NodeProcessingCashierCmds");
+      out.ExitChunk();
+    }
+  } else {
+    if (FindHere(in, "ReqTransferInfo") && start()) AddTransferInfo(out);
+    if (FindHere(in, "ReqTextCodes") && start()) AddTextCodes(out);
+    if (FindHere(in, "ReqReggedCreditcards") && start()) AddReggedCreditcards(out);
+    if (FindHere(in, "RemoveCreditcard") && start()) {
+      out.NewChunk(KSTRING, "CashierScript", KEND);
+      out.NewItem("CloseWindows", KSTRING, "IDW_MESSAGEWAIT", KEND);
+      out.ExitChunk();
+    }
+    if (FindHere(in, "ReqLog") && start()) AddLogAnswer(in, out);
+    in.FirstItem();
+    if (in.FindSubChunk("ReqTransfer") && start()) AddTransferAnswer(in, out);
+  }
+
+  if (entered) in.ExitChunk();
+  if (started) {
+    out.ExitChunk();
+    if (!node->SendKCBLPacket()) dprintf("Unable to send Cashier KCBL packet.\n");
+    out.SetDoublePrecision(-1);
+  }
+  return userRead && !startFailed ? 1 : 0;
+}
+
+XLONG CUPServer::AddTransferInfo(CKCBL& out) {
+  XLONG ok = out.NewChunk(KSTRING, "TransferInfo", KEND);
+  for (const TTransferInfo& t : kTransferInfo) {
+    ok = ok && out.NewChunk(KSTRING, t.window, KEND);
+    if (ok && t.disable.size()) {
+      // The list of controls is one item of as many values as there are controls.
+      TKCBLArg args[20];
+      XLONG n = 0;
+      for (const char* control : t.disable) {
+        args[n].tag = KSTRING.number;
+        args[n].count = 0;
+        args[n].s = control;
+        n++;
+      }
+      args[n].tag = KEND.number;
+      ok = out.NewItemList("Disable", args);
+    }
+    ok = ok && out.NewItem("1", KSTRING, t.text, KEND) && out.NewItem("2", KSTRING, "", KEND) &&
+         out.NewItem("3", KSTRING, "", KEND) && out.NewItem("4", KSTRING, "", KEND) &&
+         out.ExitChunk();
+  }
+  return ok && out.ExitChunk();
+}
+
+XLONG CUPServer::AddTextCodes(CKCBL& out) {
+  const obdbUser& u = *user;
+  std::string address = std::string(u.textA) + "\n" + u.textB + "\n" + u.textC + "\n" + u.textD +
+                        "\n" + u.textE + " " + u.textF + "\n" + u.textG + "\n" + u.textH;
+  return out.NewChunk(KSTRING, "TextCodes", KEND) &&
+         out.NewItem("Offline", KSTRING,
+                     "You are playing in offline mode.\n No real money will be transferred.",
+                     KEND) &&
+         out.NewItem("UserName", KSTRING, u.textA, KEND) &&
+         out.NewItem("UserBalance", KDOUBLE, u.cash, KEND) &&
+         out.NewItem("SecCodeAmount", KSTRING, "500", KEND) &&
+         out.NewItem("Pincode", KSTRING, "OFFLINE", KEND) &&
+         out.NewItem("UserAddress", KSTRING, address.c_str(), KEND) && out.ExitChunk();
+}
+
+XLONG CUPServer::AddReggedCreditcards(CKCBL& out) {
+  return out.NewChunk(KSTRING, "ReggedCreditcards", KEND) &&
+         out.NewChunk(KSTRING, "<No credit card registered>", KEND) &&
+         out.NewItem("IDS_CARDTYPE", KSTRING, "", KEND) &&
+         out.NewItem("IDS_CARDNO", KSTRING, "", KEND) &&
+         out.NewItem("IDS_CARDHOLDER", KSTRING, "", KEND) &&
+         out.NewItem("IDS_EXPDATE", KSTRING, "", KEND) && out.ExitChunk() && out.ExitChunk();
+}
+
+XLONG CUPServer::AddLogAnswer(CKCBL& in, CKCBL& out) {
+  XLONG days = 0, months = 0;
+  const bool numbers = in.GetLong(0, &days) && in.GetLong(1, &months);
+  XLONG ok = out.NewChunk(KSTRING, "CashierScript", KEND) &&
+             out.NewItem("CloseWindows", KSTRING, "IDW_MESSAGEWAIT", KEND);
+  if (ok && !numbers)
+    ok = AddTextCode(out,
+                     "Unable to get how many days and/or how many months of log that was "
+                     "requested") &&
+         out.NewItem("Windows", KSTRING, "IDW_MESSAGEERROR", KEND);
+  return ok && out.ExitChunk();
+}
+
+// The cursor stands on the "ReqTransfer" chunk item; its second value names the window.
+XLONG CUPServer::AddTransferAnswer(CKCBL& in, CKCBL& out) {
+  std::string name = in.GetString(1) ? in.GetString(1) : "";
+  if (!out.NewChunk(KSTRING, "CashierScript", KEND)) return 0;
+  XLONG transfer = 1;
+  if (in.EnterChunk()) {
+    transfer = DoTransfer(in, out, name.c_str());
+    in.ExitChunk();
+  } else {
+    transfer = DoTransfer(in, out, "");
+  }
+  XLONG ok = out.NewItem("CloseWindows", KSTRING, "IDW_MESSAGEWAIT", KEND);
+  static const char* const kResultWindows[] = {"IDW_MESSAGEERROR", "IDW_MESSAGEOK",
+                                               "IDW_MESSAGEOKNOQUIT"};
+  if (ok && transfer >= 0 && transfer <= 2)
+    ok = out.NewItem("Windows", KSTRING, kResultWindows[transfer], KEND);
+  return ok && out.ExitChunk();
+}
+
+XLONG CUPServer::DoTransfer(CKCBL& in, CKCBL& out, const char* name) {
+  if (xStricmp(name, "IDW_DCREDITCARD") == 0) return DoDeposit(in, out);
+  if (xStricmp(name, "IDW_WBANKDRAFT") == 0 || xStricmp(name, "IDW_WWIRETRANSFER") == 0)
+    return DoWithdrawal(in, out);
+  if (xStricmp(name, "IDW_ADDCC") == 0) {
+    out.NewItem("CloseWindows", KSTRING, "IDW_ADDCC", KEND);
+    out.NewItem("OldTransfer", KEND);
+    return 3;
+  }
+  if (xStricmp(name, "IDW_SECURITYCODE") == 0) {
+    AddTextCode(out,
+                "You are playing in offline mode. Therefore no security code request was sent.");
+    return 2;
+  }
+  dprintf("Unable to get cashier transfer type. Malformed/corrupt KCBL packet recived\n");
+  out.NewItem("ShowMessage", KSTRING,
+              "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived", KEND);
+  return 1;
+}
+
+XLONG CUPServer::DoDeposit(CKCBL& in, CKCBL& out) {
+  XDOUBLE amount = 0;
+  if (!ReadAmount(in, &amount)) {
+    AddTextCode(out, "Please specify the amount to deposit");
+    return 0;
+  }
+  XLONG result = 0;
+  const bool booked = database->IncUserCash(userId, amount, 0, result) && result;
+  DropDatabaseErrors();
+  AddTextCode(out, booked ? "The money was successfully deposited to your local play-for-fun "
+                            "account."
+                          : kDbError);
+  return booked ? 1 : 0;
+}
+
+// More than the balance withdraws the balance: the account never goes below 0.
+XLONG CUPServer::DoWithdrawal(CKCBL& in, CKCBL& out) {
+  XDOUBLE amount = 0;
+  if (!ReadAmount(in, &amount)) {
+    AddTextCode(out, "Please specify amount to withdraw");
+    return 0;
+  }
+  if (amount > user->cash) amount = user->cash;
+  XLONG result = 0;
+  const bool booked = database->DecUserCash(userId, amount, 0, result) && result;
+  DropDatabaseErrors();
+  AddTextCode(out, booked ? "The money was successfully withdrawn from your local play-for-fun "
+                            "account."
+                          : kDbError);
+  return booked ? 1 : 0;
+}
