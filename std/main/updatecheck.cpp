@@ -68,7 +68,9 @@ XLONG ModuleAvailable(const char* moduleName, XLONG available, const char* class
   return 1;
 }
 
-void RegisterCallbacks() {
+}  // namespace
+
+void RegisterClientUpdateCallbacks() {
   SetSysFunc_FileExists(xDoFileExists);
   SetSysFunc_FileCalcCRC(FileCalcCRC);
   SetSysFunc_FileFileSize(FileFileSize);
@@ -93,6 +95,8 @@ void RegisterCallbacks() {
   SetSysFunc_MissingCriticalFiles(MissingCriticalFiles);
   SetSysFunc_ModuleAvailable(ModuleAvailable);
 }
+
+namespace {
 
 const char* StringOrEmpty(CClientUi* ui, XLONG id) {
   const char* s = ui ? ui->GetString(id) : nullptr;
@@ -133,7 +137,7 @@ XLONG CUpdateCheck::Run() {
   statusDialogOpen = 1;
   const char* checking = ui->GetString(STRING_CHECKING);
   if (checking) ui->SetDialogText(STATUS_DIALOG, STATUS_TEXT_CONTROL, checking);
-  RegisterCallbacks();
+  RegisterClientUpdateCallbacks();
   FreeGameModules();
   gameModules = new CLList;
   const XLONG passed = xGetSkipValidation()

@@ -36,5 +36,9 @@ private:
 // The instance the callbacks report to; set by the constructor.
 extern CUpdateCheck* updateCheck;
 
+// Registers the client's 23 callbacks of the update procedure (check only: real disk checks, no
+// download or unpack); the lists tool writes through them too.
+void RegisterClientUpdateCallbacks();
+
 // The client's restart callback: the client never unpacks, so there is nothing to restart.
 XLONG ClientRestartNothing(XLONG fullRestart);
