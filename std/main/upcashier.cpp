@@ -200,9 +200,9 @@ XLONG CUPServer::AddTransferAnswer(CKCBL& in, CKCBL& out) {
 }
 
 XLONG CUPServer::DoTransfer(CKCBL& in, CKCBL& out, const char* name) {
-  if (xStricmp(name, "IDW_DCREDITCARD") == 0) return DoDeposit(in, out);
+  if (xStricmp(name, "IDW_DCREDITCARD") == 0) return DoCashTransfer(in, out, true);
   if (xStricmp(name, "IDW_WBANKDRAFT") == 0 || xStricmp(name, "IDW_WWIRETRANSFER") == 0)
-    return DoWithdrawal(in, out);
+    return DoCashTransfer(in, out, false);
   if (xStricmp(name, "IDW_ADDCC") == 0) {
     out.NewItem("CloseWindows", KSTRING, "IDW_ADDCC", KEND);
     out.NewItem("OldTransfer", KEND);
@@ -219,34 +219,27 @@ XLONG CUPServer::DoTransfer(CKCBL& in, CKCBL& out, const char* name) {
   return 1;
 }
 
-XLONG CUPServer::DoDeposit(CKCBL& in, CKCBL& out) {
+// The account never goes below 0: a withdrawal of more than the balance withdraws the balance.
+XLONG CUPServer::DoCashTransfer(CKCBL& in, CKCBL& out, bool deposit) {
   XDOUBLE amount = 0;
   if (!ReadAmount(in, &amount)) {
-    AddTextCode(out, "Please specify the amount to deposit");
+    AddTextCode(out, deposit ? "Please specify the amount to deposit"
+                             : "Please specify amount to withdraw");
     return 0;
   }
+  if (!deposit && amount > user->cash) amount = user->cash;
   XLONG result = 0;
-  const bool booked = database->IncUserCash(userId, amount, 0, result) && result;
+  const bool booked = (deposit ? database->IncUserCash(userId, amount, 0, result)
+                               : database->DecUserCash(userId, amount, 0, result)) &&
+                      result;
   DropDatabaseErrors();
-  AddTextCode(out, booked ? "The money was successfully deposited to your local play-for-fun "
-                            "account."
-                          : kDbError);
-  return booked ? 1 : 0;
-}
-
-// More than the balance withdraws the balance: the account never goes below 0.
-XLONG CUPServer::DoWithdrawal(CKCBL& in, CKCBL& out) {
-  XDOUBLE amount = 0;
-  if (!ReadAmount(in, &amount)) {
-    AddTextCode(out, "Please specify amount to withdraw");
+  if (!booked) {
+    AddTextCode(out, kDbError);
     return 0;
   }
-  if (amount > user->cash) amount = user->cash;
-  XLONG result = 0;
-  const bool booked = database->DecUserCash(userId, amount, 0, result) && result;
-  DropDatabaseErrors();
-  AddTextCode(out, booked ? "The money was successfully withdrawn from your local play-for-fun "
-                            "account."
-                          : kDbError);
-  return booked ? 1 : 0;
+  AddTextCode(out, deposit ? "The money was successfully deposited to your local play-for-fun "
+                             "account."
+                           : "The money was successfully withdrawn from your local play-for-fun "
+                             "account.");
+  return 1;
 }

@@ -104,6 +104,13 @@ void CUPServer::AddDatabaseError(CKCBL& out, const char* context) {
   }
 }
 
+void CUPServer::AddOutcome(CKCBL& out, const char* message) {
+  if (message)
+    out.NewItem("Message", KSTRING, message, KEND);
+  else
+    out.NewItem("Success", KEND);
+}
+
 void CUPServer::DropDatabaseErrors() {
   while (obdbError* e = database->GetLastDBError()) XFREE(e);
 }

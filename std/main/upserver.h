@@ -60,11 +60,16 @@ private:
   XLONG AddTransferAnswer(CKCBL& in, CKCBL& out);
   // The transfer's items, and its result: 0 error window, 1 OK, 2 OK without quitting, 3 none.
   XLONG DoTransfer(CKCBL& in, CKCBL& out, const char* name);
-  XLONG DoDeposit(CKCBL& in, CKCBL& out);
-  XLONG DoWithdrawal(CKCBL& in, CKCBL& out);
+  // A deposit, or a withdrawal of at most the balance.
+  XLONG DoCashTransfer(CKCBL& in, CKCBL& out, bool deposit);
 
   // Adds "Message" with the oldest pending database error, recording every pending one.
   void AddDatabaseError(CKCBL& out, const char* context);
+  // "Success", or "Message" with the text when there is one.
+  static void AddOutcome(CKCBL& out, const char* message);
+  // Writes the user record back: 2 written, 1 refused, 0 the call failed. The refusal's texts
+  // are dropped from the database's queue, and the record's password field is cleared.
+  XLONG WriteUserRecord();
   // Forgets the texts that a refusal left in the database's queue: the answer already said it.
   void DropDatabaseErrors();
   // SendInit; on failure records `failText` (when given) and returns 0.

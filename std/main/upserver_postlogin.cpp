@@ -105,18 +105,11 @@ void CUPServer::AnswerNamePassChange(CKCBL& in) {
   } else {
     strcpy(user->userName, name);
     strcpy(user->password, password);
-    if (!database->UpdateUserInfo(userId, user, result))
-      message = kNamePassUpdate;
-    else if (!result)
-      message = kNamePassSet;
+    const XLONG written = WriteUserRecord();
+    message = written == 0 ? kNamePassUpdate : written == 1 ? kNamePassSet : nullptr;
   }
   DropDatabaseErrors();
-  // The database keeps the new password as a hash; this record does not keep it at all.
-  memset(user->password, 0, sizeof(user->password));
-  if (message)
-    out.NewItem("Message", KSTRING, message, KEND);
-  else
-    out.NewItem("Success", KEND);
+  AddOutcome(out, message);
   EndAnswer(
       " CUPServer::NodeProcessingPostLogin: Unable to send NamePassChange KCBL packet on node "
       "(Node->SendKCBLPacket failed");
@@ -135,21 +128,18 @@ void CUPServer::AnswerSetUserInfo(CKCBL& in) {
   if (!BeginAnswer()) return;
   CKCBL& out = node->SendDocument();
   out.NewItem("SetUserInfo", KEND);
-  XLONG result = 0;
-  const char* message = nullptr;
-  if (!accountFits)
-    message = kUpdateRefused;
-  else if (!database->UpdateUserInfo(userId, user, result))
-    message = kUpdateFailed;
-  else if (!result)
-    message = kUpdateRefused;
-  DropDatabaseErrors();
-  memset(user->password, 0, sizeof(user->password));
-  if (message)
-    out.NewItem("Message", KSTRING, message, KEND);
-  else
-    out.NewItem("Success", KEND);
+  const XLONG written = accountFits ? WriteUserRecord() : 1;
+  AddOutcome(out, written == 0 ? kUpdateFailed : written == 1 ? kUpdateRefused : nullptr);
   EndAnswer();
+}
+
+XLONG CUPServer::WriteUserRecord() {
+  XLONG result = 0;
+  const XLONG called = database->UpdateUserInfo(userId, user, result);
+  DropDatabaseErrors();
+  // The database keeps a new password as a hash; this record does not keep it at all.
+  memset(user->password, 0, sizeof(user->password));
+  return !called ? 0 : result ? 2 : 1;
 }
 
 void CUPServer::AnswerBalance() {

@@ -74,10 +74,7 @@ void CUPServer::AnswerUsernameCheck(CKCBL& in, bool loggedIn) {
     }
     DropDatabaseErrors();
   }
-  if (message)
-    out.NewItem("Message", KSTRING, message, KEND);
-  else
-    out.NewItem("Success", KEND);
+  AddOutcome(out, message);
   EndAnswer();
 }
 
@@ -139,12 +136,9 @@ void CUPServer::AnswerNewUser(CKCBL& in) {
   out.NewItem("SetUserInfo", KEND);
   XULONG newId = 0;
   XLONG created = 0;
-  if (accountFits && database->CreateUser(user, newId, "", "", created) && created) {
-    out.NewItem("Success", KEND);
-  } else {
-    out.NewItem("Message", KSTRING, kCreateFailed, KEND);
-  }
+  const bool ok = accountFits && database->CreateUser(user, newId, "", "", created) && created;
   DropDatabaseErrors();
+  AddOutcome(out, ok ? nullptr : kCreateFailed);
   // The new password stands in the database as a hash only.
   memset(user->password, 0, sizeof(user->password));
   EndAnswer();

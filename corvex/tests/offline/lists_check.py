@@ -13,21 +13,15 @@ import os
 import re
 import sys
 
-import crcmod.predefined
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "core"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "core"))
+sys.path.insert(0, os.path.join(HERE, "..", "fversion"))
+from fv_tree import crc  # noqa: E402
 from kcbl_reference import Reader  # noqa: E402
 
 RUN_TIME_NAMES = {"options.cfg", "dbgstd.txt", "dbglevel.txt", "srvmap.lst", "filemap.lst",
                   "modstatus.lst"}
 RUN_TIME_EXTENSIONS = {".db", ".jnl", ".log", ".tab"}
-
-
-def crc(path):
-    c = crcmod.predefined.Crc("crc-32-bzip2")
-    with open(path, "rb") as f:
-        c.update(f.read())
-    return c.crcValue
 
 
 def items(path):

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "corvex/tests/core/dbfixture.h"
 #include "corvex/tests/core/kcbl_dump.h"
-#include "corvex/tests/support/fixture.h"
 #include "std/main/upserver.h"
 
-class UpServerTest : public CorvexTest {
+class UpServerTest : public DbTest {
 protected:
   void SetUp() override {
-    CorvexTest::SetUp();
+    DbTest::SetUp();
     ASSERT_EQ(CommBaseStartup(), 1);
     up = std::make_unique<CUPServer>();
     ASSERT_EQ(up->Init(111111, 1111), 1) << LastError();
@@ -22,7 +22,6 @@ protected:
     lobby->SetName("InfoNode");
     lobby->SetObjName("ClientInfoNode");
     ASSERT_EQ(lobby->InitCommNode(CNODE_CLIENT), 1) << LastError();
-    ASSERT_EQ(db.Init(), 1);
   }
   void TearDown() override {
     lobbyNode.reset();
@@ -30,7 +29,7 @@ protected:
     up.reset();
     Drain();
     CommBaseExit();
-    CorvexTest::TearDown();
+    DbTest::TearDown();
   }
 
   // Sends the KCBL text as one packet of the lobby node, runs the user process once and gives
@@ -61,28 +60,16 @@ protected:
     return all;
   }
 
-  // Makes an account straight in the database: its id.
-  XULONG AddUser(const char* name, const char* password, XDOUBLE cash, const char* nick = nullptr) {
-    obdbUser u{};
-    snprintf(u.userName, sizeof(u.userName), "%s", name);
-    snprintf(u.password, sizeof(u.password), "%s", password);
-    snprintf(u.nickName, sizeof(u.nickName), "%s", nick ? nick : name);
-    XULONG id = 0;
+  // Makes an account straight in the database, with a nickname of its own: its id.
+  XULONG AddUser(const char* name, const char* password, XDOUBLE cash, const char* nick) {
+    const XULONG id = DbTest::AddUser(name, password, cash);
+    obdbUser u = Record(id);
+    snprintf(u.nickName, sizeof(u.nickName), "%s", nick);
     XLONG result = 0;
-    EXPECT_EQ(db.CreateUser(&u, id, nullptr, nullptr, result), 1);
-    EXPECT_EQ(result, 1) << name;
-    if (cash != 0) {
-      EXPECT_EQ(db.SetUserCash(id, cash, result), 1);
-    }
-    Drain();
+    EXPECT_EQ(db.UpdateUserInfo(id, &u, result), 1);
     return id;
   }
-  XDOUBLE Cash(XULONG id) {
-    XDOUBLE cash = -12345;
-    XLONG result = 0;
-    EXPECT_EQ(db.GetUserCash(id, cash, result), 1);
-    return cash;
-  }
+  using DbTest::AddUser;
   obdbUser Record(XULONG id) {
     obdbUser u{};
     XLONG result = 0;
@@ -95,15 +82,6 @@ protected:
     ASSERT_NE(a.find("Success="), std::string::npos) << a;
     ASSERT_EQ(up->GetState(), 1);
   }
-  // Every text pending in the database's queue, oldest first; the queue is empty afterwards.
-  std::vector<std::string> Drain() {
-    std::vector<std::string> texts;
-    while (obdbError* e = db.GetLastDBError()) {
-      texts.emplace_back(e->text);
-      XFREE(e);
-    }
-    return texts;
-  }
   // Runs a command in the test's folder: its exit status.
   static int Shell(const std::string& command) { return system(command.c_str()); }
   static std::string Peer(const char* script) {
@@ -113,5 +91,4 @@ protected:
   std::unique_ptr<CUPServer> up;
   std::unique_ptr<CCommNode> lobbyNode;
   CCommNode* lobby = nullptr;
-  CDBConn db;
 };
