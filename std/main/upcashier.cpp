@@ -5,7 +5,7 @@
 #include <string>
 
 #include "corvex/comm/commnode.h"
-#include "corvex/core/dbconn.h"
+#include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
 #include "std/main/clientui.h"

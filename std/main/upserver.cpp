@@ -6,7 +6,7 @@
 #include <string>
 
 #include "corvex/comm/commnode.h"
-#include "corvex/core/dbconn.h"
+#include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
 #include "std/main/upserver_internal.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "corvex/core/dbconn.h"
-#include "corvex/core/kcbl.h"
+#include "corvex/core/db/dbconn.h"
+#include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/types.h"
 
 namespace upserver {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "corvex/comm/commnode.h"
-#include "corvex/core/dbconn.h"
+#include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
 #include "std/main/upserver.h"
 #include "std/main/upserver_internal.h"
