@@ -26,6 +26,9 @@ static_assert(sizeof(XUPTR) == sizeof(void*));
 
 // The library's exported surface; everything else stays private to the module that holds it.
 #define CORVEX_API __attribute__((visibility("default")))
+// The entries a plug-in exports for its host (DynamicLibraryInheritCorvex, xMain): nothing else
+// of a plug-in is visible.
+#define CORVEX_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Windows-style handle words of the platform layer (window, device context, instance).
 typedef void* HWND;
