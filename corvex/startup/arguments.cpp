@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "corvex/startup/program.h"
+#include "corvex/startup/startup.h"
 
 XLONG xStartupSplitCommandLine(const char* line, TStartupArgs* args) {
   if (!args) return 0;

@@ -24,8 +24,8 @@ typedef XLONG (*TDynamicLibraryExit)(const char** errorText);
 constexpr XLONG XDYNLIB_MAX_NAME = 49;
 
 // Loads module `name` in `mode`; its id (1, 2, ...), or 0. A failed load leaves nothing loaded.
-XLONG LoadDynamicLibrary(const char* name, XLONG mode, const char** errorText);
+CORVEX_API XLONG LoadDynamicLibrary(const char* name, XLONG mode, const char** errorText);
 // The address of the export `function` of library `id`, or null.
-void* GetLibraryFunction(XLONG id, const char* function, const char** errorText);
+CORVEX_API void* GetLibraryFunction(XLONG id, const char* function, const char** errorText);
 // Unloads library `id`; 1, or 0.
-XLONG FreeDynamicLibrary(XLONG id, const char** errorText);
+CORVEX_API XLONG FreeDynamicLibrary(XLONG id, const char** errorText);

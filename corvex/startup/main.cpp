@@ -6,7 +6,7 @@
 
 #include "corvex/platform/module.h"
 #include "corvex/platform/platform.h"
-#include "corvex/startup/program.h"
+#include "corvex/startup/startup.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The start-up around a program's xMain: the framework's records, the socket layer and the
 // command line's words before it, and everything taken down again after it.
-#include "corvex/startup/program.h"
+#include "corvex/startup/startup.h"
 
 #include <cstring>
 #include <new>
@@ -8,7 +8,7 @@
 #include "corvex/comm/commbase.h"
 #include "corvex/core/globals.h"
 #include "corvex/platform/platform.h"
-#include "corvex/startup/startup_testing.h"
+#include "corvex/core/testing/failpoints.h"
 
 namespace {
 

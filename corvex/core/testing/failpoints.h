@@ -6,6 +6,15 @@
 // The n-th object allocation of xCreateGlobals or xInit (counted from 1 after this call) fails;
 // 0 switches it off.
 CORVEX_API void xTestFailCreateGlobalsAt(int n);
+// The program start-up's step `step` fails as if memory or the socket layer had run out; 0
+// switches it off.
+enum : XLONG {
+  XSTARTUP_FAIL_NONE = 0,
+  XSTARTUP_FAIL_RECORDS = 1,    // allocating SGlobals or SSysGlobals
+  XSTARTUP_FAIL_COMMBASE = 2,   // CommBaseStartup
+  XSTARTUP_FAIL_ARGUMENTS = 3,  // the argument array
+};
+CORVEX_API void xTestStartupFailAt(XLONG step);
 // The next journaled write of a database file ends the process at the given step, as a kill
 // would: 1 halfway through the journal entry, 2 once the entry is on the disk, 3 halfway through
 // the bytes in the file. 0 switches it off.

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/startup/program.h"
+#include "corvex/startup/startup.h"
 #include "corvex/tests/support/fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "corvex/corvex.h"
 #include "corvex/startup/main.h"
-#include "corvex/startup/startup_testing.h"
+#include "corvex/testing.h"
 
 namespace {
 
