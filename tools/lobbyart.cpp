@@ -1,0 +1,318 @@
+// lobbyart PICTURE OUT.bmp: draws one picture of the casino client's lobby as a 24-bit BMP.
+//   start       the start picture, 800 x 600, shown while the client checks its installation
+//   lobby       the lobby background, 800 x 600, behind windows 2000 and 2002
+//   arrow, hand, wait   the three cursors, 32 x 32, hot spot top left, black (0, 0, 0) clear
+//   icon        the window icon, 32 x 32, black clear
+//   players     the player-icon sheet: rows of male, female and other icons with one-pixel gaps
+//   twentyone, drawpoker, reels, wheel   a game button: its normal and its lit face side by side
+// data/xrs/mc_main.xrs (positions, icon sizes and counts) and data/games.txt (face size) follow
+// the sizes here; the two change together.
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "artcanvas.h"
+
+namespace {
+
+const std::string kFonts = CORVEX_FONT_DIR;
+const std::string kSans = kFonts + "/DejaVuSans.ttf";
+const std::string kBold = kFonts + "/DejaVuSans-Bold.ttf";
+
+constexpr XLONG kScreenW = 800, kScreenH = 600;
+constexpr XLONG kCursor = 32;
+// The player icons: PLAYERICONS_WIDTH, _HEIGHT, _MALE, _FEMALE and _OTHER of mc_main.xrs.
+constexpr XLONG kIcon = 64, kMale = 6, kFemale = 6, kOther = 4;
+// A game button face: "iconsize" of games.txt.
+constexpr XLONG kFaceW = 260, kFaceH = 64;
+
+const TRGBA kClear(0, 0, 0);
+const TRGBA kGold(222, 184, 84);
+const TRGBA kPaleGold(250, 226, 150);
+const TRGBA kCream(246, 238, 214);
+const TRGBA kInk(16, 16, 20);
+const TRGBA kRed(196, 24, 36);
+const TRGBA kWhite(255, 255, 255);
+const TRGBA kFeltCentre(34, 118, 64);
+const TRGBA kFeltEdge(6, 40, 22);
+const TRGBA kWoodTop(92, 48, 24);
+const TRGBA kWoodBottom(44, 20, 10);
+
+const char* const kTitle = "ORLA CASINO";
+
+// A playing card standing at (x, y), w x h, with its suit in the middle.
+void Card(CArtCanvas& c, double x, double y, double w, double h, int suit) {
+  c.RoundRect(x + 2, y + 3, w, h, w / 9, xShadeColor(kFeltEdge, 0.6));
+  c.RoundRect(x, y, w, h, w / 9, TRGBA(120, 120, 120));
+  c.RoundRect(x + 1, y + 1, w - 2, h - 2, w / 9 - 1, kCream);
+  c.Suit(suit, x + w / 2, y + h / 2, h * 0.42, suit == 1 || suit == 2 ? kRed : kInk);
+}
+
+void Felt(CArtCanvas& c, double cx, double cy) {
+  c.RadialGradient(cx, cy, 560, kFeltCentre, kFeltEdge);
+}
+
+void DrawStart(CArtCanvas& c) {
+  Felt(c, 400, 260);
+  c.RoundFrame(20, 20, 760, 560, 18, 3, kGold);
+  c.RoundFrame(30, 30, 740, 540, 12, 1, xShadeColor(kGold, 0.8));
+  for (int s = 0; s < 4; s++) Card(c, 190 + s * 110, 110, 90, 126, s);
+  CArtFont title(kBold, 64), sub(kSans, 22), small(kSans, 16);
+  title.Centred(c, 400, 290, kTitle, kGold, kInk);
+  sub.Centred(c, 400, 380, "Blackjack  -  Video Poker  -  Slots  -  Roulette", kCream, kInk);
+  c.Fill(250, 430, 300, 1, xShadeColor(kGold, 0.7));
+  small.Centred(c, 400, 520, "Loading the casino...", kPaleGold, kInk);
+}
+
+// A panel of the lobby: darker felt in a gold frame, with a heading.
+void Panel(CArtCanvas& c, CArtFont& font, double x, double y, double w, double h,
+           const char* heading) {
+  c.RoundRect(x + 3, y + 4, w, h, 14, xShadeColor(kFeltEdge, 0.5));
+  c.RoundRect(x, y, w, h, 14, TRGBA(12, 58, 32));
+  c.RoundFrame(x, y, w, h, 14, 2, kGold);
+  if (heading)
+    font.Draw(c, static_cast<XLONG>(x) + 20, static_cast<XLONG>(y) + 8, heading, kPaleGold);
+}
+
+void DrawLobby(CArtCanvas& c) {
+  Felt(c, 400, 300);
+  // Header: the title, and the plaque behind the player's name and balance (controls 225, 226).
+  c.VGradient(0, 0, kScreenW, 70, kWoodTop, kWoodBottom);
+  c.Fill(0, 70, kScreenW, 2, kGold);
+  CArtFont title(kBold, 34), heading(kBold, 16);
+  title.Draw(c, 41, 15, kTitle, kInk);
+  title.Draw(c, 40, 14, kTitle, kGold);
+  c.RoundRect(548, 8, 236, 56, 10, TRGBA(28, 12, 6));
+  c.RoundFrame(548, 8, 236, 56, 10, 1, kGold);
+  // The games column (buttons 220-224 at x 60 from y 128, 76 apart; paging 240 and 241).
+  Panel(c, heading, 40, 96, 340, 428, "GAMES");
+  // The lobby's own buttons (201-203).
+  Panel(c, heading, 540, 96, 240, 280, "LOBBY");
+  for (int s = 0; s < 4; s++) c.Suit(s, 585 + s * 50, 450, 40, xShadeColor(kGold, 0.85));
+  // The ticker's band (control 227).
+  c.RoundRect(20, 530, 760, 24, 6, TRGBA(8, 20, 12));
+  c.RoundFrame(20, 530, 760, 24, 6, 1, xShadeColor(kGold, 0.8));
+  // The bar of window 2002.
+  c.Fill(0, 560, kScreenW, 2, kGold);
+  c.VGradient(0, 562, kScreenW, 38, kWoodTop, kWoodBottom);
+}
+
+// Cursors: outline in ink, body in `fill`.
+void DrawArrow(CArtCanvas& c) {
+  c.Polygon({{0, 0}, {0, 22}, {5.5, 17}, {9.5, 26}, {13.5, 24.5}, {9.5, 16}, {16.5, 16}}, kInk);
+  c.Polygon(
+      {{1.5, 3.5}, {1.5, 18.5}, {6, 14.5}, {10.2, 23.5}, {11.6, 22.8}, {7.5, 14.2}, {12.8, 14.2}},
+      kWhite);
+}
+
+void DrawHand(CArtCanvas& c) {
+  // A hand pointing up and to the left, three fingers curled: the finger's tip is the hot spot.
+  const TPointF curled[3] = {{24, 11}, {27.5, 15.5}, {27.5, 21}};
+  c.Line(2.5, 2.5, 13, 13, 8, kInk);
+  c.Disc(18, 18, 10, kInk);
+  c.Line(12, 22, 7, 27, 7, kInk);
+  for (const TPointF& f : curled) c.Disc(f.x, f.y, 4.6, kInk);
+  c.Line(2.5, 2.5, 13, 13, 5.2, kWhite);
+  c.Disc(18, 18, 8.6, kWhite);
+  c.Line(12, 22, 7.5, 26.5, 4.2, kWhite);
+  for (const TPointF& f : curled) c.Disc(f.x, f.y, 3.2, kWhite);
+}
+
+void DrawWait(CArtCanvas& c) {
+  const TRGBA glass(190, 220, 240), sand(226, 180, 80);
+  c.RoundRect(5, 1, 22, 4, 1.5, kGold);
+  c.RoundRect(5, 27, 22, 4, 1.5, kGold);
+  c.Polygon({{7, 5}, {25, 5}, {17.2, 16}, {25, 27}, {7, 27}, {14.8, 16}}, kInk);
+  c.Polygon({{9, 6.5}, {23, 6.5}, {16, 15.6}}, glass);
+  c.Polygon({{16, 16.4}, {23, 25.5}, {9, 25.5}}, glass);
+  c.Polygon({{12, 10.5}, {20, 10.5}, {16, 15.5}}, sand);
+  c.Polygon({{16, 19}, {21, 25.5}, {11, 25.5}}, sand);
+}
+
+// A red chip with white edge marks and a spade.
+void DrawIcon(CArtCanvas& c) {
+  c.Disc(16, 16, 15.5, kInk);
+  c.Disc(16, 16, 14.5, kRed);
+  for (int k = 0; k < 8; k++) {
+    const double a = k * M_PI / 4;
+    c.Line(16 + 11.5 * std::cos(a), 16 + 11.5 * std::sin(a), 16 + 14 * std::cos(a),
+           16 + 14 * std::sin(a), 3, kCream);
+  }
+  c.Disc(16, 16, 9.5, kCream);
+  c.Suit(0, 16, 16, 13, kInk);
+}
+
+// One player icon with its top-left corner at (x, y): a head and shoulders for the male and
+// female rows, a symbol for the others. `k` varies hair, skin and colours along the row.
+void PlayerIcon(CArtCanvas& c, XLONG x, XLONG y, int row, int k) {
+  const TRGBA backs[6] = {TRGBA(90, 140, 200),  TRGBA(120, 180, 120), TRGBA(210, 170, 90),
+                          TRGBA(170, 110, 170), TRGBA(90, 170, 170),  TRGBA(200, 120, 110)};
+  const TRGBA skins[4] = {TRGBA(246, 214, 184), TRGBA(226, 180, 140), TRGBA(176, 122, 84),
+                          TRGBA(120, 80, 52)};
+  const TRGBA hairs[4] = {TRGBA(40, 28, 20), TRGBA(120, 70, 30), TRGBA(220, 190, 110),
+                          TRGBA(90, 90, 96)};
+  const TRGBA shirts[3] = {TRGBA(40, 60, 120), TRGBA(150, 30, 40), TRGBA(40, 100, 60)};
+  c.VGradient(x, y, kIcon, kIcon, xShadeColor(backs[(k + row * 2) % 6], 1.15),
+              xShadeColor(backs[(k + row * 2) % 6], 0.75));
+  const double cx = x + kIcon / 2.0, top = y;
+  const TRGBA skin = skins[k % 4], hair = hairs[(k + row) % 4], shirt = shirts[(k + row) % 3];
+  if (row == 2) {
+    switch (k) {
+      case 0:  // a die
+        c.RoundRect(x + 12, y + 12, 40, 40, 7, kInk);
+        c.RoundRect(x + 13, y + 13, 38, 38, 6, kCream);
+        for (int p : {0, 2, 4, 6, 8})
+          c.Disc(x + 20 + 12 * (p % 3), y + 20 + 12 * (p / 3), 3.5, kInk);
+        break;
+      case 1:  // a black cat
+        c.Polygon({{cx - 18, top + 14}, {cx - 4, top + 24}, {cx - 16, top + 32}}, kInk);
+        c.Polygon({{cx + 18, top + 14}, {cx + 4, top + 24}, {cx + 16, top + 32}}, kInk);
+        c.Ellipse(cx, y + 38, 18, 16, kInk);
+        c.Ellipse(cx - 7, y + 35, 3.5, 4.5, TRGBA(230, 210, 60));
+        c.Ellipse(cx + 7, y + 35, 3.5, 4.5, TRGBA(230, 210, 60));
+        break;
+      case 2: {  // a star
+        std::vector<TPointF> star;
+        for (int i = 0; i < 10; i++) {
+          const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 10 : 24;
+          star.push_back({cx + r * std::cos(a), y + 34 + r * std::sin(a)});
+        }
+        c.Polygon(star, kPaleGold);
+        break;
+      }
+      default:  // a four-leaf clover
+        for (int i = 0; i < 4; i++)
+          c.Disc(cx + 9 * std::cos(i * M_PI / 2), y + 28 + 9 * std::sin(i * M_PI / 2), 9,
+                 TRGBA(40, 130, 60));
+        c.Line(cx, y + 30, cx + 8, y + 54, 3, TRGBA(40, 110, 50));
+        break;
+    }
+    return;
+  }
+  if (row == 1) c.Ellipse(cx, y + 34, 19, 22, hair);  // long hair behind the head
+  c.Ellipse(cx, y + 66, 26, 18, shirt);
+  c.Disc(cx, y + 30, 14, skin);
+  if (row == 0) {
+    c.Ellipse(cx, y + 19, 14, 7, hair);
+    if (k % 3 == 1) c.Ellipse(cx, y + 40, 9, 5, hair);  // a beard
+  } else {
+    c.Ellipse(cx, y + 20, 15, 8, hair);
+    c.Disc(cx, y + 37, 2.2, TRGBA(200, 40, 60));
+  }
+  c.Disc(cx - 5, y + 29, 1.8, kInk);
+  c.Disc(cx + 5, y + 29, 1.8, kInk);
+  if (k % 3 == 2) {  // glasses
+    c.Ring(cx - 5, y + 29, 3.6, 4.6, kInk);
+    c.Ring(cx + 5, y + 29, 3.6, 4.6, kInk);
+  }
+}
+
+void DrawPlayers(CArtCanvas& c) {
+  c.Fill(0, 0, c.Width(), c.Height(), TRGBA(40, 40, 44));
+  const XLONG counts[3] = {kMale, kFemale, kOther};
+  for (int row = 0; row < 3; row++)
+    for (int k = 0; k < counts[row]; k++) {
+      c.Clip((kIcon + 1) * k + 1, (kIcon + 1) * row + 1, kIcon, kIcon);
+      PlayerIcon(c, (kIcon + 1) * k + 1, (kIcon + 1) * row + 1, row, k);
+    }
+  c.NoClip();
+}
+
+// The emblem of each game in the square at the face's left end.
+void Emblem(CArtCanvas& c, const std::string& game, double x, double y) {
+  if (game == "twentyone") {
+    Card(c, x + 4, y + 8, 30, 42, 0);
+    Card(c, x + 18, y + 14, 30, 42, 1);
+  } else if (game == "drawpoker") {
+    for (int i = 0; i < 3; i++) Card(c, x + 2 + 12 * i, y + 8 + 3 * (i % 2), 28, 40, 3 - i);
+  } else if (game == "reels") {
+    c.RoundRect(x + 4, y + 10, 44, 44, 6, kInk);
+    c.RoundRect(x + 6, y + 12, 40, 40, 5, kCream);
+    CArtFont seven(kBold, 34);
+    seven.Centred(c, static_cast<XLONG>(x + 26), static_cast<XLONG>(y + 13), "7", kRed, kRed);
+  } else {
+    const double cx = x + 27, cy = y + 32;
+    for (int i = 0; i < 18; i++) {
+      const double a0 = i * M_PI / 9, a1 = (i + 1) * M_PI / 9;
+      c.Polygon({{cx, cy},
+                 {cx + 24 * std::cos(a0), cy + 24 * std::sin(a0)},
+                 {cx + 24 * std::cos(a1), cy + 24 * std::sin(a1)}},
+                i == 0 ? TRGBA(20, 140, 60) : (i % 2 ? kRed : kInk));
+    }
+    c.Ring(cx, cy, 23, 25.5, kGold);
+    c.Disc(cx, cy, 11, TRGBA(110, 60, 30));
+    c.Disc(cx, cy, 4, kGold);
+    c.Disc(cx + 15, cy - 9, 3, kWhite);
+  }
+}
+
+void DrawGame(CArtCanvas& c, const std::string& game, const char* name, TRGBA colour) {
+  c.Fill(0, 0, c.Width(), c.Height(), kClear);
+  CArtFont font(kBold, 22);
+  for (int lit = 0; lit < 2; lit++) {
+    const double x = lit * kFaceW;
+    const TRGBA base = xShadeColor(colour, lit ? 1.3 : 1.0);
+    c.RoundRect(x, 0, kFaceW, kFaceH, 12, kInk);
+    c.Shape(x + 1, 1, x + kFaceW - 1, kFaceH - 1, base, [&](double px, double py) {
+      const double dx = std::max({x + 13 - px, px - (x + kFaceW - 13), 0.0});
+      const double dy = std::max({13 - py, py - (kFaceH - 13), 0.0});
+      return dx * dx + dy * dy <= 12 * 12;
+    });
+    c.RoundRect(x + 4, 4, kFaceW - 8, kFaceH / 2 - 4, 9, xShadeColor(base, 1.12));
+    c.RoundFrame(x + 1, 1, kFaceW - 2, kFaceH - 2, 11, lit ? 3 : 2, lit ? kPaleGold : kGold);
+    Emblem(c, game, x + 8, 0);
+    font.Draw(c, static_cast<XLONG>(x) + 77, (kFaceH - 26) / 2 + 1, name, kInk);
+    font.Draw(c, static_cast<XLONG>(x) + 76, (kFaceH - 26) / 2, name, lit ? kPaleGold : kWhite);
+  }
+}
+
+struct TPicture {
+  XLONG width, height;
+  std::function<void(CArtCanvas&)> draw;
+};
+
+std::map<std::string, TPicture> Pictures() {
+  auto game = [](const char* module, const char* name, TRGBA colour) {
+    return TPicture{2 * kFaceW, kFaceH, [=](CArtCanvas& c) { DrawGame(c, module, name, colour); }};
+  };
+  // Cursors and the icon: drawn on the clear colour.
+  auto small = [](void (*draw)(CArtCanvas&)) {
+    return TPicture{kCursor, kCursor, [draw](CArtCanvas& c) {
+                      c.Fill(0, 0, kCursor, kCursor, kClear);
+                      draw(c);
+                    }};
+  };
+  const XLONG widest = std::max({kMale, kFemale, kOther});
+  return {
+      {"start", {kScreenW, kScreenH, DrawStart}},
+      {"lobby", {kScreenW, kScreenH, DrawLobby}},
+      {"arrow", small(DrawArrow)},
+      {"hand", small(DrawHand)},
+      {"wait", small(DrawWait)},
+      {"icon", small(DrawIcon)},
+      {"players", {(kIcon + 1) * widest + 1, (kIcon + 1) * 3 + 1, DrawPlayers}},
+      {"twentyone", game("twentyone", "Blackjack", TRGBA(24, 110, 56))},
+      {"drawpoker", game("drawpoker", "Video Poker", TRGBA(34, 66, 150))},
+      {"reels", game("reels", "Slots", TRGBA(112, 34, 124))},
+      {"wheel", game("wheel", "Roulette", TRGBA(150, 22, 34))},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::map<std::string, TPicture> pictures = Pictures();
+  const auto found = argc == 3 ? pictures.find(argv[1]) : pictures.end();
+  if (found == pictures.end()) {
+    std::fprintf(stderr, "usage: lobbyart PICTURE OUT.bmp, PICTURE one of:");
+    for (const auto& [name, picture] : pictures) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  char* toolArgs[] = {argv[0], argv[2], nullptr};
+  const TPicture& p = found->second;
+  return xRunDrawTool(2, toolArgs, "lobbyart", p.width, p.height, [&p](CBitmap& b) {
+    CArtCanvas canvas(b);
+    p.draw(canvas);
+  });
+}
