@@ -67,8 +67,8 @@ const std::vector<uint8_t>& WinIds() {
         for (c[2] = 2; c[2] < c[3]; ++c[2])
           for (c[1] = 1; c[1] < c[2]; ++c[1])
             for (c[0] = 0; c[0] < c[1]; ++c[0]) {
-              const Hand h = {{uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]),
-                               uint8_t(c[4])}};
+              const Hand h = {
+                  {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]), uint8_t(c[4])}};
               t[Rank(h)] = static_cast<uint8_t>(rules.EvaluateHand(c));
             }
     return t;

@@ -1,7 +1,6 @@
 #include "std/drawpoker/drawpokerrules.h"
 
 #include "corvex/core/error.h"
-#include "std/drawpoker/pokercalc.h"
 
 XLONG CDrawpokerRules::EvaluateHand(const XLONG cards[NUM_CARDS]) {
   SPokerCard split[NUM_CARDS];
@@ -33,6 +32,7 @@ XLONG CDrawpokerRules::GetWonCoins(XLONG winId, XLONG bet) {
   if (winId < 0 || winId >= NUM_WINIDS) {
     return xErrorTxt("CDrawpokerServerMachine::GetWonCoins(), illegal winID!");
   }
-  if (bet < 1 || bet > MAX_BET) return xErrorTxt("CDrawpokerServerMachine::GetWonCoins(), illegal bet!");
+  if (bet < 1 || bet > MAX_BET)
+    return xErrorTxt("CDrawpokerServerMachine::GetWonCoins(), illegal bet!");
   return payTable[winId][bet - 1];
 }

@@ -92,9 +92,17 @@ XLONG CPokerCalc::Evaluate() {
 }
 
 XULONG CPokerCalc::GetHandValue(XLONG c) {
-  static const char* const names[] = {"Nothing",         "HighCard", "Pair",           "Two pairs",
-                                      "Three of a kind", "Straight", "Flush",          "Full house",
-                                      "Four of a kind",  "Straight flush", "Royal straight flush"};
+  static const char* const names[] = {"Nothing",
+                                      "HighCard",
+                                      "Pair",
+                                      "Two pairs",
+                                      "Three of a kind",
+                                      "Straight",
+                                      "Flush",
+                                      "Full house",
+                                      "Four of a kind",
+                                      "Straight flush",
+                                      "Royal straight flush"};
   if (c < POKER_NOTHING || c > POKER_ROYALFLUSH) return 0;
   dprintf("Hand Value: %s\n", names[c]);
   return Base(c);
@@ -293,9 +301,8 @@ bool CPokerCalc::FindPairs() {
     Rotate(hand, count, pairs[0]);
     return true;
   }
-  std::stable_sort(pairs, pairs + np, [this](XLONG a, XLONG b) {
-    return Bit(hand[a]) > Bit(hand[b]);
-  });
+  std::stable_sort(pairs, pairs + np,
+                   [this](XLONG a, XLONG b) { return Bit(hand[a]) > Bit(hand[b]); });
   category = POKER_TWOPAIRS;
   score = Base(POKER_TWOPAIRS) + 2 * Bit(hand[pairs[0]]) + 2 * Bit(hand[pairs[1]]);
   SPokerCard* order[MAX_CARDS];
@@ -305,7 +312,8 @@ bool CPokerCalc::FindPairs() {
     order[n++] = hand[pairs[p] + 1];
   }
   for (XLONG i = 0; i < count; ++i) {
-    const bool inPair = (i >= pairs[0] && i <= pairs[0] + 1) || (i >= pairs[1] && i <= pairs[1] + 1);
+    const bool inPair =
+        (i >= pairs[0] && i <= pairs[0] + 1) || (i >= pairs[1] && i <= pairs[1] + 1);
     if (!inPair) order[n++] = hand[i];
   }
   std::copy(order, order + n, hand);

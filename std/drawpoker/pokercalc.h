@@ -11,7 +11,7 @@ struct SPokerCard {
 };
 
 enum {
-  POKER_NOTHING = 0,  // no combination, best card ten or lower
+  POKER_NOTHING = 0,   // no combination, best card ten or lower
   POKER_HIGHCARD = 1,  // no combination, best card jack or better
   POKER_PAIR = 2,
   POKER_TWOPAIRS = 3,

@@ -95,9 +95,12 @@ TEST_F(PokerCalcTest, RefusesCountsAndCardsOutOfRange) {
   };
   const auto eight = vp::PokerCards("Ac 2c 3c 4c 5c 6c 7c 8c");
   const Refusal refusals[] = {
-      {"no cards", eight, 0},      {"eight cards", eight, 8},
-      {"negative count", eight, -1}, {"type 4", {{4, 1}}, 1},
-      {"type -1", {{-1, 1}}, 1},   {"value 13", {{0, 2}, {1, 13}}, 2},
+      {"no cards", eight, 0},
+      {"eight cards", eight, 8},
+      {"negative count", eight, -1},
+      {"type 4", {{4, 1}}, 1},
+      {"type -1", {{-1, 1}}, 1},
+      {"value 13", {{0, 2}, {1, 13}}, 2},
       {"value -1", {{0, 2}, {1, -1}}, 2},
   };
   CPokerCalc calc;
@@ -112,7 +115,8 @@ TEST_F(PokerCalcTest, RefusesCountsAndCardsOutOfRange) {
     EXPECT_EQ(calc.GetScore(), 0u);
     EXPECT_EQ(calc.GetKickerScore(), 0u);
     EXPECT_EQ(calc.GetCount(), 0);
-    EXPECT_NE(LastError().find("CPokerCalc::CalcHand(), illegal"), std::string::npos) << LastError();
+    EXPECT_NE(LastError().find("CPokerCalc::CalcHand(), illegal"), std::string::npos)
+        << LastError();
   }
   XLONG category = -1;
   EXPECT_EQ(calc.CalcHand(nullptr, 5, &category), 0u);

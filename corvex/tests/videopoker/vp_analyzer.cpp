@@ -88,7 +88,8 @@ Class ClassOf(const int cards[5]) {
   if (std::popcount(static_cast<unsigned>(values & 0x1FFF)) == 5) {
     for (int low = 0; low <= 9; ++low) straight = straight || ((values >> low) & 0x1F) == 0x1F;
   }
-  if (straight && flush) return (values & (1 << 13)) && (values & (1 << 12)) ? ROYAL : STRAIGHTFLUSH;
+  if (straight && flush)
+    return (values & (1 << 13)) && (values & (1 << 12)) ? ROYAL : STRAIGHTFLUSH;
   int most = 0;
   int pairs = 0;
   int pairValue = -1;
