@@ -77,6 +77,7 @@ XULONG CPokerCalc::CalcHand(const SPokerCard* given_cards, XLONG n, XLONG* out_c
 XLONG CPokerCalc::Evaluate() {
   score = kickerScore = 0;
   category = POKER_NOTHING;
+  if (count < 1) return category;  // CalcHand refused the hand, or never ran
   SortByType();
   if (const XLONG n = FlushTest()) {
     ScoreFlush(n);

@@ -115,6 +115,7 @@ TEST_F(PokerCalcTest, RefusesCountsAndCardsOutOfRange) {
     EXPECT_EQ(calc.GetScore(), 0u);
     EXPECT_EQ(calc.GetKickerScore(), 0u);
     EXPECT_EQ(calc.GetCount(), 0);
+    EXPECT_EQ(calc.Evaluate(), POKER_NOTHING);  // nothing left to rank
     EXPECT_NE(LastError().find("CPokerCalc::CalcHand(), illegal"), std::string::npos)
         << LastError();
   }

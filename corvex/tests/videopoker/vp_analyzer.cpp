@@ -149,11 +149,12 @@ int Analyzer::BestHold(const HoldCounts& counts, const PayTable& pay, Expectatio
   return bestHold;
 }
 
-std::vector<double> Analyzer::OptimalReturn(const std::vector<PayTable>& tables) const {
-  // Every expectation's denominator divides l, so the sum stays an exact integer.
+std::vector<Analyzer::Return> Analyzer::OptimalReturn(const std::vector<PayTable>& tables) const {
+  // Every expectation's denominator divides l, so the sums stay exact integers.
   int64_t l = 1;
   for (int k = 0; k <= 5; ++k) l = std::lcm(l, kBinom.c[47][k]);
   std::vector<__int128> sums(tables.size(), 0);
+  std::vector<__int128> squares(tables.size(), 0);
   ForEachHand([&](const int h[5]) {
     Vec f[32];
     ExactCounts(table, h, f);
@@ -161,13 +162,20 @@ std::vector<double> Analyzer::OptimalReturn(const std::vector<PayTable>& tables)
     std::copy(f, f + 32, counts.begin());  // hold order does not matter for the return
     for (size_t t = 0; t < tables.size(); ++t) {
       Expectation e;
-      BestHold(counts, tables[t], &e);
+      const int hold = BestHold(counts, tables[t], &e);
+      __int128 square = 0;
+      for (int c = 0; c < NUM_CLASSES; ++c) {
+        square += static_cast<__int128>(counts[hold][c]) * tables[t][c] * tables[t][c];
+      }
       sums[t] += static_cast<__int128>(e.num) * (l / e.den);
+      squares[t] += square * (l / e.den);
     }
   });
-  std::vector<double> result;
-  for (const __int128 s : sums) {
-    result.push_back(static_cast<double>(s) / (static_cast<double>(l) * kBinom.c[52][5]));
+  const double scale = static_cast<double>(l) * static_cast<double>(kBinom.c[52][5]);
+  std::vector<Return> result;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const double mean = static_cast<double>(sums[t]) / scale;
+    result.push_back({mean, static_cast<double>(squares[t]) / scale - mean * mean});
   }
   return result;
 }

@@ -57,9 +57,13 @@ public:
   // The hold with the highest expectation; the lowest flags win a tie.
   static int BestHold(const HoldCounts& counts, const PayTable& pay, Expectation* best);
 
-  // The return of optimal play over all 2,598,960 deals for each pay table, as a fraction of the
-  // bet.
-  std::vector<double> OptimalReturn(const std::vector<PayTable>& tables) const;
+  // What one coin brings back under optimal play, over all 2,598,960 deals: its mean (the
+  // return, a fraction of the bet) and its variance, for each pay table.
+  struct Return {
+    double mean;
+    double variance;
+  };
+  std::vector<Return> OptimalReturn(const std::vector<PayTable>& tables) const;
 
 private:
   std::vector<std::array<uint32_t, NUM_CLASSES>> table;

@@ -48,15 +48,21 @@ TEST_F(VpReturnLongTest, AnalyzerCountsEveryDraw) {
 }
 
 TEST_F(VpReturnLongTest, OptimalReturnOfKnownTablesAndOurs) {
-  const std::vector<double> returns =
+  const std::vector<vp::Analyzer::Return> returns =
       Shared().OptimalReturn({vp::kJacks96, vp::kJacks85, vp::kOurs1to4, vp::kOurs5});
   const double expected[] = {99.5439, 97.2984, 93.7293, 95.4828};  // percent, to four places
   const char* names[] = {"9/6 jacks or better", "8/5 jacks or better", "ours at 1-4 coins",
                          "ours at 5 coins"};
   for (size_t i = 0; i < returns.size(); ++i) {
-    EXPECT_NEAR(100.0 * returns[i], expected[i], 0.00005)
-        << names[i] << ": " << std::fixed << 100.0 * returns[i];
+    EXPECT_NEAR(100.0 * returns[i].mean, expected[i], 0.00005)
+        << names[i] << ": " << std::fixed << 100.0 * returns[i].mean;
+    RecordProperty(std::string("return ") + names[i], std::to_string(100.0 * returns[i].mean));
+    RecordProperty(std::string("sd ") + names[i], std::to_string(std::sqrt(returns[i].variance)));
   }
+  // The published variance of 9/6 jacks or better; ours is what the table's bot test's
+  // standard error rests on.
+  EXPECT_NEAR(returns[0].variance, 19.51, 0.01);
+  EXPECT_NEAR(std::sqrt(returns[2].variance), 2.0, 0.05);
 }
 
 // The machine's win id of every five-card hand is the pay class the analyzer finds by counting
