@@ -19,21 +19,26 @@ static_assert(5 * (1u << ACE_HIGH) < Base(POKER_HIGHCARD));
 
 XULONG Bit(const SPokerCard* c) { return 1u << c->value; }
 
-// Neighbour swaps until a pass swaps nothing: stable, and never more than seven entries.
-template <typename Before>
-void BubbleSort(SPokerCard** list, XLONG n, Before before) {
-  for (bool swapped = true; swapped;) {
+// Neighbour swaps, highest key first, until a pass swaps nothing: stable, and never more than
+// seven entries. The swaps are written without branches, since random hands defeat prediction.
+template <typename Key>
+void BubbleSort(SPokerCard** list, XLONG n, Key key) {
+  // After each pass its last entry is in place, so the next pass stops short of it.
+  for (bool swapped = true; swapped && n > 1; --n) {
     swapped = false;
     for (XLONG i = 0; i + 1 < n; ++i) {
-      if (before(list[i + 1], list[i])) {
-        std::swap(list[i], list[i + 1]);
-        swapped = true;
-      }
+      SPokerCard* a = list[i];
+      SPokerCard* b = list[i + 1];
+      const bool swap = key(b) > key(a);
+      list[i] = swap ? b : a;
+      list[i + 1] = swap ? a : b;
+      swapped |= swap;
     }
   }
 }
 
-bool HigherValue(const SPokerCard* a, const SPokerCard* b) { return a->value > b->value; }
+XLONG TypeKey(const SPokerCard* c) { return c->type * 16 + c->value; }
+XLONG ValueKey(const SPokerCard* c) { return c->value; }
 
 bool SameValue(SPokerCard* const* h, XLONG from, XLONG n) {
   for (XLONG i = from + 1; i < from + n; ++i) {
@@ -117,15 +122,13 @@ SPokerCard CPokerCalc::GetHandCard(XLONG i) const {
 }
 
 void CPokerCalc::SortByType() {
-  BubbleSort(hand, count, [](const SPokerCard* a, const SPokerCard* b) {
-    return a->type > b->type || (a->type == b->type && a->value > b->value);
-  });
+  BubbleSort(hand, count, TypeKey);
   Trace("-----> Sort By Type <-----\n");
 }
 
 void CPokerCalc::SortByValue(XLONG from) {
   if (from >= count) return;
-  BubbleSort(hand + from, count - from, HigherValue);
+  BubbleSort(hand + from, count - from, ValueKey);
   Trace("-----> Sort By Value <-----\n");
 }
 
@@ -236,7 +239,7 @@ bool CPokerCalc::FindStraight() {
   if (!found && distinct[0]->value == ACE_HIGH) {
     SPokerCard* ace = distinct[0];
     ace->value = ACE_LOW;
-    BubbleSort(distinct, nd, HigherValue);
+    BubbleSort(distinct, nd, ValueKey);
     found = StraightTest(distinct, nd);
     ace->value = ACE_HIGH;
   }
