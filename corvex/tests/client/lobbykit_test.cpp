@@ -21,7 +21,7 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 struct TBuffer {
   XLONG id, least;
 };
-struct TWindowSpec {
+struct TExpectedWindow {
   XLONG window;
   std::vector<XLONG> controls;
   std::vector<TBuffer> buffers;
@@ -39,7 +39,7 @@ std::vector<XLONG> Join(std::initializer_list<std::vector<XLONG>> parts) {
   return all;
 }
 
-const std::vector<TWindowSpec> kProgramWindows = {
+const std::vector<TExpectedWindow> kProgramWindows = {
     // The lobby: its main window and its bar between them hold these buttons.
     {2000, Join({{201, 202, 203}, Range(220, 227), {240, 241}}), {{225, 101}, {226, 10}}},
     {2002, {206, 207, 208, 209, 213, 235, 1002}, {}},
@@ -53,7 +53,7 @@ const std::vector<TWindowSpec> kProgramWindows = {
     {160, Join({Range(161, 164), Range(166, 178), Range(183, 186), {101, 106, 1002}}), {{172, 20}}},
     {130, {104}, {{104, 100}}},
 };
-const std::vector<TWindowSpec> kMessageWindows = {
+const std::vector<TExpectedWindow> kMessageWindows = {
     {16, {11, 12, 14, 15}, {{12, 100}, {14, 1000}}},
     {10, {11, 12, 13, 14}, {{12, 1001}, {14, 1002}}},
 };
@@ -101,18 +101,18 @@ protected:
     EXPECT_EQ(LastCode(), 0) << name << ": " << LastError();
     return r;
   }
-  static void CheckWindows(CResData& r, const std::vector<TWindowSpec>& specs) {
-    for (const TWindowSpec& spec : specs) {
-      SCOPED_TRACE("window " + std::to_string(spec.window));
+  static void CheckWindows(CResData& r, const std::vector<TExpectedWindow>& windows) {
+    for (const TExpectedWindow& want : windows) {
+      SCOPED_TRACE("window " + std::to_string(want.window));
       CDialog dialog;
-      ASSERT_EQ(dialog.Create(&r, spec.window, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
-      for (XLONG id : spec.controls) {
+      ASSERT_EQ(dialog.Create(&r, want.window, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
+      for (XLONG id : want.controls) {
         // 1002 is either a control of its own or the close button of the title bar.
         const bool closeBox =
             id == ID_CLOSE_BUTTON && dialog.GetTitlebar() && (dialog.GetFlags() & XWIN_CLOSE);
         EXPECT_TRUE(dialog.GetCtrl(id) || closeBox) << "control " << id;
       }
-      for (const TBuffer& b : spec.buffers)
+      for (const TBuffer& b : want.buffers)
         EXPECT_GE(dialog.GetTextBufferSize(b.id), b.least) << "control " << b.id;
       dialog.Destroy();
     }
