@@ -21,6 +21,11 @@ inline const char* xStrstr(const char* s, const char* t) { return strstr(s, t); 
 inline char* xStrpbrk(char* s, const char* set) { return strpbrk(s, set); }
 inline const char* xStrpbrk(const char* s, const char* set) { return strpbrk(s, set); }
 
+// A letter or digit of the C locale, whatever locale the process runs in.
+inline bool xIsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 inline void* xMemcpy(void* d, const void* s, size_t n) { return n ? memcpy(d, s, n) : d; }
 inline void* xMemset(void* d, int c, size_t n) { return n ? memset(d, c, n) : d; }
 inline void* xMemZero(void* d, size_t n) { return xMemset(d, 0, n); }

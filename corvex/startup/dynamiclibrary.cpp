@@ -7,6 +7,7 @@
 
 #include "corvex/core/globals.h"
 #include "corvex/core/llist.h"
+#include "corvex/core/xstring.h"
 #include "corvex/platform/module.h"
 
 namespace {
@@ -77,8 +78,7 @@ bool ValidModuleName(const char* name) {
   if (n == 0 || n > static_cast<size_t>(XDYNLIB_MAX_NAME)) return false;
   for (size_t i = 0; i < n; i++) {
     const char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      return false;
+    if (!xIsAsciiAlnum(c) && c != '_') return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "corvex/comm/commnode.h"
 #include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
+#include "corvex/core/xstring.h"
 #include "std/main/upserver.h"
 #include "std/main/upserver_internal.h"
 
@@ -21,12 +22,9 @@ const char kNoName[] = "Unable to parse login information!\n";
 const char kWrongLogin[] = "Wrong username or password.\n";
 const char kCreateFailed[] = "DatabaseError, please contact the administrator.\n";
 
-// Letters and digits of the C locale, whatever locale the process runs in.
 bool IsAlphanumeric(const char* text) {
-  for (; *text; text++) {
-    const char c = *text;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
+  for (; *text; text++)
+    if (!xIsAsciiAlnum(*text)) return false;
   return true;
 }
 

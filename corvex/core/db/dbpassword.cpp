@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "corvex/core/xstring.h"
+
 namespace {
 
 constexpr int kRounds = 100000;
@@ -16,8 +18,7 @@ constexpr int kChars = 19;  // base64 of 14 bytes without its padding
 constexpr size_t kField = XDB_PASSWORD_MAX + 1;
 
 bool IsBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
+  return xIsAsciiAlnum(c) || c == '+' || c == '/';
 }
 
 bool IsHash(const char* stored) {

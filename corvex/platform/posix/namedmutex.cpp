@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corvex/core/xstring.h"
 #include "corvex/platform/namedmutex.h"
 
 struct TNamedMutex {
@@ -28,9 +29,7 @@ bool ValidName(const char* name) {
   if (n == 0 || n > kMaxName) return false;
   for (size_t i = 0; i < n; i++) {
     const char c = name[i];
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-';
-    if (!ok) return false;
+    if (!xIsAsciiAlnum(c) && c != '_' && c != '-') return false;
   }
   return true;
 }
