@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/fuzz_start.h"
+#include "fuzz_start.h"
 #include "std/main/upserver.h"
 
 namespace {
