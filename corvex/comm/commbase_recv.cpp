@@ -266,7 +266,8 @@ XLONG CCommBase::RecvNodeData(SXPacket* packet) {
     CCommNode* node = static_cast<CCommNode*>(snapshot[i]);
     if (!thisSideNodes.IsItemInList(node) || !node->IsInitialised()) continue;
     const bool addressed = node->GetId() == f.id && SameName(node->GetName(), f.name, f.nameSize);
-    const bool accept = addressed && node->RecvIncomingFromComm(packet, !connected) == 1;
+    const bool accept =
+        addressed && node->RecvIncomingFromComm(packet, !connected, SPacketSource{this, 0}) == 1;
     // The callback may also have unregistered the node: its name is read only while listed.
     if (!thisSideNodes.IsItemInList(node)) continue;
     const char* name = node->GetName();

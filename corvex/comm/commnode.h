@@ -12,6 +12,13 @@ class CCommLocalClientBase;
 class CCommRemoteClientBase;
 class CCommNode;
 
+// Who handed a packet to a node: the comm object it came through, or the node of this process
+// that sent it. An identity only, never followed; hosts map it to the user behind it.
+struct SPacketSource {
+  const void* from = nullptr;
+  XLONG inProcess = 0;
+};
+
 // Sees every packet a node sends (or queues). 0 fails the operation; the callback may point
 // `data` and `size` at other bytes, which stay its own; clearing `keep` swallows the packet.
 typedef XLONG (*TNodePacketCallback)(CCommNode* node, void*& data, XULONG& size, XLONG& keep);
@@ -91,8 +98,12 @@ public:
   XLONG RecvPacket(XUBYTE*& data, XULONG& size);
   XLONG NumRecvQuePackets() const { return recvQueue.GetNumNodes(); }
   // Offers a received node frame; 1 when taken, not addressed here, or dropped as stale.
-  // `pastCaps` 1 queues it even over the caps (a link that went down hands over what it held).
-  XLONG RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps = 0);
+  // `pastCaps` 1 queues it even over the caps (a link that went down hands over what it held);
+  // `source` stays with the queued packet.
+  XLONG RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps = 0, SPacketSource source = {});
+  // The source of the packet last taken (RecvKCBLPacket, RecvPacket) or looked at
+  // (SnoopRecvKCBLPacket, SnoopRecvPacket); empty before the first.
+  SPacketSource GetPacketSource() const { return lastSource; }
 
   // ---- Snooping ----
   XLONG SnoopIsDataAvailable();
@@ -127,7 +138,8 @@ protected:
   // A trace of the session rules, when their debugging is on.
   void SessionTrace(const char* text) const;
   XLONG SendInProcess(const void* data, XULONG size);
-  XLONG InsertNodePacket(const void* data, XULONG size, XLONG pastCaps = 0);
+  XLONG InsertNodePacket(const void* data, XULONG size, XLONG pastCaps = 0,
+                         SPacketSource source = {});
   XLONG RecvPacketInternal(XUBYTE*& data, XULONG& size, XLONG remove);
   XLONG TakeKCBL(XLONG remove, const char* operation);
   XLONG SnoopAllowed(const char* operation) const;
@@ -161,4 +173,5 @@ protected:
   XLONG maxQueuePackets;
   XULONG maxQueueBytes;
   XULONGLONG queuedBytes;
+  SPacketSource lastSource;
 };

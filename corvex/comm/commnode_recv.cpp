@@ -14,11 +14,12 @@ struct TNodePacket {
   XUBYTE* data;  // new[], owned
   XULONG size;
   XUBYTE seen;
+  SPacketSource source;
 };
 
 }  // namespace
 
-XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps) {
+XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps, SPacketSource source) {
   if (initialised != 1) return Fail("CCommNode::RecvIncomingFromComm:commNodeInit is not TRUE");
   if (inAckMode && !inDataAcked) return Fail("CCommNode::RecvIncomingFromComm:Old data not acked");
   XUBYTE type = 0;
@@ -73,7 +74,7 @@ XLONG CCommNode::RecvIncomingFromComm(SXPacket* packet, XLONG pastCaps) {
         "returned error)");
   } else if (keep && initialised == 1) {
     LogFileRead(bytes, count);
-    if (!InsertNodePacket(bytes, count, pastCaps))
+    if (!InsertNodePacket(bytes, count, pastCaps, source))
       result = Fail("CCommNode::RecvIncomingFromComm:InsertNodePacket function failed");
   }
   delete[] data;
@@ -85,7 +86,8 @@ XLONG CCommNode::QueueRoom(XULONG size) const {
   return recvQueue.GetNumNodes() < maxQueuePackets && queuedBytes + size <= maxQueueBytes;
 }
 
-XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps) {
+XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps,
+                                  SPacketSource source) {
   if (initialised != 1)
     return Fail(
         "CCommNode::InsertNodePacket:commNodeInit is not TRUE, the object has not been "
@@ -99,7 +101,7 @@ XLONG CCommNode::InsertNodePacket(const void* data, XULONG size, XLONG pastCaps)
     LogFileWriteData("\n>DENY< ", nullptr, 0);
     return Fail(text);
   }
-  TNodePacket* record = new TNodePacket{nullptr, size, 0};
+  TNodePacket* record = new TNodePacket{nullptr, size, 0, source};
   if (!record)
     return Fail("CCommNode::InsertNodePacket:Unable to allocate memory for nodePacket structure");
   record->data = new XUBYTE[size ? size : 1];
@@ -150,6 +152,7 @@ XLONG CCommNode::RecvPacketInternal(XUBYTE*& data, XULONG& size, XLONG remove) {
   TNodePacket* record = static_cast<TNodePacket*>(recvQueue.Get());
   data = record->data;
   size = record->size;
+  lastSource = record->source;
   if (remove) {
     recvQueue.Delete(1);
     queuedBytes -= record->size;

@@ -128,7 +128,7 @@ XLONG CCommNode::SendInProcess(const void* data, XULONG size) {
     if (!Fits(*this, *to)) continue;
     SXPacket* frame = BuildPacket(PACKET_TYPE_CNODE, myId, name, myType, mySession, data, size);
     if (!frame) continue;
-    to->RecvIncomingFromComm(frame);
+    to->RecvIncomingFromComm(frame, 0, SPacketSource{this, 1});
     xDeletePacket(frame);
   }
   return 1;

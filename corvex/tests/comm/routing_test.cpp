@@ -341,3 +341,68 @@ TEST_F(RoutingTest, NodeDataThatCannotBeQueuedClosesTheLink) {
 }
 
 }  // namespace
+
+// A server table asks who sent each request: the link it came through, or the node of this
+// process that sent it. Interleaved packets keep their own source, taken and snooped alike.
+TEST_F(RoutingTest, EachQueuedPacketKeepsItsSource) {
+  Link a("a"), b("b");
+  a.Up();
+  b.Up();
+  CCommNode server, local;
+  server.SetId(5);
+  server.SetName("Table");
+  ASSERT_EQ(server.InitCommNode(CNODE_SERVER), 1);
+  server.SnoopSetSnooping(1);
+  local.SetId(5);
+  local.SetName("Table");
+  ASSERT_EQ(local.InitCommNode(CNODE_CLIENT), 1);
+  EXPECT_EQ(server.GetPacketSource().from, nullptr);
+  for (Link* l : {&a, &b}) ASSERT_EQ(l->RecvPacketFromRemote(Reg("Table", CNODE_CLIENT)), 1);
+
+  ASSERT_EQ(a.RecvPacketFromRemote(Data("Table", CNODE_CLIENT, "A1")), 1);
+  ASSERT_EQ(local.SendInit(), 1);
+  ASSERT_EQ(local.SendPacket("L1", 2), 1);
+  ASSERT_EQ(b.RecvPacketFromRemote(Data("Table", CNODE_CLIENT, "B1")), 1);
+  ASSERT_EQ(a.RecvPacketFromRemote(Data("Table", CNODE_CLIENT, "A2")), 1);
+  ASSERT_EQ(server.NumRecvQuePackets(), 4);
+
+  struct Want {
+    const char* data;
+    const void* from;
+    XLONG inProcess;
+  };
+  const Want want[] = {{"A1", &a, 0}, {"L1", &local, 1}, {"B1", &b, 0}, {"A2", &a, 0}};
+  for (const Want& w : want) {
+    SCOPED_TRACE(w.data);
+    // Looked at first: the snooper sees the source; a stale one from before does not linger.
+    XUBYTE* data = nullptr;
+    XULONG size = 0;
+    ASSERT_EQ(server.SnoopRecvPacket(data, size), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), w.data);
+    EXPECT_EQ(server.GetPacketSource().from, w.from);
+    EXPECT_EQ(server.GetPacketSource().inProcess, w.inProcess);
+    ASSERT_EQ(server.SnoopFree(), 1);
+    // Then taken by the owner: the same source.
+    ASSERT_EQ(server.RecvPacket(data, size), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), w.data);
+    delete[] data;
+    server.RecvFree();
+    EXPECT_EQ(server.GetPacketSource().from, w.from);
+    EXPECT_EQ(server.GetPacketSource().inProcess, w.inProcess);
+  }
+
+  // The KCBL readers report it too.
+  ASSERT_EQ(b.RecvPacketFromRemote(Data("Table", CNODE_CLIENT, "k = 1\n")), 1);
+  ASSERT_EQ(server.SnoopRecvKCBLPacket(), 1);
+  EXPECT_EQ(server.GetPacketSource().from, &b);
+  ASSERT_EQ(server.SnoopFreeKCBL(), 1);
+  ASSERT_EQ(local.SendInit(), 1);
+  ASSERT_EQ(local.SendPacket("k = 2\n", 6), 1);
+  ASSERT_EQ(server.RecvKCBLPacket(), 1);
+  EXPECT_EQ(server.GetPacketSource().from, &b);
+  server.RecvKCBLFree();
+  ASSERT_EQ(server.RecvKCBLPacket(), 1);
+  EXPECT_EQ(server.GetPacketSource().from, &local);
+  EXPECT_EQ(server.GetPacketSource().inProcess, 1);
+  server.RecvKCBLFree();
+}
