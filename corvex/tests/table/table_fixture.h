@@ -1,0 +1,111 @@
+#pragma once
+// A server table on the fake clock in the test's folder: the null game on the file database,
+// users made there, scripted clients that the table knows by their nodes, and a turn driver.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvex/tests/support/fixture.h"
+#include "std/table/table_testing.h"
+#include "std/table/testing/table_harness.h"
+
+class TableTest : public CorvexTest {
+protected:
+  static constexpr XULONG START = 100000;
+  static constexpr XULONG TABLE_ID = 1007;
+
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+    xTestSetFakeClock(true, START);
+    ASSERT_EQ(db.Init(), 1);
+  }
+
+  void TearDown() override {
+    EndTable();
+    xTestFailTableAllocAt(0);
+    xTestSetFakeClock(false, 0);
+    CommBaseExit();
+    CorvexTest::TearDown();
+  }
+
+  // Makes the table (not yet started); the sender map and chance are plugged in.
+  CNullServerGame& MakeTable(XLONG seats = 5, const char* code = "MWHEEL") {
+    table = std::make_unique<CNullServerGame>(code, seats);
+    table->SetSenderMap(&senders);
+    table->SetRandom(&chance);
+    driver = std::make_unique<CTurnDriver>(*table);
+    return *table;
+  }
+
+  // Makes and starts the table with bet time `betTime` and max idle `maxIdle`.
+  CNullServerGame& StartTable(XLONG seats = 5, XLONG betTime = 15, XLONG maxIdle = 5) {
+    MakeTable(seats);
+    table->SetBetTime(betTime);
+    table->SetMaxIdle(maxIdle);
+    EXPECT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+    started = true;
+    return *table;
+  }
+
+  // A user of the database with a scripted client on the table's nodes.
+  CScriptedClient& AddClient(const char* name, XDOUBLE cash = 1000.0, XULONG picture = 0,
+                             XULONG flags = 0) {
+    const XULONG id = TestAddUser(db, name, cash, picture, flags);
+    EXPECT_NE(id, 0u) << name;
+    return ClientOf(id);
+  }
+
+  // A scripted client of a user who exists.
+  CScriptedClient& ClientOf(XULONG user) {
+    clients.push_back(std::make_unique<CScriptedClient>(table->GetGameCode(), TABLE_ID, user,
+                                                        &senders));
+    driver->Add(*clients.back());
+    return *clients.back();
+  }
+
+  // Ends the table and its clients; the users stay.
+  void EndTable() {
+    clients.clear();
+    if (table && started) {
+      EXPECT_EQ(table->ExitTable(), 1);
+    }
+    started = false;
+    driver.reset();
+    table.reset();
+  }
+
+  // A client seated on `seat` after one turn.
+  CScriptedClient& Seated(const char* name, XLONG seat) {
+    CScriptedClient& c = AddClient(name);
+    c.AllocateSlot(seat);
+    Turn();
+    EXPECT_EQ(table->Seat(seat)->userId, c.User()) << LastError();
+    return c;
+  }
+
+  XLONG Turn() { return driver->Turn(); }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+  // Milliseconds of the fake clock since the test began.
+  static XULONG Elapsed() { return xGetTime() - START; }
+  void AdvanceTo(XULONG elapsed) { xTestSetClock(START + elapsed); }
+
+  std::vector<std::string> Seats() {
+    std::vector<std::string> s;
+    for (XLONG i = 0; i < table->GetNumSeats(); i++) {
+      const CPlayerConnection* c = table->Seat(i);
+      s.push_back(std::to_string(c->userId) + "/" + std::to_string(c->reservedFor));
+    }
+    return s;
+  }
+
+  CDBConn db;
+  CTestSenders senders;
+  CScriptedRandom chance;
+  std::unique_ptr<CNullServerGame> table;
+  std::unique_ptr<CTurnDriver> driver;
+  std::vector<std::unique_ptr<CScriptedClient>> clients;
+  bool started = false;
+};

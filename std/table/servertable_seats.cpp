@@ -1,0 +1,261 @@
+// Seats taken, kept and released, users leaving and crashing, and the seat status for the
+// clients and the lobby.
+#include <cinttypes>
+
+#include "corvex/core/error.h"
+#include "corvex/core/xstring.h"
+#include "std/table/tablealloc.h"
+#include "std/table/servertable.h"
+
+XLONG CServerTableBase::SendAllocateSlot(XLONG seat, XULONG user) {
+  static const char kOp[] = "SendAllocateSlot";
+  XLONG granted = AllocateSlot(seat, user);
+  if (granted) {
+    obdbUser record{};
+    XLONG result = 0;
+    if (!db->GetUserInfo(user, &record, result) || !result) {
+      // The seat goes back, and the client hears so instead of waiting for ever.
+      DrainDbErrors("CServerTableBase::SendAllocateSlot: db call returned error:%s");
+      DeallocateSlot(seat);
+      granted = 0;
+    } else {
+      record.nickName[sizeof(record.nickName) - 1] = 0;
+      record.userName[sizeof(record.userName) - 1] = 0;
+      playerConnections[seat]->SetName(record.nickName[0] ? record.nickName : record.userName);
+      picIndexes[seat] = static_cast<XLONG>(record.picture);
+      iconFlags[seat] = static_cast<XLONG>(record.numberK);
+      if (tableOwner && !IsUserSeated(tableOwner)) SetTableOwner(user);
+    }
+  }
+  if (!SendLongs(slotAllocNode, kOp, "slotAllocNode", "AllocateSlotAnswer",
+                 {{"Slot", seat}, {"Id", static_cast<XLONG>(user)}, {"Answer", granted}}))
+    return 0;
+  if (granted) {
+    ZeroPlayer(seat);
+    SetThinkBubble(seat);
+  }
+  return SendMoneyData(seat, 0) && SendThinkBubbles(0) && SendIconData(seat, 0) &&
+         SendSlotStatusData();
+}
+
+XLONG CServerTableBase::SendReserveSlot(XLONG seat, XULONG user) {
+  CPlayerConnection* c = Seat(seat);
+  if (!c) return 0;
+  const XLONG answer = c->ReserveConnection(user);
+  if (!SendLongs(slotAllocNode, "SendReserveSlot", "slotAllocNode", "ReserveSlotAnswer",
+                 {{"Slot", seat}, {"Id", static_cast<XLONG>(user)}, {"Answer", answer}}))
+    return 0;
+  return SendMoneyData(seat, 0) && SendThinkBubbles(0) && SendIconData(seat, 0) &&
+         SendSlotStatusData();
+}
+
+XLONG CServerTableBase::SendDeallocateSlot(XLONG seat, XULONG user) {
+  if (!IsSeat(seat)) return 0;
+  DeallocateSlot(seat);
+  ZeroPlayer(seat);
+  if (user == tableOwner && !IsUserSeated(user)) {
+    // The owner is gone: the request waiting for him is refused, a seated user takes over.
+    if (pendingRequest) SendRequestAnswerToManager(pendingRequest, 0);
+    XULONG next = 0;
+    if (FirstSeatedUser(next)) SetTableOwner(next);
+  }
+  if (!SendLongs(slotAllocNode, "SendDeallocateSlot", "slotAllocNode", "DeallocateSlot",
+                 {{"Slot", seat}, {"Id", static_cast<XLONG>(user)}}))
+    return 0;
+  return SendSlotStatusData();
+}
+
+bool CServerTableBase::BeginExit(XULONG user) {
+  for (XLONG i = 0; i < numExiting; i++)
+    if (exiting[i] == user) return false;
+  if (numExiting < MAX_EXITING) exiting[numExiting++] = user;
+  return true;
+}
+
+void CServerTableBase::EndExit(XULONG user) {
+  for (XLONG i = 0; i < numExiting; i++) {
+    if (exiting[i] != user) continue;
+    exiting[i] = exiting[--numExiting];
+    return;
+  }
+}
+
+XLONG CServerTableBase::SendExitSignal(XULONG user) {
+  // Crashing a user who still plays leads back here: he leaves once.
+  if (!BeginExit(user)) return 1;
+  XLONG ok = SendLongs(slotAllocNode, "SendExitSignal", "slotAllocNode", "Exit",
+                       {{"Id", static_cast<XLONG>(user)}});
+  if (ok) {
+    XLONG result = 0;
+    if (!db->SetUserTable(user, 1, result) || !result)
+      DrainDbErrors("CServerTableBase::SendExitSignal: db call returned error:%s");
+    // Storing the table for a reconnect comes with the reconnect store; the seats go now.
+    if (storeAndRelease)
+      for (XLONG i = 0; i < numConnections; i++)
+        if (playerConnections[i]->userId == user) SendDeallocateSlot(i, user);
+    if (IsPlayerPlaying(user)) CrashUser(user);
+    ok = SendSlotStatusData();
+  }
+  EndExit(user);
+  return ok;
+}
+
+XLONG CServerTableBase::UserLeaves(XULONG user) {
+  if (!SendExitSignal(user)) return 0;
+  XLONG ok = 1;
+  for (XLONG i = 0; i < numConnections; i++)
+    if (playerConnections[i]->userId == user && !SendDeallocateSlot(i, user)) ok = 0;
+  return ok;
+}
+
+XLONG CServerTableBase::PlayerTimeOut(XLONG seat) {
+  CPlayerConnection* c = Seat(seat);
+  if (!c) return 0;
+  const XULONG user = c->userId;
+  if (!SendDeallocateSlot(seat, user))
+    return xErrorf("CServerTableBase::PlayerTimeOut: SendDeallocateSlot failed for player: %ld "
+                   "slot: %ld",
+                   static_cast<long>(user), static_cast<long>(seat));
+  return 1;
+}
+
+XLONG CServerTableBase::CrashUser(XULONG user) {
+  // The manager hears "UserCrashed" once its link exists.
+  return RemoveCrashedUser(user);
+}
+
+XLONG CServerTableBase::RemoveCrashedUser(XULONG user) {
+  if (IsUserSeated(user)) {
+    // Storing his game for a reconnect comes with the reconnect store.
+    for (XLONG i = 0; i < numConnections; i++)
+      if (playerConnections[i]->userId == user) SendDeallocateSlot(i, user);
+  }
+  return SendExitSignal(user);
+}
+
+XLONG CServerTableBase::IsUserSeated(XULONG user) {
+  if (!user) return 0;
+  for (XLONG i = 0; i < numConnections; i++) {
+    const CPlayerConnection* c = playerConnections[i];
+    if (c->userId == user && !c->IsReserved()) return 1;
+  }
+  return 0;
+}
+
+XLONG CServerTableBase::FirstSeatedUser(XULONG& user) {
+  for (XLONG i = 0; i < numConnections; i++) {
+    const CPlayerConnection* c = playerConnections[i];
+    if (c->IsTaken() && !c->IsReserved()) {
+      user = c->userId;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Seat status ----
+
+XLONG CServerTableBase::SendSlotStatusData() {
+  static const char kText[] = "CServerTableBase::SendSlotStatusData: slotStatusNode send failed";
+  if (!slotStatusNode->SendInit()) return xErrorTxt(kText);
+  CKCBL& doc = slotStatusNode->SendDocument();
+  XLONG ok = doc.NewItem("SlotAllocStatus", KEND);
+  for (XLONG i = 0; ok && i < numConnections; i++)
+    ok = doc.NewItem("SlotStatus", KLONG, playerConnections[i]->GetSlotStatus(), KEND);
+  if (!slotStatusNode->SendKCBLPacket() || !ok) return xErrorTxt(kText);
+  return SendJoinTableData();
+}
+
+XLONG CServerTableBase::SendJoinTableData() {
+  static const char kText[] = "CServerTableBase::SendJoinTableData: jointable node send failed";
+  if (!joinTableNode->SendInit()) return xErrorTxt(kText);
+  CKCBL& doc = joinTableNode->SendDocument();
+  XLONG ok = doc.NewItem("Stat", KEND);
+  for (XLONG i = 0; ok && i < numConnections; i++) {
+    const CPlayerConnection* c = playerConnections[i];
+    if (!c->IsTaken()) {
+      ok = doc.NewItem("S", KLONG, 0, KLONG, 0, KEND);
+      continue;
+    }
+    // A kept seat names the user it is kept for; only a seat in use shows the second seat.
+    const XLONG base = picIndexes[i] * 256 + iconFlags[i] + 1;
+    if (c->IsReserved())
+      ok = doc.NewItem("S", KLONG, base, KLONG, c->reservedFor, KEND);
+    else
+      ok = doc.NewItem("S", KLONG, base + (c->secondSeat ? ICON_SECOND_SEAT : 0), KLONG, 0, KEND);
+    if (!ok) break;
+    if (c->name[0]) {
+      ok = doc.NewItem("N", KSTRING, c->name, KEND);
+    } else {
+      xErrorTxt("CServerTableBase::SendJoinTableData: Unable to get name for a player");
+      ok = doc.NewItem("N", KSTRING, "Error", KEND);
+    }
+  }
+  if (!joinTableNode->SendKCBLPacket() || !ok) return xErrorTxt(kText);
+  return 1;
+}
+
+XLONG CServerTableBase::SendJoinTableTrig(XLONG kind) {
+  static const char* const kTriggers[] = {"Created", "Deleted", "Trig"};
+  if (kind < 0 || kind > 2) return 0;
+  if (!joinTableNode->SendInit()) return 0;
+  const XLONG ok = joinTableNode->SendDocument().NewItem(kTriggers[kind], KEND);
+  return joinTableNode->SendKCBLPacket() && ok;
+}
+
+// ---- Owner and join requests ----
+
+XLONG CServerTableBase::SetTableOwner(XULONG user) {
+  tableOwner = user;
+  if (!processLinkInUse) return 1;
+  XLONG result = 0;
+  if (!db->SetTableOwner(tableId, user, result) || !result) {
+    DrainDbErrors("CServerTableBase::SetTableOwner: db call returned error:%s");
+    return 0;
+  }
+  return 1;
+}
+
+XLONG CServerTableBase::SendRequestAnswerToManager(XULONG, XLONG) {
+  // The answer goes to the manager ("RequestAnswer", id, "1"/"0") once its link exists.
+  pendingRequest = 0;
+  return 1;
+}
+
+XLONG CServerTableBase::SendRequestToClient(XULONG user, const char* name, const char* reason) {
+  if (NumQueuedRequests() >= MAX_QUEUED_REQUESTS) {
+    xErrorTxt("CServerTableBase::SendRequestToClient: Too many requests waiting");
+    return SendRequestAnswerToManager(user, 0);
+  }
+  SJoinRequest* request = TableNew<SJoinRequest>();
+  if (request) request->userId = user;
+  if (!request || !requestQueue || !requestQueue->InsertLast(request)) {
+    delete request;
+    return xErrorTxt("CServerTableBase::SendRequestToClient: No memory for request!");
+  }
+  xStrncpy(request->name, name ? name : "", SJoinRequest::NAME_LENGTH);
+  xStrncpy(request->reason, reason ? reason : "", SJoinRequest::REASON_LENGTH);
+  return 1;
+}
+
+XLONG CServerTableBase::PollRequestQueue() {
+  if (!requestQueue || pendingRequest || !requestQueue->First()) return 1;
+  SJoinRequest* request = static_cast<SJoinRequest*>(requestQueue->Get());
+  requestQueue->Delete(1);
+  XLONG ok = 1;
+  if (!IsUserSeated(tableOwner)) {
+    xErrorTxt("Bouncing request since table owner is not available!");
+    ok = SendRequestAnswerToManager(request->userId, 0);
+  } else {
+    CKCBL& doc = slotAllocNode->SendDocument();
+    ok = slotAllocNode->SendInit() &&
+         SendEnterPrivatePlayerData(&doc, "JoinRequest", tableOwner, 0) &&
+         doc.NewItem("RequestId", KLONG, request->userId, KEND) &&
+         doc.NewItem("Name", KSTRING, request->name, KEND) &&
+         doc.NewItem("Reason", KSTRING, request->reason, KEND) && SendExitPlayerData(&doc);
+    ok = slotAllocNode->SendKCBLPacket() && ok;
+    if (ok) pendingRequest = request->userId;
+  }
+  delete request;
+  return ok;
+}

@@ -1,0 +1,312 @@
+#include "std/table/testing/table_harness.h"
+
+#include <cstring>
+
+#include "corvex/platform/clock.h"
+
+// ---- Database ----
+
+XULONG TestAddUser(CDBConnBase& db, const char* name, XDOUBLE cash, XULONG picture,
+                   XULONG flags) {
+  obdbUser u{};
+  strncpy(u.userName, name, sizeof(u.userName) - 1);
+  strncpy(u.password, "secret", sizeof(u.password) - 1);
+  strncpy(u.nickName, name, sizeof(u.nickName) - 1);
+  u.picture = picture;
+  u.numberK = flags;
+  XULONG number = 0;
+  XLONG result = 0;
+  if (!db.CreateUser(&u, number, nullptr, nullptr, result) || !result) return 0;
+  if (!db.SetUserCash(u.id, cash, result) || !result) return 0;
+  return u.id;
+}
+
+// ---- Chance ----
+
+XULONG CScriptedRandom::Rand(XULONG n) {
+  asked.push_back(n);
+  if (n == 0) return 0;
+  const XULONG value = next < script.size() ? script[next] : 0;
+  next++;
+  return value % n;
+}
+
+// ---- The null game ----
+
+CNullServerGame::CNullServerGame(const char* gameCode, XLONG seatCount)
+    : code(gameCode), seats(seatCount) {
+  bets.assign(static_cast<size_t>(seatCount), 0.0);
+}
+
+CDBConnBase* CNullServerGame::CreateDatabase() {
+  return makeDatabase ? makeDatabase() : CServerTableBase::CreateDatabase();
+}
+
+XLONG CNullServerGame::CreatePlayerGame(XLONG, XULONG) {
+  return failCreatePlayer ? xErrorTxt("CNullServerGame::CreatePlayerGame: refused") : 1;
+}
+
+XLONG CNullServerGame::DeletePlayerGame(XLONG seat) {
+  if (seat >= 0 && seat < seats) bets[static_cast<size_t>(seat)] = 0.0;
+  return 1;
+}
+
+XLONG CNullServerGame::ZeroPlayer(XLONG seat) {
+  CPlayerConnection* c = Seat(seat);
+  if (!c) return 0;
+  c->playing = c->IsTaken() && !c->IsReserved() ? 1 : 0;
+  c->betFlag = 0;
+  bets[static_cast<size_t>(seat)] = 0.0;
+  return 1;
+}
+
+XLONG CNullServerGame::ZeroTable() {
+  for (XLONG i = 0; i < seats; i++) ZeroPlayer(i);
+  return 1;
+}
+
+XLONG CNullServerGame::ServerInit() {
+  serverInits++;
+  return failServerInit ? 0 : 1;
+}
+
+XLONG CNullServerGame::ServerExit() {
+  serverExits++;
+  return 1;
+}
+
+XLONG CNullServerGame::CheckIncomingBetData() {
+  XLONG seat = -1;
+  XULONG user = 0;
+  if (!RecvEnterPrivatePlayerData(GetTableNode(), seat, user, "NullBet")) return 0;
+  if (seat < 0) return 1;
+  XDOUBLE amount = 0.0;
+  GetTableNode()->RecvDocument().GetItem("Bet", KDOUBLE, &amount, KEND);
+  RecvExitPlayerData(GetTableNode());
+  bets[static_cast<size_t>(seat)] = amount;
+  return SetBetFlag(seat, 1);
+}
+
+XLONG CNullServerGame::GameHandler() {
+  gameRounds++;
+  CDBConnBase* database = GetDatabase();
+  for (XLONG i = 0; i < seats; i++) {
+    CPlayerConnection* c = Seat(i);
+    if (!c->IsTaken() || !c->betFlag) continue;
+    const XDOUBLE net = results.count(c->userId) ? results[c->userId] : 0.0;
+    XLONG result = 0;
+    if (net > 0)
+      database->IncUserCash(c->userId, net, 0, result);
+    else if (net < 0)
+      database->DecUserCash(c->userId, -net, 0, result);
+    booked.emplace_back(c->userId, net);
+  }
+  return StartNewRound();
+}
+
+XLONG CNullServerGame::SendTableInfo() {
+  CCommNode* node = GetTableNode();
+  if (!node->SendInit()) return 0;
+  const XLONG ok = node->SendDocument().NewItem("NullTableInfo", KEND);
+  return node->SendKCBLPacket() && ok;
+}
+
+XLONG CNullServerGame::SendGameSpecData() {
+  return GetPlayerNode()->SendDocument().NewItem("NullSpec", KLONG, seats, KEND);
+}
+
+XDOUBLE CNullServerGame::GetPendingCash(XULONG userId) {
+  return pendingCash ? pendingCash(userId) : 0.0;
+}
+
+XLONG CNullServerGame::RemoveCrashedUser(XULONG userId) {
+  crashed.push_back(userId);
+  return CServerTableBase::RemoveCrashedUser(userId);
+}
+
+XLONG CNullServerGame::IsPlayerPlaying(XULONG userId) {
+  return isPlaying ? isPlaying(userId) : 0;
+}
+
+// ---- Scripted clients ----
+
+CScriptedClient::CScriptedClient(const char* gameCode, XULONG table, XULONG id,
+                                 CTestSenders* map)
+    : code(gameCode), tableId(table), user(id), senders(map) {
+  static const char* const kSuffixes[NUM_NODES] = {
+      ":playerNode", "", ":slotStatusNode", ":slotAllocNode", "", ":joinTableNode"};
+  for (int i = 0; i < NUM_NODES; i++) {
+    nodes[i] = std::make_unique<CCommNode>();
+    CCommNode& n = *nodes[i];
+    n.SetId(i == RECONNECT ? user : 0);
+    n.SetName(code.c_str(), kSuffixes[i], tableId, 0, 0);
+    n.SetObjName(code.c_str(), "Client");
+    n.InitCommNode(CNODE_CLIENT);
+    if (senders) senders->Add(&n, user);
+  }
+}
+
+CScriptedClient::~CScriptedClient() {
+  for (auto& n : nodes)
+    if (senders) senders->Remove(n.get());
+  if (timeDiff && senders) senders->Remove(timeDiff.get());
+}
+
+XLONG CScriptedClient::SendIdRequest(const char* request, XLONG claim) {
+  CCommNode& n = Node(SLOT_ALLOC);
+  if (!n.SendInit()) return 0;
+  CKCBL& doc = n.SendDocument();
+  const XLONG ok = doc.NewItem(request, KEND) && doc.NewItem("Id", KLONG, Claimed(claim), KEND);
+  return n.SendKCBLPacket() && ok;
+}
+
+XLONG CScriptedClient::RequestReconnect(XLONG claim) {
+  return SendIdRequest("RequestReconnect", claim);
+}
+
+XLONG CScriptedClient::RequestTimeDiff(XLONG claim) {
+  return SendIdRequest("RequestTimeDiff", claim);
+}
+
+XLONG CScriptedClient::SeatRequest(const char* request, XLONG seat, XLONG claim, bool withSlot) {
+  CCommNode& n = Node(SLOT_ALLOC);
+  if (!n.SendInit()) return 0;
+  CKCBL& doc = n.SendDocument();
+  XLONG ok = CTableBase::SendEnterPrivatePlayerData(&doc, request, Claimed(claim), seat);
+  if (ok && withSlot) ok = doc.NewItem("Slot", KLONG, seat, KEND);
+  ok = ok && CTableBase::SendExitPlayerData(&doc);
+  return n.SendKCBLPacket() && ok;
+}
+
+XLONG CScriptedClient::AllocateSlot(XLONG seat, XLONG claim) {
+  return SeatRequest("AllocateSlot", seat, claim, true);
+}
+
+XLONG CScriptedClient::ReserveSlot(XLONG seat, XLONG claim) {
+  return SeatRequest("ReserveSlot", seat, claim, true);
+}
+
+XLONG CScriptedClient::DeAllocateSlot(XLONG seat, XLONG claim) {
+  return SeatRequest("DeAllocateSlot", seat, claim, true);
+}
+
+XLONG CScriptedClient::RequestAnswer(XLONG requestId, XLONG answer) {
+  CCommNode& n = Node(SLOT_ALLOC);
+  if (!n.SendInit()) return 0;
+  const XLONG ok = n.SendDocument().NewItem("RequestAnswer", KLONG, requestId, KLONG, answer, KEND);
+  return n.SendKCBLPacket() && ok;
+}
+
+XLONG CScriptedClient::Bet(XLONG seat, XDOUBLE amount, XLONG claim) {
+  CCommNode& n = Node(TABLE);
+  if (!n.SendInit()) return 0;
+  CKCBL& doc = n.SendDocument();
+  const XLONG ok = CTableBase::SendEnterPrivatePlayerData(&doc, "NullBet", Claimed(claim), seat) &&
+                   doc.NewItem("Bet", KDOUBLE, amount, KEND) &&
+                   CTableBase::SendExitPlayerData(&doc);
+  return n.SendKCBLPacket() && ok;
+}
+
+XLONG CScriptedClient::AskStat() {
+  CCommNode& n = Node(JOIN_TABLE);
+  if (!n.SendInit()) return 0;
+  const XLONG ok = n.SendDocument().NewItem("ReqStat", KEND);
+  return n.SendKCBLPacket() && ok;
+}
+
+XLONG CScriptedClient::SendText(TNode which, const std::string& text) {
+  return SendBytes(which, text.data(), static_cast<XULONG>(text.size()));
+}
+
+XLONG CScriptedClient::SendBytes(TNode which, const void* data, XULONG size) {
+  CCommNode& n = Node(which);
+  return n.SendInit() && n.SendPacket(data, size);
+}
+
+XLONG CScriptedClient::StartTimeDiff() {
+  timeDiff = std::make_unique<CTimeDiffClient>();
+  timeDiff->SetId(user);
+  timeDiff->SetName(code.c_str(), ":timeDiff", tableId, 0, 0);
+  timeDiff->SetObjName(code.c_str(), "Client");
+  if (senders) senders->Add(timeDiff.get(), user);
+  return timeDiff->Init(0);
+}
+
+void CScriptedClient::Poll() {
+  for (int i = 0; i < NUM_NODES; i++) {
+    CCommNode& n = *nodes[i];
+    XUBYTE* data = nullptr;
+    XULONG size = 0;
+    while (n.NumRecvQuePackets() > 0 && n.RecvPacket(data, size)) {
+      received.push_back({static_cast<TNode>(i), std::string(reinterpret_cast<char*>(data), size)});
+      delete[] data;
+      n.RecvFree();
+    }
+  }
+  if (timeDiff && !timeDiff->IsClientDone()) timeDiff->Handler();
+}
+
+std::vector<std::string> CScriptedClient::With(TNode node, const char* keyword) const {
+  std::vector<std::string> texts;
+  for (const SMessage& m : received) {
+    if (m.node != node) continue;
+    CKCBL doc;
+    if (!doc.Import(m.text.data(), static_cast<XLONG>(m.text.size()))) continue;
+    // Searched through sub-chunks too: private data sits inside "PlNode".
+    bool found = false;
+    doc.MainChunk();
+    for (XLONG more = doc.FirstItem(); more && !found; more = doc.NextItem(1) || doc.ItemExists())
+      found = doc.GetKeyword() && xStricmp(doc.GetKeyword(), keyword) == 0;
+    if (found) texts.push_back(m.text);
+  }
+  return texts;
+}
+
+bool TestReadLong(const std::string& text, const char* keyword, const char* item, XLONG index,
+                  XLONG& value) {
+  CKCBL doc;
+  if (!doc.Import(text.data(), static_cast<XLONG>(text.size()))) return false;
+  doc.MainChunk();
+  for (XLONG more = doc.FirstItem(); more; more = doc.NextItem(1) || doc.ItemExists()) {
+    if (!doc.GetKeyword() || xStricmp(doc.GetKeyword(), keyword) != 0) continue;
+    if (item) {
+      for (;;) {
+        if (!doc.NextItem(1) && !doc.ItemExists()) return false;
+        if (doc.GetKeyword() && xStricmp(doc.GetKeyword(), item) == 0) break;
+      }
+    }
+    return doc.GetLong(index, &value) != 0;
+  }
+  return false;
+}
+
+XLONG CScriptedClient::LastLong(TNode node, const char* keyword, const char* item, XLONG index,
+                                XLONG fallback) const {
+  const std::vector<std::string> texts = With(node, keyword);
+  XLONG value = fallback;
+  if (texts.empty() || !TestReadLong(texts.back(), keyword, item, index, value)) return fallback;
+  return value;
+}
+
+// ---- Turns ----
+
+void CTurnDriver::PollClients() {
+  for (CScriptedClient* c : clients) c->Poll();
+}
+
+XLONG CTurnDriver::Turn() {
+  if (stepMs) xTestAdvanceClock(stepMs);
+  xHandler();
+  lastResult = server.ServerHandler();
+  PollClients();
+  turns++;
+  return lastResult;
+}
+
+bool CTurnDriver::RunUntil(const std::function<bool()>& done, XLONG maxTurns) {
+  for (XLONG i = 0; i < maxTurns; i++) {
+    if (done()) return true;
+    if (!Turn()) return done();
+  }
+  return done();
+}
