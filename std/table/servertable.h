@@ -205,8 +205,6 @@ private:
   void FreeTimeDiffServers();
   void FreeRequests();
   void DrainNode(CCommNode* node);
-  bool BeginExit(XULONG userId);
-  void EndExit(XULONG userId);
 
   XLONG processLinkInUse = 0;
   XLONG managerArgument = 0;
@@ -240,9 +238,17 @@ private:
   CCryptTableRandom cryptRandom;
   CTableRandom* random = &seededRandom;
   XLONG randomGiven = 0;
-  // Users whose exit is under way: a nested exit of the same user returns at once.
-  static constexpr XLONG MAX_EXITING = 16;
-  XULONG exiting[MAX_EXITING] = {};
-  XLONG numExiting = 0;
+  // Users for whom an operation is under way; leaving and crashing lead into each other, and
+  // a nested call for the same user returns at once.
+  struct SUserMarks {
+    static constexpr XLONG CAPACITY = 16;
+    XULONG users[CAPACITY] = {};
+    XLONG count = 0;
+    // False when the user is marked already.
+    bool Begin(XULONG user);
+    void End(XULONG user);
+  };
+  SUserMarks exiting;
+  SUserMarks crashing;
   XLONG started = 0;
 };

@@ -65,24 +65,24 @@ XLONG CServerTableBase::SendDeallocateSlot(XLONG seat, XULONG user) {
   return SendSlotStatusData();
 }
 
-bool CServerTableBase::BeginExit(XULONG user) {
-  for (XLONG i = 0; i < numExiting; i++)
-    if (exiting[i] == user) return false;
-  if (numExiting < MAX_EXITING) exiting[numExiting++] = user;
+bool CServerTableBase::SUserMarks::Begin(XULONG user) {
+  for (XLONG i = 0; i < count; i++)
+    if (users[i] == user) return false;
+  if (count < CAPACITY) users[count++] = user;
   return true;
 }
 
-void CServerTableBase::EndExit(XULONG user) {
-  for (XLONG i = 0; i < numExiting; i++) {
-    if (exiting[i] != user) continue;
-    exiting[i] = exiting[--numExiting];
+void CServerTableBase::SUserMarks::End(XULONG user) {
+  for (XLONG i = 0; i < count; i++) {
+    if (users[i] != user) continue;
+    users[i] = users[--count];
     return;
   }
 }
 
 XLONG CServerTableBase::SendExitSignal(XULONG user) {
   // Crashing a user who still plays leads back here: he leaves once.
-  if (!BeginExit(user)) return 1;
+  if (!exiting.Begin(user)) return 1;
   XLONG ok = SendLongs(slotAllocNode, "SendExitSignal", "slotAllocNode", "Exit",
                        {{"Id", static_cast<XLONG>(user)}});
   if (ok) {
@@ -96,7 +96,7 @@ XLONG CServerTableBase::SendExitSignal(XULONG user) {
     if (IsPlayerPlaying(user)) CrashUser(user);
     ok = SendSlotStatusData();
   }
-  EndExit(user);
+  exiting.End(user);
   return ok;
 }
 
@@ -120,8 +120,12 @@ XLONG CServerTableBase::PlayerTimeOut(XLONG seat) {
 }
 
 XLONG CServerTableBase::CrashUser(XULONG user) {
+  // His exit asks whether he still plays, which crashes him again: once is enough.
+  if (!crashing.Begin(user)) return 1;
   // The manager hears "UserCrashed" once its link exists.
-  return RemoveCrashedUser(user);
+  const XLONG ok = RemoveCrashedUser(user);
+  crashing.End(user);
+  return ok;
 }
 
 XLONG CServerTableBase::RemoveCrashedUser(XULONG user) {
@@ -178,11 +182,12 @@ XLONG CServerTableBase::SendJoinTableData() {
       continue;
     }
     // A kept seat names the user it is kept for; only a seat in use shows the second seat.
-    const XLONG base = picIndexes[i] * 256 + iconFlags[i] + 1;
-    if (c->IsReserved())
-      ok = doc.NewItem("S", KLONG, base, KLONG, c->reservedFor, KEND);
-    else
-      ok = doc.NewItem("S", KLONG, base + (c->secondSeat ? ICON_SECOND_SEAT : 0), KLONG, 0, KEND);
+    // Unsigned: a picture number from the database may be anything.
+    XULONG flags = static_cast<XULONG>(iconFlags[i]);
+    if (c->secondSeat && !c->IsReserved()) flags |= ICON_SECOND_SEAT;
+    const XULONG packed = static_cast<XULONG>(picIndexes[i]) * 256u + flags + 1u;
+    ok = doc.NewItem("S", KLONG, static_cast<XLONG>(packed), KLONG,
+                     c->IsReserved() ? static_cast<XLONG>(c->reservedFor) : 0, KEND);
     if (!ok) break;
     if (c->name[0]) {
       ok = doc.NewItem("N", KSTRING, c->name, KEND);

@@ -320,6 +320,15 @@ TEST_F(RequestsTest, LeavingWhilePlayingCrashesOnce) {
   EXPECT_EQ(table->crashed, std::vector<XULONG>{ann});
   EXPECT_EQ(a.Count(C::SLOT_ALLOC, "Exit"), 1u);
   EXPECT_EQ(table->Seat(2)->userId, 0u);
+  // A crash that begins as one (a seat request without "Slot") also happens once.
+  a.AllocateSlot(1);
+  Turn();
+  a.Forget();
+  a.SeatRequest("DeAllocateSlot", 1, C::OWN, false);
+  Turn();
+  EXPECT_EQ(table->crashed, (std::vector<XULONG>{ann, ann}));
+  EXPECT_EQ(a.Count(C::SLOT_ALLOC, "Exit"), 1u);
+  EXPECT_EQ(table->Seat(1)->userId, 0u);
 }
 
 // A database stand-in: GetUserInfo or Connect fail when told to.

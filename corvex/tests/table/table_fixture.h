@@ -64,8 +64,12 @@ protected:
     return *clients.back();
   }
 
-  // Ends the table and its clients; the users stay.
+  // Ends the table and its clients; the users stay. What the clients sent seeds the fuzz target.
   void EndTable() {
+    std::vector<const CScriptedClient*> sending;
+    for (const auto& c : clients) sending.push_back(c.get());
+    const std::string seed = TableFuzzSeed(sending);
+    if (!seed.empty()) CorvexFuzzSeed("table", seed);
     clients.clear();
     if (table && started) {
       EXPECT_EQ(table->ExitTable(), 1);

@@ -152,12 +152,26 @@ CScriptedClient::~CScriptedClient() {
   if (timeDiff && senders) senders->Remove(timeDiff.get());
 }
 
+XLONG CScriptedClient::SendDocument(TNode which, XLONG ok) {
+  CCommNode& n = Node(which);
+  CKCBL& doc = n.SendDocument();
+  XLONG length = 0;
+  std::string text;
+  if (doc.ExportSize(&length) && length >= 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    if (!doc.Export(text.data(), length + 1, &length, 0)) length = 0;
+    text.resize(static_cast<size_t>(length));
+  }
+  sent.push_back({which, text});
+  return n.SendKCBLPacket() && ok;
+}
+
 XLONG CScriptedClient::SendIdRequest(const char* request, XLONG claim) {
   CCommNode& n = Node(SLOT_ALLOC);
   if (!n.SendInit()) return 0;
   CKCBL& doc = n.SendDocument();
   const XLONG ok = doc.NewItem(request, KEND) && doc.NewItem("Id", KLONG, Claimed(claim), KEND);
-  return n.SendKCBLPacket() && ok;
+  return SendDocument(SLOT_ALLOC, ok);
 }
 
 XLONG CScriptedClient::RequestReconnect(XLONG claim) {
@@ -175,7 +189,7 @@ XLONG CScriptedClient::SeatRequest(const char* request, XLONG seat, XLONG claim,
   XLONG ok = CTableBase::SendEnterPrivatePlayerData(&doc, request, Claimed(claim), seat);
   if (ok && withSlot) ok = doc.NewItem("Slot", KLONG, seat, KEND);
   ok = ok && CTableBase::SendExitPlayerData(&doc);
-  return n.SendKCBLPacket() && ok;
+  return SendDocument(SLOT_ALLOC, ok);
 }
 
 XLONG CScriptedClient::AllocateSlot(XLONG seat, XLONG claim) {
@@ -194,7 +208,7 @@ XLONG CScriptedClient::RequestAnswer(XLONG requestId, XLONG answer) {
   CCommNode& n = Node(SLOT_ALLOC);
   if (!n.SendInit()) return 0;
   const XLONG ok = n.SendDocument().NewItem("RequestAnswer", KLONG, requestId, KLONG, answer, KEND);
-  return n.SendKCBLPacket() && ok;
+  return SendDocument(SLOT_ALLOC, ok);
 }
 
 XLONG CScriptedClient::Bet(XLONG seat, XDOUBLE amount, XLONG claim) {
@@ -204,14 +218,14 @@ XLONG CScriptedClient::Bet(XLONG seat, XDOUBLE amount, XLONG claim) {
   const XLONG ok = CTableBase::SendEnterPrivatePlayerData(&doc, "NullBet", Claimed(claim), seat) &&
                    doc.NewItem("Bet", KDOUBLE, amount, KEND) &&
                    CTableBase::SendExitPlayerData(&doc);
-  return n.SendKCBLPacket() && ok;
+  return SendDocument(TABLE, ok);
 }
 
 XLONG CScriptedClient::AskStat() {
   CCommNode& n = Node(JOIN_TABLE);
   if (!n.SendInit()) return 0;
   const XLONG ok = n.SendDocument().NewItem("ReqStat", KEND);
-  return n.SendKCBLPacket() && ok;
+  return SendDocument(JOIN_TABLE, ok);
 }
 
 XLONG CScriptedClient::SendText(TNode which, const std::string& text) {
@@ -220,6 +234,7 @@ XLONG CScriptedClient::SendText(TNode which, const std::string& text) {
 
 XLONG CScriptedClient::SendBytes(TNode which, const void* data, XULONG size) {
   CCommNode& n = Node(which);
+  sent.push_back({which, std::string(static_cast<const char*>(data), size)});
   return n.SendInit() && n.SendPacket(data, size);
 }
 
@@ -286,6 +301,35 @@ XLONG CScriptedClient::LastLong(TNode node, const char* keyword, const char* ite
   XLONG value = fallback;
   if (texts.empty() || !TestReadLong(texts.back(), keyword, item, index, value)) return fallback;
   return value;
+}
+
+// ---- The fuzz target's input ----
+
+namespace {
+const CScriptedClient::TNode kFuzzNodes[4] = {CScriptedClient::SLOT_ALLOC, CScriptedClient::TABLE,
+                                              CScriptedClient::JOIN_TABLE,
+                                              CScriptedClient::PLAYER};
+}  // namespace
+
+CScriptedClient::TNode TableFuzzNode(XLONG node) { return kFuzzNodes[node & 3]; }
+
+std::string TableFuzzMessage(XLONG node, XLONG sender, XLONG steps, const std::string& text) {
+  const size_t length = text.size() > 0xFFFF ? 0xFFFF : text.size();
+  std::string m;
+  m += static_cast<char>((node & 3) | ((sender & 3) << 2));
+  m += static_cast<char>(steps & 0xFF);
+  m += static_cast<char>(length & 0xFF);
+  m += static_cast<char>(length >> 8);
+  return m + text.substr(0, length);
+}
+
+std::string TableFuzzSeed(const std::vector<const CScriptedClient*>& clients) {
+  std::string seed;
+  for (size_t i = 0; i < clients.size() && i < 2; i++)
+    for (const CScriptedClient::SMessage& m : clients[i]->sent)
+      for (XLONG n = 0; n < 4; n++)
+        if (kFuzzNodes[n] == m.node) seed += TableFuzzMessage(n, static_cast<XLONG>(i), 1, m.text);
+  return seed;
 }
 
 // ---- Turns ----

@@ -145,6 +145,8 @@ public:
   void Poll();
 
   std::vector<SMessage> received;
+  // Every message this client sent, in order.
+  std::vector<SMessage> sent;
   // Messages of `node` holding an item `keyword`, oldest first.
   std::vector<std::string> With(TNode node, const char* keyword) const;
   size_t Count(TNode node, const char* keyword) const { return With(node, keyword).size(); }
@@ -157,6 +159,9 @@ public:
 private:
   XLONG Claimed(XLONG claim) const { return claim == OWN ? static_cast<XLONG>(user) : claim; }
   XLONG SendIdRequest(const char* request, XLONG claim);
+  // Sends the node's send document (begun by the caller) and records it; `ok` says whether it
+  // was built whole.
+  XLONG SendDocument(TNode which, XLONG ok);
 
   std::string code;
   XULONG tableId;
@@ -170,6 +175,18 @@ private:
 // item `keyword` (or of `keyword` itself when `item` is null).
 bool TestReadLong(const std::string& text, const char* keyword, const char* item, XLONG index,
                   XLONG& value);
+
+// ---- The fuzz target's input ----
+
+// One message of the table fuzz target: who sends it, on which node, after how much time.
+// The input is a row of these: a byte of node (bits 0-1: slot-alloc, table, join-table, player)
+// and sender (bits 2-3: first client, second client, a node nobody knows), a byte of clock steps
+// of 100 ms, two bytes of length (little-endian), then the text.
+std::string TableFuzzMessage(XLONG node, XLONG sender, XLONG steps, const std::string& text);
+// The node a fuzz message's node number names.
+CScriptedClient::TNode TableFuzzNode(XLONG node);
+// Every message the clients sent, as fuzz input (client 0 and 1 as the two senders).
+std::string TableFuzzSeed(const std::vector<const CScriptedClient*>& clients);
 
 // ---- Turns ----
 
