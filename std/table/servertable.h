@@ -7,8 +7,8 @@
 // CTableSenderMap; the user ids written inside messages are only checked against it.
 #include <initializer_list>
 
-#include "corvex/comm/timediff.h"
-#include "corvex/core/dbconn.h"
+#include "corvex/comm/timediff/timediff.h"
+#include "corvex/core/db/dbconn.h"
 #include "corvex/core/llist.h"
 #include "std/table/tablebase.h"
 #include "std/table/tablesources.h"

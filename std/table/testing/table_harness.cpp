@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "corvex/platform/clock.h"
 
 // ---- Database ----
 
