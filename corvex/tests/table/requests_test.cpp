@@ -396,3 +396,75 @@ TEST_F(RequestsTest, AFailingConnectKeepsThePasswordOutOfEveryText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Messages that do not read, or lack what they need, are dropped with a text; the table goes
+// on. A clock comparison a client spoils ends that comparison only.
+TEST_F(RequestsTest, HostileMessagesNeverEndTheTable) {
+  StartTable();
+  C& a = ClientOf(ann);
+  a.AllocateSlot(0);
+  Turn();
+  const std::string id = std::to_string(ann);
+  struct Case {
+    const char* what;
+    C::TNode node;
+    std::string text;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no Id", C::SLOT_ALLOC, "RequestReconnect\n",
+       "CServerTableBase::CheckForClientRequests: slotAllocNode GetItem id failed for "
+       "RequestReconnect"},
+      {"time without Id", C::SLOT_ALLOC, "RequestTimeDiff\nId = x\n",
+       "CServerTableBase::CheckForClientRequests: slotAllocNode GetItem id failed for "
+       "RequestTimeDiff"},
+      {"unreadable", C::SLOT_ALLOC, "AllocateSlot = \"open\n",
+       "CServerTableBase::CheckForClientRequests: an unreadable message was dropped"},
+      {"corrupt answer", C::SLOT_ALLOC, "RequestAnswer = x\n",
+       "CServerTableBase::CheckWantAlloc: RequestAnswer corrupt"},
+      {"corrupt chunk", C::SLOT_ALLOC, "{ = PrivatePlayerData, ReserveSlot, x, 0\n}\n",
+       "CServerTableBase::CheckWantAlloc: ReserveSlot corrupt"},
+      {"corrupt leave", C::SLOT_ALLOC, "{ = PrivatePlayerData, DeAllocateSlot\n}\n",
+       "CServerTableBase::CheckForClientRequests: DeAllocateSlot corrupt"},
+      {"unreadable bet", C::TABLE, "{ = PrivatePlayerData, NullBet, " + id + ", y\n}\n",
+       "CServerTableBase::ServerHandler: CheckIncomingBetData failed"},
+  };
+  driver->stepMs = 1000;
+  ASSERT_TRUE(driver->RunUntil([&] { return table->GetServerState() == CServerTableBase::STATE_BETS; }, 10));
+  driver->stepMs = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    a.SendText(k.node, k.text);
+    EXPECT_EQ(Turn(), 1);
+    if (k.node == C::SLOT_ALLOC) {
+      EXPECT_EQ(Turn(), 1);
+    }
+    EXPECT_EQ(LastError(), k.error);
+  }
+  EXPECT_EQ(table->Seat(0)->userId, ann);
+  EXPECT_TRUE(table->crashed.empty());
+
+  // A clock comparison answered with rubbish.
+  a.RequestTimeDiff();
+  Turn();
+  ASSERT_EQ(table->NumTimeDiffServers(), 1);
+  CCommNode spoiler;
+  spoiler.SetId(ann);
+  spoiler.SetName("MWHEEL", ":timeDiff", TABLE_ID, 0, 0);
+  ASSERT_EQ(spoiler.InitCommNode(CNODE_CLIENT), 1);
+  ASSERT_EQ(spoiler.SendInit(), 1);
+  ASSERT_EQ(spoiler.SendPacket("Nonsense = 1\n", 13), 1);
+  EXPECT_EQ(Turn(), 1);
+  EXPECT_EQ(LastError(), "CTimeDiffServer::Handler:FindItem (RequestTime):Function failed");
+  EXPECT_EQ(table->NumTimeDiffServers(), 0);
+  // A second request replaces the first rather than adding one.
+  a.RequestTimeDiff();
+  Turn();
+  a.RequestTimeDiff();
+  Turn();
+  EXPECT_EQ(table->NumTimeDiffServers(), 1);
+}
+
+}  // namespace
