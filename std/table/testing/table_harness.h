@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "corvex/testing.h"
 #include "std/table/servertable.h"
 
 // ---- Database ----
