@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string folder = FuzzStart("upserver") + ".d";
   if (mkdir(folder.c_str(), 0700) != 0 || chdir(folder.c_str()) != 0) abort();
   if (!CommBaseStartup()) abort();
+  // The comm lists go before the framework's state records do, as at a program's end.
+  atexit([] { CommBaseExit(); });
   db = new CDBConn;
   db->Init();
   obdbUser u{};
