@@ -32,6 +32,24 @@ function(corvex_add_tests label)
   endforeach()
 endfunction()
 
+# Every *_test.cpp of a folder (the calling one unless FOLDER names another) under `label`; a file
+# whose name ends in _long_test.cpp also carries the label `long`.
+# corvex_add_folder_tests(<label> [FOLDER <dir>] [LIBS <libs...>])
+function(corvex_add_folder_tests label)
+  cmake_parse_arguments(F "" "FOLDER" "LIBS" ${ARGN})
+  if(NOT F_FOLDER)
+    set(F_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${F_FOLDER}/*_test.cpp)
+  foreach(t ${tests})
+    if(t MATCHES "_long_test\\.cpp$")
+      corvex_add_tests(${label} SOURCES ${t} LIBS ${F_LIBS} LABELS long)
+    else()
+      corvex_add_tests(${label} SOURCES ${t} LIBS ${F_LIBS})
+    endif()
+  endforeach()
+endfunction()
+
 # A test program that needs a real X display: xvfb-run starts a private Xvfb for each screen
 # given (WxHxD, e.g. 1024x768x24) and runs the whole program on it as the CTest test
 # <label>_<name>.<WxHxD>. The program sees SDL_VIDEODRIVER=x11, DISPLAY set by xvfb-run and
