@@ -27,6 +27,11 @@ public:
     if (initialised) {
       glb->activeScreen = nullptr;
       xExit();
+    } else if (sglb->winMsgList) {
+      // Listeners registered without the library's start (a mixer, say) leave their list behind.
+      sglb->winMsgList->KillAllData();
+      delete sglb->winMsgList;
+      sglb->winMsgList = nullptr;
     }
     xFreeGlobals();
     delete sglb;
