@@ -26,7 +26,7 @@ XLONG xPlatformDbSize(XLONG handle, XULONGLONG* size);
 XLONG xPlatformDbTruncate(XLONG handle, XULONGLONG size);
 
 // Appends `count` bytes to `name`, created 0600 when missing; 1 or 0.
-XLONG xPlatformAppendPrivate(const char* name, const char* text, size_t count);
+CORVEX_API XLONG xPlatformAppendPrivate(const char* name, const char* text, size_t count);
 
 // Ends the process at once, as a kill would: no cleanup, no flush, no exit handlers.
 [[noreturn]] void xPlatformDieNow();

@@ -10,8 +10,11 @@
 #include "corvex/comm/timediff/timediff.h"
 #include "corvex/core/db/dbconn.h"
 #include "corvex/core/llist.h"
+#include "std/table/processclient.h"
+#include "std/table/servercreatetable.h"
 #include "std/table/tablebase.h"
 #include "std/table/tablesources.h"
+#include "std/table/varstore.h"
 
 // One table-node packet as it was sent, for the replay to a joining client.
 struct SLoggedPacket {
@@ -92,9 +95,12 @@ public:
   // The game's and the deck's draw: 0 .. n - 1.
   XULONG Rand(XULONG n) { return random->Rand(n); }
   void SetDbCredentials(const char* name, const char* user, const char* password);
+  // The table-process manager's port on 127.0.0.1 (16350 unless set).
+  void SetManagerPort(XLONG port) { managerPort = port; }
+  CProcessClient* GetProcessClient() const { return processClient; }
 
   // ---- Settings ----
-  void SetCreatorId(XULONG id) { creatorId = id; }
+  void SetCreatorId(XULONG id);
   XULONG GetCreatorId() const { return creatorId; }
   void SetBetTime(XLONG seconds);
   void SetMaxIdle(XLONG rounds) { maxIdle = rounds; }
@@ -105,12 +111,15 @@ public:
   XLONG GetBetFlag(XLONG seat);
   XLONG SetBetFlag(XLONG seat, XLONG flag);
   XLONG IsProcessLinkInUse() const { return processLinkInUse; }
+  XLONG IsCreatorAlive() const { return creatorAlive; }
   XLONG Delay(XLONG ms);
   XLONG GetServerState() const { return serverState; }
   XLONG GetMaxIdle() const { return maxIdle; }
   XLONG GetPicIndex(XLONG seat) { return IsSeat(seat) ? picIndexes[seat] : 0; }
   XLONG GetIconFlags(XLONG seat) { return IsSeat(seat) ? iconFlags[seat] : 0; }
   CDBConnBase* GetDatabase() const { return db; }
+  // The creation handshake; the game's ServerInit gives it its options parser.
+  CServerCreateTable* GetTableCreator() const { return tableCreator; }
 
   // ---- Round ----
   XLONG StartNewRound();
@@ -149,6 +158,8 @@ public:
   XLONG SendRequestToClient(XULONG userId, const char* name, const char* reason);
   XLONG NumQueuedRequests() const { return requestQueue ? requestQueue->GetNumNodes() : 0; }
   XLONG CrashUser(XULONG userId);
+  // Takes one packet of the table-process manager and acts on it.
+  XLONG HandleProcessManagerPackets();
   XLONG NumTimeDiffServers() const { return timeDiffServers.GetNumNodes(); }
 
   // ---- Packet log ----
@@ -156,6 +167,41 @@ public:
   void StopPacketLog() { packetLogOn = 0; }
   void ClearPacketLog();
   XLONG GetPacketLogCount() const { return packetLog.GetNumNodes(); }
+  // The logged message at `index`, in log order; null outside the log.
+  const SLoggedPacket* GetLoggedPacket(XLONG index);
+  // Keeps of every logged message only what `userId` may see on a reconnect.
+  XLONG FilterPacketLog(XULONG userId);
+  // Drops every message holding "Hello" and every message about `userId`.
+  XLONG PurgePlayerFromPacketLog(XULONG userId);
+
+  // ---- Variable store ----
+  XLONG InitVarStore(XULONG size);
+  XLONG SSPutLong(XLONG value) { return varStore.PutLong(value); }
+  XLONG SSPutDouble(XDOUBLE value) { return varStore.PutDouble(value); }
+  XLONG SSPutString(const char* text) { return varStore.PutString(text); }
+  XLONG SSGetLong(XLONG& value) { return varStore.GetLong(value); }
+  XLONG SSGetDouble(XDOUBLE& value) { return varStore.GetDouble(value); }
+  const char* SSGetString() { return varStore.GetString(); }
+  CVarStore& GetVarStore() { return varStore; }
+
+  // ---- Reconnect store ----
+  XLONG StoreServerData();
+  XLONG RestoreServerData();
+  XLONG RestorePlayerData();
+  XLONG SaveVarStore(XULONG userId);
+  XLONG LoadVarStore();
+  XLONG SaveReconnectLog(XULONG userId);
+  XLONG LoadAndFilterReconnectLog();
+  XLONG SavePendingCashAndTableId(XULONG userId);
+  XLONG DeleteRestore();
+  // Stores the user's game for a reconnect (when the table keeps them) and releases his seats.
+  XLONG StoreAndDeallocateUser(XULONG userId);
+  void SetReconnectStore(XLONG flag) { reconnectStore = flag; }
+  void SetStoreAndRelease(XLONG flag) { storeAndRelease = flag; }
+  XLONG GetRestorePhase() const { return restorePhase; }
+  // The table's second state word: stored and restored with the server state.
+  XLONG GetStateWord() const { return stateWord; }
+  void SetStateWord(XLONG word) { stateWord = word; }
 
 protected:
   // The database object Init connects; tests hand in a stand-in.
@@ -204,8 +250,29 @@ private:
                   std::initializer_list<SLongItem> items);
   void FreeTimeDiffServers();
   void FreeRequests();
+  // Enters (or leaves) the process's list of server tables that the send callback searches.
+  void RegisterServer(bool on);
+  // Copies each sent table-node message into the packet log while it is on.
+  static XLONG SendPacketCallback(CCommNode* node, void*& data, XULONG& size, XLONG& keep);
+  XLONG LogPacket(const void* data, XULONG size);
+  // The reconnect store of `userId`: seats, counters, the game's variables, the log, the stake.
+  XLONG StoreUser(XULONG userId);
+  // Deletes every stored record of `userId`: one stored game per user.
+  XLONG DeleteStoredGame(XULONG userId, const char* caller);
+  // Reads the seat sections of the store; `apply` puts them into the seats.
+  XLONG ReadSeatSections(bool apply);
+  // Restore phases of ServerHandler in reconnect mode; 0 ends the table.
+  XLONG StepRestore();
+  // State 0 while a creator is set: the creation handshake.
+  XLONG StepCreation();
+  // Sends the manager `command` with the data strings given; nothing without a link.
+  XLONG SendToManager(const char* command, std::initializer_list<const char*> strings);
+  // The replay to a joiner: the log as it stands, less other players' private chunks.
+  XLONG SendLogTo(CCommNode* node, XULONG userId);
   void DrainNode(CCommNode* node);
 
+  CProcessClient* processClient = nullptr;
+  XLONG managerPort = CProcessClient::DEFAULT_PORT;
   XLONG processLinkInUse = 0;
   XLONG managerArgument = 0;
   XLONG reconnectStore = 1;
@@ -224,10 +291,12 @@ private:
   XLONG releaseTime = 0;
   XLONG releaseDone = 0;
   XLONG delayFlag = 0;
-  CLList packetLog;  // SLoggedPacket*, owned; recording comes with the reconnect store
+  XLONG stateWord = 0;
+  CLList packetLog;  // SLoggedPacket*, owned
   XLONG packetLogOn = 0;
   CLList timeDiffServers;  // CTimeDiffServer*, owned
   XULONG creatorId = 0;
+  CServerCreateTable* tableCreator = nullptr;
   XULONG pendingRequest = 0;
   XULONG tableOwner = 0;
   XLONG maxIdle = 1;
@@ -251,4 +320,5 @@ private:
   SUserMarks exiting;
   SUserMarks crashing;
   XLONG started = 0;
+  CVarStore varStore;
 };

@@ -10,13 +10,19 @@
 #include "std/table/servertable.h"
 #include "std/table/tablealloc.h"
 
-CServerTableBase::CServerTableBase() { xSeedRandomizer(static_cast<XLONG>(xGetTime())); }
+CServerTableBase::CServerTableBase() {
+  xSeedRandomizer(static_cast<XLONG>(xGetTime()));
+  RegisterServer(true);
+}
 
 CServerTableBase::~CServerTableBase() {
+  RegisterServer(false);
   // Exit frees all of it; this covers a table destroyed without ExitTable.
   FreeRequests();
   FreeTimeDiffServers();
   ClearPacketLog();
+  delete tableCreator;
+  delete processClient;
   delete db;
   delete joinTableNode;
   delete[] thinkBubbles;
@@ -32,17 +38,29 @@ void CServerTableBase::SetDbCredentials(const char* name, const char* user, cons
   xStrncpy(dbPassword, password ? password : "", sizeof(dbPassword) - 1);
 }
 
-XLONG CServerTableBase::Init(XLONG processId, XLONG argument, XLONG) {
+XLONG CServerTableBase::Init(XLONG processId, XLONG argument, XLONG logFlag) {
   managerArgument = argument;
   if (processId != 0) {
-    // Hosted in a table process. The manager link itself is not built yet: its sends are
-    // skipped, but the table books and draws as a hosted one.
+    // Hosted in a table process: the manager's link, and chance from the system.
+    dprintf("Initializing processclient....");
+    processClient = TableNew<CProcessClient>();
+    if (!processClient)
+      return xErrorTxt("CServerTableBase::Init: Couldn't allocate memory for processclient");
+    processClient->SetPort(managerPort);
+    if (!processClient->Initialize(processId, CProcessClient::ID_TABLE_PROCESS, logFlag))
+      return xErrorTxt("CServerTableBase::Init: Processclient initialize failed!");
     processLinkInUse = 1;
     if (!randomGiven) random = &cryptRandom;
   }
   requestQueue = TableNew<CLList>();
   if (!requestQueue) return xErrorTxt("CServerTableBase::Init: No memory for request queue");
   tableNode->SetUseSessionIndex(1);
+  tableNode->SetPacketCallbackSend(&SendPacketCallback);
+  tableCreator = TableNew<CServerCreateTable>();
+  if (!tableCreator) return xErrorTxt("CServerTableBase::Init: No memory for table creator");
+  tableCreator->SetNode(slotAllocNode);
+  tableCreator->SetCreatorId(creatorId);
+  tableCreator->SetSenderMap(senderMap);
 
   const XLONG seats = GetNumSeats();
   thinkBubbles = TableNewArray<XLONG>(seats);
@@ -63,6 +81,9 @@ XLONG CServerTableBase::Init(XLONG processId, XLONG argument, XLONG) {
     return xErrorf("CServerTableBase::Init: Db couldn't connect (name: %s user: %s password: %s)",
                    dbName, dbUser, "xxxxx");
   }
+
+  if (reconnectMode && !LoadAndFilterReconnectLog())
+    return xErrorTxt("CServerTableBase::Init: Couldn't load and filter reconnect log");
 
   joinTableNode = TableNew<CCommNode>();
   if (!joinTableNode) return xErrorTxt("CServerTableBase::Init: No memory for jointable node");
@@ -100,12 +121,22 @@ XLONG CServerTableBase::Exit() {
   }
   delete[] logFileName;
   logFileName = nullptr;
+  if (tableCreator) tableCreator->FreeOptions();
+  delete tableCreator;
+  tableCreator = nullptr;
   FreeTimeDiffServers();
   ClearPacketLog();
+  varStore.Free();
   delete[] thinkBubbles;
   delete[] picIndexes;
   delete[] iconFlags;
   thinkBubbles = picIndexes = iconFlags = nullptr;
+  if (processClient) {
+    processClient->Ticker();
+    delete processClient;
+    processClient = nullptr;
+  }
+  processLinkInUse = 0;
   // The game's clean-up runs once, and only after its set-up was begun.
   if (!started) return 1;
   started = 0;
@@ -149,6 +180,11 @@ void CServerTableBase::DrainDbErrors(const char* format) {
 }
 
 // ---- Settings ----
+
+void CServerTableBase::SetCreatorId(XULONG id) {
+  creatorId = id;
+  if (tableCreator) tableCreator->SetCreatorId(id);
+}
 
 void CServerTableBase::SetBetTime(XLONG seconds) { betTime = seconds; }
 

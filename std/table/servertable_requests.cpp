@@ -2,6 +2,7 @@
 // owner's answers to join requests. Every request is taken from the user behind the packet's
 // source; the ids written inside must agree with him.
 #include <cinttypes>
+#include <cstdio>
 
 #include "corvex/core/error.h"
 #include "corvex/core/frameloop.h"
@@ -166,20 +167,21 @@ XLONG CServerTableBase::ServeReconnect(XULONG user) {
       CrashUser(user);
     }
   } else {
-    // The seats come back from the reconnect store once it exists; what stands is sent.
-    XLONG ok = SendPlayerNodeReconnectData(user) && extraNode->SendInit() &&
-               extraNode->SendDocument().NewItem("PlayerSeats", KEND);
-    for (XLONG i = 0; ok && i < numConnections; i++) {
-      const CPlayerConnection* c = playerConnections[i];
-      ok = extraNode->SendDocument().NewItem("S", KLONG, c->playing, KLONG, c->betFlag, KLONG,
-                                             c->secondSeat, KLONG, c->userId, KEND);
+    // The returning player's seats come back from the store, then what stands is sent to him.
+    XLONG ok = RestorePlayerData() && SendPlayerNodeReconnectData(user) && extraNode->SendInit();
+    if (ok) {
+      CKCBL& doc = extraNode->SendDocument();
+      ok = doc.NewItem("PlayerSeats", KEND);
+      for (XLONG i = 0; ok && i < numConnections; i++) {
+        const CPlayerConnection* c = playerConnections[i];
+        ok = doc.NewItem("S", KLONG, c->playing, KLONG, c->betFlag, KLONG, c->secondSeat, KLONG,
+                         c->userId, KEND);
+      }
+      ok = extraNode->SendKCBLPacket() && ok;
     }
-    if (!ok || !extraNode->SendKCBLPacket()) CrashUser(user);
+    if (!ok) CrashUser(user);
   }
-  for (packetLog.First(); packetLog.Exists(); packetLog.Next()) {
-    const SLoggedPacket* entry = static_cast<SLoggedPacket*>(packetLog.Get());
-    if (extraNode->SendInit()) extraNode->SendPacket(entry->data, entry->length);
-  }
+  SendLogTo(extraNode, user);
   if (!reconnectMode) {
     SendPlayerNodeReconnectData(user);
     xHandler();

@@ -10,8 +10,14 @@ constexpr const char* kDeallocFailed =
 
 XLONG CServerTableBase::ServerHandler() {
   if (!tableNode) return xErrorTxt("CServerTableBase::ServerHandler: TableNode is NULL! FATAL ERROR!");
-  // The manager link (hosted play) is served here once it exists; its join requests wait for
-  // the owner.
+  if (processLinkInUse && processClient) {
+    processClient->Ticker();
+    if (!processClient->IsRunning())
+      return xErrorTxt(
+          "CServerTableBase::ServerHandler: We aren't allowed to run by ProcessClient! NORMAL "
+          "TERMINATION!");
+    HandleProcessManagerPackets();
+  }
   if (!PollRequestQueue()) return xErrorTxt("CServerTableBase::ServerHandler: PollRequestQueue failed");
   if (!HandleTimeDiff()) return xErrorTxt("CServerTableBase::ServerHandler: HandleTimeDiff failed");
   if (!CheckForClientRequests())
@@ -22,19 +28,21 @@ XLONG CServerTableBase::ServerHandler() {
   if (creatorId == 0) {
     if (!CheckWantAlloc()) return xErrorTxt("CServerTableBase::ServerHandler: CheckWantAlloc failed");
     if (!CheckStatReq()) return xErrorTxt("CServerTableBase::ServerHandler: CheckStatReq failed");
-  } else if (!creatorAlive && GetTimeLeft() < 0) {
+  } else if (GetTimeLeft() < 0) {
+    // The creator has the time until his handshake is over, whether or not his client has
+    // reported: a creator who cancels would otherwise hold the table for ever.
     return xErrorTxt(
         "CServerTableBase::ServerHandler: Going down since client timed out when creating table");
   }
+  if (reconnectMode && !StepRestore()) return 0;
   if (delayFlag) {
     if (GetTimeLeft() < 0) delayFlag = 0;
     return 1;
   }
   switch (serverState) {
     case STATE_IDLE:
-      // A table with a creator waits for the creation handshake, which comes with the table
-      // creator.
-      if (creatorId == 0 && AnyPlayerSeated()) return StartNewRound();
+      if (creatorId != 0) return StepCreation();
+      if (AnyPlayerSeated()) return StartNewRound();
       return 1;
     case STATE_NEW_ROUND:
       return StepNewRound();
@@ -51,6 +59,18 @@ XLONG CServerTableBase::ServerHandler() {
       return xErrorTxt(
           "CServerTableBase::ServerHandler: Default case reached. Server state is instable!");
   }
+}
+
+XLONG CServerTableBase::StepCreation() {
+  // A table being restored has its creator set for the restore, not for a handshake.
+  if (reconnectMode) return 1;
+  XLONG done = 0;
+  if (!tableCreator || !tableCreator->Handler(done))
+    return xErrorTxt("CServerTableBase::ServerHandler: Error in tableCreator->Handler");
+  if (!done) return 1;
+  SetCreatorId(0);
+  SendJoinTableTrig(2);
+  return 1;
 }
 
 void CServerTableBase::DrainNode(CCommNode* node) {

@@ -1,6 +1,9 @@
 // Seats taken, kept and released, users leaving and crashing, and the seat status for the
 // clients and the lobby.
+#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
@@ -89,10 +92,10 @@ XLONG CServerTableBase::SendExitSignal(XULONG user) {
     XLONG result = 0;
     if (!db->SetUserTable(user, 1, result) || !result)
       DrainDbErrors("CServerTableBase::SendExitSignal: db call returned error:%s");
-    // Storing the table for a reconnect comes with the reconnect store; the seats go now.
-    if (storeAndRelease)
-      for (XLONG i = 0; i < numConnections; i++)
-        if (playerConnections[i]->userId == user) SendDeallocateSlot(i, user);
+    char id[16];
+    snprintf(id, sizeof(id), "%" PRIu32, user);
+    SendToManager("UserLeft", {id});
+    if (storeAndRelease) StoreAndDeallocateUser(user);
     if (IsPlayerPlaying(user)) CrashUser(user);
     ok = SendSlotStatusData();
   }
@@ -122,19 +125,12 @@ XLONG CServerTableBase::PlayerTimeOut(XLONG seat) {
 XLONG CServerTableBase::CrashUser(XULONG user) {
   // His exit asks whether he still plays, which crashes him again: once is enough.
   if (!crashing.Begin(user)) return 1;
-  // The manager hears "UserCrashed" once its link exists.
+  char text[16];
+  snprintf(text, sizeof(text), "%" PRIu32, user);
+  SendToManager("UserCrashed", {text});
   const XLONG ok = RemoveCrashedUser(user);
   crashing.End(user);
   return ok;
-}
-
-XLONG CServerTableBase::RemoveCrashedUser(XULONG user) {
-  if (IsUserSeated(user)) {
-    // Storing his game for a reconnect comes with the reconnect store.
-    for (XLONG i = 0; i < numConnections; i++)
-      if (playerConnections[i]->userId == user) SendDeallocateSlot(i, user);
-  }
-  return SendExitSignal(user);
 }
 
 XLONG CServerTableBase::IsUserSeated(XULONG user) {
@@ -221,10 +217,75 @@ XLONG CServerTableBase::SetTableOwner(XULONG user) {
   return 1;
 }
 
-XLONG CServerTableBase::SendRequestAnswerToManager(XULONG, XLONG) {
-  // The answer goes to the manager ("RequestAnswer", id, "1"/"0") once its link exists.
+XLONG CServerTableBase::SendToManager(const char* command,
+                                      std::initializer_list<const char*> strings) {
+  if (!processLinkInUse || !processClient) return 1;
+  for (const char* s : strings)
+    if (!processClient->AddDataString(s)) return 0;
+  return processClient->SendData(command);
+}
+
+XLONG CServerTableBase::SendRequestAnswerToManager(XULONG id, XLONG answer) {
   pendingRequest = 0;
-  return 1;
+  char text[16];
+  snprintf(text, sizeof(text), "%" PRIu32, id);
+  return SendToManager("RequestAnswer", {text, answer ? "1" : "0"});
+}
+
+namespace {
+
+// A user id of the manager's text: decimal, within 32 bits, nothing after it.
+bool ReadUserId(const char* text, XULONG& id) {
+  if (!text || !*text || *text == '-' || *text == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = strtoull(text, &end, 10);
+  if (errno || *end || v == 0 || v > 0xFFFFFFFFull) return false;
+  id = static_cast<XULONG>(v);
+  return true;
+}
+
+}  // namespace
+
+XLONG CServerTableBase::HandleProcessManagerPackets() {
+  const XLONG kind = processClient ? processClient->GetPacket() : CProcessClient::PACKET_NONE;
+  if (kind == CProcessClient::PACKET_NONE) return 1;
+  XULONG user = 0;
+  switch (kind) {
+    case CProcessClient::PACKET_REQUEST_PERMISSION: {
+      if (!tableOwner) return 1;
+      const char* id = processClient->GetDataString();
+      if (!ReadUserId(id, user))
+        return xErrorTxt("CServerTableBase::HandleProcessManagerPackets: RequestPermission "
+                         "without a user id");
+      if (!IsUserSeated(tableOwner)) return SendRequestAnswerToManager(user, 0);
+      const char* reason = processClient->GetDataString();
+      obdbUser record{};
+      XLONG result = 0;
+      if (!db->GetUserInfo(user, &record, result) || !result) {
+        DrainDbErrors("CServerTableBase::HandleProcessManagerPackets: db call returned error:%s");
+        return SendRequestAnswerToManager(user, 0);
+      }
+      record.nickName[sizeof(record.nickName) - 1] = 0;
+      record.userName[sizeof(record.userName) - 1] = 0;
+      return SendRequestToClient(user, record.nickName[0] ? record.nickName : record.userName,
+                                 reason ? reason : "");
+    }
+    case CProcessClient::PACKET_REMOVE_CRASHED_USER:
+      if (!ReadUserId(processClient->GetDataString(), user)) return 1;
+      return RemoveCrashedUser(user);
+    case CProcessClient::PACKET_SERVER_MSG: {
+      const char* text = processClient->GetDataString();
+      if (!text || !playerNode->SendInit()) return 1;
+      const XLONG ok = playerNode->SendDocument().NewItem("ServerMsg", KSTRING, text, KEND);
+      return playerNode->SendKCBLPacket() && ok;
+    }
+    case CProcessClient::PACKET_USER_QUIT:
+      if (!ReadUserId(processClient->GetDataString(), user)) return 1;
+      return SendExitSignal(user);
+    default:
+      return 1;
+  }
 }
 
 XLONG CServerTableBase::SendRequestToClient(XULONG user, const char* name, const char* reason) {

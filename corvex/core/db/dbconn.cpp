@@ -28,12 +28,6 @@ XLONG CDBConn::GetSecAmount(XULONG, XDOUBLE& amount, XLONG& result) {
   return 1;
 }
 
-XLONG CDBConn::CountUserRaw(XULONG, const char*, XULONG& count, XLONG& result) {
-  count = 0;
-  result = 1;
-  return 1;
-}
-
 XLONG CDBConn::CheckUserRaw(XULONG, XLONG&) { return 0; }
 
 XLONG CDBConn::IncUserCashJackpot(XULONG, XDOUBLE, XULONG, XLONG, XLONG&) { return 0; }

@@ -101,6 +101,27 @@ XLONG CDBConn::CheckExistingRaw(XULONG userId, const char* ident, XULONG key, XL
   return 1;
 }
 
+XLONG CDBConn::CountUserRaw(XULONG userId, const char* ident, XULONG& count, XLONG& result) {
+  if (!started) return 0;
+  result = 0;
+  count = 0;
+  CDbJournalFile f;
+  if (!OpenRaw(f, "CountUserRaw", ident)) return 0;
+  CRawScan scan(f, "CountUserRaw");
+  TRawHeader h;
+  XULONGLONG offset;
+  XULONG n = 0;
+  for (;;) {
+    const XLONG r = scan.Next(&h, &offset);
+    if (r < 0) return 0;
+    if (r == 0) break;
+    if (Matches(h, userId, ident, nullptr)) n++;
+  }
+  count = n;
+  result = 1;
+  return 1;
+}
+
 XLONG CDBConn::ReadRaw(XULONG userId, const char* ident, XULONG key, void*& data, XULONG& size,
                        XLONG& result) {
   if (!started) return 0;

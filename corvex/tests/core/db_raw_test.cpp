@@ -80,9 +80,24 @@ TEST_F(DbRaw, WriteReadAndDelete) {
   EXPECT_EQ(FileSize("obdbraw.db"), before + 43);
   EXPECT_TRUE(Drain().empty());
 
-  XULONG count = 9;
-  EXPECT_EQ(db.CountUserRaw(8, "varStore", count, result), 1);
-  EXPECT_EQ(count, 0u);
+  // Counting sees the live records of one user and identifier, whatever their keys.
+  const auto Count = [&](XULONG user, const char* ident) {
+    XULONG count = 99;
+    EXPECT_EQ(db.CountUserRaw(user, ident, count, result), 1);
+    EXPECT_EQ(result, 1);
+    return count;
+  };
+  ASSERT_EQ(Write(8, "varStore", 5, "more"), 1);
+  EXPECT_EQ(Count(8, "varStore"), 2u);
+  EXPECT_EQ(Count(7, "varStore"), 0u);
+  EXPECT_EQ(Count(7, ""), 1u);
+  EXPECT_EQ(Count(8, "varstore"), 0u);
+  EXPECT_EQ(Count(9, "varStore"), 0u);
+  ASSERT_EQ(db.DeleteRaw(8, "varStore", 0, result), 1);
+  EXPECT_EQ(Count(8, "varStore"), 1u);
+  XULONG count = 0;
+  EXPECT_EQ(db.CountUserRaw(8, std::string(20, 'i').c_str(), count, result), 0);
+  EXPECT_EQ(Drain(), Texts{"CountUserRaw: Type1 identifier is to long"});
   EXPECT_EQ(db.CheckUserRaw(8, result), 0);
   EXPECT_EQ(db.DeleteRaw(8, result), 0);
 }

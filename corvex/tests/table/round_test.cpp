@@ -169,7 +169,8 @@ TEST_F(RoundTest, ACreatorWhoNeverAsksForTheTimeEndsTheTableAt120Seconds) {
             "table");
 }
 
-TEST_F(RoundTest, ACreatorWhoAsksInTimeKeepsTheTable) {
+// The creator has 120 s for his whole handshake: asking for the time is not enough.
+TEST_F(RoundTest, ACreatorWhoAsksInTimeButNeverChoosesEndsTheTableAt120Seconds) {
   MakeTable();
   C& ann = AddClient("ann");
   table->SetCreatorId(ann.User());
@@ -182,13 +183,66 @@ TEST_F(RoundTest, ACreatorWhoAsksInTimeKeepsTheTable) {
   EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "RequestTimeDiffAnswer", "Answer"), 1);
   EXPECT_TRUE(ann.TimeDiffDone());
   EXPECT_EQ(table->NumTimeDiffServers(), 0);
-  AdvanceTo(500000);
-  EXPECT_EQ(Turn(), 1) << LastError();
-  // While the creator is set seat requests wait.
+  EXPECT_EQ(table->IsCreatorAlive(), 1);
+  // While the creator is set seat requests wait; a leaving creator changes nothing.
   ann.AllocateSlot(0);
+  ann.DeAllocateSlot(-1);
   Turns(3);
   EXPECT_EQ(table->Seat(0)->userId, 0u);
   EXPECT_EQ(table->GetServerState(), S::STATE_IDLE);
+  AdvanceTo(120000);
+  EXPECT_EQ(Turn(), 1) << LastError();
+  AdvanceTo(120001);
+  EXPECT_EQ(Turn(), 0);
+  EXPECT_EQ(LastError(),
+            "CServerTableBase::ServerHandler: Going down since client timed out when creating "
+            "table");
+}
+
+// The handshake: "Reserve" and "OptionsAnswer" from the creator's own client, the game's
+// parser, "Options" back, then "Trig" for the lobby and the seats open.
+TEST_F(RoundTest, TheCreationHandshakeStartsTheTable) {
+  struct Case {
+    const char* what;
+    XLONG refuse;
+    XLONG answer;
+  };
+  for (const Case k : {Case{"accepted", 0, 1}, Case{"refused", 1, 0}}) {
+    SCOPED_TRACE(k.what);
+    EndTable();
+    MakeTable();
+    C& ann = AddClient(k.refuse ? "ann2" : "ann");
+    C& bob = AddClient(k.refuse ? "bob2" : "bob");
+    C& lobby = ClientOf(bob.User());
+    table->SetCreatorId(ann.User());
+    table->refuseOptions = k.refuse;
+    ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1);
+    started = true;
+    // Another user's "Reserve", or one naming the creator, and an answer before the start,
+    // change nothing.
+    bob.Reserve();
+    bob.Reserve(static_cast<XLONG>(ann.User()));
+    ann.OptionsAnswer({{300, 1}});
+    Turns(4);
+    EXPECT_EQ(table->GetTableCreator()->GetState(), CServerCreateTable::WAIT_START);
+    ann.Reserve();
+    Turn();
+    EXPECT_EQ(table->GetTableCreator()->GetState(), CServerCreateTable::WAIT_OPTIONS);
+    bob.OptionsAnswer({{300, 9}});
+    Turn();
+    EXPECT_EQ(table->GetTableCreator()->GetState(), CServerCreateTable::WAIT_OPTIONS);
+    ann.OptionsAnswer({{300, 2}, {301, 1}});
+    Turns(2);
+    EXPECT_EQ(table->options, (std::vector<std::pair<XLONG, XLONG>>{{300, 2}, {301, 1}}));
+    EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "Options", "Answer"), k.answer);
+    EXPECT_EQ(table->GetCreatorId(), 0u);
+    EXPECT_EQ(lobby.Count(C::JOIN_TABLE, "Trig"), 1u);
+    // The table runs on: seats are served, long past the creation limit.
+    AdvanceTo(500000);
+    ann.AllocateSlot(0);
+    EXPECT_EQ(Turn(), 1) << LastError();
+    EXPECT_EQ(table->Seat(0)->userId, ann.User());
+  }
 }
 
 TEST_F(RoundTest, ADelayHoldsTheRound) {

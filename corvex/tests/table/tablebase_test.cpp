@@ -39,8 +39,8 @@ TEST_F(TableBaseTest, NodesAreNamedTypedAndHeardByClientNodes) {
   EXPECT_EQ(table->GetTimeLimit(), CServerTableBase::CREATION_LIMIT_MS);
 }
 
-// Every allocation of InitTable (seats, nodes, and the server's queue, arrays, database and
-// join-table node) fails in turn with its own text; ExitTable then frees all of it.
+// Every allocation of InitTable (seats, nodes, and the server's queue, table creator, arrays,
+// database and join-table node) fails in turn with its own text; ExitTable then frees all of it.
 TEST_F(TableBaseTest, EachFailingAllocationHasItsTextAndExitFreesAll) {
   const std::vector<std::string> texts = {
       "CTableBase::InitTable: No memory for playerConnections",
@@ -52,6 +52,7 @@ TEST_F(TableBaseTest, EachFailingAllocationHasItsTextAndExitFreesAll) {
       "CTableBase::InitTable: No memory for slotStatusNode",
       "CTableBase::InitTable: No memory for slotAllocNode",
       "CTableBase::InitTable: Init failed: CServerTableBase::Init: No memory for request queue",
+      "CTableBase::InitTable: Init failed: CServerTableBase::Init: No memory for table creator",
       "CTableBase::InitTable: Init failed: CServerTableBase::Init: No memory for think bubbles",
       "CTableBase::InitTable: Init failed: CServerTableBase::Init: No memory for picIndexes",
       "CTableBase::InitTable: Init failed: CServerTableBase::Init: No memory for slotsex",

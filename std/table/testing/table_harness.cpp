@@ -64,8 +64,22 @@ XLONG CNullServerGame::ZeroTable() {
   return 1;
 }
 
+XLONG CNullServerGame::ParseOptions(CCommNode* node, XLONG count, XLONG& refuse, void* context) {
+  CNullServerGame* game = static_cast<CNullServerGame*>(context);
+  CKCBL& doc = node->RecvDocument();
+  game->options.clear();
+  for (XLONG i = 0; i < count; i++) {
+    XLONG id = 0, value = 0;
+    if (!CServerCreateTable::NextControl(doc, id, value)) return 0;
+    game->options.emplace_back(id, value);
+  }
+  refuse = game->refuseOptions;
+  return 1;
+}
+
 XLONG CNullServerGame::ServerInit() {
   serverInits++;
+  GetTableCreator()->SetOptionsParser(this, &ParseOptions);
   return failServerInit ? 0 : 1;
 }
 
@@ -112,6 +126,23 @@ XLONG CNullServerGame::SendTableInfo() {
 
 XLONG CNullServerGame::SendGameSpecData() {
   return GetPlayerNode()->SendDocument().NewItem("NullSpec", KLONG, seats, KEND);
+}
+
+XLONG CNullServerGame::StoreVariables() {
+  XLONG ok = SSPutLong(gameRounds);
+  for (XDOUBLE bet : bets) ok = ok && SSPutDouble(bet);
+  ok = ok && SSPutString(note.c_str());
+  for (XLONG i = 0; ok && i < storePadding; i++) ok = SSPutLong(i);
+  return ok;
+}
+
+XLONG CNullServerGame::RestoreVariables() {
+  XLONG ok = SSGetLong(gameRounds);
+  for (XDOUBLE& bet : bets) ok = ok && SSGetDouble(bet);
+  const char* text = ok ? SSGetString() : nullptr;
+  if (!text) return 0;
+  note = text;
+  return 1;
 }
 
 XDOUBLE CNullServerGame::GetPendingCash(XULONG userId) {
@@ -207,6 +238,24 @@ XLONG CScriptedClient::RequestAnswer(XLONG requestId, XLONG answer) {
   CCommNode& n = Node(SLOT_ALLOC);
   if (!n.SendInit()) return 0;
   const XLONG ok = n.SendDocument().NewItem("RequestAnswer", KLONG, requestId, KLONG, answer, KEND);
+  return SendDocument(SLOT_ALLOC, ok);
+}
+
+XLONG CScriptedClient::ReconnectEnd() {
+  CCommNode& n = Node(TABLE);
+  if (!n.SendInit()) return 0;
+  const XLONG ok = n.SendDocument().NewItem("ReconnectEnd", KEND);
+  return SendDocument(TABLE, ok);
+}
+
+XLONG CScriptedClient::Reserve(XLONG claim) { return SendIdRequest("Reserve", claim); }
+
+XLONG CScriptedClient::OptionsAnswer(const std::vector<std::pair<XLONG, XLONG>>& controls) {
+  CCommNode& n = Node(SLOT_ALLOC);
+  if (!n.SendInit()) return 0;
+  CKCBL& doc = n.SendDocument();
+  XLONG ok = doc.NewItem("OptionsAnswer", KLONG, static_cast<XLONG>(controls.size()), KEND);
+  for (const auto& [id, value] : controls) ok = ok && doc.NewItem("Cntrl", KLONG, id, KLONG, value, KEND);
   return SendDocument(SLOT_ALLOC, ok);
 }
 

@@ -62,6 +62,12 @@ public:
   std::function<CDBConnBase*()> makeDatabase;  // default: the file database
   XLONG failServerInit = 0;
   XLONG failCreatePlayer = 0;
+  std::string note = "null";
+  XLONG storePadding = 0;
+  // The options a creator chose ("Cntrl" id, value); refused when `refuseOptions` is set.
+  std::vector<std::pair<XLONG, XLONG>> options;
+  XLONG refuseOptions = 0;
+  static XLONG ParseOptions(CCommNode* node, XLONG count, XLONG& refuse, void* context);
 
   // What happened.
   XLONG serverInits = 0;
@@ -84,8 +90,10 @@ public:
   XLONG CheckIncomingBetData() override;
   XLONG ZeroPlayer(XLONG seat) override;
   XLONG SendGameSpecData() override;
-  XLONG StoreVariables() override { return 1; }
-  XLONG RestoreVariables() override { return 1; }
+  // The game's variables of the reconnect store: the rounds played, each seat's bet and the
+  // note, then `storePadding` longs (to overfill the store).
+  XLONG StoreVariables() override;
+  XLONG RestoreVariables() override;
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG RemoveCrashedUser(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
@@ -132,6 +140,11 @@ public:
   // A seat request chunk named `request`; without "Slot" when `withSlot` is false.
   XLONG SeatRequest(const char* request, XLONG seat, XLONG claim, bool withSlot);
   XLONG RequestAnswer(XLONG requestId, XLONG answer);
+  // "ReconnectEnd" on the table node: this client's replay is over.
+  XLONG ReconnectEnd();
+  // The creation handshake: "Reserve", then "OptionsAnswer" with the controls given.
+  XLONG Reserve(XLONG claim = OWN);
+  XLONG OptionsAnswer(const std::vector<std::pair<XLONG, XLONG>>& controls);
   XLONG Bet(XLONG seat, XDOUBLE amount, XLONG claim = OWN);
   XLONG AskStat();
   // Sends KCBL text as it stands (a hostile client).
