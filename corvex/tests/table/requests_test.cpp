@@ -41,33 +41,7 @@ std::string Last(const C& c, C::TNode node, const std::string& keyword) {
   return last;
 }
 
-class RequestsTest : public TableTest {
-protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    ann = TestAddUser(db, "ann", 1000.0, 3, 2);
-    bob = TestAddUser(db, "bob", 500.0, 1, 0);
-  }
-  // Replaces ids by names, so that expectations read alike whatever ids the database gave.
-  std::string Named(std::string s) const {
-    for (auto [id, name] : {std::pair{ann, "ann"}, std::pair{bob, "bob"}}) {
-      const std::string n = std::to_string(id);
-      for (size_t at = 0; (at = s.find(n, at)) != std::string::npos; at += strlen(name)) {
-        const bool edge = (at == 0 || !isdigit(static_cast<unsigned char>(s[at - 1]))) &&
-                          (at + n.size() == s.size() ||
-                           !isdigit(static_cast<unsigned char>(s[at + n.size()])));
-        if (edge) s.replace(at, n.size(), name);
-      }
-    }
-    return s;
-  }
-  std::vector<std::string> Named(const std::vector<std::string>& v) const {
-    std::vector<std::string> out;
-    for (const std::string& s : v) out.push_back(Named(s));
-    return out;
-  }
-  XULONG ann = 0, bob = 0;
-};
+using RequestsTest = AnnAndBobTest;
 
 // One request against the seats it finds: what its sender hears on the slot-alloc node, the
 // seat status the clients get and the lobby's "Stat".

@@ -31,13 +31,8 @@ std::string Shape(const std::string& text) {
   return s;
 }
 
-class StoreTest : public TableTest {
+class StoreTest : public AnnAndBobTest {
 protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    ann = TestAddUser(db, "ann", 1000.0, 3, 2);
-    bob = TestAddUser(db, "bob", 500.0, 1, 0);
-  }
 
   std::string Id(XULONG user) const { return std::to_string(user); }
   std::string Chunk(const char* kind, const char* name, XULONG user) const {
@@ -69,20 +64,6 @@ protected:
     table->StopPacketLog();
   }
 
-  std::string Named(std::string s) const {
-    for (auto [id, name] : {std::pair{ann, "ann"}, std::pair{bob, "bob"}}) {
-      const std::string n = "," + Id(id) + "}";
-      for (size_t at; (at = s.find(n)) != std::string::npos;)
-        s.replace(at, n.size(), std::string(",") + name + "}");
-    }
-    return s;
-  }
-  std::vector<std::string> Named(const std::vector<std::string>& v) const {
-    std::vector<std::string> out;
-    for (const std::string& s : v) out.push_back(Named(s));
-    return out;
-  }
-
   XULONG RawCount(XULONG user, const char* kind) {
     XULONG count = 99;
     XLONG result = 0;
@@ -95,8 +76,6 @@ protected:
       n += RawCount(user, kind);
     return n;
   }
-
-  XULONG ann = 0, bob = 0;
 };
 
 }  // namespace

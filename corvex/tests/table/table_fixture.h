@@ -1,6 +1,8 @@
 #pragma once
 // A server table on the fake clock in the test's folder: the null game on the file database,
 // users made there, scripted clients that the table knows by their nodes, and a turn driver.
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,4 +114,33 @@ protected:
   std::unique_ptr<CTurnDriver> driver;
   std::vector<std::unique_ptr<CScriptedClient>> clients;
   bool started = false;
+};
+
+// Two users of the database: ann (1000.00, picture 3, flags 2) and bob (500.00, picture 1).
+class AnnAndBobTest : public TableTest {
+protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    ann = TestAddUser(db, "ann", 1000.0, 3, 2);
+    bob = TestAddUser(db, "bob", 500.0, 1, 0);
+  }
+  // Replaces ids by names, so that expectations read alike whatever ids the database gave.
+  std::string Named(std::string s) const {
+    for (auto [id, name] : {std::pair{ann, "ann"}, std::pair{bob, "bob"}}) {
+      const std::string n = std::to_string(id);
+      for (size_t at = 0; (at = s.find(n, at)) != std::string::npos; at += strlen(name)) {
+        const bool edge = (at == 0 || !isdigit(static_cast<unsigned char>(s[at - 1]))) &&
+                          (at + n.size() == s.size() ||
+                           !isdigit(static_cast<unsigned char>(s[at + n.size()])));
+        if (edge) s.replace(at, n.size(), name);
+      }
+    }
+    return s;
+  }
+  std::vector<std::string> Named(const std::vector<std::string>& v) const {
+    std::vector<std::string> out;
+    for (const std::string& s : v) out.push_back(Named(s));
+    return out;
+  }
+  XULONG ann = 0, bob = 0;
 };
