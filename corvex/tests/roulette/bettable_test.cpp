@@ -35,21 +35,6 @@ XLONG Decode(BetTable& table, const std::string& text) {
   return Decode(table, text, static_cast<XLONG>(text.size()));
 }
 
-// The run-length bytes of `count` fields of the value `field`, uuencoded behind "Z".
-std::string TextOfFields(XLONG count, XULONG field) {
-  std::vector<XUBYTE> packed(1000), coded(1000);
-  CBitStream bits;
-  bits.SetBuffer(packed.data(), 1000);
-  for (XLONG i = 0; i < count; ++i) bits.WriteBits(field, 14);
-  bits.Flush();
-  CRleCoder rle;
-  rle.SetBuffers(packed.data(), 1000, coded.data(), 1000);
-  const XULONG bytes = rle.Encode(count);
-  std::string text(4000, '\0');
-  const XLONG n = xUUEncode(coded.data(), text.data(), static_cast<XLONG>(bytes), 4000);
-  return "Z" + text.substr(0, n);
-}
-
 // Uuencoded lines of `bytes` raw bytes, each 0xFF: every run token says 16 copies of 16383.
 std::string MaximalRuns(XLONG chars) {
   std::vector<XUBYTE> ones(2000, 0xFF);

@@ -11,10 +11,11 @@
 #include "std/table/table_testing.h"
 #include "std/table/testing/table_harness.h"
 
-class TableTest : public CorvexTest {
+// The fake clock, the comm layer and the file database of the test's folder, with the sender map
+// and scripted chance a server table is given; TearDown ends the table (EndTable) first.
+class TableClockTest : public CorvexTest {
 protected:
   static constexpr XULONG START = 100000;
-  static constexpr XULONG TABLE_ID = 1007;
 
   void SetUp() override {
     CorvexTest::SetUp();
@@ -30,6 +31,23 @@ protected:
     CommBaseExit();
     CorvexTest::TearDown();
   }
+
+  virtual void EndTable() {}
+
+  XLONG Turn() { return driver->Turn(); }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+
+  CDBConn db;
+  CTestSenders senders;
+  CScriptedRandom chance;
+  std::unique_ptr<CTurnDriver> driver;
+};
+
+class TableTest : public TableClockTest {
+protected:
+  static constexpr XULONG TABLE_ID = 1007;
 
   // Makes the table (not yet started); the sender map and chance are plugged in.
   CNullServerGame& MakeTable(XLONG seats = 5, const char* code = "MWHEEL") {
@@ -60,14 +78,14 @@ protected:
 
   // A scripted client of a user who exists.
   CScriptedClient& ClientOf(XULONG user) {
-    clients.push_back(std::make_unique<CScriptedClient>(table->GetGameCode(), TABLE_ID, user,
-                                                        &senders));
+    clients.push_back(
+        std::make_unique<CScriptedClient>(table->GetGameCode(), TABLE_ID, user, &senders));
     driver->Add(*clients.back());
     return *clients.back();
   }
 
   // Ends the table and its clients; the users stay. What the clients sent seeds the fuzz target.
-  void EndTable() {
+  void EndTable() override {
     std::vector<const CScriptedClient*> sending;
     for (const auto& c : clients) sending.push_back(c.get());
     const std::string seed = TableFuzzSeed(sending);
@@ -90,10 +108,6 @@ protected:
     return c;
   }
 
-  XLONG Turn() { return driver->Turn(); }
-  void Turns(int n) {
-    for (int i = 0; i < n; i++) Turn();
-  }
   // Milliseconds of the fake clock since the test began.
   static XULONG Elapsed() { return xGetTime() - START; }
   void AdvanceTo(XULONG elapsed) { xTestSetClock(START + elapsed); }
@@ -107,11 +121,7 @@ protected:
     return s;
   }
 
-  CDBConn db;
-  CTestSenders senders;
-  CScriptedRandom chance;
   std::unique_ptr<CNullServerGame> table;
-  std::unique_ptr<CTurnDriver> driver;
   std::vector<std::unique_ptr<CScriptedClient>> clients;
   bool started = false;
 };

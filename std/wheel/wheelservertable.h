@@ -1,0 +1,78 @@
+#pragma once
+// The roulette game's server table "MWHEEL": four seats, the table limits chosen by the table's
+// creator, one CRouletteServerPlayer per seat, and a round of two states: spin and pay, then
+// wait for the ball before the next round.
+#include <string>
+
+#include "std/table/servertable.h"
+#include "std/wheel/betchecker.h"
+#include "std/wheel/servervarstore.h"
+#include "std/wheel/wheelserverplayer.h"
+
+class CRouletteServerTable : public CServerTableBase {
+public:
+  static constexpr XLONG NUM_SEATS = 4;
+  static constexpr XLONG DEFAULT_BET_TIME = 45;
+  // The clients' ball animation and result display.
+  static constexpr XLONG SPIN_DELAY_MS = 17000;
+  enum : XLONG { GAME_SPIN = 1, GAME_WAIT = 2 };
+
+  CRouletteServerTable();
+  ~CRouletteServerTable() override;
+
+  XLONG GetNumSeats() override { return NUM_SEATS; }
+  const char* GetGameCode() override { return "MWHEEL"; }
+  XLONG CreatePlayerGame(XLONG seat, XULONG userId) override;
+  XLONG DeletePlayerGame(XLONG seat) override;
+  XLONG ZeroTable() override;
+  XLONG ServerInit() override;
+  XLONG ServerExit() override;
+  XLONG GameHandler() override;
+  XLONG SendTableInfo() override;
+  XLONG CheckIncomingBetData() override;
+  XLONG ZeroPlayer(XLONG seat) override;
+  XLONG RemoveBetFlagForInvalidPlayers(XLONG seat) override;
+  XLONG SendGameSpecData() override;
+  XLONG StoreVariables() override;
+  XLONG RestoreVariables() override;
+  XDOUBLE GetPendingCash(XULONG userId) override;
+  XLONG IsPlayerPlaying(XULONG userId) override;
+
+  // Reads the creator's "Cntrl" {group, choice} items of `doc` into the limits, the bet time and
+  // the owner, and writes the table's record; 0 when the database refuses it. `context` is the
+  // table.
+  static XLONG ParseTableOptions(CKCBL* doc, XLONG count, XLONG* result, void* context);
+  // Draws the number, pays every playing seat and sends one packet with every seat's chunk.
+  XLONG Spin();
+
+  // Texts for the table's log: refusals of bets.
+  void Message(const char* text);
+  const std::string& GetLastMessage() const { return lastMessage; }
+
+  const SWheelLimits& GetLimits() const { return limits; }
+  XLONG GetBetSign() const { return betSign; }
+  XLONG GetGameState() const { return gameState; }
+  CRouletteServerPlayer* Player(XLONG seat);
+
+  // The variable store the players write their bets into.
+  XLONG SSPutLong(XLONG value) { return varStore.SSPutLong(value); }
+  XLONG SSPutDouble(XDOUBLE value) { return varStore.SSPutDouble(value); }
+  XLONG SSGetLong(XLONG* value) { return varStore.SSGetLong(value); }
+  XLONG SSGetDouble(XDOUBLE* value) { return varStore.SSGetDouble(value); }
+  CServerVarStore& GetVarStore() { return varStore; }
+
+  using CServerTableBase::DrainDbErrors;
+
+private:
+  // The playing user of `seat`, or 0.
+  XULONG PlayingUser(XLONG seat);
+  XLONG ApplyOption(XLONG group, XLONG choice, XULONG& owner, XLONG& privateFlag, XLONG& ownerKind,
+                    XLONG& limitSet, XLONG& timeClass);
+
+  SWheelLimits limits;
+  XLONG betSign = 0;
+  XLONG gameState = GAME_SPIN;
+  CRouletteServerPlayer** players = nullptr;
+  CServerVarStore varStore;
+  std::string lastMessage;
+};
