@@ -17,3 +17,7 @@ CORVEX_API FILE* xPlatformFileOpen(const char* name, const char* mode);
 
 // 1 when both names lead to one and the same existing file.
 CORVEX_API XLONG xPlatformSameFile(const char* a, const char* b);
+
+// Deletes the regular files of the working folder whose names match `pattern`, a shell wildcard
+// without "/" ("*.tab"); the number deleted.
+CORVEX_API XLONG xPlatformDeleteMatching(const char* pattern);
