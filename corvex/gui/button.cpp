@@ -60,7 +60,8 @@ XLONG CButton::HotKey(XPTR data) {
 }
 
 XLONG CButton::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*) {
-  if (state == CS_DISABLED) return 0;
+  // A hidden button is not there for the pointer or its hot key.
+  if (state == CS_DISABLED || state == CS_HIDDEN) return 0;
   // The hot key leaves the repaint to the next mouse pass.
   if (message == GUIMSG_KEY) return HotKey(data);
   if (message != GUIMSG_MOUSE) return 0;

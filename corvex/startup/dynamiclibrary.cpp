@@ -73,16 +73,6 @@ void SetEntryText(const char** errorText, const char* text) {
   SetText(errorText, entryText);
 }
 
-bool ValidModuleName(const char* name) {
-  const size_t n = strlen(name);
-  if (n == 0 || n > static_cast<size_t>(XDYNLIB_MAX_NAME)) return false;
-  for (size_t i = 0; i < n; i++) {
-    const char c = name[i];
-    if (!xIsAsciiAlnum(c) && c != '_') return false;
-  }
-  return true;
-}
-
 // Releases the module and forgets its entry: every failed load ends here.
 XLONG FailLoad(TDynamicLibrary* entry, const char** errorText, const char* text) {
   libraries.list.DeleteItem(entry);
@@ -99,7 +89,7 @@ XLONG LoadDynamicLibrary(const char* name, XLONG mode, const char** errorText) {
     SetText(errorText, kDotInName);
     return 0;
   }
-  if (!name || !ValidModuleName(name)) {
+  if (!name || !xIsModuleName(name)) {
     SetText(errorText, kInvalidName);
     return 0;
   }
@@ -183,6 +173,17 @@ XLONG FreeDynamicLibrary(XLONG id, const char** errorText) {
   if (!released) {
     SetText(errorText, kCannotFree);
     return 0;
+  }
+  return 1;
+}
+
+XLONG xIsModuleName(const char* name) {
+  if (!name) return 0;
+  const size_t n = strlen(name);
+  if (n == 0 || n > static_cast<size_t>(XDYNLIB_MAX_NAME)) return 0;
+  for (size_t i = 0; i < n; i++) {
+    const char c = name[i];
+    if (!xIsAsciiAlnum(c) && c != '_') return 0;
   }
   return 1;
 }

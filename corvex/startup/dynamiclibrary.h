@@ -22,6 +22,8 @@ typedef XLONG (*TDynamicLibraryExit)(const char** errorText);
 
 // Module names are [A-Za-z0-9_], at most this long.
 constexpr XLONG XDYNLIB_MAX_NAME = 49;
+// 1 when `name` is a module name the loader takes.
+CORVEX_API XLONG xIsModuleName(const char* name);
 
 // Loads module `name` in `mode`; its id (1, 2, ...), or 0. A failed load leaves nothing loaded.
 CORVEX_API XLONG LoadDynamicLibrary(const char* name, XLONG mode, const char** errorText);

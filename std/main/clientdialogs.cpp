@@ -7,6 +7,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/gui/window.h"
+#include "std/main/dialogtext.h"
 
 namespace {
 // The window manager draws the windows on message 2 at priority 100; a closed box is removed
@@ -19,7 +20,8 @@ CClientDialogs::CClientDialogs(CResData* program, CResData* message)
     : programRes(program), messageRes(message) {}
 
 CClientDialogs::~CClientDialogs() {
-  DestroyMessageBox();
+  UnRegisterMsgAll(this);
+  for (TBox& box : boxes) DestroyBox(box);
   for (dialogs.First(); dialogs.Exists(); dialogs.Next())
     delete static_cast<CDialog*>(dialogs.Get());
   // A list leaves its nodes to its owner.
@@ -50,18 +52,9 @@ XLONG CClientDialogs::OpenDialog(XLONG id) {
   return 1;
 }
 
-XLONG CClientDialogs::CopyText(CDialog* dialog, XLONG control, const char* text) {
-  const XLONG size = dialog->GetTextBufferSize(control);
-  char* buffer = dialog->GetTextBuffer(control, 1);
-  if (!buffer || size < 1) return 0;
-  xStrncpy(buffer, text ? text : "", static_cast<size_t>(size - 1));
-  buffer[size - 1] = 0;
-  return 1;
-}
-
 XLONG CClientDialogs::SetDialogText(XLONG id, XLONG control, const char* text) {
   CDialog* dialog = FindDialog(id);
-  return dialog ? CopyText(dialog, control, text) : 0;
+  return dialog ? CopyControlText(dialog, control, text) : 0;
 }
 
 void CClientDialogs::CloseDialog(XLONG id) {
@@ -71,65 +64,65 @@ void CClientDialogs::CloseDialog(XLONG id) {
   delete dialog;
 }
 
-void CClientDialogs::OnMessageBox(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
-  // The box is removed outside its own button's event, before the next frame is drawn.
-  if (msg == GUIMSG_RELEASED && (control == MESSAGE_CLOSE || control == ID_CLOSE_BUTTON))
-    static_cast<CClientDialogs*>(data)->closeClicked = 1;
+void CClientDialogs::OnMessageBox(XLONG msg, XLONG window, XLONG control, XLONG, void* data) {
+  // A box is removed outside its own button's event, before the next frame is drawn.
+  if (msg != GUIMSG_RELEASED) return;
+  for (TBox& box : static_cast<CClientDialogs*>(data)->boxes)
+    if (box.window == window && (control == box.close || control == ID_CLOSE_BUTTON))
+      box.closeClicked = 1;
 }
 
-XLONG CClientDialogs::ShowMessageBox(const char* title, const char* text, XULONG kind) {
+XLONG CClientDialogs::ShowBox(TBox& box, const char* title, const char* text, XULONG kind) {
   if (!messageRes) return 0;
-  if (!messageBox) {
-    messageBox = new CDialog;
-    if (!messageBox) return 0;
-    if (!messageBox->Create(messageRes, MESSAGE_BOX, OnMessageBox, 0, this) ||
-        !RegisterMsg(this, kFrameMessage, kBeforeDrawing)) {
-      DestroyMessageBox();
+  if (!registered) {
+    if (!RegisterMsg(this, kFrameMessage, kBeforeDrawing)) return 0;
+    registered = 1;
+  }
+  if (!box.dialog) {
+    box.dialog = new CDialog;
+    if (!box.dialog) return 0;
+    if (!box.dialog->Create(messageRes, box.window, OnMessageBox, 0, this)) {
+      DestroyBox(box);
       return 0;
     }
   }
-  closeClicked = 0;
-  CopyText(messageBox, MESSAGE_TITLE, title);
-  CopyText(messageBox, MESSAGE_TEXT, text);
-  SetIcon(kind);
+  box.closeClicked = 0;
+  CopyControlText(box.dialog, MESSAGE_TITLE, title);
+  CopyControlText(box.dialog, MESSAGE_TEXT, text);
+  SetIcon(box, kind);
   return 1;
 }
 
-void CClientDialogs::SetIcon(XULONG kind) {
+XLONG CClientDialogs::ShowMessageBox(const char* title, const char* text, XULONG kind) {
+  return ShowBox(boxes[0], title, text, kind);
+}
+
+XLONG CClientDialogs::ShowServerMessage(const char* title, const char* text, XULONG kind) {
+  return ShowBox(boxes[1], title, text, kind);
+}
+
+void CClientDialogs::SetIcon(TBox& box, XULONG kind) {
   XULONG k = kind & 0xFF;
   if (k >= ICON_KINDS) k = 0;
-  CBitmap* strip = messageRes->GetBm("iconBm");
-  CControlBase* control = messageBox->GetCtrl(MESSAGE_ICON);
-  const XLONG x = static_cast<XLONG>(k) * ICON_SIZE;
-  if (!strip || !control || strip->width < x + ICON_SIZE || strip->height < ICON_SIZE) return;
-  CBitmap* cut = new CBitmap;
-  if (!cut || !cut->CreateRGB(ICON_SIZE, ICON_SIZE, 24, 8, 8, 8, 16, 8, 0, 1)) {
-    delete cut;
-    return;
-  }
-  cut->Blt(strip, x, 0, 0, 0, ICON_SIZE, ICON_SIZE, 0, 0, 0);
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  if (screen) screen->MakeScreenBitmap(cut, 1);
-  control->SetBitmap(cut, cut, cut, cut);
-  control->SetFlag(CF_BITMAP);
-  control->Validate();
-  // The control now shows the new icon; the old one can go.
-  delete icon;
-  icon = cut;
+  ShowPictureCut(box.dialog->GetCtrl(MESSAGE_ICON), messageRes->GetBm("iconBm"),
+                 static_cast<XLONG>(k) * ICON_SIZE, 0, ICON_SIZE, ICON_SIZE, box.icon);
 }
 
-void CClientDialogs::DestroyMessageBox() {
-  UnRegisterMsgAll(this);
-  delete messageBox;
-  messageBox = nullptr;
-  delete icon;
-  icon = nullptr;
-  closeClicked = 0;
+void CClientDialogs::DestroyBox(TBox& box) {
+  delete box.dialog;
+  box.dialog = nullptr;
+  delete box.icon;
+  box.icon = nullptr;
+  box.closeClicked = 0;
 }
 
-XLONG CClientDialogs::IsMessageBoxOpen() { return messageBox && !closeClicked; }
+XLONG CClientDialogs::IsMessageBoxOpen() { return boxes[0].dialog && !boxes[0].closeClicked; }
+
+XLONG CClientDialogs::IsServerMessageOpen() { return boxes[1].dialog && !boxes[1].closeClicked; }
 
 XLONG CClientDialogs::MsgHandler(XULONG message, XLONG, XLONG) {
-  if (message == kFrameMessage && closeClicked) DestroyMessageBox();
+  if (message != kFrameMessage) return 1;
+  for (TBox& box : boxes)
+    if (box.closeClicked) DestroyBox(box);
   return 1;
 }

@@ -12,9 +12,7 @@
 
 namespace {
 
-void CopyName(char (&out)[65], const char* name) {
-  snprintf(out, sizeof(out), "%s", name);
-}
+void CopyName(char (&out)[65], const char* name) { snprintf(out, sizeof(out), "%s", name); }
 
 // MemAvailable of /proc/meminfo in bytes, or 0 when the kernel does not give it.
 XULONGLONG MemAvailable() {

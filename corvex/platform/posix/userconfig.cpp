@@ -26,6 +26,18 @@ bool MakeFolder(const char* path) {
   return false;
 }
 
+// Makes the folder and the folders above it that are missing, as "mkdir -p" does.
+bool MakeFolders(char* path) {
+  for (char* p = path + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = 0;
+    const bool made = MakeFolder(path);
+    *p = '/';
+    if (!made) return false;
+  }
+  return MakeFolder(path);
+}
+
 }  // namespace
 
 XLONG xPlatformUserConfigFile(const char* folder, const char* name, XLONG create, char* out,
@@ -46,7 +58,7 @@ XLONG xPlatformUserConfigFile(const char* folder, const char* name, XLONG create
   char dir[4096 + 128];
   n = snprintf(dir, sizeof(dir), "%s/%s", base, folder);
   if (n < 0 || static_cast<size_t>(n) >= sizeof(dir)) return 0;
-  if (create && (!MakeFolder(base) || !MakeFolder(dir))) return 0;
+  if (create && (!MakeFolders(base) || !MakeFolder(dir))) return 0;
   n = snprintf(out, size, "%s/%s", dir, name);
   return n >= 0 && static_cast<size_t>(n) < size;
 }

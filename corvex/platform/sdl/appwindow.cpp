@@ -31,8 +31,8 @@ XLONG xPlatformSetWindowIcon(const XUBYTE* pixels, XLONG width, XLONG height, XL
   SDL_Window* w = Window();
   if (!w || !pixels || width < 1 || height < 1 || pitch < width * 3) return 0;
   // SDL names byte orders by memory order: ours is blue, green, red.
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<XUBYTE*>(pixels), width,
-                                                         height, 24, pitch, SDL_PIXELFORMAT_BGR24);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<XUBYTE*>(pixels), width, height,
+                                                         24, pitch, SDL_PIXELFORMAT_BGR24);
   if (!icon) return 0;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(icon);

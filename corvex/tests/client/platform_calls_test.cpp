@@ -124,6 +124,7 @@ TEST_F(PlatformConfigTest, DeleteMatchingTakesOnlyFilesOfTheWorkingFolder) {
   WriteFile("a.tab", "x");
   WriteFile("b.tab", "x");
   WriteFile("c.tabs", "x");
+  ASSERT_EQ(mkdir("sub", 0700), 0);
   WriteFile("sub/d.tab", "x");
   ASSERT_EQ(mkdir("e.tab", 0700), 0);
   ASSERT_EQ(symlink("c.tabs", "f.tab"), 0);

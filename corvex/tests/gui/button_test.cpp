@@ -56,14 +56,18 @@ TEST_F(ButtonTest, HotKeyPressesAndReleases) {
   EXPECT_EQ(Sent(), (std::vector<XLONG>{1, 2}));
 }
 
-TEST_F(ButtonTest, DisabledTakesNothing) {
+TEST_F(ButtonTest, DisabledOrHiddenTakesNothing) {
   button.SetHotkey(13);
-  button.SetState(CS_DISABLED);
-  EXPECT_EQ(Mouse(button, 20, 20, false), 0);
-  EXPECT_EQ(Mouse(button, 20, 20, true), 0);
-  EXPECT_EQ(Key(button, 13, true), 0);
-  EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(button.GetState(), CS_DISABLED);
+  // A hidden button stays hidden under the pointer: the lobby hides buttons that share a place.
+  for (XLONG state : {CS_DISABLED, CS_HIDDEN}) {
+    button.SetState(state);
+    EXPECT_EQ(Mouse(button, 20, 20, false), 0);
+    EXPECT_EQ(Mouse(button, 20, 20, true), 0);
+    EXPECT_EQ(Key(button, 13, true), 0);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(button.GetState(), state);
+    button.SetState(CS_NORMAL);
+  }
 }
 
 TEST_F(ButtonTest, InactiveWindowDropsHover) {

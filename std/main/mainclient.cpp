@@ -1,0 +1,383 @@
+// The main object's life and its machine's states.
+#include "std/main/mainclient.h"
+
+#include <cstdio>
+
+#include "corvex/comm/commclient.h"
+#include "corvex/comm/commnode.h"
+#include "corvex/core/error.h"
+#include "corvex/core/frameloop.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/system.h"
+#include "corvex/core/timing.h"
+#include "corvex/core/xstring.h"
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/dialog.h"
+#include "corvex/gui/resdata.h"
+#include "corvex/sound/sound.h"
+#include "std/main/clientdialogs.h"
+#include "std/main/dialogtext.h"
+#include "std/main/gameslist.h"
+#include "std/main/login.h"
+#include "std/main/options.h"
+#include "std/main/resvalues.h"
+#include "std/main/updatecheck.h"
+#include "std/main/upserver.h"
+#include "std/main/userinfo.h"
+
+namespace {
+
+constexpr XULONG kOfflineUser = 111111;
+constexpr XULONG kLobbyNodeId = 1111;
+constexpr XLONG kClickString = 10750;
+constexpr XLONG kPlayerIcons = 10511;
+constexpr XLONG kNewsPage = 10052;
+constexpr XLONG kHelpPage = 10053;
+constexpr XLONG kNoBrowserText = 10058;
+
+}  // namespace
+
+MainClient* mainClient = nullptr;
+
+MainClient::MainClient(CResData* program) : res(program) { mainClient = this; }
+
+MainClient::~MainClient() {
+  RemoveAllTimers();
+  StopTicker();
+  if (offline && userProcess) userProcess->Disconnect();
+  delete userProcess;
+  userProcess = nullptr;
+  if (lobbyNode) lobbyNode->ExitCommNode();
+  delete lobbyNode;
+  if (link) link->Disconnect();
+  delete link;
+  FreeInfodeskLines();
+  delete infodesk;
+  delete quitWindow;
+  if (options) options->Exit();
+  delete options;
+  delete lobbyWindow;
+  delete lobbyBar;
+  delete games;
+  delete login;
+  delete updateCheck;
+  delete serverMessage;
+  delete background;
+  delete iconSheet;
+  delete infodeskIcon;
+  if (sound) {
+    sound->MIDI_Close();
+    sound->Exit();
+  }
+  delete sound;
+  SetClientUi(nullptr);
+  delete clientDialogs;
+  delete messageRes;
+  if (mainClient == this) mainClient = nullptr;
+}
+
+TLobbyContext MainClient::Context() {
+  TLobbyContext c;
+  c.res = res;
+  c.link = link;
+  c.node = lobbyNode;
+  c.userProcess = userProcess;
+  c.sound = effects ? sound : nullptr;
+  c.click = click;
+  return c;
+}
+
+XLONG MainClient::Init(const char* host, XLONG port, const char* chat, XLONG chatPortNumber) {
+  offline = !host || !*host;
+  if (offline) {
+    userProcess = new CUPServer;
+    if (!userProcess || !userProcess->Init(kOfflineUser, kLobbyNodeId))
+      return xErrorTxt("MainClient::Init: Unable to start the offline user process");
+    lobbyNode = new CCommNode;
+    if (!lobbyNode) return xErrorTxt("MainClient::Init: Out of memory");
+    lobbyNode->SetLogFileName("INFONODE.LOG");
+    lobbyNode->SetLog(0);
+    lobbyNode->SetId(kLobbyNodeId);
+    lobbyNode->SetName("InfoNode");
+    lobbyNode->SetObjName("ClientInfoNode");
+    if (!lobbyNode->InitCommNode(CNODE_CLIENT)) return 0;
+  } else {
+    xStrncpy(casinoHost, host, sizeof(casinoHost) - 1);
+    xStrncpy(chatHost, chat ? chat : "", sizeof(chatHost) - 1);
+    casinoPort = port;
+    chatPort = chatPortNumber;
+  }
+  if (!res || !res->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
+  const bool lines = ReadDataLong(res, "INFODESK_NUMLINES", &infodeskLines);
+  const bool space = lines && ReadDataLong(res, "INFODESK_LINESPACE", &infodeskLineSpace);
+  res->ExitDataChunk();
+  if (!lines) return xErrorTxt("Couldn't find number of infodesk lines");
+  if (!space) return xErrorTxt("Couldn't find number of infodesk linespace");
+  // Lines beyond the controls' ids (3120 up to 3199) could not be told apart.
+  if (infodeskLines < 1 || infodeskLines > 80)
+    return xErrorTxt("Couldn't find number of infodesk lines");
+
+  login = new Login;
+  updateCheck = new CUpdateCheck;
+  if (!login || !updateCheck) return xErrorTxt("MainClient::Init: Out of memory");
+
+  sound = new CSound;
+  if (sound && sound->Init(32000, XSND_STEREO | XSND_16BIT, 20)) {
+    sound->AllocAutoChannels(15);
+    const char* sample = res->GetResString(kClickString);
+    click = sample ? sound->LoadSample(sample) : 0;
+  } else {
+    // No sound device: the casino runs silent.
+    delete sound;
+    sound = nullptr;
+    xGetErrorObject()->Clear();
+  }
+
+  if (!ReadPlayerIcons(res, &icons) ||
+      !ReadDataValue(res, "NUMVISIBLEGAMES", &visibleGames,
+                     "Couldn't find picture number of other picture"))
+    return 0;
+  if (visibleGames < 0 || visibleGames > 8) visibleGames = 8;
+  iconSheet = new CBitmap;
+  infodeskIcon = new CBitmap;
+  const char* sheetFile = res->GetResString(kPlayerIcons);
+  if (!iconSheet || !sheetFile || !iconSheet->Load(sheetFile, 0) ||
+      !iconSheet->ConvertRGB(0, 0, 24, 8, 8, 8, 16, 8, 0, 0))
+    return xErrorTxt("MainClient::Init: Couldn't load the player pictures");
+
+  messageRes = new CResData;
+  if (!messageRes || !messageRes->Load("xrs/message.xrs"))
+    return xErrorTxt("Couldn't load message res");
+  clientDialogs = new CClientDialogs(res, messageRes);
+  if (!clientDialogs) return xErrorTxt("MainClient::Init: Out of memory");
+  SetClientUi(clientDialogs);
+  AddTimer(TIMER_INTERVAL);
+  return 1;
+}
+
+void MainClient::AttachLink(CCommRemoteClient* newLink) {
+  if (link && link != newLink) {
+    link->Disconnect();
+    delete link;
+  }
+  link = newLink;
+}
+
+XLONG MainClient::Tick() {
+  if (link && !link->NonBlockedHandler()) {
+    if (glb->activeScreen) glb->activeScreen->SetFlipScreen(1);
+    ShowBoxAndWait("You were disconnected", "Please restart the casino", 1);
+    return 0;
+  }
+  if (userProcess) userProcess->Poll();
+  const XLONG result = Step();
+  if (result && state != 19) PumpLobbyNode();
+  return result;
+}
+
+XLONG MainClient::Step() {
+  switch (state) {
+    case 1:
+      return StartUp();
+    case 2:
+      // The casino-server connection comes with online play.
+      ShowBoxAndWait("MainClient Error!", "Online play is not available", 1);
+      state = 29;
+      return 1;
+    case 4:
+      state = LogIn();
+      return 1;
+    case 5:
+      DrawLobbyBackground();
+      inLobby = 1;
+      state = 6;
+      return 1;
+    case 6:
+      state = OpenLobby();
+      return 1;
+    case 7:
+    case 8:
+    case 9:
+      // The chat and the reconnect information come with online play.
+      state = 29;
+      return 1;
+    case 10:
+      if (xDoUserWantToQuit()) state = 17;
+      return 1;
+    case 11:
+      state = OpenInfodesk();
+      return 1;
+    case 12:
+      UpdateInfodesk();
+      if (xDoUserWantToQuit()) state = 15;
+      return 1;
+    case 13:
+    case 14:
+      state = OpenBrowser(state == 13 ? kNewsPage : kHelpPage);
+      return 1;
+    case 15:
+      state = CloseInfodesk();
+      return 1;
+    case 16:
+      // The game launch comes with the table window; the player comes back to the lobby.
+      SendBalanceCheck();
+      xHandler();
+      if (options) options->Revert();
+      ApplySoundOptions();
+      ShowLobby(1);
+      reconnectPending = 0;
+      state = 10;
+      return 1;
+    case 17:
+      state = QuitQuestion();
+      return 1;
+    case 18:
+      ShowLobby(0);
+      StopTicker();
+      ShowBoxAndWait("ERROR", "Couldn't init jointable", 0);
+      state = 20;
+      return 1;
+    case 19:
+      state = 20;
+      return 1;
+    case 20:
+      state = LeaveTables();
+      return 1;
+    case 21:
+      state = RunUserInfo();
+      return 1;
+    case 22:
+      state = PageGames();
+      return 1;
+    case 23:
+      state = AnimateGames();
+      return 1;
+    case 24:
+      if (games) games->EndPage();
+      state = 10;
+      return 1;
+    case 25:
+      ShowLobby(0);
+      ShowBoxAndWait("Error", "Couldn't create the cashier", 0);
+      ShowLobby(1);
+      state = 10;
+      return 1;
+    case 26:
+      state = 27;
+      return 1;
+    case 27:
+      SendLobbyRequest(lobbyNode, "UserLeftCashier");
+      SendBalanceCheck();
+      ShowLobby(1);
+      state = 10;
+      return 1;
+    case 28:
+      if (!quitAnswer) return 1;
+      delete quitWindow;
+      quitWindow = nullptr;
+      if (quitAnswer == 2) ShowLobby(1);
+      state = quitAnswer == 1 ? 29 : 10;
+      quitAnswer = 0;
+      xSetUserWantToQuit(0);
+      return 1;
+    case 29:
+    default:
+      return Leave();
+  }
+}
+
+XLONG MainClient::StartUp() {
+  if (!updateCheck->Run()) return state = 29, 1;
+  serverMessage = new TServerMessage{};
+  games = new CGamesList;
+  if (!serverMessage || !games) return 0;
+  // A games list that cannot be read ends the program at once.
+  if (!games->Load("games.txt", updateCheck->GetGameModules())) return 0;
+  state = offline ? 4 : 2;
+  return 1;
+}
+
+XLONG MainClient::LogIn() {
+  options = new COptions;
+  // The lobby's options live in the "User" chunk with an empty name: nobody is logged in yet.
+  if (!options || !options->Load(res, "Main", login->userName)) return 29;
+  ApplySoundOptions();
+  if (!login->Run(Context())) return 29;
+  return offline ? 5 : 7;
+}
+
+XLONG MainClient::QuitQuestion() {
+  if (!inLobby) return 29;
+  quitWindow = NewDialog(res, QUIT_QUESTION, DialogCallback, this);
+  if (!quitWindow) return 29;
+  ShowLobby(0);
+  return 28;
+}
+
+XLONG MainClient::Leave() {
+  xHandler();
+  SendLobbyRequest(lobbyNode, "UserQuit");
+  if (!link) return 0;
+  // A peer that stops reading would hold the exit: the flush gives up after FLUSH_LIMIT.
+  const XULONG start = xGetTime();
+  while (!link->IsFlushed()) {
+    if (!link->NonBlockedHandler()) break;
+    xHandler();
+    if (xTimeDiff(start, xGetTime()) >= FLUSH_LIMIT) {
+      link->Disconnect();
+      break;
+    }
+  }
+  return 0;
+}
+
+XLONG MainClient::OpenBrowser(XLONG address) {
+  const char* url = res->GetResString(address);
+  if (url && xShowURL(url)) return 10;
+  char text[1024];
+  const char* words = res->GetResString(kNoBrowserText);
+  snprintf(text, sizeof(text), "%s %s", words ? words : "", url ? url : "");
+  ShowBoxAndWait("Failed to find browser", text, 0);
+  return 10;
+}
+
+XLONG MainClient::LeaveTables() {
+  xHandler();
+  ShowLobby(1);
+  SendBalanceCheck();
+  StartTicker();
+  if (glb->activeScreen) glb->activeScreen->SetFlipScreen(1);
+  return 10;
+}
+
+XLONG MainClient::RunUserInfo() {
+  CUserInfo details;
+  if (details.Run(Context(), login->userName, login->password, 0)) {
+    login->gender = details.gender;
+    login->iconIndex = details.iconIndex;
+    xStrncpy(login->secondName, details.texts[7], Login::TEXT_LENGTH);
+    if (details.countryChanged || details.nicknameChanged) {
+      xStrncpy(login->displayName, details.texts[10], Login::TEXT_LENGTH);
+      xStrncpy(login->password, details.password, Login::TEXT_LENGTH);
+      ShowBalance();
+    }
+  }
+  SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login->displayName);
+  return 12;
+}
+
+XLONG MainClient::PageGames() {
+  if (!games) return 10;
+  games->StartPage(pageForward);
+  return 23;
+}
+
+XLONG MainClient::AnimateGames() {
+  if (!games) return 10;
+  games->Animate();
+  games->DrawMenu();
+  if (!games->IsDone()) return 23;
+  games->EndPage();
+  return 10;
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The client program's main object: the 29-state start-up and lobby machine that checks the
+// installation, starts the offline user process (online: connects), logs the player in and runs
+// the lobby with its infodesk, options panel, games menu and dialogs until the player quits. The
+// objects of online play, the table window, the game launch and the cashier come later; until
+// then their states fail as their own failures do.
+#include <vector>
+
+#include "corvex/core/timer.h"
+#include "corvex/core/types.h"
+#include "std/main/lobbycontext.h"
+#include "std/main/playericons.h"
+#include "std/main/servermsg.h"
+
+class CBitmap;
+class CClientDialogs;
+class CCommNode;
+class CCommRemoteClient;
+class CControlBase;
+class CDialog;
+class CGamesList;
+class COptions;
+class CPalette;
+class CResData;
+class CSound;
+class CUPServer;
+class CUpdateCheck;
+class Login;
+
+// The player info record: the last "PlayerInfo" answer.
+struct TPlayerInfo {
+  XLONG gender;
+  XLONG iconIndex;
+  char name[30];
+  XLONG age;
+  char location[30];
+  char freeText[256];
+};
+
+class MainClient : public CTimer {
+public:
+  // Lobby windows and controls the machine reads.
+  static constexpr XLONG LOBBY = 2000;
+  static constexpr XLONG OPTIONS = 2001;
+  static constexpr XLONG LOBBY_BAR = 2002;
+  static constexpr XLONG QUIT_QUESTION = 135;
+  static constexpr XLONG INFODESK = 3100;
+  static constexpr XLONG INFODESK_LINE_BUTTON = 3120;
+  static constexpr XLONG NAME = 225;
+  static constexpr XLONG BALANCE = 226;
+  static constexpr XLONG TICKER = 227;
+  static constexpr XULONG TIMER_INTERVAL = 100;
+  // How long state 29 waits for the link to take the last packets, in ms.
+  static constexpr XULONG FLUSH_LIMIT = 5000;
+
+  // `res` is the program's resource data ("xrs/mc_main.xrs"), which outlives the object.
+  explicit MainClient(CResData* res);
+  ~MainClient() override;
+  MainClient(const MainClient&) = delete;
+  MainClient& operator=(const MainClient&) = delete;
+
+  // Empty casino host: offline. 1, or 0 with the reason recorded.
+  XLONG Init(const char* casinoHost, XLONG casinoPort, const char* chatHost, XLONG chatPort);
+  // One step of the machine: 1 to go on, 0 to end the program.
+  XLONG Tick();
+  void ShowLobby(XLONG show);
+  void DrawLobbyBackground();
+  static void DialogCallback(XLONG msg, XLONG window, XLONG control, XLONG value, void* data);
+  void TimerHandler(XULONG interval) override;
+
+  // Lobby messages.
+  void PumpLobbyNode();
+  void SendBalanceCheck();
+  void ShowBalance();
+  // The raw-packet callback of the user-process link: `keep` is set to 0 for a packet consumed.
+  XLONG OnRawPacket(const XUBYTE* packet, XULONG size, XLONG* keep);
+  XLONG ShowMessage(const char* title, const char* text, XULONG kind);
+  XLONG ShowServerMessage(const char* title, const char* text, XULONG kind);
+
+  // The infodesk.
+  void UpdateInfodesk();
+  void OnInfodeskLine(XLONG line);
+
+  // The link to the user process; the object owns it from then on (online start-up, tests).
+  void AttachLink(CCommRemoteClient* link);
+  // Gives the link the raw-packet callback ("Ping", "Msg").
+  void AttachRawHook();
+  // Sets the comm-log flag (the framework's communication-log option).
+  void SetCommLog(XLONG on) { commLog = on; }
+
+  // What tests and the program read.
+  XLONG GetState() const { return state; }
+  Login* GetLogin() { return login; }
+  CGamesList* GetGamesList() { return games; }
+  TServerMessage* GetServerMessageRecord() { return serverMessage; }
+  const TPlayerInfo& GetPlayerInfo() const { return playerInfo; }
+  XLONG InfodeskPage() const { return infodeskPage; }
+  XLONG InfodeskPages() const { return infodeskPages; }
+  CDialog* GetInfodesk() { return infodesk; }
+  // Line `line`'s control `part` (0 name, 1 second text, 2 third text, 3 button), or null.
+  CControlBase* InfodeskLine(XLONG line, XLONG part);
+  CDialog* GetLobbyWindow() { return lobbyWindow; }
+  CSound* GetSound() { return sound; }
+  // The chat's user list the infodesk shows (the chat client fills it online; tests too).
+  std::vector<const char*>& ChatUsers() { return chatUsers; }
+  void MarkChatUsersChanged() { chatUsersChanged = 1; }
+
+private:
+  XLONG Step();
+  // States of the machine; each returns the next state.
+  XLONG StartUp();
+  XLONG LogIn();
+  XLONG OpenLobby();
+  XLONG OpenInfodesk();
+  XLONG CloseInfodesk();
+  XLONG RunUserInfo();
+  XLONG QuitQuestion();
+  // State 29: "UserQuit", the link flushed; Tick then returns 0.
+  XLONG Leave();
+  XLONG LeaveTables();
+  XLONG OpenBrowser(XLONG address);
+  XLONG PageGames();
+  XLONG AnimateGames();
+
+  XLONG CreateLobbyWindows();
+  void ApplySoundOptions();
+  void StartTicker();
+  void StopTicker();
+  void PlayClick();
+  void OptionsPanel(XLONG open);
+  XLONG CreateInfodeskLines();
+  void FreeInfodeskLines();
+  void FillInfodeskLine(XLONG line, const char* entry);
+  void ShowInfodeskDetails();
+  TLobbyContext Context();
+
+  CResData* res;
+  CResData* messageRes = nullptr;
+  CClientDialogs* clientDialogs = nullptr;
+  CGamesList* games = nullptr;
+  CUPServer* userProcess = nullptr;
+  CSound* sound = nullptr;
+  COptions* options = nullptr;
+  CDialog* lobbyWindow = nullptr;
+  CDialog* lobbyBar = nullptr;
+  CDialog* quitWindow = nullptr;
+  CDialog* infodesk = nullptr;
+  Login* login = nullptr;
+  CUpdateCheck* updateCheck = nullptr;
+  CCommRemoteClient* link = nullptr;
+  CCommNode* lobbyNode = nullptr;
+  XLONG offline = 1;
+  XLONG state = 1;
+  char casinoHost[52] = "", chatHost[52] = "";
+  XLONG casinoPort = 0, chatPort = 0;
+  XLONG infodeskLines = 0, infodeskLineSpace = 0;
+  XLONG infodeskPage = 1, infodeskPages = 1, infodeskChanged = 0;
+  std::vector<CControlBase*> infodeskLineControls;  // the lines made beyond line 0, owned
+  TPlayerIcons icons{};
+  XLONG visibleGames = 0;
+  TPlayerInfo playerInfo{};
+  TServerMessage* serverMessage = nullptr;
+  XLONG inLobby = 0;
+  XLONG quitAnswer = 0;
+  XLONG effects = 1;
+  XULONG click = 0;
+  CPalette* palette = nullptr;
+  CBitmap* background = nullptr;
+  CBitmap* iconSheet = nullptr;
+  CBitmap* infodeskIcon = nullptr;
+  XLONG optionsX = 0, optionsY = 0;
+  XLONG commLog = 0;
+  XLONG reconnectPending = 0;
+  XLONG pageForward = 0;
+  XLONG musicOpen = 0;
+  std::vector<const char*> chatUsers;
+  XLONG chatUsersChanged = 0;
+};
+
+// The one main object while it exists.
+extern MainClient* mainClient;

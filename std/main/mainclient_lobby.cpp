@@ -1,0 +1,220 @@
+// The lobby's windows: showing and hiding them, the background, the options panel, the sound
+// options, the ticker and the buttons' callback.
+#include "corvex/core/frameloop.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/xstring.h"
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/dialog.h"
+#include "corvex/gui/resdata.h"
+#include "corvex/gui/scrolltext.h"
+#include "corvex/sound/sound.h"
+#include "std/main/dialogtext.h"
+#include "std/main/gameslist.h"
+#include "std/main/login.h"
+#include "std/main/mainclient.h"
+#include "std/main/options.h"
+
+namespace {
+
+constexpr XLONG kLobbyPicture = 10059;
+constexpr XLONG kTickerText = 10700;
+constexpr XLONG kLobbyMusic = 10751;
+constexpr XLONG kTickerSpeed = 20;
+constexpr XLONG kOptionsOpen = 207;
+constexpr XLONG kOptionsClose = 235;
+constexpr XLONG kScreenHeight = 600;
+
+}  // namespace
+
+void MainClient::DrawLobbyBackground() {
+  CScreenBase* screen = glb->activeScreen;
+  if (!screen || screen->SetPersistent(1) != 1 || screen->SetPersistentMode(1) != 1) return;
+  if (!background) {
+    const char* file = res->GetResString(kLobbyPicture);
+    background = new CBitmap;
+    if (!background || !file || !background->Load(file, 0)) {
+      delete background;
+      background = nullptr;
+      return;
+    }
+    screen->MakeScreenBitmap(background, 1);
+  }
+  screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+  screen->CachePersistentBitmap();
+}
+
+void MainClient::ShowLobby(XLONG show) {
+  CDialog* optionsWindow = options ? options->GetDialog() : nullptr;
+  if (show) {
+    DrawLobbyBackground();
+    xHandler();
+    if (lobbyWindow) lobbyWindow->ShowWindow();
+    if (lobbyBar) lobbyBar->ShowWindow();
+    if (options) options->Revert();
+    if (optionsWindow) optionsWindow->ShowWindow();
+  } else {
+    if (glb->activeScreen) glb->activeScreen->SetScreenToPersistentGrey();
+    xHandler();
+    for (CDialog* w : {lobbyWindow, lobbyBar, optionsWindow})
+      if (w) w->HideWindow();
+  }
+}
+
+XLONG MainClient::OpenLobby() {
+  if (sound) {
+    const char* song = res->GetResString(kLobbyMusic);
+    // The song is marked playing and paused: the music option decides whether it is heard.
+    musicOpen = song && sound->MIDI_Open(song) && sound->MIDI_Play() && sound->MIDI_Pause(1);
+  }
+  if (!CreateLobbyWindows()) return 29;
+  StartTicker();
+  ShowBalance();
+  return reconnectPending ? 16 : 10;
+}
+
+XLONG MainClient::CreateLobbyWindows() {
+  lobbyWindow = NewDialog(res, LOBBY, DialogCallback, this);
+  lobbyBar = NewDialog(res, LOBBY_BAR, DialogCallback, this);
+  if (!lobbyWindow || !lobbyBar) return 0;
+  if (!options->ShowDialog(OPTIONS, 0, 0, DialogCallback, 0, this)) return 0;
+  CDialog* panel = options->GetDialog();
+  panel->GetPos(optionsX, optionsY);
+  panel->SetPos(optionsX, kScreenHeight);
+  ShowControl(lobbyBar, kOptionsClose, 0);
+  ApplySoundOptions();
+  const XLONG offered = games ? games->CountAvailable() : 0;
+  for (XLONG n = offered; n < visibleGames; n++)
+    ShowControl(lobbyWindow, CGamesList::FIRST_BUTTON + n, 0);
+  if (games) {
+    if (!games->InitMenu(visibleGames, res, lobbyWindow)) return 0;
+    games->ShowButtons();
+  }
+  return 1;
+}
+
+void MainClient::ApplySoundOptions() {
+  if (!options) return;
+  XLONG music = 1, fx = 1;
+  // An option that cannot be read counts as its default: on.
+  if (!options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
+  if (!options->GetBool(COptions::OPTION_SOUNDFX, &fx)) fx = 1;
+  if (sound && musicOpen) sound->MIDI_Pause(music ? 0 : 1);
+  effects = fx;
+  options->Save();
+}
+
+void MainClient::StartTicker() {
+  CControlBase* ticker = lobbyWindow ? lobbyWindow->GetCtrl(TICKER) : nullptr;
+  if (!ticker) return;
+  const char* text = offline ? res->GetResString(kTickerText) : nullptr;
+  if (!text) text = login ? login->tickerText : "";
+  char copy[1024];
+  xStrncpy(copy, text, sizeof(copy) - 1);
+  copy[sizeof(copy) - 1] = 0;
+  CScrollText* scroll = static_cast<CScrollText*>(ticker);
+  scroll->SetText(copy);
+  scroll->Start(kTickerSpeed);
+}
+
+void MainClient::StopTicker() {
+  CControlBase* ticker = lobbyWindow ? lobbyWindow->GetCtrl(TICKER) : nullptr;
+  if (ticker) static_cast<CScrollText*>(ticker)->Stop();
+}
+
+void MainClient::PlayClick() {
+  if (effects && sound && click && sound->GetSample(click))
+    sound->Play(click, XSND_NONE, 0, 255, 0, XSND_KEEP, 0);
+}
+
+void MainClient::OptionsPanel(XLONG open) {
+  CDialog* panel = options ? options->GetDialog() : nullptr;
+  if (!panel) return;
+  if (!open) {
+    options->ApplyDialog();
+    panel->SetPos(optionsX, kScreenHeight);
+  } else {
+    panel->SetPos(optionsX, optionsY);
+  }
+  ShowControl(lobbyBar, kOptionsOpen, !open);
+  ShowControl(lobbyBar, kOptionsClose, open);
+  if (glb->winCtrl) glb->winCtrl->Validate();
+  if (!open) ApplySoundOptions();
+}
+
+void MainClient::DialogCallback(XLONG msg, XLONG window, XLONG control, XLONG, void* data) {
+  if (msg != GUIMSG_RELEASED) return;
+  MainClient* self = static_cast<MainClient*>(data);
+  if (control == 101 && window == QUIT_QUESTION) {
+    self->quitAnswer = 1;
+    return;
+  }
+  if (control == 106 && window == QUIT_QUESTION) {
+    self->quitAnswer = 2;
+    return;
+  }
+  const XLONG lines = self->infodeskLines;
+  const bool inLobbyIdle = self->state == 10;
+  const bool inInfodesk = self->state == 12 && window == INFODESK;
+  XLONG next = 0;
+  switch (control) {
+    case 201:
+    case 208:
+      next = inLobbyIdle ? 11 : 0;
+      break;
+    case 202:
+    case 209:
+      next = inLobbyIdle ? 25 : 0;
+      break;
+    case 203:
+    case 213:
+      next = inLobbyIdle ? 13 : 0;
+      break;
+    case 206:
+      next = inLobbyIdle ? 14 : 0;
+      break;
+    case kOptionsOpen:
+    case kOptionsClose:
+      self->PlayClick();
+      self->OptionsPanel(control == kOptionsOpen);
+      return;
+    case CGamesList::PAGE_BACK:
+    case CGamesList::PAGE_FORWARD:
+      self->pageForward = control == CGamesList::PAGE_FORWARD;
+      next = inLobbyIdle ? 22 : 0;
+      break;
+    case 1002:
+      next = inLobbyIdle ? 17 : 0;
+      break;
+    case 3101:
+      next = inInfodesk ? 15 : 0;
+      break;
+    case 3102:
+      next = inInfodesk ? 21 : 0;
+      break;
+    case 3103:
+    case 3104:
+      if (!inInfodesk) return;
+      self->PlayClick();
+      if (control == 3103 && self->infodeskPage > 1) self->infodeskPage--;
+      if (control == 3104 && self->infodeskPage < self->infodeskPages) self->infodeskPage++;
+      self->infodeskChanged = 1;
+      return;
+    default:
+      if (control >= CGamesList::FIRST_BUTTON &&
+          control < CGamesList::FIRST_BUTTON + self->visibleGames && inLobbyIdle && self->games) {
+        self->PlayClick();
+        self->games->Select(self->games->FirstVisible() + control - CGamesList::FIRST_BUTTON);
+        self->state = 18;
+        return;
+      }
+      if (control >= INFODESK_LINE_BUTTON && control < INFODESK_LINE_BUTTON + lines && inInfodesk) {
+        self->PlayClick();
+        self->OnInfodeskLine(control - INFODESK_LINE_BUTTON);
+      }
+      return;
+  }
+  if (!next) return;
+  self->PlayClick();
+  self->state = next;
+}

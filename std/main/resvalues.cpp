@@ -1,0 +1,16 @@
+#include "std/main/resvalues.h"
+
+#include "corvex/core/error.h"
+#include "corvex/gui/resdata.h"
+
+XLONG ReadDataLong(CResData* res, const char* name, XLONG* value) {
+  res->FirstItem();
+  return res->FindItem(name) && res->GetLong(0, value);
+}
+
+XLONG ReadDataValue(CResData* res, const char* name, XLONG* value, const char* missing) {
+  if (!res || !res->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
+  const XLONG found = ReadDataLong(res, name, value);
+  res->ExitDataChunk();
+  return found ? 1 : xErrorTxt(missing);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Values of the "Data" chunk of the client's resource scripts.
+#include "corvex/core/types.h"
+
+class CResData;
+
+// The first long of item `name` in the data chunk the cursor is in (searched from its top);
+// 0 when missing.
+XLONG ReadDataLong(CResData* res, const char* name, XLONG* value);
+// The same for the whole chunk: enters "Data", reads, leaves. 0 with `missing` recorded (or
+// "Couldn't find datachunk in res script" without the chunk).
+XLONG ReadDataValue(CResData* res, const char* name, XLONG* value, const char* missing);
