@@ -35,7 +35,9 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  CommBaseStartup();
+  if (!CommBaseStartup()) abort();
+  // The comm lists go before the framework's records do.
+  atexit([] { CommBaseExit(); });
   // The database files live in the working folder: a fresh one of our own.
   static char folder[] = "/tmp/blackjack-fuzz-XXXXXX";
   if (!mkdtemp(folder) || chdir(folder) != 0) abort();
