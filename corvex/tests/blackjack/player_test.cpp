@@ -285,6 +285,20 @@ TEST_F(SettlementTest, ARefusedStakeIsNeverPaidAndTheOtherSeatSettles) {
               (std::vector<XDOUBLE>{10.0, 0.0}));  // Bob's win, then Ann's
   }
 
+  // An insured hand whose stake is refused gets no insurance payout either.
+  Arrange(3, {{TEN, NINE}});
+  table->Seat(0)->betFlag = 0;
+  table->Player(3)->SetInsurance(1);
+  DealerHolds({ACE, KING});
+  ASSERT_TRUE(table->GetTableNode()->SendInit());
+  ASSERT_EQ(table->Player(3)->SendInsurance(1), 1);
+  ASSERT_TRUE(table->GetTableNode()->SendKCBLPacket());
+  table->db->calls.clear();
+  XLONG paid = 0;
+  ASSERT_EQ(table->CheckAndSendWin(paid), 1);
+  EXPECT_EQ(table->db->Bookings(ann.User()), std::vector<std::string>{});
+  EXPECT_NE(LastError().find("credits of 10.00 not booked"), std::string::npos) << LastError();
+
   // The file database refuses an overdraft: the same.
   table->db->failWhen = nullptr;
   XLONG result = 0;
