@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,18 @@ public:
       events.push_back(SDL_Event{});
     }
   }
+  // A key pressed and let go, a frame for each and two for the window to take them.
+  void Key(SDL_Scancode code) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = code;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+      events.push_back(e);
+      events.push_back(SDL_Event{});
+    }
+  }
   // The window's close request, as the desktop sends it.
   void Close() {
     SDL_Event e{};
@@ -175,6 +188,29 @@ protected:
     const XLONG result = xMain(static_cast<XLONG>(args.size()), argv.data());
     EXPECT_TRUE(player.steps.empty()) << "left: " << player.steps.front().what;
     return result;
+  }
+  // Makes the account of play for fun as a first run leaves it, with the details of `u`.
+  static void MakeAccount(obdbUser u) {
+    strcpy(u.userName, "quillon");
+    strcpy(u.password, "moltrane");
+    if (!u.nickName[0]) strcpy(u.nickName, "quillon");
+    CDBConn db;
+    db.Init();
+    XULONG id = 0;
+    XLONG made = 0;
+    ASSERT_EQ(db.CreateUser(&u, id, "", "", made), 1);
+    ASSERT_EQ(made, 1);
+  }
+  // Details of a player who filled in the form: nickname, place, words, gender, age, picture.
+  static obdbUser QuillDetails() {
+    obdbUser u{};
+    strcpy(u.nickName, "Quill");
+    strcpy(u.textH, "Norway");
+    strcpy(u.textM, "Plays for fun");
+    u.numberK = 1;
+    u.numberL = 40;
+    u.picture = 3;
+    return u;
   }
   static bool InState(XLONG state) { return mainClient && mainClient->GetState() == state; }
 

@@ -23,21 +23,7 @@ protected:
   void SetUp() override {
     MainClientTest::SetUp();
     // The account as the first run leaves it, with details of its own.
-    CDBConn db;
-    db.Init();
-    obdbUser u{};
-    strcpy(u.userName, "quillon");
-    strcpy(u.password, "moltrane");
-    strcpy(u.nickName, "Quill");
-    strcpy(u.textH, "Norway");
-    strcpy(u.textM, "Plays for fun");
-    u.numberK = 1;
-    u.numberL = 40;
-    u.picture = 3;
-    XULONG id = 0;
-    XLONG made = 0;
-    ASSERT_EQ(db.CreateUser(&u, id, "", "", made), 1);
-    ASSERT_EQ(made, 1);
+    MakeAccount(QuillDetails());
   }
   void InLobby(const std::string& what, std::function<void()> act) {
     player.Then(

@@ -1,0 +1,137 @@
+// The infodesk of the client program in-process: the player's own details, the chat's players
+// page by page, and the player's details dialog with its offline locks, which saves a new
+// nickname that the lobby then shows.
+#include <cstring>
+
+#include "corvex/tests/client/mainclient_fixture.h"
+#include "std/main/login.h"
+
+namespace {
+
+constexpr XLONG kLobby = 2000;
+constexpr XLONG kBar = 2002;
+constexpr XLONG kQuit = 135;
+constexpr XLONG kInfodesk = 3100;
+constexpr XLONG kForm = 160;
+
+// The name on line `line` of the infodesk, and whether its button shows.
+std::string LineName(XLONG line) {
+  CControlBase* c = mainClient->InfodeskLine(line, 0);
+  return c && c->GetTextBuffer(0) ? c->GetTextBuffer(0) : "";
+}
+bool LineButton(XLONG line) {
+  CControlBase* c = mainClient->InfodeskLine(line, 3);
+  return c && c->GetState() != CS_HIDDEN;
+}
+
+}  // namespace
+
+class MainClientInfodeskTest : public MainClientTest {
+protected:
+  void SetUp() override {
+    MainClientTest::SetUp();
+    MakeAccount(QuillDetails());
+    for (int i = 0; i < 25; i++) {
+      names.push_back("p" + std::to_string(i) + "<Oslo<10240003");
+    }
+  }
+  void Users(size_t n) {
+    mainClient->ChatUsers().clear();
+    for (size_t i = 0; i < n; i++) mainClient->ChatUsers().push_back(names[i].c_str());
+    mainClient->MarkChatUsersChanged();
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, 201); });
+  player.Then(
+      "the player's own details",
+      [] { return InState(12) && CPlayerDriver::Text(kInfodesk, 3106) == "Quill"; },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Window(kLobby), nullptr);
+        EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3107), "40");
+        EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3108), "Norway");
+        EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3109), "Plays for fun");
+        EXPECT_NE(CPlayerDriver::Control(kInfodesk, 3105)->GetFlags() & CF_BITMAP, 0);
+        // Nobody in the chat: one page of empty lines without buttons.
+        EXPECT_EQ(mainClient->InfodeskPages(), 1);
+        EXPECT_FALSE(LineButton(0));
+        Users(25);
+      });
+  player.Do("25 players", [this] {
+    EXPECT_EQ(mainClient->InfodeskPages(), 3);
+    EXPECT_EQ(LineName(0), "p0");
+    EXPECT_EQ(mainClient->InfodeskLine(0, 1)->GetTextBuffer(0), std::string("Oslo"));
+    EXPECT_EQ(mainClient->InfodeskLine(0, 2)->GetTextBuffer(0), std::string("Blackjack"));
+    EXPECT_EQ(LineName(9), "p9");
+    EXPECT_TRUE(LineButton(9));
+    player.Click(kInfodesk, 3104);
+    player.Click(kInfodesk, 3104);
+    player.Click(kInfodesk, 3104);  // past the last page: stays
+  });
+  player.Do("the third page", [this] {
+    EXPECT_EQ(mainClient->InfodeskPage(), 3);
+    for (XLONG line = 0; line < 5; line++) {
+      EXPECT_EQ(LineName(line), "p" + std::to_string(20 + line));
+      EXPECT_TRUE(LineButton(line)) << line;
+    }
+    for (XLONG line = 5; line < 10; line++) {
+      EXPECT_EQ(LineName(line), "");
+      EXPECT_FALSE(LineButton(line)) << line;
+    }
+    Users(20);
+  });
+  player.Do("20 players", [this] {
+    EXPECT_EQ(mainClient->InfodeskPages(), 3);
+    EXPECT_EQ(mainClient->InfodeskPage(), 3);
+    for (XLONG line = 0; line < 10; line++) EXPECT_FALSE(LineButton(line)) << line;
+    player.Click(kInfodesk, 3103);
+  });
+  player.Do("the second page's first player", [this] {
+    EXPECT_EQ(mainClient->InfodeskPage(), 2);
+    EXPECT_EQ(LineName(0), "p10");
+    player.Click(kInfodesk, 3102);
+  });
+  player.Then(
+      "the details dialog, filled",
+      [] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Quill"; },
+      [this] {
+        for (XLONG id : {161, 162, 163, 164, 166, 167, 168, 169, 170, 171, 186})
+          EXPECT_EQ(CPlayerDriver::Control(kForm, id)->GetState(), CS_DISABLED) << id;
+        EXPECT_EQ(CPlayerDriver::Text(kForm, 174), "40");
+        EXPECT_EQ(CPlayerDriver::Text(kForm, 172), "OFFLINE");
+        player.Click(kForm, 173);
+        for (int i = 0; i < 5; i++) player.Key(SDL_SCANCODE_BACKSPACE);
+        player.Type("Nova");
+      });
+  player.Do("save", [this] {
+    EXPECT_EQ(CPlayerDriver::Text(kForm, 173), "Nova");
+    player.Click(kForm, 101);
+  });
+  player.Then(
+      "the new name's details",
+      [] { return InState(12) && CPlayerDriver::Text(kInfodesk, 3106) == "Nova"; },
+      [this] {
+        EXPECT_STREQ(mainClient->GetLogin()->displayName, "Nova");
+        player.Click(kInfodesk, 3101);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Text(kLobby, MainClient::NAME), "Nova");
+        player.Click(kBar, 1002);
+      });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(Run(), 1) << LastError();
+  CDBConn db;
+  db.Init();
+  XULONG id = 0;
+  XLONG found = 0;
+  EXPECT_EQ(db.GetUserIdNick("Nova", id, found), 1);
+  EXPECT_EQ(found, 1);
+}
