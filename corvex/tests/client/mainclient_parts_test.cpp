@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "corvex/tests/support/output.h"
 #include "std/main/gameslist.h"
 #include "std/main/infodesk.h"
+#include "std/main/machineinfo.h"
 #include "std/main/playericons.h"
 #include "std/main/servermsg.h"
 
@@ -314,4 +316,24 @@ TEST_F(GamesListTest, InfodeskEntriesNameTheGameOfTheirTable) {
   ReadInfodeskEntry((std::string(60, 'n') + "<" + std::string(60, 's')).c_str(), &list, &line);
   EXPECT_EQ(std::string(line.name), std::string(39, 'n'));
   glb->debugByte = 0;
+}
+
+TEST(MachineInfoTest, NamesTheSystemsItKnowsAsUnknownAndMeasuresThisOne) {
+  CGlobalsScope framework;
+  TMachineInfo info;
+  FillMachineInfo(&info);
+  EXPECT_STREQ(info.system, "Unknown ");
+  EXPECT_STREQ(info.directX, "DirectX:x.x");
+  EXPECT_STREQ(info.processor, "Unknown");
+  EXPECT_STREQ(info.features, "MMX SIMD ");  // every x86-64 processor has both
+  const std::string meminfo = Output("grep MemTotal /proc/meminfo | tr -s ' ' | cut -d' ' -f2");
+  const double total = std::stod(meminfo) * 1024 / 1e6;
+  EXPECT_NEAR(info.totalMemory, total, 1.0);
+  EXPECT_LE(info.freeMemory, info.totalMemory);
+
+  char address[16];
+  FormatLocalAddress(address);
+  std::string expected = Output("getent ahostsv4 \"$(hostname)\" | head -1 | cut -d' ' -f1");
+  if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(std::string(address), expected);
 }
