@@ -203,6 +203,6 @@ XLONG CRouletteServerPlayer::StoreBets() {
 
 XLONG CRouletteServerPlayer::RestoreBets() {
   for (XDOUBLE& amount : bets)
-    if (!table->SSGetDouble(&amount)) return 0;
-  return table->SSGetLong(&betFlag);
+    if (!table->SSGetDouble(amount)) return 0;
+  return table->SSGetLong(betFlag);
 }

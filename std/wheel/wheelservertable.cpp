@@ -1,6 +1,7 @@
 #include "std/wheel/wheelservertable.h"
 
 #include "corvex/core/error.h"
+#include "std/table/servercreatetable.h"
 #include "std/table/tablealloc.h"
 #include "std/wheel/wheellayout.h"
 
@@ -26,6 +27,8 @@ XLONG CRouletteServerTable::ServerInit() {
       return xErrorTxt("CRouletteServerTable::ServerInit: No memory for wheelPlayer");
     players[i]->SetTable(this, i);
   }
+  if (CServerCreateTable* creator = GetTableCreator())
+    creator->SetOptionsParser(this, ParseTableOptions);
   return 1;
 }
 
@@ -105,21 +108,25 @@ XLONG CRouletteServerTable::ApplyOption(XLONG group, XLONG choice, XULONG& owner
   return 1;
 }
 
-XLONG CRouletteServerTable::ParseTableOptions(CKCBL* doc, XLONG count, XLONG* result,
+XLONG CRouletteServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse,
                                               void* context) {
-  CRouletteServerTable* table = static_cast<CRouletteServerTable*>(context);
-  *result = 0;
+  refuse = 0;
+  std::vector<std::pair<XLONG, XLONG>> options;
+  CKCBL& doc = node->RecvDocument();
+  XLONG group = 0, choice = 0;
+  for (XLONG i = 0; i < count && CServerCreateTable::NextControl(doc, group, choice); ++i)
+    options.emplace_back(group, choice);
+  return static_cast<CRouletteServerTable*>(context)->UseTableOptions(options);
+}
+
+XLONG CRouletteServerTable::UseTableOptions(const std::vector<std::pair<XLONG, XLONG>>& options) {
   XULONG owner = 0;
   XLONG privateFlag = 0, ownerKind = 0, limitSet = 0, timeClass = 0;
-  for (XLONG i = 0; i < count; ++i) {
-    XLONG group = 0, choice = 0;
-    if (!doc->GetItem("Cntrl", KLONG, &group, KLONG, &choice, KEND)) break;
-    table->ApplyOption(group, choice, owner, privateFlag, ownerKind, limitSet, timeClass);
-    if (!doc->NextItem(0)) break;
-  }
-  if (CDBConnBase* db = table->GetDatabase()) {
+  for (const auto& [group, choice] : options)
+    ApplyOption(group, choice, owner, privateFlag, ownerKind, limitSet, timeClass);
+  if (CDBConnBase* db = GetDatabase()) {
     obdbTable record{};
-    record.tableId = table->GetTableId();
+    record.tableId = GetTableId();
     record.owner = owner;
     const XULONG words[] = {0,
                             static_cast<XULONG>(privateFlag),
@@ -130,11 +137,11 @@ XLONG CRouletteServerTable::ParseTableOptions(CKCBL* doc, XLONG count, XLONG* re
     for (size_t w = 0; w < sizeof words / sizeof words[0]; ++w) record.words[w] = words[w];
     XLONG updated = 0;
     if (!db->UpdateTableInfo(record.tableId, &record, updated)) {
-      table->DrainDbErrors("ParseTableOptions: db call returned error:%s");
+      DrainDbErrors("ParseTableOptions: db call returned error:%s");
       return 0;
     }
   }
-  table->SetTableOwner(owner);
+  SetTableOwner(owner);
   return 1;
 }
 
@@ -278,8 +285,8 @@ XLONG CRouletteServerTable::RestoreVariables() {
   for (XLONG i = 0; i < NUM_SEATS; ++i)
     if (!Player(i) || !Player(i)->RestoreBets()) return 0;
   for (XLONG i = 0; i < 7; ++i)
-    if (!SSGetDouble(LimitFields(limits, i))) return 0;
-  return SSGetLong(&betSign);
+    if (!SSGetDouble(*LimitFields(limits, i))) return 0;
+  return SSGetLong(betSign);
 }
 
 XDOUBLE CRouletteServerTable::GetPendingCash(XULONG userId) {

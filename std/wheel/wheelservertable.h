@@ -3,10 +3,11 @@
 // creator, one CRouletteServerPlayer per seat, and a round of two states: spin and pay, then
 // wait for the ball before the next round.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "std/table/servertable.h"
 #include "std/wheel/betchecker.h"
-#include "std/wheel/servervarstore.h"
 #include "std/wheel/wheelserverplayer.h"
 
 class CRouletteServerTable : public CServerTableBase {
@@ -38,10 +39,13 @@ public:
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
 
-  // Reads the creator's "Cntrl" {group, choice} items of `doc` into the limits, the bet time and
-  // the owner, and writes the table's record; 0 when the database refuses it. `context` is the
-  // table.
-  static XLONG ParseTableOptions(CKCBL* doc, XLONG count, XLONG* result, void* context);
+  // The options parser of the table's creation: reads the creator's `count` "Cntrl" {group,
+  // choice} items after the cursor of the node's message and uses them (UseTableOptions);
+  // `context` is the table. Never refuses; 0 when the database refuses the table record.
+  static XLONG ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse, void* context);
+  // Sets the limits, the bet time and the owner the {group, choice} pairs choose (others are
+  // ignored) and writes the table's record; 0 when the database refuses it.
+  XLONG UseTableOptions(const std::vector<std::pair<XLONG, XLONG>>& options);
   // Draws the number, pays every playing seat and sends one packet with every seat's chunk.
   XLONG Spin();
 
@@ -53,13 +57,6 @@ public:
   XLONG GetBetSign() const { return betSign; }
   XLONG GetGameState() const { return gameState; }
   CRouletteServerPlayer* Player(XLONG seat);
-
-  // The variable store the players write their bets into.
-  XLONG SSPutLong(XLONG value) { return varStore.SSPutLong(value); }
-  XLONG SSPutDouble(XDOUBLE value) { return varStore.SSPutDouble(value); }
-  XLONG SSGetLong(XLONG* value) { return varStore.SSGetLong(value); }
-  XLONG SSGetDouble(XDOUBLE* value) { return varStore.SSGetDouble(value); }
-  CServerVarStore& GetVarStore() { return varStore; }
 
   using CServerTableBase::DrainDbErrors;
 
@@ -73,6 +70,5 @@ private:
   XLONG betSign = 0;
   XLONG gameState = GAME_SPIN;
   CRouletteServerPlayer** players = nullptr;
-  CServerVarStore varStore;
   std::string lastMessage;
 };

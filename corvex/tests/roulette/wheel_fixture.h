@@ -1,7 +1,6 @@
 #pragma once
 // The roulette server table on the fake clock in the test's folder: the harness's scripted
-// clients and chance, and a recording database double that keeps the cash in memory (seeded
-// from the file database) and fails bookings when told to.
+// clients and chance, and its recording database with the balances kept in memory.
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,84 +10,21 @@
 
 #include "corvex/tests/roulette/roulette_support.h"
 #include "corvex/tests/table/table_fixture.h"
+#include "std/table/testing/recording_db.h"
 #include "std/wheel/wheellayout.h"
 #include "std/wheel/wheelservertable.h"
-
-class CRecordingDb : public CDBConn {
-public:
-  struct SBooking {
-    std::string op;  // "Dec" or "Inc"
-    XULONG user;
-    XDOUBLE amount;
-    XLONG reason;
-    bool operator==(const SBooking&) const = default;
-  };
-  std::vector<SBooking> bookings;
-  std::vector<obdbTable> tableUpdates;
-  bool failDec = false;
-  bool failInc = false;
-  bool failCash = false;
-  bool refuseTableUpdate = false;
-
-  XLONG GetUserCash(XULONG id, XDOUBLE& value, XLONG& result) override {
-    if (failCash) {
-      result = 0;
-      return HandleError("GetUserCash: the database is away");
-    }
-    if (!Known(id)) return CDBConn::GetUserCash(id, value, result);
-    value = cash[id];
-    result = 1;
-    return 1;
-  }
-  XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    return Book("Dec", id, -amount, amount, reason, failDec, result);
-  }
-  XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    return Book("Inc", id, amount, amount, reason, failInc, result);
-  }
-  XLONG UpdateTableInfo(XULONG, obdbTable* table, XLONG& result) override {
-    tableUpdates.push_back(*table);
-    result = refuseTableUpdate ? 0 : 1;
-    return refuseTableUpdate ? HandleError("UpdateTableInfo: refused") : 1;
-  }
-  XDOUBLE Cash(XULONG id) {
-    Known(id);
-    return cash[id];
-  }
-
-private:
-  bool Known(XULONG id) {
-    if (cash.count(id)) return true;
-    XDOUBLE value = 0;
-    XLONG found = 0;
-    if (!CDBConn::GetUserCash(id, value, found) || !found) return false;
-    cash[id] = value;
-    return true;
-  }
-  XLONG Book(const char* op, XULONG id, XDOUBLE change, XDOUBLE amount, XLONG reason, bool fail,
-             XLONG& result) {
-    bookings.push_back({op, id, amount, reason});
-    if (fail || !Known(id)) {
-      result = 0;
-      return HandleError("%sUserCash: refused", op);
-    }
-    cash[id] += change;
-    result = 1;
-    return 1;
-  }
-  std::map<XULONG, XDOUBLE> cash;
-};
 
 // The roulette table with the recording database.
 class CTestWheelTable : public CRouletteServerTable {
 public:
-  CRecordingDb* recording = nullptr;  // owned by the table base once made
+  CRecordingDB* recording = nullptr;  // owned by the table base once made
   bool fileDatabase = false;          // the plain file database instead
 
 protected:
   CDBConnBase* CreateDatabase() override {
     if (fileDatabase) return CServerTableBase::CreateDatabase();
-    recording = new CRecordingDb;
+    recording = new CRecordingDB;
+    recording->inMemory = true;
     return recording;
   }
 };
@@ -123,6 +59,35 @@ protected:
     started = false;
     driver.reset();
     table.reset();
+  }
+
+  // The options on the running table, its record in the file database first (owned by `owner`,
+  // as the record of a created table is).
+  XLONG UseOptions(const std::vector<std::pair<XLONG, XLONG>>& options, XULONG owner = 0) {
+    XLONG result = 0;
+    db.DeleteTable(TABLE_ID, result);
+    obdbTable record{};
+    record.tableId = TABLE_ID;
+    record.owner = owner;
+    XULONG code = 0;
+    db.CreateTable(&record, owner, code, result);
+    return table->UseTableOptions(options);
+  }
+
+  // The balance the recording database holds, the look left out of its calls.
+  XDOUBLE Balance(XULONG user) {
+    XDOUBLE cash = -1;
+    XLONG found = 0;
+    table->recording->GetUserCash(user, cash, found);
+    table->recording->calls.pop_back();
+    return cash;
+  }
+  // The Inc and Dec calls, refused or not, as "Dec", "Inc".
+  std::vector<std::string> MoneyCalls() {
+    std::vector<std::string> ops;
+    for (const auto& c : table->recording->calls)
+      if (c.op == "Inc" || c.op == "Dec") ops.push_back(c.op);
+    return ops;
   }
 
   CScriptedClient& AddClient(const char* name, XDOUBLE cash = 1000.0) {

@@ -25,25 +25,20 @@ protected:
   void Run(CTableRandom& source) {
     StartTable();
     CScriptedClient& ann = Seated("ann", 0, 1e7);
-    auto opts = std::make_unique<CKCBL>();
-    opts->NewItem("Cntrl", KLONG, 118, KLONG, 115, KEND);
-    opts->MainChunk();
-    opts->FirstItem();
-    XLONG result = 0;
-    ASSERT_EQ(CRouletteServerTable::ParseTableOptions(opts.get(), 1, &result, table.get()), 1);
+    ASSERT_EQ(UseOptions({{118, 115}}), 1);
     table->SetRandom(&source);
     XDOUBLE* bets = table->Player(0)->GetBets();
     bets[kRed] = bets[kSeventeen] = bets[kTrio] = 1;
-    const XDOUBLE before = table->recording->Cash(ann.User());
+    const XDOUBLE before = Balance(ann.User());
     for (XLONG i = 0; i < kSpins; ++i) {
       ASSERT_EQ(table->Spin(), 1);
       if (i % 1000 == 999) {
         driver->PollClients();
         ann.Forget();
-        table->recording->bookings.clear();
+        table->recording->calls.clear();
       }
     }
-    const XDOUBLE returned = table->recording->Cash(ann.User()) - before + 3.0 * kSpins;
+    const XDOUBLE returned = Balance(ann.User()) - before + 3.0 * kSpins;
     XDOUBLE mean = 0, square = 0;
     for (XLONG n = 0; n < WHEEL_NUMBERS; ++n) {
       mean += Returned(n) / WHEEL_NUMBERS;

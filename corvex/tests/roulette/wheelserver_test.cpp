@@ -12,24 +12,12 @@ constexpr XLONG kSeventeen = 94;  // straight 17: row 5 (16, 17, 18), second num
 constexpr XLONG kRed = 178;
 constexpr XLONG kTrio = 187;
 
-// Options as the creator's dialog sends them: "Cntrl" {group, choice} items.
-std::unique_ptr<CKCBL> Options(std::initializer_list<std::pair<XLONG, XLONG>> pairs) {
-  auto doc = std::make_unique<CKCBL>();
-  for (const auto& p : pairs) doc->NewItem("Cntrl", KLONG, p.first, KLONG, p.second, KEND);
-  doc->MainChunk();
-  doc->FirstItem();
-  return doc;
-}
 }  // namespace
 
 class WheelServerTest : public WheelTest {
 protected:
   // Limit set 115: 1/1000000/1/100/1/100/50.
-  void LowLimits() {
-    auto opts = Options({{118, 115}});
-    XLONG result = -1;
-    ASSERT_EQ(CRouletteServerTable::ParseTableOptions(opts.get(), 1, &result, table.get()), 1);
-  }
+  void LowLimits() { ASSERT_EQ(UseOptions({{118, 115}}), 1) << LastError(); }
   BetTable& Bets(XLONG seat) {
     return *reinterpret_cast<BetTable*>(table->Player(seat)->GetBets());
   }
@@ -47,7 +35,7 @@ TEST_F(WheelServerTest, PayoutsByExactEnumeration) {
   for (XLONG n = 0; n < WHEEL_NUMBERS; ++n) chance.script.push_back(static_cast<XULONG>(n));
   for (XLONG n = 0; n < WHEEL_NUMBERS; ++n) {
     ann.Forget();
-    table->recording->bookings.clear();
+    table->recording->calls.clear();
     ASSERT_EQ(table->Spin(), 1) << LastError();
     driver->PollClients();
     auto spin = LastChunk(ann, "WheelPlayerSpin");
@@ -62,9 +50,11 @@ TEST_F(WheelServerTest, PayoutsByExactEnumeration) {
     }
     EXPECT_EQ(spin->Table(), want) << "number " << n;
     EXPECT_EQ(spin->Double("WinAmount"), win) << "number " << n;
-    const std::vector<CRecordingDb::SBooking> booked = {{"Dec", ann.User(), 160, 100},
-                                                        {"Inc", ann.User(), win, 101}};
-    EXPECT_EQ(table->recording->bookings, booked) << "number " << n;
+    char credit[32];
+    snprintf(credit, sizeof credit, "+%.2f@101", win);
+    EXPECT_EQ(table->recording->Bookings(ann.User()),
+              (std::vector<std::string>{"-160.00@100", credit}))
+        << "number " << n;
   }
   EXPECT_EQ(chance.asked, std::vector<XULONG>(WHEEL_NUMBERS, WHEEL_NUMBERS));
   // The published examples.
@@ -107,10 +97,9 @@ TEST_F(WheelServerTest, StraightTenOnSeventeen) {
   BetTable won{};
   won[kSeventeen] = 10;
   EXPECT_EQ(spin->Table(), won);
-  const std::vector<CRecordingDb::SBooking> booked = {{"Dec", ann.User(), 10, 100},
-                                                      {"Inc", ann.User(), 360, 101}};
-  EXPECT_EQ(table->recording->bookings, booked);
-  EXPECT_EQ(table->recording->Cash(ann.User()), 1350);
+  EXPECT_EQ(table->recording->Bookings(ann.User()),
+            (std::vector<std::string>{"-10.00@100", "+360.00@101"}));
+  EXPECT_EQ(Balance(ann.User()), 1350);
 }
 
 // Spots outside 32-192 get no answer; 184 and amounts that are no money are refused with the
@@ -215,26 +204,30 @@ TEST_F(WheelServerTest, FailedBookingsPayNothing) {
   Turn();
   const XULONG user = ann.User();
   struct Case {
-    bool failDec, failInc;
-    std::vector<CRecordingDb::SBooking> booked;
+    const char* failing;
+    std::vector<std::string> calls;
+    std::vector<std::string> booked;
     XDOUBLE cash;
   } cases[] = {
-      {true, false, {{"Dec", user, 10, 100}}, 1000},
-      {false, true, {{"Dec", user, 10, 100}, {"Inc", user, 360, 101}}, 990},
+      {"Dec", {"Dec"}, {}, 1000},
+      {"Inc", {"Dec", "Inc"}, {"-10.00@100"}, 990},
   };
   for (const Case& c : cases) {
     ann.Forget();
-    table->recording->bookings.clear();
-    table->recording->failDec = c.failDec;
-    table->recording->failInc = c.failInc;
+    table->recording->calls.clear();
+    table->recording->failWhen = [&](const CRecordingDB::SCall& call) {
+      return call.op == c.failing;
+    };
     chance.script.push_back(17);
     ASSERT_EQ(table->Spin(), 1);
     driver->PollClients();
     EXPECT_EQ(LastError(), "CRouletteServerTable::Spin: Couldn't spin player: " +
                                std::to_string(user) + " slot: 0");
     EXPECT_EQ(Chunks(ann, "WheelPlayerSpin").size(), 0u);
-    EXPECT_EQ(table->recording->bookings, c.booked);
-    EXPECT_EQ(table->recording->Cash(user), c.cash);
+    EXPECT_EQ(MoneyCalls(), c.calls) << c.failing;
+    EXPECT_EQ(table->recording->Bookings(user), c.booked) << c.failing;
+    table->recording->failWhen = nullptr;
+    EXPECT_EQ(Balance(user), c.cash) << c.failing;
   }
 }
 
@@ -272,16 +265,8 @@ TEST_F(WheelServerTest, OptionsAndDefaults) {
        {0, 1, 1, 2, 3, 2, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    auto doc = std::make_unique<CKCBL>();
-    for (const auto& p : c.options) doc->NewItem("Cntrl", KLONG, p.first, KLONG, p.second, KEND);
-    doc->MainChunk();
-    doc->FirstItem();
-    XLONG result = -1;
     table->recording->tableUpdates.clear();
-    ASSERT_EQ(CRouletteServerTable::ParseTableOptions(
-                  doc.get(), static_cast<XLONG>(c.options.size()), &result, table.get()),
-              1);
-    EXPECT_EQ(result, 0);
+    ASSERT_EQ(UseOptions(c.options, c.owner), 1) << LastError();
     EXPECT_EQ(limitsOf(table->GetLimits()), c.limits);
     EXPECT_EQ(table->GetBetSign(), c.betSign);
     EXPECT_EQ(table->GetTableOwner(), c.owner);
@@ -299,11 +284,41 @@ TEST_F(WheelServerTest, OptionsAndDefaults) {
   Turns(3);
   EXPECT_EQ(ann.LastLong(C::TABLE, "Command", "TimeOut"), 90);
   // A refused record fails the options.
-  table->recording->refuseTableUpdate = true;
-  auto doc = Options({{118, 116}});
   XLONG result = -1;
-  EXPECT_EQ(CRouletteServerTable::ParseTableOptions(doc.get(), 1, &result, table.get()), 0);
-  EXPECT_EQ(LastError(), "ParseTableOptions: db call returned error:UpdateTableInfo: refused");
+  db.DeleteTable(TABLE_ID, result);
+  EXPECT_EQ(table->UseTableOptions({{118, 116}}), 0);
+  EXPECT_EQ(LastError().rfind("ParseTableOptions: db call returned error:UpdateTableInfo:", 0), 0u)
+      << LastError();
+}
+
+// The creator's options through the creation handshake: a private table of limit set 3 and 90 s.
+TEST_F(WheelServerTest, OptionsThroughTheCreation) {
+  MakeTable();
+  CScriptedClient& ann = AddClient("ann");
+  table->SetCreatorId(ann.User());
+  XLONG result = 0;
+  obdbTable existing{};
+  existing.tableId = TABLE_ID;
+  existing.owner = ann.User();
+  XULONG code = 0;
+  ASSERT_EQ(db.CreateTable(&existing, ann.User(), code, result), 1);
+  ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+  started = true;
+  ann.Reserve();
+  Turn();
+  ann.OptionsAnswer({{114, 113}, {118, 117}, {119, 122}});
+  Turns(3);
+  EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "Options", "Answer"), 1) << LastError();
+  EXPECT_EQ(table->GetLimits().minTable, 25);
+  EXPECT_EQ(table->GetLimits().max2to1, 500);
+  EXPECT_EQ(table->GetBetSign(), 2);
+  EXPECT_EQ(table->GetTableOwner(), ann.User());
+  ASSERT_EQ(table->recording->tableUpdates.size(), 1u);
+  EXPECT_EQ(table->recording->tableUpdates[0].words[4], 3u);
+  EXPECT_EQ(table->recording->tableUpdates[0].words[5], 2u);
+  ann.AllocateSlot(0);
+  Turns(3);
+  EXPECT_EQ(ann.LastLong(C::TABLE, "Command", "TimeOut"), 90);
 }
 
 // Only accepted bets count; when the bet time ends a table that fails the final check loses its
@@ -381,7 +396,7 @@ TEST_F(WheelServerTest, AnEmptyTableIsNotSpun) {
                              std::to_string(ann.User()) + " slot: 2");
   EXPECT_EQ(Chunks(ann, "WheelPlayerSpin").size(), 0u);
   EXPECT_EQ(ann.LastLong(C::TABLE, "Number", nullptr), 5);
-  EXPECT_TRUE(table->recording->bookings.empty());
+  EXPECT_TRUE(table->recording->Bookings().empty());
 }
 
 // The round on the fake clock: the spin (state 1) with one packet holding every seat's chunk and
@@ -421,24 +436,23 @@ TEST_F(WheelServerTest, RoundStates) {
 TEST_F(WheelServerTest, StoreAndRestore) {
   StartTable();
   CScriptedClient& ann = Seated("ann", 1);
-  auto opts = Options({{118, 116}});
-  XLONG result = -1;
-  ASSERT_EQ(CRouletteServerTable::ParseTableOptions(opts.get(), 1, &result, table.get()), 1);
+  ASSERT_EQ(UseOptions({{118, 116}}), 1);
   BetTable t{};
   t[kTrio] = 5;
   t[kRed] = 7.25;
   TableBet(ann, 1, EncodedText(t), 1);
   Turn();
   ASSERT_EQ(table->Player(1)->GetBetFlag(), 1);
-  table->GetVarStore().Rewind();
+  ASSERT_EQ(table->InitVarStore(CVarStore::SIZE), 1);
   ASSERT_EQ(table->StoreVariables(), 1);
-  CServerVarStore& stored = table->GetVarStore();
+  CVarStore& stored = table->GetVarStore();
   EXPECT_EQ(stored.Used(), 4u * (193 * 8 + 4) + 7 * 8 + 4);
 
   CTestWheelTable other;
   other.SetSenderMap(&senders);
   other.SetRandom(&chance);
   ASSERT_EQ(other.InitTable(TABLE_ID + 1, 0, 0, 0), 1) << LastError();
+  ASSERT_EQ(other.InitVarStore(CVarStore::SIZE), 1);
   ASSERT_EQ(other.GetVarStore().Load(stored.Data(), stored.Used()), 1);
   ASSERT_EQ(other.RestoreVariables(), 1);
   EXPECT_EQ(*reinterpret_cast<BetTable*>(other.Player(1)->GetBets()), t);
