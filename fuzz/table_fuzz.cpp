@@ -59,19 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bob.AllocateSlot(3);
     driver.Turn();
     driver.Turn();
-    size_t at = 0;
-    while (at + 4 <= size) {
-      const XLONG node = data[at] & 3;
-      const XLONG sender = (data[at] >> 2) & 3;
-      const XULONG steps = data[at + 1];
-      size_t length = data[at + 2] | (static_cast<size_t>(data[at + 3]) << 8);
-      at += 4;
-      if (length > size - at) length = size - at;
-      from[sender % 3]->SendBytes(TableFuzzNode(node), data + at, static_cast<XULONG>(length));
-      at += length;
-      driver.stepMs = steps * 100;
-      if (!driver.Turn()) abort();  // a client's message never ends the table
-    }
+    // A client's message never ends the table.
+    if (!TableFuzzPlay(driver, from, data, size)) abort();
     driver.stepMs = 1000;
     for (int i = 0; i < 40; i++)
       if (!driver.Turn()) abort();

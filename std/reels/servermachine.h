@@ -84,6 +84,8 @@ private:
   XLONG PairStop(XLONG pairClass);
   // Every reel but `freeReel` (-1: all three) gets `stop` and the item flag `flag`.
   void SetReels(XLONG* stops, XLONG freeReel, XLONG stop, XLONG flag);
+  // A random reel gets `stop` and the item flag `flag`.
+  void SetOneReel(XLONG* stops, XLONG stop, XLONG flag);
 
   TSlotTables tables;
   XLONG reserved1 = 0;

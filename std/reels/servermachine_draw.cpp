@@ -62,6 +62,12 @@ void CServerMachine::SetReels(XLONG* stops, XLONG freeReel, XLONG stop, XLONG fl
   }
 }
 
+void CServerMachine::SetOneReel(XLONG* stops, XLONG stop, XLONG flag) {
+  const XLONG reel = RandomReel();
+  stops[reel] = stop;
+  items[reel] = flag;
+}
+
 XLONG CServerMachine::RandNonWin(XLONG& stop1, XLONG& stop2, XLONG& stop3) {
   XLONG* stops[3] = {&stop1, &stop2, &stop3};
   const bool allFree = stop1 == -1 && stop2 == -1 && stop3 == -1;
@@ -96,9 +102,11 @@ XLONG CServerMachine::CalcReelPositions(XLONG coins, TReelResult& out) {
   out.megaJackpot = 0.0;
   out.winId = RandomizeMainSpin(coins);
   switch (out.winId) {
-    case SLOT_ONE_SINGLE:
-      stops[RandomReel()] = SinglePayStop();
+    case SLOT_ONE_SINGLE: {
+      const XLONG reel = RandomReel();  // the reel is drawn before its stop
+      stops[reel] = SinglePayStop();
       break;
+    }
     case SLOT_TWO_SINGLE: {
       const XLONG freeReel = RandomReel();
       for (XLONG reel = 0; reel < 3; reel++)
@@ -130,24 +138,18 @@ XLONG CServerMachine::CalcReelPositions(XLONG coins, TReelResult& out) {
       for (XLONG reel = 0; reel < 3; reel++) stops[reel] = PairStop(pairClass);
       break;
     }
-    case SLOT_ONE_ITEM: {
-      const XLONG reel = RandomReel();
-      stops[reel] = SLOT_STOP_ITEM;
-      items[reel] = 1;
+    case SLOT_ONE_ITEM:
+      SetOneReel(stops, SLOT_STOP_ITEM, 1);
       break;
-    }
     case SLOT_TWO_ITEMS:
       SetReels(stops, RandomReel(), SLOT_STOP_ITEM, 1);
       break;
     case SLOT_THREE_ITEMS:
       SetReels(stops, -1, SLOT_STOP_ITEM, 1);
       break;
-    case SLOT_ONE_LOSS: {
-      const XLONG reel = RandomReel();
-      stops[reel] = SLOT_STOP_LOSS;
-      items[reel] = 0;
+    case SLOT_ONE_LOSS:
+      SetOneReel(stops, SLOT_STOP_LOSS, 0);
       break;
-    }
     case SLOT_TWO_LOSSES:
       SetReels(stops, RandomReel(), SLOT_STOP_LOSS, 0);
       break;

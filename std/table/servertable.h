@@ -114,6 +114,8 @@ public:
   XLONG IsCreatorAlive() const { return creatorAlive; }
   XLONG Delay(XLONG ms);
   XLONG GetServerState() const { return serverState; }
+  // A game without a betting round moves the table into its game state itself.
+  void SetServerState(XLONG state) { serverState = state; }
   XLONG GetMaxIdle() const { return maxIdle; }
   XLONG GetPicIndex(XLONG seat) { return IsSeat(seat) ? picIndexes[seat] : 0; }
   XLONG GetIconFlags(XLONG seat) { return IsSeat(seat) ? iconFlags[seat] : 0; }

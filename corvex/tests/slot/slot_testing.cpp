@@ -28,6 +28,7 @@ bool CSlotTestDb::Fails(const char* call, XLONG& called, XLONG& result) {
 XLONG CSlotTestDb::GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) {
   if (!users.count(id)) return CDBConn::GetUserCash(id, cash, result);
   cashReads++;
+  if (onCashRead) onCashRead();
   result = 0;
   if (failCashRead) {
     HandleError("GetUserCash: refused by the test");
@@ -127,6 +128,23 @@ XLONG CSlotTestDb::GetUserPicture(XULONG id, XULONG& picture, XLONG& result) {
   return 1;
 }
 
+XLONG CSlotTestDb::SetUserTable(XULONG id, XULONG tableId, XLONG& result) {
+  if (!users.count(id)) return CDBConn::SetUserTable(id, tableId, result);
+  result = 1;
+  return 1;
+}
+
+XLONG CSlotTestDb::SetTableOwner(XULONG, XULONG, XLONG& result) {
+  result = 1;
+  return 1;
+}
+
+XLONG CSlotTestDb::UpdateTableInfo(XULONG, obdbTable* table, XLONG& result) {
+  tableRecords.push_back(*table);
+  result = 1;
+  return 1;
+}
+
 // ---- Reading stops back ----
 // The roles of the stops, as the game's stop table gives them: 0 and 14 pay singly; 2/12, 6/16
 // and 8/20 are the pair classes A, B and C; 4 is the jackpot; 10 the bonus item; 18 the loss
@@ -215,4 +233,21 @@ const TSlotOdds& SlotOdds() {
     return o;
   }();
   return odds;
+}
+
+// ---- Requests ----
+
+std::string SlotRequest(const char* packet, XLONG user, XLONG seat,
+                        const std::vector<std::pair<std::string, XLONG>>& items) {
+  CKCBL doc;
+  XLONG ok = CTableBase::SendEnterPrivatePlayerData(&doc, packet, static_cast<XULONG>(user), seat);
+  for (const auto& [name, value] : items) ok = ok && doc.NewItem(name.c_str(), KLONG, value, KEND);
+  ok = ok && CTableBase::SendExitPlayerData(&doc);
+  XLONG length = 0;
+  std::string text;
+  if (!ok || !doc.ExportSize(&length) || length < 0) return text;
+  text.resize(static_cast<size_t>(length) + 1);
+  if (!doc.Export(text.data(), length + 1, &length, 0)) length = 0;
+  text.resize(static_cast<size_t>(length));
+  return text;
 }

@@ -2,6 +2,7 @@
 // Doubles for the slot machine's tests: a database that keeps money in memory and records every
 // booking, a table that records what a machine sends, and sources of chance.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "corvex/corvex.h"
 #include "std/reels/servermachine.h"
+#include "std/reels/slmachineservertable.h"
 
 // ---- Database ----
 
@@ -41,6 +43,10 @@ public:
   // Cash reads fail as `failMode` says.
   bool failCashRead = false;
   XLONG cashReads = 0;
+  // Called at every cash read of a user kept here (a look into the table mid-spin).
+  std::function<void()> onCashRead;
+  // The table records written, in order.
+  std::vector<obdbTable> tableRecords;
 
   XULONG AddUser(XULONG id, XDOUBLE cash, const char* name = "player", const char* where = "");
 
@@ -56,6 +62,9 @@ public:
   XLONG GetUserInfo(XULONG id, obdbUser* user, XLONG& result) override;
   XLONG GetUserNameA(XULONG id, char* name, XLONG& result) override;
   XLONG GetUserPicture(XULONG id, XULONG& picture, XLONG& result) override;
+  XLONG SetUserTable(XULONG id, XULONG tableId, XLONG& result) override;
+  XLONG SetTableOwner(XULONG tableId, XULONG owner, XLONG& result) override;
+  XLONG UpdateTableInfo(XULONG tableId, obdbTable* table, XLONG& result) override;
 
 private:
   // Whether this booking is the one set to fail; queues its text when it is.
@@ -80,6 +89,11 @@ public:
     return n ? v % n : 0;
   }
   bool Used() const { return next == script.size(); }
+  // A new script, from its start.
+  void Set(std::vector<XULONG> values) {
+    script = std::move(values);
+    next = 0;
+  }
 };
 
 // A 64-bit Mersenne twister behind xRand's rule: 32-bit words, those above the largest multiple
@@ -218,3 +232,38 @@ struct TSlotOdds {
   XDOUBLE jackpotShare = 0.0;  // with four coins: + share x J / coin value per coin
 };
 const TSlotOdds& SlotOdds();
+
+// ---- The server table ----
+
+// A table's source of chance from one of the draws above.
+template <class Draws>
+class CDrawsRandom : public CTableRandom {
+public:
+  template <class... Args>
+  explicit CDrawsRandom(Args&&... args) : draws(std::forward<Args>(args)...) {}
+  XULONG Rand(XULONG n) override { return draws.Rand(n); }
+  Draws draws;
+};
+
+// The slot table on a database the test hands in (the file database without one); crashes
+// recorded.
+class CTestSlotTable : public CSlMachineServerTable {
+public:
+  // Handed to the table at Init, which frees it with itself.
+  CDBConnBase* database = nullptr;
+  std::vector<XULONG> crashed;
+  XLONG RemoveCrashedUser(XULONG userId) override {
+    crashed.push_back(userId);
+    return CSlMachineServerTable::RemoveCrashedUser(userId);
+  }
+
+protected:
+  CDBConnBase* CreateDatabase() override {
+    return database ? database : CSlMachineServerTable::CreateDatabase();
+  }
+};
+
+// A request as a client sends it: a "PrivatePlayerData" chunk of `user` and `seat` with the
+// long items given, in order.
+std::string SlotRequest(const char* packet, XLONG user, XLONG seat,
+                        const std::vector<std::pair<std::string, XLONG>>& items);

@@ -402,3 +402,21 @@ bool CTurnDriver::RunUntil(const std::function<bool()>& done, XLONG maxTurns) {
   }
   return done();
 }
+
+bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const uint8_t* data,
+                   size_t size) {
+  size_t at = 0;
+  while (at + 4 <= size) {
+    const XLONG node = data[at] & 3;
+    const XLONG sender = (data[at] >> 2) & 3;
+    const XULONG steps = data[at + 1];
+    size_t length = data[at + 2] | (static_cast<size_t>(data[at + 3]) << 8);
+    at += 4;
+    if (length > size - at) length = size - at;
+    from[sender % 3]->SendBytes(TableFuzzNode(node), data + at, static_cast<XULONG>(length));
+    at += length;
+    driver.stepMs = steps * 100;
+    if (!driver.Turn()) return false;
+  }
+  return true;
+}

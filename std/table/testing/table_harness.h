@@ -2,6 +2,7 @@
 // A harness for server tables, shared by the table's tests, the games' server tests and the fuzz
 // target: a null game, scripted clients that speak the table's requests on client-type nodes,
 // a sender map, a scripted source of chance and a turn driver on the fake clock.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -201,6 +202,12 @@ std::string TableFuzzMessage(XLONG node, XLONG sender, XLONG steps, const std::s
 CScriptedClient::TNode TableFuzzNode(XLONG node);
 // Every message the clients sent, as fuzz input (client 0 and 1 as the two senders).
 std::string TableFuzzSeed(const std::vector<const CScriptedClient*>& clients);
+
+class CTurnDriver;
+// Plays fuzz input through `driver`, each message sent by from[sender % 3] (the two clients and
+// a stranger) and followed by a turn; false as soon as a turn ends the table.
+bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const uint8_t* data,
+                   size_t size);
 
 // ---- Turns ----
 
