@@ -27,6 +27,22 @@ TEST_F(SlotOddsTest, EveryColumnEqualsTheScript) {
   EXPECT_EQ(odds.range, 100000001);
 }
 
+// The script's return: 0.901429 a coin at one to three coins; at four the local jackpot of $5000
+// adds 400 chances in 100000001 of 5000 / (4 x coin value) a coin.
+TEST_F(SlotOddsTest, ReturnToPlayerByCoinsAndCoinValue) {
+  const TSlotOdds& odds = SlotOdds();
+  ASSERT_TRUE(odds.ok);
+  for (int coins = 1; coins <= 3; coins++) EXPECT_NEAR(odds.rtp[coins], 0.901429, 5e-7);
+  EXPECT_NEAR(odds.rtp[4], 0.897429, 5e-7);
+  const struct {
+    double coinValue;
+    double expected;
+  } cases[] = {{0.25, 0.9174}, {0.5, 0.9074}, {1.0, 0.9024}, {5.0, 0.8984}};
+  for (const auto& k : cases)
+    EXPECT_NEAR(odds.rtp[4] + odds.jackpotShare * 5000.0 / k.coinValue, k.expected, 5e-5)
+        << k.coinValue;
+}
+
 // Every value of the draw falls in the script's band of its outcome: counted over the whole
 // range by band edges, in every column.
 TEST_F(SlotOddsTest, BandsCoverTheRangeAsTheScriptCounts) {
