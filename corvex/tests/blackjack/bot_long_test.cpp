@@ -7,9 +7,16 @@
 namespace {
 
 // CORVEX_BLACKJACK_ROUNDS sets the count; CI's 3 x 10^5 rounds take about 100 s on one core
-// (SE about 0.15% of the stake).
+// (SE about 0.15% of the stake). The sanitizer build plays about ten times slower, so it plays
+// 7.5 x 10^4 (SE about 0.3%).
+#ifdef CORVEX_SANITIZE
+constexpr long kDefaultRounds = 75000;
+#else
+constexpr long kDefaultRounds = 300000;
+#endif
+
 TEST_F(BlackJackBotTest, TheEdgeFromTheBookingsIsTheExactOne) {
-  const long rounds = RoundsFromEnvironment("CORVEX_BLACKJACK_ROUNDS", 300000);
+  const long rounds = RoundsFromEnvironment("CORVEX_BLACKJACK_ROUNDS", kDefaultRounds);
   CMersenneRandom source(20261213);
   std::vector<XDOUBLE> nets;
   Play(rounds + 1, source, nets, nullptr);
