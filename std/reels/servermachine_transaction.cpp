@@ -131,7 +131,7 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
   const XULONG jackpotId = static_cast<XULONG>(coinValueIndex + 1);
   const bool local = table->IsLocalPlay();
   const bool fourCoins = coins == TSlotTables::MAX_COINS;
-  // The Part's order: debits before credits, stopping at the first failure.
+  // Debits before credits, stopping at the first failure, so no win is paid on an unpaid stake.
   const TBooking steps[] = {
       {"decusercash", DEC, stake, REASON_STAKE, local},
       {"incusercash", INC, winMoney, REASON_WIN, local},
@@ -196,8 +196,8 @@ XLONG CServerMachine::Book(const TBooking& step, XULONG user, XULONG jackpotId) 
   DrainDbErrors(called ? "CServerMachine::MakeTransaction: db call returned error:%s"
                        : "CServerMachine::MakeTransaction: db call failed:%s");
   if (!table->IsLocalPlay()) return 0;
-  // Local play names the failure as the Part does: the stake's either way, the later steps'
-  // "returned failed" except a win whose call failed outright.
+  // Local play names the failure with the texts its callers look for: the stake's either way,
+  // the later steps' "returned failed" except a win whose call failed outright.
   const bool stakeStep = step.call == DEC;
   const bool winFailed = step.reason == REASON_WIN && !called;
   return xErrorTxt(stakeStep || winFailed

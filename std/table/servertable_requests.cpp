@@ -163,7 +163,7 @@ XLONG CServerTableBase::ServeReconnect(XULONG user) {
   extraNode->RecvDocument().RestartMode(0);
   if (!reconnectMode) {
     if (!TrigSendGameSpecData()) {
-      xErrorTxt("CServerTableBase::CheckForClientRequests: Couldn't trig game spec data");
+      xErrorTxt("CServerTableBase::CheckForClientRequests: Couldn't trig the game's data");
       CrashUser(user);
     }
   } else {

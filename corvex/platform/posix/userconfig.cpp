@@ -47,7 +47,7 @@ XLONG xPlatformUserConfigFile(const char* folder, const char* name, XLONG create
   const char* xdg = getenv("XDG_CONFIG_HOME");
   const char* home = getenv("HOME");
   int n;
-  // The base directory specification ignores a relative $XDG_CONFIG_HOME.
+  // A relative $XDG_CONFIG_HOME is ignored, as XDG has it: it would depend on the working folder.
   if (xdg && xdg[0] == '/')
     n = snprintf(base, sizeof(base), "%s", xdg);
   else if (home && home[0] == '/')

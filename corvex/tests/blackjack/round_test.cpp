@@ -167,10 +167,10 @@ TEST_F(BlackJackRoundTest, TheSettlementDelayAndTheSeatsLeftInTheRound) {
   // The game's limits come with the table's game data when a client joins.
   ann.RequestReconnect();
   Turns(2);
-  const std::vector<std::string> spec = ann.With(C::PLAYER, "MinTable");
-  ASSERT_FALSE(spec.empty());
+  const std::vector<std::string> limits = ann.With(C::PLAYER, "MinTable");
+  ASSERT_FALSE(limits.empty());
   CKCBL doc;
-  ASSERT_TRUE(doc.Import(spec.back().data(), static_cast<XLONG>(spec.back().size())));
+  ASSERT_TRUE(doc.Import(limits.back().data(), static_cast<XLONG>(limits.back().size())));
   XDOUBLE minimum = 0.0, maximum = 0.0;
   doc.MainChunk();
   doc.FirstItem();
