@@ -1,13 +1,11 @@
 // Sends arbitrary messages on the nodes of a running null table, as two seated players and a
 // stranger would, with the clock moving between them: no crash, leak or sanitizer report, and
 // the table never ends on a client's word.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "corvex/corvex.h"
+#include "fuzz_start.h"
 #include "std/table/testing/table_harness.h"
 
 namespace {
@@ -19,18 +17,8 @@ constexpr XULONG kStart = 100000;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  xCreateGlobals();
-  CommBaseStartup();
-  // The database files live in the working folder: a fresh one of our own.
-  static char folder[] = "/tmp/table-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) abort();
-  CDBConn db;
-  db.Init();
-  users[0] = TestAddUser(db, "ann");
-  users[1] = TestAddUser(db, "bob");
-  if (!users[0] || !users[1]) abort();
+  FuzzStartGlobals();
+  if (!TableFuzzStart("table-fuzz", 1000.0, users)) abort();
   return 0;
 }
 
@@ -46,25 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.SetBetTime(15);
     table.SetMaxIdle(5);
     if (!table.InitTable(kTableId, 0, 0, 0)) abort();
-    CScriptedClient ann("MWHEEL", kTableId, users[0], &senders);
-    CScriptedClient bob("MWHEEL", kTableId, users[1], &senders);
-    // Nobody the table knows: its nodes are not in the map.
-    CScriptedClient stranger("MWHEEL", kTableId, users[1], nullptr);
-    CScriptedClient* from[3] = {&ann, &bob, &stranger};
-    CTurnDriver driver(table);
-    driver.Add(ann);
-    driver.Add(bob);
-    driver.Add(stranger);
-    ann.AllocateSlot(0);
-    bob.AllocateSlot(3);
-    driver.Turn();
-    driver.Turn();
-    // A client's message never ends the table.
-    if (!TableFuzzPlay(driver, from, data, size)) abort();
-    driver.stepMs = 1000;
-    for (int i = 0; i < 40; i++)
-      if (!driver.Turn()) abort();
-    table.ExitTable();
+    if (!TableFuzzRound(table, senders, kTableId, users, data, size, 40)) abort();
   }
   xTestSetFakeClock(false, 0);
   glb->error.Clear();

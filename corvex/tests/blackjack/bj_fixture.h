@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/table/table_fixture.h"
 #include "std/blackjack/blackjackserver.h"
 #include "std/table/table_testing.h"
 #include "std/table/testing/recording_db.h"
@@ -58,19 +58,6 @@ public:
   }
 };
 
-// A source on std::mt19937_64 for the bots (xRand32 would replay its rounds).
-class CMersenneRandom : public CTableRandom {
-public:
-  explicit CMersenneRandom(uint64_t seed) : engine(seed) {}
-  XULONG Rand(XULONG n) override {
-    if (n == 0) return 0;
-    return static_cast<XULONG>(std::uniform_int_distribution<uint64_t>(0, n - 1)(engine));
-  }
-
-private:
-  std::mt19937_64 engine;
-};
-
 // The KCBL text of one private chunk of a client, with the items `fill` adds.
 template <class F>
 std::string PrivateChunk(const char* name, XULONG user, XLONG seat, F fill) {
@@ -78,37 +65,18 @@ std::string PrivateChunk(const char* name, XULONG user, XLONG seat, F fill) {
   CTableBase::SendEnterPrivatePlayerData(&doc, name, user, seat);
   fill(doc);
   CTableBase::SendExitPlayerData(&doc);
-  XLONG length = 0;
-  std::string text;
-  if (doc.ExportSize(&length) && length >= 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    if (!doc.Export(text.data(), length + 1, &length, 0)) length = 0;
-    text.resize(static_cast<size_t>(length));
-  }
-  return text;
+  return TestKcblText(doc);
 }
 
-class BlackJackTest : public CorvexTest {
+class BlackJackTest : public TableClockTest {
 protected:
   using C = CScriptedClient;
   using T = CBlackJackServerTable;
-  static constexpr XULONG START = 100000;
   static constexpr XULONG TABLE_ID = 2101;
 
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
-    xTestSetFakeClock(true, START);
-    ASSERT_EQ(users.Init(), 1);
-  }
-
   void TearDown() override {
-    EndTable();
-    xTestFailTableAllocAt(0);
-    xTestSetFakeClock(false, 0);
-    CommBaseExit();
+    TableClockTest::TearDown();
     if (manager >= 0) close(manager);
-    CorvexTest::TearDown();
   }
 
   // A stand-in for the table-process manager: a socket listening on 127.0.0.1 that takes the
@@ -144,22 +112,10 @@ protected:
     return *table;
   }
 
-  void EndTable() {
-    std::vector<const CScriptedClient*> sending;
-    for (const auto& c : clients) sending.push_back(c.get());
-    const std::string seed = TableFuzzSeed(sending);
-    if (!seed.empty()) CorvexFuzzSeed("blackjack_table", seed);
-    clients.clear();
-    if (table && started) {
-      EXPECT_EQ(table->ExitTable(), 1);
-    }
-    started = false;
-    driver.reset();
-    table.reset();
-  }
+  void EndTable() override { EndGameTable(table, driver, clients, started, "blackjack_table"); }
 
   C& AddClient(const char* name, XDOUBLE cash = 1000.0) {
-    const XULONG id = TestAddUser(users, name, cash);
+    const XULONG id = TestAddUser(db, name, cash);
     EXPECT_NE(id, 0u) << name;
     clients.push_back(std::make_unique<C>(table->GetGameCode(), TABLE_ID, id, &senders));
     driver->Add(*clients.back());
@@ -191,10 +147,6 @@ protected:
                                              [&](CKCBL& d) { d.NewItem("Insurance", KLONG, wanted, KEND); }));
   }
 
-  XLONG Turn() { return driver->Turn(); }
-  void Turns(int n) {
-    for (int i = 0; i < n; i++) Turn();
-  }
   // Turns `stepMs` apart until `done` (at most `turns`).
   bool RunUntil(const std::function<bool()>& done, XLONG turns = 2000, XULONG stepMs = 100) {
     driver->stepMs = stepMs;
@@ -250,11 +202,8 @@ protected:
     return out;
   }
 
-  CDBConn users;
-  CTestSenders senders;
   CShoeScript shoe;
   std::unique_ptr<CTestBlackJackTable> table;
-  std::unique_ptr<CTurnDriver> driver;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
   int manager = -1;

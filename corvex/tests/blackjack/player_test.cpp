@@ -302,7 +302,7 @@ TEST_F(SettlementTest, ARefusedStakeIsNeverPaidAndTheOtherSeatSettles) {
   // The file database refuses an overdraft: the same.
   table->db->failWhen = nullptr;
   XLONG result = 0;
-  ASSERT_EQ(users.SetUserCash(ann.User(), 4.0, result), 1);
+  ASSERT_EQ(db.SetUserCash(ann.User(), 4.0, result), 1);
   Arrange(3, {{ACE, KING}});
   table->Player(3)->SetHandBet(10.0);
   DealerHolds({TEN, SEVEN});
@@ -311,7 +311,7 @@ TEST_F(SettlementTest, ARefusedStakeIsNeverPaidAndTheOtherSeatSettles) {
   ASSERT_EQ(table->CheckAndSendWin(any), 1);
   EXPECT_EQ(table->db->Bookings(ann.User()), std::vector<std::string>{});
   XDOUBLE cash = 0.0;
-  ASSERT_EQ(users.GetUserCash(ann.User(), cash, result), 1);
+  ASSERT_EQ(db.GetUserCash(ann.User(), cash, result), 1);
   EXPECT_EQ(cash, 4.0);
 }
 

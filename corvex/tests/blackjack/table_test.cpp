@@ -136,7 +136,7 @@ TEST_F(BlackJackTableTest, HostedOptionsReachTheTableRecord) {
   obdbTable record{};
   record.tableId = TABLE_ID;
   record.owner = ann.User();
-  ASSERT_EQ(users.CreateTable(&record, ann.User(), code, result), 1);
+  ASSERT_EQ(db.CreateTable(&record, ann.User(), code, result), 1);
   ASSERT_EQ(result, 1);
   table->db->tableUpdates.clear();
   ASSERT_EQ(Options({{114, 113}, {118, 117}, {119, 120}}), 1) << LastError();
@@ -146,13 +146,13 @@ TEST_F(BlackJackTableTest, HostedOptionsReachTheTableRecord) {
   EXPECT_EQ(w.owner, ann.User());
   const XULONG expected[10] = {0, 1, 1, 2, 3, 1, 0, 0, 0, 0};
   obdbTable stored{};
-  ASSERT_EQ(users.GetTableInfo(TABLE_ID, &stored, result), 1);
+  ASSERT_EQ(db.GetTableInfo(TABLE_ID, &stored, result), 1);
   for (int i = 0; i < 10; i++) {
     EXPECT_EQ(w.words[i], expected[i]) << i;
     EXPECT_EQ(stored.words[i], expected[i]) << i;
   }
   // A table the database does not know: the words cannot be written, the options fail.
-  ASSERT_EQ(users.DeleteTable(TABLE_ID, result), 1);
+  ASSERT_EQ(db.DeleteTable(TABLE_ID, result), 1);
   EXPECT_EQ(Options({{118, 116}}), 0);
   EXPECT_NE(LastError().find("ParseTableOptions: db call returned error:"), std::string::npos);
   table->SetCreatorId(0);
@@ -408,7 +408,7 @@ TEST_F(BlackJackTableTest, TheFileDatabaseBalanceIsTheNetOfTheResultsSent) {
   Play(501, source, nets, &chunkNet);
   XDOUBLE cash = 0.0;
   XLONG result = 0;
-  ASSERT_EQ(users.GetUserCash(clients[0]->User(), cash, result), 1);
+  ASSERT_EQ(db.GetUserCash(clients[0]->User(), cash, result), 1);
   EXPECT_NEAR(cash, 1e9 + chunkNet, 0.005);
   XDOUBLE booked = 0.0;
   for (XDOUBLE n : nets) booked += n;

@@ -51,15 +51,7 @@ protected:
     return *table;
   }
 
-  void EndTable() override {
-    clients.clear();
-    if (table && started) {
-      EXPECT_EQ(table->ExitTable(), 1);
-    }
-    started = false;
-    driver.reset();
-    table.reset();
-  }
+  void EndTable() override { EndGameTable(table, driver, clients, started, nullptr); }
 
   // The options on the running table, its record in the file database first (owned by `owner`,
   // as the record of a created table is).

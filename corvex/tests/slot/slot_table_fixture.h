@@ -2,6 +2,7 @@
 // The slot table's tests run on the fake clock with the comm layer started.
 #include "corvex/tests/slot/slot_testing.h"
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/table/table_fixture.h"
 #include "std/table/testing/table_harness.h"
 
 class SlotTableFixture : public CorvexTest {

@@ -41,17 +41,7 @@ protected:
     started = true;
   }
   void EndTable() {
-    std::vector<const C*> sending;
-    for (const auto& c : clients) sending.push_back(c.get());
-    const std::string seed = TableFuzzSeed(sending);
-    if (!seed.empty()) CorvexFuzzSeed("slot_table", seed);
-    clients.clear();
-    if (table && started) {
-      EXPECT_EQ(table->ExitTable(), 1);
-    }
-    started = false;
-    driver.reset();
-    table.reset();
+    EndGameTable(table, driver, clients, started, "slot_table");
     manager.reset();
   }
   C& Client(XULONG user) {

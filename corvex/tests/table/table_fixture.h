@@ -11,6 +11,27 @@
 #include "std/table/table_testing.h"
 #include "std/table/testing/table_harness.h"
 
+// Ends a game's table (when it was started) and its clients; the users stay. What the clients
+// sent seeds the fuzz target `seed` (none when null).
+template <class Table>
+void EndGameTable(std::unique_ptr<Table>& table, std::unique_ptr<CTurnDriver>& driver,
+                  std::vector<std::unique_ptr<CScriptedClient>>& clients, bool& started,
+                  const char* seed) {
+  if (seed) {
+    std::vector<const CScriptedClient*> sending;
+    for (const auto& c : clients) sending.push_back(c.get());
+    const std::string text = TableFuzzSeed(sending);
+    if (!text.empty()) CorvexFuzzSeed(seed, text);
+  }
+  clients.clear();
+  if (table && started) {
+    EXPECT_EQ(table->ExitTable(), 1);
+  }
+  started = false;
+  driver.reset();
+  table.reset();
+}
+
 // The fake clock, the comm layer and the file database of the test's folder, with the sender map
 // and scripted chance a server table is given; TearDown ends the table (EndTable) first.
 class TableClockTest : public CorvexTest {
@@ -85,19 +106,7 @@ protected:
   }
 
   // Ends the table and its clients; the users stay. What the clients sent seeds the fuzz target.
-  void EndTable() override {
-    std::vector<const CScriptedClient*> sending;
-    for (const auto& c : clients) sending.push_back(c.get());
-    const std::string seed = TableFuzzSeed(sending);
-    if (!seed.empty()) CorvexFuzzSeed("table", seed);
-    clients.clear();
-    if (table && started) {
-      EXPECT_EQ(table->ExitTable(), 1);
-    }
-    started = false;
-    driver.reset();
-    table.reset();
-  }
+  void EndTable() override { EndGameTable(table, driver, clients, started, "table"); }
 
   // A client seated on `seat` after one turn.
   CScriptedClient& Seated(const char* name, XLONG seat) {

@@ -1,7 +1,20 @@
 #include "std/table/testing/table_harness.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
+std::string TestKcblText(CKCBL& doc) {
+  XLONG length = 0;
+  std::string text;
+  if (doc.ExportSize(&length) && length >= 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    if (!doc.Export(text.data(), length + 1, &length, 0)) length = 0;
+    text.resize(static_cast<size_t>(length));
+  }
+  return text;
+}
 
 // ---- Database ----
 
@@ -184,15 +197,7 @@ CScriptedClient::~CScriptedClient() {
 
 XLONG CScriptedClient::SendDocument(TNode which, XLONG ok) {
   CCommNode& n = Node(which);
-  CKCBL& doc = n.SendDocument();
-  XLONG length = 0;
-  std::string text;
-  if (doc.ExportSize(&length) && length >= 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    if (!doc.Export(text.data(), length + 1, &length, 0)) length = 0;
-    text.resize(static_cast<size_t>(length));
-  }
-  sent.push_back({which, text});
+  sent.push_back({which, TestKcblText(n.SendDocument())});
   return n.SendKCBLPacket() && ok;
 }
 
@@ -417,6 +422,45 @@ bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const ui
     at += length;
     driver.stepMs = steps * 100;
     if (!driver.Turn()) return false;
+    // What the clients received is never read: a long input must not pile it up.
+    for (int i = 0; i < 3; i++) from[i]->Forget();
   }
   return true;
+}
+
+bool TableFuzzStart(const char* stem, XDOUBLE cash, XULONG users[2]) {
+  if (!CommBaseStartup()) return false;
+  // The comm lists go before the framework's records do.
+  atexit([] { CommBaseExit(); });
+  static std::string folder;
+  folder = std::string("/tmp/") + stem + "-XXXXXX";
+  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) return false;
+  CDBConn db;
+  db.Init();
+  users[0] = TestAddUser(db, "ann", cash);
+  users[1] = TestAddUser(db, "bob", cash);
+  return users[0] && users[1];
+}
+
+bool TableFuzzRound(CServerTableBase& table, CTestSenders& senders, XULONG tableId,
+                    const XULONG users[2], const uint8_t* data, size_t size, int settleTurns) {
+  const char* code = table.GetGameCode();
+  CScriptedClient ann(code, tableId, users[0], &senders);
+  CScriptedClient bob(code, tableId, users[1], &senders);
+  // Nobody the table knows: its nodes are not in the map.
+  CScriptedClient stranger(code, tableId, users[1], nullptr);
+  CScriptedClient* from[3] = {&ann, &bob, &stranger};
+  CTurnDriver driver(table);
+  driver.Add(ann);
+  driver.Add(bob);
+  driver.Add(stranger);
+  ann.AllocateSlot(0);
+  bob.AllocateSlot(3);
+  driver.Turn();
+  driver.Turn();
+  bool alive = TableFuzzPlay(driver, from, data, size);
+  driver.stepMs = 1000;
+  for (int i = 0; alive && i < settleTurns; i++) alive = driver.Turn();
+  table.ExitTable();
+  return alive;
 }

@@ -6,12 +6,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "corvex/corvex.h"
 #include "corvex/testing.h"
 #include "std/table/servertable.h"
+
+// The document's text as it would go on the wire (empty when it cannot be exported).
+std::string TestKcblText(CKCBL& doc);
 
 // ---- Database ----
 
@@ -46,6 +50,20 @@ public:
 
 private:
   size_t next = 0;
+};
+
+// Draws from std::mt19937_64, for runs longer than xRand32's cycle of 2^22 values (whose rounds
+// would replay).
+class CMersenneRandom : public CTableRandom {
+public:
+  explicit CMersenneRandom(uint64_t seed) : engine(seed) {}
+  XULONG Rand(XULONG n) override {
+    if (n == 0) return 0;
+    return static_cast<XULONG>(std::uniform_int_distribution<uint64_t>(0, n - 1)(engine));
+  }
+
+private:
+  std::mt19937_64 engine;
 };
 
 // ---- The null game ----
@@ -208,6 +226,16 @@ class CTurnDriver;
 // a stranger) and followed by a turn; false as soon as a turn ends the table.
 bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const uint8_t* data,
                    size_t size);
+// A table fuzz target's start, once the framework's records stand: the comm lists (freed at
+// exit), a fresh working folder "/tmp/<stem>-XXXXXX" for the database files, and the users ann
+// and bob with `cash` each.
+bool TableFuzzStart(const char* stem, XDOUBLE cash, XULONG users[2]);
+// One fuzz input against `table`, initialised as `tableId` with `senders` as its sender map:
+// ann takes seat 0, bob seat 3, a stranger the table does not know joins them, the input is
+// played, then `settleTurns` turns of a second each; the table is ended. False when a client's
+// message ended it first.
+bool TableFuzzRound(CServerTableBase& table, CTestSenders& senders, XULONG tableId,
+                    const XULONG users[2], const uint8_t* data, size_t size, int settleTurns);
 
 // ---- Turns ----
 
