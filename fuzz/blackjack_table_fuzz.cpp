@@ -19,7 +19,8 @@ constexpr XULONG kStart = 100000;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  if (!TableFuzzStart("blackjack-fuzz", 1e6, users)) abort();
+  FuzzScratchFolder("blackjack-fuzz");
+  if (!TableFuzzStart(1e6, users)) abort();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // Start-up shared by the fuzz targets: the framework for the whole run and, for the readers that
 // take only a file name, one scratch file that each input is written to and that goes at exit;
 // its name ends in `extension` for the readers that go by it.
+#include <ftw.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +25,20 @@ inline std::string FuzzScratchFile(const char* stem, const std::string& extensio
   close(fd);
   atexit([] { unlink(path.c_str()); });
   return path;
+}
+
+// A fresh working folder "/tmp/<stem>-XXXXXX" for the targets that keep files in the current
+// one (the file database); it goes, with what is in it, at exit.
+inline void FuzzScratchFolder(const char* stem) {
+  static std::string folder;
+  folder = std::string("/tmp/") + stem + "-XXXXXX";
+  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) abort();
+  atexit([] {
+    nftw(
+        folder.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+  });
 }
 
 // The state records and the scratch file.

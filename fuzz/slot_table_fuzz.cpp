@@ -19,7 +19,8 @@ constexpr XULONG kStart = 100000;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  if (!TableFuzzStart("slot-table-fuzz", 1000000.0, users)) abort();
+  FuzzScratchFolder("slot-table-fuzz");
+  if (!TableFuzzStart(1000000.0, users)) abort();
   return 0;
 }
 

@@ -18,7 +18,8 @@ constexpr XULONG kStart = 100000;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  if (!TableFuzzStart("table-fuzz", 1000.0, users)) abort();
+  FuzzScratchFolder("table-fuzz");
+  if (!TableFuzzStart(1000.0, users)) abort();
   return 0;
 }
 

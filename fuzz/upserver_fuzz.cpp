@@ -2,7 +2,6 @@
 // input's part before its first NUL to a process that is not logged in, the rest to one that is.
 // No crash or sanitizer report, and the database files stay whole records from which the
 // account still reads. Every input starts from the same database files.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -77,8 +76,8 @@ void DropDbErrors() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string folder = FuzzStart("upserver") + ".d";
-  if (mkdir(folder.c_str(), 0700) != 0 || chdir(folder.c_str()) != 0) abort();
+  FuzzStartGlobals();
+  FuzzScratchFolder("upserver");
   if (!CommBaseStartup()) abort();
   // The comm lists go before the framework's state records do, as at a program's end.
   atexit([] { CommBaseExit(); });

@@ -17,10 +17,15 @@ pids=()
 names=()
 for target in build-fuzz/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
-  mkdir -p "build-fuzz/corpus/$name" "build-fuzz/findings/$name"
-  (cd "build-fuzz/findings/$name" &&
-    "../../fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 . "../../corpus/$name" >fuzz.log 2>&1) &
+  findings="$PWD/build-fuzz/findings/$name"
+  corpus="$PWD/build-fuzz/corpus/$name"
+  exe="$PWD/$target"
+  mkdir -p "$corpus" "$findings"
+  # Absolute paths: the targets that keep a file database move into a scratch folder at start.
+  (cd "$findings" &&
+    "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$findings" "$corpus" \
+      >fuzz.log 2>&1) &
   pids+=($!)
   names+=("$name")
 done

@@ -1,7 +1,5 @@
 #include "std/table/testing/table_harness.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -428,13 +426,10 @@ bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const ui
   return true;
 }
 
-bool TableFuzzStart(const char* stem, XDOUBLE cash, XULONG users[2]) {
+bool TableFuzzStart(XDOUBLE cash, XULONG users[2]) {
   if (!CommBaseStartup()) return false;
   // The comm lists go before the framework's records do.
   atexit([] { CommBaseExit(); });
-  static std::string folder;
-  folder = std::string("/tmp/") + stem + "-XXXXXX";
-  if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) return false;
   CDBConn db;
   db.Init();
   users[0] = TestAddUser(db, "ann", cash);

@@ -226,10 +226,9 @@ class CTurnDriver;
 // a stranger) and followed by a turn; false as soon as a turn ends the table.
 bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const uint8_t* data,
                    size_t size);
-// A table fuzz target's start, once the framework's records stand: the comm lists (freed at
-// exit), a fresh working folder "/tmp/<stem>-XXXXXX" for the database files, and the users ann
-// and bob with `cash` each.
-bool TableFuzzStart(const char* stem, XDOUBLE cash, XULONG users[2]);
+// A table fuzz target's start, once the framework's records stand and from the folder the
+// database files go in: the comm lists (freed at exit) and the users ann and bob with `cash` each.
+bool TableFuzzStart(XDOUBLE cash, XULONG users[2]);
 // One fuzz input against `table`, initialised as `tableId` with `senders` as its sender map:
 // ann takes seat 0, bob seat 3, a stranger the table does not know joins them, the input is
 // played, then `settleTurns` turns of a second each; the table is ended. False when a client's
