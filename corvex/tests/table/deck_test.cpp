@@ -49,6 +49,10 @@ TEST_F(DeckTest, SaveAndLoadReproduceTheListAndTheDrawsAfterIt) {
   Fresh();
   ASSERT_EQ(deck.Save(&table()), 1);
   EXPECT_EQ(table().GetVarStore().Used(), 4u * (2 + 2 * static_cast<XULONG>(deck.GetEntriesLeft())));
+  // A saved deck seeds the fuzz target of stores (a first byte 1: a deck).
+  CorvexFuzzSeed("tablestore", "\x01" + std::string(reinterpret_cast<const char*>(
+                                                         table().GetVarStore().Data()),
+                                                     table().GetVarStore().Used()));
   Rewind();
   CCardDeck back;
   ASSERT_EQ(back.Load(&table()), 1);

@@ -261,6 +261,14 @@ protected:
     a.DeAllocateSlot(-1);
     Turns(2);
     EXPECT_EQ(table->Seat(0)->userId, 0u);
+    // The stored table seeds the fuzz target of stores (a first byte 0: a table).
+    void* data = nullptr;
+    XULONG size = 0;
+    XLONG result = 0;
+    if (db.ReadRaw(ann, "varStore", 0, data, size, result) && result) {
+      CorvexFuzzSeed("tablestore", std::string(1, '\0') + std::string(static_cast<char*>(data), size));
+      XFREE(data);
+    }
     return before;
   }
 

@@ -1,0 +1,308 @@
+// The client table base against a scripted server: joining and its replay, the client states,
+// what the player node brings, seat answers and server messages.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "corvex/tests/support/fixture.h"
+#include "std/table/table_testing.h"
+#include "std/table/testing/client_harness.h"
+
+namespace {
+
+using SV = CScriptedServer;
+using CT = CClientTableBase;
+
+constexpr XULONG kUser = 41;
+constexpr XULONG kOther = 42;
+constexpr XULONG kTable = 1007;
+constexpr XULONG kStart = 100000;
+
+class ClientTest : public CorvexTest {
+protected:
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+    xTestSetFakeClock(true, kStart);
+    ASSERT_EQ(glb->winCtrl->Create(), 1);
+    std::filesystem::create_directory_symlink(std::string(CORVEX_STAGE_DIR) + "/xrs", "xrs");
+    record = SHostServerMsg{};
+  }
+  void TearDown() override {
+    if (client) client->ExitTable();
+    client.reset();
+    server.reset();
+    glb->winCtrl->RemoveAll();
+    xTestSetFakeClock(false, 0);
+    CommBaseExit();
+    CorvexTest::TearDown();
+  }
+  // A client table of `seats` for kUser and its scripted server.
+  void Start(XLONG seats = 3, XLONG reconnect = 0, XLONG creating = 0) {
+    client = std::make_unique<CNullClientGame>("MWHEEL", seats);
+    client->SetUserId(kUser);
+    client->SetUserName("ann");
+    client->SetHostRecord(&record);
+    client->SetCreateTable(creating);
+    client->SetReconnect(reconnect);
+    server = std::make_unique<SV>("MWHEEL", kTable, kUser);
+    ASSERT_EQ(client->InitTable(kTable, 0, 0, 0), 1) << LastError();
+  }
+  XLONG Turn() {
+    if (stepMs) xTestAdvanceClock(stepMs);
+    xHandler();
+    lastResult = client->ClientHandler();
+    server->Poll();
+    return lastResult;
+  }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+  // Runs the joining up to the reconnect answer, with `replay` on the reconnect node.
+  void Join(const std::vector<std::string>& replay = {}, bool hello = true) {
+    Turn();  // "RequestTimeDiff"
+    ASSERT_EQ(server->Received(SV::SLOT_ALLOC).size(), 1u);
+    ASSERT_EQ(server->AnswerTimeDiff(), 1);
+    for (int i = 0; i < 200 && server->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
+    ASSERT_EQ(server->Received(SV::SLOT_ALLOC).size(), 2u) << LastError() << " " << client->GetClientState();
+    EXPECT_NE(server->Received(SV::SLOT_ALLOC)[1].find("RequestReconnect"), std::string::npos);
+    ASSERT_EQ(server->AnswerReconnect(replay, hello), 1);
+    Turns(2);
+    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+  }
+  std::string Seats() {
+    std::string s;
+    for (XLONG i = 0; i < client->GetNumSeats(); i++)
+      s += std::to_string(client->Seat(i)->userId) + (i + 1 < client->GetNumSeats() ? " " : "");
+    return s;
+  }
+
+  SHostServerMsg record{};
+  std::unique_ptr<CNullClientGame> client;
+  std::unique_ptr<SV> server;
+  XULONG stepMs = 0;
+  XLONG lastResult = 1;
+};
+
+}  // namespace
+
+TEST_F(ClientTest, TheServerMovesTheClientThroughItsStates) {
+  Start();
+  Join();
+  Turn();
+  EXPECT_EQ(client->GetClientState(), CT::STATE_WAIT_NEW_ROUND);
+  // A "NewRound" that arrives after its time: nothing left, a full meter.
+  server->Send(SV::TABLE, "Command = NewRound\nTimeOut = 15\nServerTime = " +
+                              std::to_string(kStart - 20000) + "\n");
+  Turn();
+  ASSERT_FALSE(client->meters.empty()) << LastError();
+  EXPECT_EQ(client->meters.back(), std::make_pair(XLONG{15000}, XLONG{15000}));
+  EXPECT_EQ(client->GetTimeLeft(), 0);
+  server->Send(SV::TABLE, "ChangeClientState = 2\n");
+  Turns(2);
+  EXPECT_EQ(client->GetClientState(), CT::STATE_BETTING);
+  EXPECT_EQ(client->betTimeOuts, 1);
+  EXPECT_EQ(client->timesLeft.back(), 0);
+  // An animation holds the states: their messages wait.
+  client->BeginAnimation(7);
+  server->Send(SV::TABLE, "ChangeClientState = 3\n");
+  server->Send(SV::TABLE, "ChangeGameState = 9\n");
+  Turns(3);
+  EXPECT_EQ(client->GetClientState(), CT::STATE_BETTING);
+  EXPECT_EQ(client->animTurns, 3);
+  client->EndAnimation();
+  Turn();
+  EXPECT_EQ(client->GetClientState(), CT::STATE_TABLE_INFO);
+  EXPECT_EQ(client->tableInfos, 1);
+  Turn();
+  EXPECT_EQ(client->GetClientState(), CT::STATE_GAME);
+  EXPECT_EQ(client->GetGameState(), 9);
+  EXPECT_GE(client->gameTurns, 1);
+  // A state outside 0 .. 4 changes nothing.
+  server->Send(SV::TABLE, "ChangeClientState = 17\n");
+  Turn();
+  EXPECT_EQ(client->GetClientState(), CT::STATE_GAME);
+}
+
+TEST_F(ClientTest, ANewRoundInTimeLeavesItsTimeLeft) {
+  Start();
+  Join();
+  Turn();
+  server->Send(SV::TABLE, "Command = NewRound\nTimeOut = 15\nServerTime = " +
+                              std::to_string(xGetTime() - 4000) + "\n");
+  Turn();
+  ASSERT_FALSE(client->meters.empty());
+  EXPECT_EQ(client->meters.back(), std::make_pair(XLONG{15000}, XLONG{4000}));
+  EXPECT_EQ(client->GetTimeLeft(), 11000);
+}
+
+TEST_F(ClientTest, ThePlayerNodeFillsMoneyBubblesIdsAndIcons) {
+  Start();
+  Join();
+  const std::string me = std::to_string(kUser);
+  const std::string longName(40, 'n');
+  server->Send(SV::PLAYER, "M\nD = 10.5\nD = 0\nD = 7.25\n");
+  server->Send(SV::PLAYER, "MJ\nD = 1, 3.5\n");
+  server->Send(SV::PLAYER, "T\nD = 1\nD = 0\nD = 1\n");
+  server->Send(SV::PLAYER, "PI\nD = 41\nD = 0\nD = 42\n");
+  server->Send(SV::PLAYER, "IC\nD = 2, 5, 6, " + longName + "\n");
+  // A private one of another user is not for this client; one of his own is.
+  server->Send(SV::PLAYER, "{ = PrivatePlayerData, PlNode, 42, 0\nMJ\nD = 0, 99\n}\n");
+  server->Send(SV::PLAYER, "{ = PrivatePlayerData, PlNode, " + me + ", 0\nMJ\nD = 2, 8\n}\n");
+  server->Send(SV::PLAYER, "GameSpec\nmaxIdle = 3\n");
+  ASSERT_EQ(Turn(), 1) << LastError();
+  EXPECT_EQ(client->GetMoney(0), 10.5);
+  EXPECT_EQ(client->GetMoney(1), 3.5);
+  EXPECT_EQ(client->GetMoney(2), 8.0);
+  EXPECT_EQ(client->GetThinkBubble(0), 1);
+  EXPECT_EQ(client->GetThinkBubble(1), 0);
+  EXPECT_EQ(Seats(), "41 0 42");
+  EXPECT_EQ(client->GetPicIndex(2), 5);
+  EXPECT_EQ(client->GetIconFlags(2), 6);
+  EXPECT_EQ(client->Seat(2)->secondSeat, 1);
+  EXPECT_EQ(std::string(client->GetName(2)), std::string(30, 'n'));
+  EXPECT_EQ(client->GetMaxIdle(), 3);
+  EXPECT_EQ(client->gameSpecs, 1);
+
+  // Amounts that are no amounts, and seats outside the table, are corrupt.
+  const std::vector<std::string> corrupt = {
+      "M\nD = 1\nD = -2\nD = 3\n", "M\nD = 1\nD = nan\nD = 3\n", "M\nD = 1\nD = inf\nD = 3\n",
+      "MJ\nD = 3, 1\n",           "MJ\nD = -1, 1\n",           "MJ\nD = 0, -0.5\n",
+      "M\nD = 1\n",
+  };
+  for (const std::string& text : corrupt) {
+    SCOPED_TRACE(text);
+    server->Send(SV::PLAYER, text);
+    EXPECT_EQ(Turn(), 0);
+    EXPECT_EQ(LastError(),
+              "CClientTableBase::CheckPlayerNode: Callback failed: Can't get money on playernode");
+  }
+  EXPECT_EQ(client->GetMoney(0), 10.5);
+}
+
+TEST_F(ClientTest, SeatAnswersPassWhatTheyMeanForThisUser) {
+  Start();
+  Join();
+  struct Case {
+    const char* what;
+    std::string text;
+    std::tuple<XLONG, XULONG, XLONG> passed;
+    std::string seats;
+  };
+  const std::vector<Case> cases = {
+      {"another user's granted", "AllocateSlotAnswer\nSlot = 1\nId = 42\nAnswer = 1\n", {1, 42, 0},
+       "0 42 0"},
+      {"mine granted", "AllocateSlotAnswer\nSlot = 0\nId = 41\nAnswer = 1\n", {0, 41, 1}, "41 42 0"},
+      {"granted out of range", "AllocateSlotAnswer\nSlot = 7\nId = 41\nAnswer = 1\n", {7, 41, 0},
+       "41 42 0"},
+      {"mine refused", "AllocateSlotAnswer\nSlot = 2\nId = 41\nAnswer = 0\n", {2, 41, -1},
+       "41 42 0"},
+      {"another user's refused", "AllocateSlotAnswer\nSlot = 2\nId = 42\nAnswer = 0\n", {2, 42, 0},
+       "41 42 0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    client->allocations.clear();
+    server->Send(SV::SLOT_ALLOC, k.text);
+    ASSERT_EQ(Turn(), 1) << LastError();
+    ASSERT_EQ(client->allocations.size(), 1u);
+    EXPECT_EQ(client->allocations[0], k.passed);
+    EXPECT_EQ(Seats(), k.seats);
+  }
+  server->Send(SV::SLOT_ALLOC, "DeallocateSlot\nSlot = 1\nId = 42\n");
+  Turn();
+  EXPECT_EQ(Seats(), "41 0 0");
+  EXPECT_EQ(client->deallocations, (std::vector<std::pair<XLONG, XULONG>>{{1, 42}}));
+  server->Send(SV::SLOT_ALLOC, "DeallocateSlot\nId = 42\n");
+  EXPECT_EQ(Turn(), 0);
+  EXPECT_EQ(LastError(), "CClientTableBase::CheckChangeState couldn't get slot");
+}
+
+TEST_F(ClientTest, AClockAnswerThatNeverComesFailsOnThe752ndWait) {
+  Start();
+  Turn();  // asks
+  for (int i = 0; i < 751; i++) ASSERT_EQ(Turn(), 1) << i;
+  EXPECT_EQ(Turn(), 0);
+  EXPECT_EQ(LastError(), "CClientTableBase::WaitTimeDiffAnswer: Request Timeout!");
+}
+
+TEST_F(ClientTest, TheReplayComesFirstAndLiveMessagesBeforeHelloAreDropped) {
+  Start();
+  Turn();
+  server->AnswerTimeDiff();
+  for (int i = 0; i < 200 && server->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
+  ASSERT_EQ(server->Received(SV::SLOT_ALLOC).size(), 2u);
+  // Live messages while the replay runs: one before this user's "Hello", a "NewRound" after.
+  server->Send(SV::TABLE, "ChangeClientState = 3\n");
+  server->Send(SV::SLOT_ALLOC, "RequestReconnectAnswer\nId = 41\nAnswer = 1\n");
+  server->Send(SV::RECONNECT, "ChangeClientState = 1\n");
+  server->Send(SV::TABLE, "Hello\nId = 41\n");
+  server->Send(SV::TABLE, "Command = NewRound\nTimeOut = 15\nServerTime = " +
+                              std::to_string(xGetTime()) + "\n");
+  server->Send(SV::RECONNECT, "ReconnectEnd\n");
+  Turns(4);
+  ASSERT_EQ(client->IsJoined(), 1) << LastError();
+  EXPECT_EQ(client->reconnectEnds, 1);
+  // The dropped "ChangeClientState = 3" never took effect; the round began.
+  EXPECT_EQ(client->GetClientState(), CT::STATE_WAIT_NEW_ROUND);
+  ASSERT_EQ(client->meters.size(), 1u) << LastError();
+  EXPECT_EQ(client->meters[0], std::make_pair(XLONG{15000}, XLONG{0}));
+  EXPECT_EQ(client->tableInfos, 0);
+}
+
+TEST_F(ClientTest, PlayerSeatsRetakeThisUsersSeatsOnAReconnect) {
+  Start(3, 1);
+  Join({"PlayerSeats\nS = 1, 1, 0, 41\nS = 0, 0, 0, 42\nS = 1, 0, 1, 41\n"});
+  EXPECT_EQ(Seats(), "41 0 41");
+  EXPECT_EQ(client->Seat(0)->betFlag, 1);
+  EXPECT_EQ(client->Seat(2)->secondSeat, 1);
+  // The freeze ends with the replay, and the server hears it is over.
+  EXPECT_EQ(client->IsReconnecting(), 0);
+  bool told = false;
+  for (const std::string& t : server->Received(SV::TABLE)) told = told || t.find("ReconnectEnd") == 0;
+  EXPECT_TRUE(told);
+}
+
+TEST_F(ClientTest, ClosingAServerMessageWithState2LeavesTheTable) {
+  Start();
+  Join();
+  record.state = 2;
+  record.kind = 12;
+  snprintf(record.title, sizeof(record.title), "Table closing");
+  snprintf(record.text, sizeof(record.text), "The table closes now.");
+  record.pending = 1;
+  Turn();
+  ASSERT_NE(client->GetMessageBox(), nullptr) << LastError();
+  EXPECT_EQ(record.pending, 0);
+  client->SetMessageClosed();
+  Turn();
+  EXPECT_EQ(client->GetMessageBox(), nullptr);
+  EXPECT_EQ(client->IsLeaving(), 1);
+  const std::vector<std::string> sent = server->Received(SV::SLOT_ALLOC);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_NE(sent.back().find("DeAllocateSlot"), std::string::npos);
+  EXPECT_NE(sent.back().find("Slot = -1"), std::string::npos) << sent.back();
+  EXPECT_EQ(client->IsDone(), 1);
+}
+
+TEST_F(ClientTest, JoinRequestsAreTakenOnlyForThisUserAndAnsweredOnce) {
+  Start();
+  Join();
+  server->Send(SV::SLOT_ALLOC,
+               "{ = PrivatePlayerData, JoinRequest, 42, 0\nRequestId = 77\nName = x\nReason = y\n}\n");
+  Turn();
+  EXPECT_EQ(client->GetPendingJoinRequest(), 0u);
+  server->Send(SV::SLOT_ALLOC, "{ = PrivatePlayerData, JoinRequest, 41, 0\nRequestId = 78\nName = "
+                               "bob\nReason = \"let me in\"\n}\n");
+  Turn();
+  EXPECT_EQ(client->GetPendingJoinRequest(), 78u);
+  EXPECT_STREQ(client->GetJoinRequestName(), "bob");
+  EXPECT_STREQ(client->GetJoinRequestReason(), "let me in");
+  const size_t before = server->Received(SV::SLOT_ALLOC).size();
+  EXPECT_EQ(client->SendRequestAnswer(1), 1);
+  EXPECT_EQ(client->SendRequestAnswer(1), 1);
+  server->Poll();
+  const std::vector<std::string> sent = server->Received(SV::SLOT_ALLOC);
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back(), "RequestAnswer = 78, 1\n");
+}

@@ -1,0 +1,591 @@
+// The client table base: set-up, the turn and its client states, and what the server's nodes
+// bring.
+#include "std/table/clienttable.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "corvex/comm/commclient.h"
+#include "corvex/core/error.h"
+#include "corvex/core/frameloop.h"
+#include "corvex/core/globals.h"
+#include "corvex/core/xstring.h"
+#include "corvex/gui/resdata.h"
+#include "std/table/clientcreatetable.h"
+#include "std/table/tablealloc.h"
+
+namespace {
+
+// The client tables of the process, so that the nodes' receive callbacks find their own.
+constexpr int kMaxClientTables = 64;
+CClientTableBase* clientTables[kMaxClientTables] = {};
+
+// The keyword of the message's first item, or "".
+const char* FirstKeyword(CKCBL& doc) {
+  doc.MainChunk();
+  if (!doc.FirstItem()) return "";
+  const char* k = doc.GetKeyword();
+  return k ? k : "";
+}
+
+bool Is(const char* a, const char* b) { return xStricmp(a, b) == 0; }
+
+// The long value of item `name` after the cursor's item, searched from the first item.
+bool Long(CKCBL& doc, const char* name, XLONG& value) {
+  doc.MainChunk();
+  doc.FirstItem();
+  return doc.GetItem(name, KLONG, &value, KEND) != 0;
+}
+
+}  // namespace
+
+void CClientTableBase::RegisterClient(bool on) {
+  for (CClientTableBase*& slot : clientTables) {
+    if (on ? slot == nullptr : slot == this) {
+      slot = on ? this : nullptr;
+      return;
+    }
+  }
+}
+
+CClientTableBase* CClientTableBase::TableOf(CCommNode* node, bool reconnect) {
+  for (CClientTableBase* t : clientTables)
+    if (t && (reconnect ? t->extraNode : t->tableNode) == node) return t;
+  return nullptr;
+}
+
+CClientTableBase::CClientTableBase() { RegisterClient(true); }
+
+CClientTableBase::~CClientTableBase() {
+  RegisterClient(false);
+  FreeHeld();
+  FreeNames();
+  delete[] slotStatus;
+  delete[] thinkBubbles;
+  delete[] picIndexes;
+  delete[] iconFlags;
+  delete[] money;
+  delete tableCreator;
+  delete timeDiff;
+  delete extraNode;
+  delete messageRes;
+}
+
+void CClientTableBase::SetUserName(const char* name) {
+  xStrncpy(userName, name ? name : "", sizeof(userName) - 1);
+}
+
+void CClientTableBase::SetCommLog(XLONG flag) {
+  commLog = flag;
+  for (CCommNode* node : {playerNode, tableNode, slotStatusNode, slotAllocNode})
+    if (node) node->SetLog(flag);
+}
+
+void CClientTableBase::FreeNames() {
+  if (!names) return;
+  for (XLONG i = 0; i < numConnections; i++) delete[] names[i];
+  delete[] names;
+  names = nullptr;
+}
+
+XLONG CClientTableBase::Init(XLONG isOnline, XLONG, XLONG) {
+  const XLONG seats = GetNumSeats();
+  tableNode->SetPacketCallbackRecv(&RecvTableNodeCallback);
+  slotStatus = TableNewArray<XLONG>(seats);
+  thinkBubbles = TableNewArray<XLONG>(seats);
+  picIndexes = TableNewArray<XLONG>(seats);
+  iconFlags = TableNewArray<XLONG>(seats);
+  names = TableNewArray<char*>(seats);
+  money = TableNewArray<XDOUBLE>(seats);
+  if (!slotStatus || !thinkBubbles || !picIndexes || !iconFlags || !names || !money)
+    return xErrorTxt("CClientTableBase::Init: No memory for the seats");
+  for (XLONG i = 0; i < seats; i++) slotStatus[i] = -1;
+  online = isOnline;
+  tableNode->SetDebugSessionIndex(1);
+  tableNode->SnoopSetSnooping(1);
+  slotAllocNode->SnoopSetSnooping(1);
+  tableCreator = TableNew<CClientCreateTable>();
+  if (!tableCreator) return xErrorTxt("CClientTableBase::Init: No memory for table creator");
+  tableCreator->Init(userId, slotAllocNode, this);
+  if (!ClientInit()) return xErrorTxt("CClientTableBase::Init: ClientInit failed");
+  messageRes = TableNew<CResData>();
+  if (!messageRes || !messageRes->Load("xrs/message.xrs")) {
+    delete messageRes;
+    messageRes = nullptr;
+    return xErrorTxt("CClientTableBase::Init: Couldn't load message res");
+  }
+  DisableSlotAllocButtons();
+  SetActive(0);
+  return 1;
+}
+
+XLONG CClientTableBase::Exit() {
+  CloseServerMsg();
+  delete messageRes;
+  messageRes = nullptr;
+  delete tableCreator;
+  tableCreator = nullptr;
+  FreeNames();
+  delete[] slotStatus;
+  delete[] thinkBubbles;
+  delete[] picIndexes;
+  delete[] iconFlags;
+  delete[] money;
+  slotStatus = thinkBubbles = picIndexes = iconFlags = nullptr;
+  money = nullptr;
+  delete timeDiff;
+  timeDiff = nullptr;
+  delete extraNode;
+  extraNode = nullptr;
+  FreeHeld();
+  return ClientExit();
+}
+
+XLONG CClientTableBase::GetTimeLeft() {
+  if (timeOutFreeze) return totalShown;
+  return CTableBase::GetTimeLeft();
+}
+
+bool CClientTableBase::ChunkAllowed(CCommNode*, XULONG id, XLONG) { return id == userId; }
+
+XLONG CClientTableBase::OnPlayerMoney(XLONG) { return 1; }
+XLONG CClientTableBase::HandleReserve(XLONG, XULONG, XLONG) { return 1; }
+
+XLONG CClientTableBase::AddChatLine(const char* text) {
+  // The panel's chat text comes with the table's graphics; the last line is kept.
+  xStrncpy(lastServerMsg, text ? text : "", SERVER_MSG_TEXT);
+  return 1;
+}
+
+XLONG CClientTableBase::IsSeated() {
+  for (XLONG i = 0; i < numConnections; i++)
+    if (userId && playerConnections[i]->userId == userId) return 1;
+  return 0;
+}
+
+XLONG CClientTableBase::IsPlaying() {
+  if (reconnectUnderWay && reconnectStarted) return 0;
+  for (XLONG i = 0; i < numConnections; i++) {
+    const CPlayerConnection* c = playerConnections[i];
+    if (userId && c->userId == userId && c->playing) return 1;
+  }
+  return 0;
+}
+
+XLONG CClientTableBase::GetMySlot(XLONG* mine) {
+  XLONG last = -1;
+  for (XLONG i = 0; i < numConnections; i++) {
+    const bool own = userId && playerConnections[i]->userId == userId;
+    if (mine) mine[i] = own ? 1 : 0;
+    if (own) last = i;
+  }
+  return last;
+}
+
+XDOUBLE CClientTableBase::GetMyMoneyLeft() {
+  const XLONG seat = GetMySlot();
+  return (seat >= 0 ? money[seat] : 0.0) - GetMyBetTotal();
+}
+
+XLONG CClientTableBase::IsSlotStatusKnown() {
+  for (XLONG i = 0; i < numConnections; i++)
+    if (slotStatus[i] == -1) return 0;
+  return 1;
+}
+
+// ---- The turn ----
+
+XLONG CClientTableBase::ClientHandler() {
+  if (xDoUserWantToQuit()) {
+    if (joined) UserWantsToQuit();
+    xSetUserWantToQuit(0);
+  }
+  if (!IsSeated()) ShowPendingServerMsg();
+  if (messageClosed) CloseServerMsg();
+  if (!tableNode) {
+    ExitTable();
+    return 0;
+  }
+  if (!animationId && !CheckTableNode()) return 0;
+  if (!CheckSlotAllocNode() || !CheckSlotStatusNode() || !CheckPlayerNode() || !Join() ||
+      !RunSeatButtons())
+    return 0;
+  if (leaving) {
+    if (!activeFlag) {
+      SetActive(0);
+      xHandler();
+    }
+    // The server has the request; offline at once, online once the link has written it.
+    if (!hostConnection || hostConnection->IsFlushed()) done = 1;
+  }
+  if (!animationId) {
+    if ((joined || creating) && timeDiffDone && !RunClientState()) return 0;
+  } else if (!AnimHandler()) {
+    return 0;
+  }
+  // A message nobody took is not left to block the node.
+  if (slotAllocNode->IsDataAvailable())
+    if (!slotAllocNode->SnoopDeletePacket())
+      return xErrorTxt("CClientTableBase::ClientHandler: Couldn't discard pending packet");
+  return 1;
+}
+
+XLONG CClientTableBase::RunClientState() {
+  switch (clientState) {
+    case STATE_START: {
+      if (!creating) {
+        clientState = STATE_WAIT_NEW_ROUND;
+        return SetActive(1);
+      }
+      XLONG over = 0, refused = 0;
+      const XLONG ok = tableCreator->Handler(over, refused);
+      if (!ok || over) {
+        creating = 0;
+        if (!ok || refused) return SendDeAllocateSlot();
+        clientState = STATE_WAIT_NEW_ROUND;
+        return SetActive(1);
+      }
+      return 1;
+    }
+    case STATE_WAIT_NEW_ROUND:
+      return StateWaitNewRound();
+    case STATE_BETTING: {
+      if (!CheckIncomingBetData())
+        return xErrorTxt("CClientTableBase::ClientHandler: Couldn't check incoming bet data");
+      if (IsPlaying() && !HandleBet())
+        return xErrorTxt("CClientTableBase::ClientHandler: Couldn't handle bet");
+      const XLONG left = GetTimeLeft();
+      if (left >= 0) ShowTimeLeft(left);
+      if (left <= 0 && !betSent) BetTimeOut();
+      return 1;
+    }
+    case STATE_TABLE_INFO:
+      if (!RecvTableInfo())
+        return xErrorTxt("CClientTableBase::ClientHandler: Couldn't recieve table info");
+      return 1;
+    case STATE_GAME:
+      return GameHandler();
+    default:
+      return 1;
+  }
+}
+
+XLONG CClientTableBase::StateWaitNewRound() {
+  if (activeFlag) SetActive(1);
+  if (!tableNode->IsDataAvailable()) return 1;
+  if (!tableNode->RecvKCBLPacket())
+    return xErrorTxt("CClientTableBase::ClientHandler: Couldn't receive the new round");
+  CKCBL& doc = tableNode->RecvDocument();
+  doc.MainChunk();
+  const bool newRound = doc.FirstItem() && doc.GetString(0) && Is(doc.GetString(0), "NewRound");
+  if (!newRound) {
+    tableNode->RecvKCBLFree();
+    return 1;
+  }
+  XLONG timeOut = 0, serverTime = 0;
+  if (!Long(doc, "TimeOut", timeOut)) {
+    tableNode->RecvKCBLFree();
+    return xErrorTxt("CClientTableBase::ClientHandler: Couldn't extract timeout time in newround");
+  }
+  if (!Long(doc, "ServerTime", serverTime)) {
+    tableNode->RecvKCBLFree();
+    return xErrorTxt(
+        "CClientTableBase::ClientHandler: Couldn't extract servertime time in newround");
+  }
+  tableNode->RecvKCBLFree();
+  if (timeOut < 0 || timeOut > 24 * 3600) timeOut = 0;
+  const XLONG total = timeOut * 1000;
+  const XULONG passed = timeDiff ? timeDiff->GetTimeDiff(static_cast<XULONG>(serverTime)) : 0;
+  const XLONG left = passed >= static_cast<XULONG>(total) ? 0 : total - static_cast<XLONG>(passed);
+  SetTimeOut(left, total);
+  SetTimeOutMeter(total, total - left);
+  StartTimeOut();
+  ZeroTable();
+  betSent = 0;
+  if (!ShowPendingServerMsg())
+    return xErrorTxt("CClientTableBase::ClientHandler: Couldn't show servermsg dialog");
+  return 1;
+}
+
+// ---- Table node ----
+
+XLONG CClientTableBase::CheckTableNode() {
+  if (!tableNode->SnoopIsDataAvailable()) return 1;
+  if (!tableNode->SnoopRecvKCBLPacket()) {
+    tableNode->SnoopDeletePacket();
+    return 1;
+  }
+  CKCBL& doc = tableNode->RecvDocument();
+  const char* first = FirstKeyword(doc);
+  XLONG value = 0;
+  bool taken = true;
+  XLONG ok = 1;
+  if (Is(first, "Hello")) {
+    // This user's replay is over; nothing more to do with it here.
+  } else if (Is(first, "ChangeGameState")) {
+    if (doc.GetLong(0, &value)) {
+      clientState = STATE_GAME;
+      gameState = value;
+    }
+  } else if (Is(first, "ChangeClientState")) {
+    if (doc.GetLong(0, &value) && value >= STATE_START && value <= STATE_GAME) clientState = value;
+  } else if (Is(first, "ReconnectEnd")) {
+    ok = HandleReconnectEndItem();
+  } else if (Is(first, "PlayerSeats") && reconnectMode) {
+    ok = HandlePlayerSeats();
+  } else {
+    taken = false;
+  }
+  if (taken) {
+    tableNode->SnoopFreeKCBL();
+    tableNode->SnoopDeletePacket();
+  } else {
+    tableNode->SnoopFreeKCBL();
+  }
+  return ok;
+}
+
+XLONG CClientTableBase::HandleReconnectEndItem() {
+  if (reconnectEnded) return 1;
+  reconnectEnded = 1;
+  // The frozen time-out of a resumed table runs again.
+  timeOutFreeze = 0;
+  if (!HandleReconnectEnd()) return xErrorTxt("CClientTableBase::HandleReconnectEnd failed");
+  if (glb && glb->activeScreen) {
+    glb->activeScreen->SetFlipScreen(1);
+    glb->activeScreen->SetSystemPalette();
+  }
+  delete extraNode;
+  extraNode = nullptr;
+  if (reconnectMode) return SendIdItem("ReconnectEnd") || 1;
+  return 1;
+}
+
+XLONG CClientTableBase::HandlePlayerSeats() {
+  CKCBL& doc = tableNode->RecvDocument();
+  doc.MainChunk();
+  doc.FirstItem();
+  bool any = false;
+  for (XLONG i = 0; i < numConnections; i++) {
+    if (!doc.NextItem(0) || !Is(doc.GetKeyword() ? doc.GetKeyword() : "", "S")) break;
+    XLONG playing = 0, bet = 0, second = 0, user = 0;
+    if (!doc.GetLong(0, &playing) || !doc.GetLong(1, &bet) || !doc.GetLong(2, &second) ||
+        !doc.GetLong(3, &user))
+      break;
+    if (static_cast<XULONG>(user) != userId || !userId) continue;
+    CPlayerConnection* c = playerConnections[i];
+    if (c->userId != userId && !AllocateSlot(i, userId)) continue;
+    c->playing = playing;
+    c->betFlag = bet;
+    c->secondSeat = second;
+    any = true;
+  }
+  if (any) DisableSlotAllocButtons();
+  return 1;
+}
+
+// ---- Slot-alloc and slot-status nodes ----
+
+XLONG CClientTableBase::CheckSlotAllocNode() {
+  CCommNode* node = slotAllocNode;
+  if (!node->SnoopIsDataAvailable()) return 1;
+  if (!node->SnoopRecvKCBLPacket()) {
+    node->SnoopDeletePacket();
+    return 1;
+  }
+  CKCBL& doc = node->RecvDocument();
+  const char* first = FirstKeyword(doc);
+  auto take = [node] {
+    node->SnoopFreeKCBL();
+    node->SnoopDeletePacket();
+  };
+  XLONG seat = -1, id = 0, answer = 0;
+  XULONG chunkUser = 0;
+  if (doc.ItemType() == 2) {
+    if (!RecvEnterPrivatePlayerData(node, seat, chunkUser, "JoinRequest")) {
+      take();
+      return 1;
+    }
+    if (seat >= 0) {
+      XLONG request = 0;
+      const char* name = nullptr;
+      const char* reason = nullptr;
+      doc.FirstItem();
+      if (doc.GetItem("RequestId", KLONG, &request, KEND) && doc.FindItem("Name"))
+        name = doc.GetString(0);
+      doc.FirstItem();
+      if (doc.FindItem("Reason")) reason = doc.GetString(0);
+      if (request > 0) {
+        pendingJoinRequest = static_cast<XULONG>(request);
+        xStrncpy(joinName, name ? name : "", sizeof(joinName) - 1);
+        xStrncpy(joinReason, reason ? reason : "", sizeof(joinReason) - 1);
+      }
+    }
+    take();
+    return 1;
+  }
+  const bool dealloc = Is(first, "DeallocateSlot");
+  const bool alloc = Is(first, "AllocateSlotAnswer");
+  const bool reserve = Is(first, "ReserveSlotAnswer");
+  if (!dealloc && !alloc && !reserve) {
+    // Answers to this client's joining are the joining steps'; the rest goes at the turn's end.
+    node->SnoopFreeKCBL();
+    return 1;
+  }
+  if (!Long(doc, "Slot", seat)) {
+    take();
+    return xErrorTxt("CClientTableBase::CheckChangeState couldn't get slot");
+  }
+  if (!Long(doc, "Id", id)) {
+    take();
+    return xErrorTxt("CClientTableBase::CheckChangeState couldn't get id");
+  }
+  const XULONG who = static_cast<XULONG>(id);
+  if (dealloc) {
+    take();
+    if (!IsSeat(seat)) return 1;
+    DeallocateSlot(seat);
+    return HandleDeallocate(seat, who);
+  }
+  if (!Long(doc, "Answer", answer)) {
+    take();
+    return xErrorTxt("CClientTableBase::CheckChangeState couldn't get answer");
+  }
+  take();
+  XLONG passed = 0;
+  if (answer == 1) {
+    if (IsSeat(seat)) {
+      if (alloc && !AllocateSlot(seat, who)) return 0;
+      if (reserve) playerConnections[seat]->userId = 0;
+      passed = who == userId ? 1 : 0;
+    }
+  } else if (IsSeat(seat) && who == userId) {
+    passed = -1;
+  }
+  if (who == userId) lastSeatAnswer = passed;
+  return alloc ? HandleAllocate(seat, who, passed) : HandleReserve(seat, who, passed);
+}
+
+XLONG CClientTableBase::CheckSlotStatusNode() {
+  while (slotStatusNode->NumRecvQuePackets() > 0) {
+    if (!slotStatusNode->RecvKCBLPacket()) continue;
+    CKCBL& doc = slotStatusNode->RecvDocument();
+    if (Is(FirstKeyword(doc), "SlotAllocStatus")) {
+      for (XLONG i = 0; i < numConnections; i++) {
+        XLONG status = 0;
+        if (!doc.NextItem(0) || !doc.GetKeyword() || !Is(doc.GetKeyword(), "SlotStatus") ||
+            !doc.GetLong(0, &status)) {
+          slotStatusNode->RecvKCBLFree();
+          return xErrorTxt("CClientTableBase::CheckAllocStatusData couldn't get slotstatus");
+        }
+        slotStatus[i] = status;
+      }
+    }
+    slotStatusNode->RecvKCBLFree();
+  }
+  return 1;
+}
+
+// ---- Player node ----
+
+XLONG CClientTableBase::CheckPlayerNode() {
+  while (playerNode->NumRecvQuePackets() > 0) {
+    if (!playerNode->RecvKCBLPacket()) continue;
+    CKCBL& doc = playerNode->RecvDocument();
+    XLONG ok = 1;
+    if (Is(FirstKeyword(doc), "GameSpec")) {
+      XLONG idle = 0;
+      if (!Long(doc, "maxIdle", idle))
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game "
+                       "spec packet");
+      else
+        maxIdle = idle;
+      if (ok && !RecvGameSpecData())
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse game spec data");
+    } else {
+      doc.MainChunk();
+      doc.FirstItem();
+      XLONG seat = -1;
+      XULONG user = 0;
+      const bool chunk = doc.FindSubChunk("PrivatePlayerData", "PlNode") != 0;
+      if (chunk) {
+        ok = RecvEnterPrivatePlayerData(playerNode, seat, user, "PlNode");
+        // Another user's data is not this client's.
+        if (ok && seat >= 0) ok = ReadPlayerNodeMessage(doc);
+      } else {
+        doc.MainChunk();
+        doc.FirstItem();
+        ok = ReadPlayerNodeMessage(doc);
+      }
+    }
+    playerNode->RecvKCBLFree();
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+XLONG CClientTableBase::ReadPlayerNodeMessage(CKCBL& doc) {
+  static const char kMoney[] = "CClientTableBase::CheckPlayerNode: Callback failed: Can't get "
+                               "money on playernode";
+  const char* first = doc.GetKeyword() ? doc.GetKeyword() : "";
+  auto nextD = [&doc]() {
+    return doc.NextItem(0) && doc.GetKeyword() && Is(doc.GetKeyword(), "D");
+  };
+  if (Is(first, "ServerMsg")) {
+    const char* text = doc.GetString(0);
+    char line[SERVER_MSG_TEXT + 1];
+    xStrncpy(line, text ? text : "", SERVER_MSG_TEXT);
+    return AddChatLine(line);
+  }
+  if (Is(first, "M")) {
+    // Every amount is read before any is taken: a corrupt message changes nothing.
+    XDOUBLE cash[64];
+    if (numConnections > 64) return xErrorTxt(kMoney);
+    for (XLONG i = 0; i < numConnections; i++)
+      if (!nextD() || !doc.GetDouble(0, &cash[i]) || !std::isfinite(cash[i]) || cash[i] < 0)
+        return xErrorTxt(kMoney);
+    for (XLONG i = 0; i < numConnections; i++) {
+      if (!OnPlayerMoney(i)) return xErrorTxt(kMoney);
+      money[i] = cash[i];
+    }
+    return 1;
+  }
+  if (Is(first, "MJ")) {
+    XLONG seat = -1;
+    XDOUBLE cash = 0;
+    if (!nextD() || !doc.GetLong(0, &seat) || !doc.GetDouble(1, &cash) || !IsSeat(seat) ||
+        !std::isfinite(cash) || cash < 0)
+      return xErrorTxt(kMoney);
+    if (!OnPlayerMoney(seat)) return xErrorTxt(kMoney);
+    money[seat] = cash;
+    return 1;
+  }
+  if (Is(first, "T") || Is(first, "PI")) {
+    const bool bubbles = Is(first, "T");
+    for (XLONG i = 0; i < numConnections; i++) {
+      XLONG value = 0;
+      if (!nextD() || !doc.GetLong(0, &value))
+        return xErrorf("CClientTableBase::CheckPlayerNode: Couldn't read '%s'", first);
+      if (bubbles)
+        thinkBubbles[i] = value;
+      else
+        playerConnections[i]->userId = static_cast<XULONG>(value);
+    }
+    return 1;
+  }
+  if (Is(first, "IC")) {
+    XLONG seat = -1, picture = 0, flags = 0;
+    if (!nextD() || !doc.GetLong(0, &seat) || !doc.GetLong(1, &picture) ||
+        !doc.GetLong(2, &flags) || !IsSeat(seat))
+      return xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't read 'IC'");
+    const char* name = doc.GetString(3);
+    picIndexes[seat] = picture;
+    iconFlags[seat] = flags;
+    playerConnections[seat]->secondSeat = (flags & 4) ? 1 : 0;
+    delete[] names[seat];
+    names[seat] = TableNewArray<char>(CPlayerConnection::NAME_LENGTH + 1);
+    if (names[seat]) xStrncpy(names[seat], name ? name : "", CPlayerConnection::NAME_LENGTH);
+    return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,246 @@
+#pragma once
+// The client half of every table: it follows the server table's messages, keeps the seats,
+// money, think bubbles and icons of all players, joins the table (clock comparison, then the
+// replay of the round so far), and runs the game's client hooks in its client states. Each
+// game's client table supplies the pure operations.
+#include "corvex/comm/commnode.h"
+#include "corvex/comm/timediff/timediff.h"
+#include "corvex/core/llist.h"
+#include "corvex/core/types.h"
+#include "std/table/tablebase.h"
+
+class CClientCreateTable;
+class CChatClient;
+class CDialog;
+class CResData;
+class CBitmap;
+class CCommRemoteClient;
+class CSound;
+
+// The host's record of a server message, shown by the table: state 2 leaves the seat when the
+// box closes.
+struct SHostServerMsg {
+  static constexpr XLONG TEXT_SIZE = 1000;
+  XUBYTE state;
+  XUBYTE kind;
+  char title[TEXT_SIZE];
+  char text[TEXT_SIZE];
+  XLONG pending;
+};
+
+class CClientTableBase : public CTableBase {
+public:
+  enum : XLONG {
+    STATE_START = 0,
+    STATE_WAIT_NEW_ROUND = 1,
+    STATE_BETTING = 2,
+    STATE_TABLE_INFO = 3,
+    STATE_GAME = 4
+  };
+  // Turns a joining client waits for "RequestTimeDiffAnswer" or "RequestReconnectAnswer".
+  static constexpr XLONG ANSWER_WAIT_TURNS = 750;
+  static constexpr XLONG SERVER_MSG_TEXT = 1000;
+  // Live table messages held during a replay at most; older ones are dropped.
+  static constexpr XLONG MAX_HELD = 1024;
+
+  CClientTableBase();
+  ~CClientTableBase() override;
+
+  // online: 1 when the table runs in the casino.
+  XLONG Init(XLONG online, XLONG b, XLONG c) override;
+  XLONG Exit() override;
+  const char* GetSideName() override { return "Client"; }
+  XULONG GetNodeType() override { return CNODE_CLIENT; }
+  XLONG CreatePlayer(XLONG seat, XULONG userId) override { return CreatePlayerGame(seat, userId); }
+  XLONG DeletePlayer(XLONG seat) override { return DeletePlayerGame(seat); }
+  XLONG GetTimeLeft() override;
+
+  // ---- What each game supplies ----
+  virtual XLONG ClientInit() = 0;
+  virtual XLONG ClientExit() = 0;
+  virtual XLONG ClientLoadBitmaps() = 0;
+  virtual XLONG ClientUnLoadBitmaps() = 0;
+  virtual XLONG ClientInitSound() = 0;
+  virtual XLONG ClientExitSound() = 0;
+  virtual XLONG ClientGetParams() = 0;
+  virtual XLONG ClientGUIInit() = 0;
+  virtual XLONG ClientGuiExit() = 0;
+  virtual const char* GetHelpURL() { return ""; }
+  virtual const char* GetBrowserErrorText() { return ""; }
+  virtual XLONG UserWantsToQuit() { return SendDeAllocateSlot(); }
+  virtual XLONG IsDone() { return done; }
+  virtual XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) = 0;
+  virtual XLONG UpdatePlayers() = 0;
+  virtual XLONG OnPlayerMoney(XLONG seat);
+  virtual XLONG GameHandler() = 0;
+  virtual XLONG AnimHandler() = 0;
+  virtual XLONG RecvTableInfo() = 0;
+  virtual XLONG BetTimeOut() = 0;
+  virtual XLONG RecvGameSpecData() = 0;
+  virtual XLONG HandleDeallocate(XLONG seat, XULONG userId) = 0;
+  virtual XLONG HandleAllocate(XLONG seat, XULONG userId, XLONG answer) = 0;
+  virtual XLONG HandleReserve(XLONG seat, XULONG userId, XLONG answer);
+  virtual XLONG HandleReconnectEnd() = 0;
+  virtual XLONG HandleBet() = 0;
+  virtual XLONG CheckIncomingBetData() = 0;
+  virtual XLONG ShowTimeLeft(XLONG ms) = 0;
+  virtual XLONG SlotAllocBlocked() = 0;
+  virtual XLONG EnableSlotAllocButtons() = 0;
+  virtual XLONG DisableSlotAllocButtons() = 0;
+  virtual XLONG SetActive(XLONG flag) = 0;
+  virtual XLONG PanelSwitched() { return 1; }
+  virtual XLONG UpdateCashDisplay() = 0;
+  virtual XDOUBLE GetMyBetTotal() { return 0.0; }
+  // The chat lines go to the table's panel, which comes with the table's graphics.
+  virtual XLONG AddChatLine(const char* text);
+  // Music follows the panel's options, which come with the table's graphics.
+  virtual XLONG UpdateMusic() { return 1; }
+  virtual XLONG PlayButtonSound() = 0;
+  virtual XLONG CloseServerMsg();
+  virtual XLONG ShowPendingServerMsg();
+  virtual XLONG ShowServerMsg(const char* title, const char* text, XLONG kind);
+
+  // One turn; 0 ends the plug-in's loop as a failure, with the reason on the error object.
+  XLONG ClientHandler();
+
+  // ---- Set by the entry ----
+  void SetUserId(XULONG id) { userId = id; }
+  XULONG GetUserId() const { return userId; }
+  void SetUserName(const char* name);
+  const char* GetUserName() const { return userName; }
+  void SetSound(CSound* s) { sound = s; }
+  CSound* GetSound() const { return sound; }
+  void SetChatClient(CChatClient* c) { chatClient = c; }
+  void SetHostConnection(CCommRemoteClient* link) { hostConnection = link; }
+  void SetHostRecord(SHostServerMsg* record) { hostRecord = record; }
+  void SetCreateTable(XLONG flag) { creating = flag; }
+  void SetCommLog(XLONG flag);
+
+  // ---- For the games ----
+  void BeginAnimation(XLONG id) { animationId = id ? id : 1; }
+  void EndAnimation() { animationId = 0; }
+  XLONG IsAnimating() const { return animationId != 0; }
+  XLONG IsSeated();
+  XLONG IsPlaying();
+  XLONG GetMySlot(XLONG* mine = nullptr);
+  XDOUBLE GetMyMoneyLeft();
+  XLONG HasEnoughMoney(XDOUBLE amount) { return GetMyMoneyLeft() >= amount; }
+  void SetChipValue(XLONG value) { chipValue = value; }
+  XLONG GetChipValue() const { return chipValue; }
+  XLONG IsSlotStatusKnown();
+  XLONG IsReconnecting() const { return !reconnectEnded; }
+  XLONG SetWantToAllocSlot(XLONG wish, XLONG reserve = 0);
+  XLONG SendDeAllocateSlot();
+  XLONG SendRequestAnswer(XLONG answer);
+  XLONG GetClientState() const { return clientState; }
+  XLONG GetGameState() const { return gameState; }
+  XLONG IsJoined() const { return joined; }
+  XLONG IsLeaving() const { return leaving; }
+  XLONG IsCreating() const { return creating; }
+  XLONG GetSeatButtonState() const { return seatButtonState; }
+  XLONG GetLastSeatAnswer() const { return lastSeatAnswer; }
+  XULONG GetPendingJoinRequest() const { return pendingJoinRequest; }
+  const char* GetJoinRequestName() const { return joinName; }
+  const char* GetJoinRequestReason() const { return joinReason; }
+  XLONG GetMaxIdle() const { return maxIdle; }
+  XLONG GetSlotStatusOf(XLONG seat) { return IsSeat(seat) ? slotStatus[seat] : -1; }
+  XLONG GetThinkBubble(XLONG seat) { return IsSeat(seat) ? thinkBubbles[seat] : 0; }
+  XLONG GetPicIndex(XLONG seat) { return IsSeat(seat) ? picIndexes[seat] : 0; }
+  XLONG GetIconFlags(XLONG seat) { return IsSeat(seat) ? iconFlags[seat] : 0; }
+  const char* GetName(XLONG seat) { return IsSeat(seat) && names[seat] ? names[seat] : ""; }
+  XDOUBLE GetMoney(XLONG seat) { return IsSeat(seat) ? money[seat] : 0.0; }
+  XLONG IsBetSent() const { return betSent; }
+  void SetBetSent(XLONG flag) { betSent = flag; }
+  CClientCreateTable* GetTableCreator() const { return tableCreator; }
+  CDialog* GetMessageBox() const { return messageBox; }
+  // Set by the message box's close button.
+  void SetMessageClosed() { messageClosed = 1; }
+  XLONG IsMessageClosed() const { return messageClosed; }
+  const char* GetLastServerMsgLine() const { return lastServerMsg; }
+
+  // ---- Control operations on a dialog ----
+  static XLONG DisableControl(CDialog* dialog, XLONG id);
+  static XLONG HideControl(CDialog* dialog, XLONG id);
+  static XLONG EnableControl(CDialog* dialog, XLONG id);
+  static XLONG SetControlText(CDialog* dialog, XLONG id, const char* text);
+
+protected:
+  // The joining steps of ClientHandler; 0 ends the game.
+  XLONG Join();
+  XLONG WaitAnswer(const char* answer, const char* caller, XLONG& result);
+  XLONG CheckTableNode();
+  XLONG CheckSlotAllocNode();
+  XLONG CheckSlotStatusNode();
+  XLONG CheckPlayerNode();
+  XLONG RunSeatButtons();
+  XLONG RunClientState();
+  XLONG StateWaitNewRound();
+  XLONG HandleReconnectEndItem();
+  XLONG HandlePlayerSeats();
+  XLONG ReadPlayerNodeMessage(CKCBL& doc);
+  XLONG SendSeatRequest(const char* request, XLONG seat);
+  XLONG SendIdItem(const char* item);
+  void FreeHeld();
+  void FreeNames();
+  // The replay filter of the table and reconnect nodes.
+  static XLONG RecvTableNodeCallback(CCommNode* node, void*& data, XULONG& size, XLONG& keep);
+  static XLONG RecvReconnectNodeCallback(CCommNode* node, void*& data, XULONG& size, XLONG& keep);
+  XLONG OnTableNodePacket(void*& data, XULONG& size, XLONG& keep);
+  XLONG OnReconnectNodePacket(void*& data, XULONG& size, XLONG& keep);
+  XLONG HandOver(const void* data, XULONG size, XULONG session);
+  void RegisterClient(bool on);
+  // The client table whose table node (or reconnect node) `node` is.
+  static CClientTableBase* TableOf(CCommNode* node, bool reconnect);
+  // Player chunks ("PlNode", "JoinRequest") are taken only for this user.
+  bool ChunkAllowed(CCommNode* node, XULONG userId, XLONG seat) override;
+
+  CResData* messageRes = nullptr;
+  XLONG* slotStatus = nullptr;
+  XLONG* thinkBubbles = nullptr;
+  XLONG* picIndexes = nullptr;
+  XLONG* iconFlags = nullptr;
+  char** names = nullptr;
+  XDOUBLE* money = nullptr;
+  XLONG clientState = STATE_START;
+  XLONG gameState = 0;
+  XLONG animationId = 0;
+  XLONG betSent = 0;
+  XLONG creating = 0;
+  XLONG done = 0;
+  XLONG leaving = 0;
+  XLONG activeFlag = 1;
+  XLONG maxIdle = 5;
+  XLONG online = 0;
+  CChatClient* chatClient = nullptr;
+  CClientCreateTable* tableCreator = nullptr;
+  XULONG userId = 0;
+  char userName[64] = {};
+  CSound* sound = nullptr;
+
+  CTimeDiffClient* timeDiff = nullptr;
+  XLONG timeDiffStarted = 0;
+  XLONG timeDiffAnswered = 0;
+  XLONG timeDiffDone = 0;
+  XLONG answerWait = 0;
+  XLONG reconnectStarted = 0;
+  XLONG reconnectUnderWay = 1;
+  XLONG replaying = 0;
+  XLONG reconnectEnded = 0;
+  XLONG joined = 0;
+  CLList held;  // SHeldPacket*, owned
+  XLONG seatButtonState = 0;
+  XLONG wantedSeat = 0;
+  XLONG wantsReserve = 0;
+  XLONG lastSeatAnswer = 0;
+  XULONG pendingJoinRequest = 0;
+  char joinName[51] = {};
+  char joinReason[257] = {};
+  CCommRemoteClient* hostConnection = nullptr;
+  SHostServerMsg* hostRecord = nullptr;
+  CDialog* messageBox = nullptr;
+  CBitmap* messageIcon = nullptr;
+  XLONG messageClosed = 0;
+  XLONG chipValue = 0;
+  XLONG commLog = 0;
+  char lastServerMsg[SERVER_MSG_TEXT + 1] = {};
+};
