@@ -30,6 +30,14 @@ const char* FirstKeyword(CKCBL& doc) {
 
 bool Is(const char* a, const char* b) { return xStricmp(a, b) == 0; }
 
+// Looks at the node's next message not looked at yet; one that does not read is dropped.
+bool LookAtNext(CCommNode* node) {
+  if (!node->SnoopIsDataAvailable()) return false;
+  if (node->SnoopRecvKCBLPacket()) return true;
+  node->SnoopDeletePacket();
+  return false;
+}
+
 // The long value of item `name` after the cursor's item, searched from the first item.
 bool Long(CKCBL& doc, const char* name, XLONG& value) {
   doc.MainChunk();
@@ -310,11 +318,7 @@ XLONG CClientTableBase::StateWaitNewRound() {
 // ---- Table node ----
 
 XLONG CClientTableBase::CheckTableNode() {
-  if (!tableNode->SnoopIsDataAvailable()) return 1;
-  if (!tableNode->SnoopRecvKCBLPacket()) {
-    tableNode->SnoopDeletePacket();
-    return 1;
-  }
+  if (!LookAtNext(tableNode)) return 1;
   CKCBL& doc = tableNode->RecvDocument();
   const char* first = FirstKeyword(doc);
   XLONG value = 0;
@@ -388,11 +392,7 @@ XLONG CClientTableBase::HandlePlayerSeats() {
 
 XLONG CClientTableBase::CheckSlotAllocNode() {
   CCommNode* node = slotAllocNode;
-  if (!node->SnoopIsDataAvailable()) return 1;
-  if (!node->SnoopRecvKCBLPacket()) {
-    node->SnoopDeletePacket();
-    return 1;
-  }
+  if (!LookAtNext(node)) return 1;
   CKCBL& doc = node->RecvDocument();
   const char* first = FirstKeyword(doc);
   auto take = [node] {
