@@ -7,6 +7,27 @@ XLONG CNullClientGame::ClientInit() {
   return 1;
 }
 
+XLONG CNullClientGame::ZeroTable() {
+  zeroTables++;
+  for (XLONG i = 0; i < seats; i++) {
+    CPlayerConnection* c = Seat(i);
+    c->playing = c->userId && c->userId == GetUserId() ? 1 : 0;
+  }
+  return 1;
+}
+
+XLONG CNullClientGame::HandleBet() {
+  const XLONG seat = GetMySlot();
+  if (betAmount <= 0 || IsBetSent() || seat < 0) return 1;
+  CCommNode* node = GetTableNode();
+  if (!node->SendInit()) return 0;
+  CKCBL& doc = node->SendDocument();
+  const XLONG ok = SendEnterPrivatePlayerData(&doc, "NullBet", GetUserId(), seat) &&
+                   doc.NewItem("Bet", KDOUBLE, betAmount, KEND) && SendExitPlayerData(&doc);
+  SetBetSent(1);
+  return node->SendKCBLPacket() && ok;
+}
+
 CScriptedServer::CScriptedServer(const char* gameCode, XULONG table, XULONG id)
     : code(gameCode), tableId(table), user(id) {
   static const char* const kSuffixes[NUM_NODES] = {":playerNode", "", ":slotStatusNode",

@@ -27,12 +27,14 @@ public:
   XLONG blocked = 0;  // SlotAllocBlocked answers this
   XLONG failMoney = 0;
   std::string optionsFile;  // the creation's options script, when set
+  XDOUBLE betAmount = 0;
 
   XLONG GetNumSeats() override { return seats; }
   const char* GetGameCode() override { return code.c_str(); }
   XLONG CreatePlayerGame(XLONG, XULONG) override { return 1; }
   XLONG DeletePlayerGame(XLONG) override { return 1; }
-  XLONG ZeroTable() override { return ++zeroTables; }
+  // A new round: this user's seats play it.
+  XLONG ZeroTable() override;
   XLONG ClientInit() override;
   XLONG ClientExit() override { return 1; }
   XLONG ClientLoadBitmaps() override { return 1; }
@@ -48,9 +50,16 @@ public:
   }
   XLONG UpdatePlayers() override { return 1; }
   XLONG OnPlayerMoney(XLONG) override { return failMoney ? 0 : 1; }
-  XLONG GameHandler() override { return ++gameTurns; }
+  // The game's own messages on the table node ("NullTableInfo") are taken and dropped.
+  XLONG GameHandler() override {
+    DropGameMessage();
+    return ++gameTurns;
+  }
   XLONG AnimHandler() override { return ++animTurns; }
-  XLONG RecvTableInfo() override { return ++tableInfos; }
+  XLONG RecvTableInfo() override {
+    DropGameMessage();
+    return ++tableInfos;
+  }
   XLONG BetTimeOut() override {
     betTimeOuts++;
     SetBetSent(1);
@@ -70,7 +79,8 @@ public:
     return 1;
   }
   XLONG HandleReconnectEnd() override { return ++reconnectEnds; }
-  XLONG HandleBet() override { return 1; }
+  // Bets `betAmount` on this user's seat once a round ("NullBet", as the null server game takes).
+  XLONG HandleBet() override;
   XLONG CheckIncomingBetData() override { return 1; }
   XLONG ShowTimeLeft(XLONG ms) override {
     timesLeft.push_back(ms);
@@ -89,6 +99,10 @@ public:
   using CClientTableBase::Seat;
 
 private:
+  void DropGameMessage() {
+    CCommNode* node = GetTableNode();
+    if (node->IsDataAvailable() && node->RecvKCBLPacket()) node->RecvKCBLFree();
+  }
   std::string code;
   XLONG seats;
 };
