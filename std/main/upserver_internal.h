@@ -15,12 +15,6 @@ inline void Rewind(CKCBL& doc) {
   doc.FirstItem();
 }
 
-// Searches the whole main chunk for a plain item of that keyword; the cursor ends on it.
-inline bool FindRequest(CKCBL& doc, const char* keyword) {
-  Rewind(doc);
-  return doc.FindItem(keyword) && doc.ItemType() == 1;
-}
-
 // Value i of the current item, copied into a field of `size` bytes and cut to fit; false when
 // the value is missing (the field is left as it was).
 bool CopyValue(CKCBL& doc, XLONG i, char* field, size_t size);

@@ -5,10 +5,10 @@
 #include "corvex/comm/commnode.h"
 #include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
+#include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
 #include "std/main/upserver_internal.h"
 
-using upserver::FindRequest;
 using upserver::FitsAccountField;
 
 namespace {
@@ -31,15 +31,15 @@ void CUPServer::NodeProcessingPostLogin() {
   }
   CKCBL& in = node->RecvDocument();
   NodeProcessingCashierCmds();
-  if (FindRequest(in, "GetPlayerInfo")) AnswerPlayerInfo(in);
-  if (FindRequest(in, "GetUserInfo")) AnswerUserInfo();
-  if (FindRequest(in, "NamePassChange")) AnswerNamePassChange(in);
-  if (FindRequest(in, "UsernameCheck")) AnswerUsernameCheck(in, true);
-  if (FindRequest(in, "SetUserInfo")) AnswerSetUserInfo(in);
-  if (FindRequest(in, "BalanceCheck")) AnswerBalance();
-  if (FindRequest(in, "JoinTable")) AnswerTableRequest("RequestAnswer");
-  if (FindRequest(in, "CreateTable")) AnswerTableRequest("ProcessCreated");
-  if (FindRequest(in, "GetTableSettings")) AnswerTableSettings(in);
+  if (FindLobbyItem(in, "GetPlayerInfo")) AnswerPlayerInfo(in);
+  if (FindLobbyItem(in, "GetUserInfo")) AnswerUserInfo();
+  if (FindLobbyItem(in, "NamePassChange")) AnswerNamePassChange(in);
+  if (FindLobbyItem(in, "UsernameCheck")) AnswerUsernameCheck(in, true);
+  if (FindLobbyItem(in, "SetUserInfo")) AnswerSetUserInfo(in);
+  if (FindLobbyItem(in, "BalanceCheck")) AnswerBalance();
+  if (FindLobbyItem(in, "JoinTable")) AnswerTableRequest("RequestAnswer");
+  if (FindLobbyItem(in, "CreateTable")) AnswerTableRequest("ProcessCreated");
+  if (FindLobbyItem(in, "GetTableSettings")) AnswerTableSettings(in);
   // "UserLeftCashier" and "UserQuit" are heard and need no answer.
   node->RecvKCBLFree();
 }
@@ -170,7 +170,7 @@ void CUPServer::AnswerTableSettings(CKCBL& in) {
   CKCBL& out = node->SendDocument();
   out.NewItem("GetTableSettings", KEND);
   XLONG tableId = 0;
-  if (!FindRequest(in, "TableId") || !in.GetLong(0, &tableId)) {
+  if (!FindLobbyItem(in, "TableId") || !in.GetLong(0, &tableId)) {
     dprintf("UserProcess->GetTableSettings, No table id, user:%ld\n", static_cast<long>(userId));
     out.NewItem("Message", KSTRING, "Unable to get tableId for request!\n", KEND);
     EndAnswer();

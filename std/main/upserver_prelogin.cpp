@@ -7,10 +7,10 @@
 #include "corvex/core/db/dbconn.h"
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
+#include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
 #include "std/main/upserver_internal.h"
 
-using upserver::FindRequest;
 using upserver::FitsAccountField;
 
 namespace {
@@ -40,9 +40,9 @@ void CUPServer::NodeProcessingPreLogin() {
     return;
   }
   CKCBL& in = node->RecvDocument();
-  if (FindRequest(in, "UsernameCheck")) AnswerUsernameCheck(in, false);
-  if (FindRequest(in, "Login")) AnswerLogin(in);
-  if (FindRequest(in, "SetUserInfo")) AnswerNewUser(in);
+  if (FindLobbyItem(in, "UsernameCheck")) AnswerUsernameCheck(in, false);
+  if (FindLobbyItem(in, "Login")) AnswerLogin(in);
+  if (FindLobbyItem(in, "SetUserInfo")) AnswerNewUser(in);
   node->RecvKCBLFree();
 }
 
