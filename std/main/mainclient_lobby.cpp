@@ -122,10 +122,8 @@ void MainClient::StopTicker() {
   if (ticker) static_cast<CScrollText*>(ticker)->Stop();
 }
 
-void MainClient::PlayClick() {
-  if (effects && sound && click && sound->GetSample(click))
-    sound->Play(click, XSND_NONE, 0, 255, 0, XSND_KEEP, 0);
-}
+// The context leaves the sound out while the effects are off.
+void MainClient::PlayClick() { Context().Click(); }
 
 void MainClient::OptionsPanel(XLONG open) {
   CDialog* panel = options ? options->GetDialog() : nullptr;
