@@ -59,11 +59,17 @@ XLONG CUPServer::Init(XULONG, XULONG id) {
 }
 
 XLONG CUPServer::Poll() {
-  if (!node) return 1;
+  if (!node || !node->IsDataAvailable()) return 1;
+  if (!node->RecvKCBLPacket()) {
+    dprintf("UserProcess-->Unable to receive KCBL packet, This is an unstable state!\n");
+    return 1;
+  }
+  CKCBL& in = node->RecvDocument();
   if (state == 0)
-    NodeProcessingPreLogin();
+    NodeProcessingPreLogin(in);
   else
-    NodeProcessingPostLogin();
+    NodeProcessingPostLogin(in);
+  node->RecvKCBLFree();
   return 1;
 }
 

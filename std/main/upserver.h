@@ -33,8 +33,9 @@ public:
   XULONG GetUserId() const { return userId; }
 
 private:
-  void NodeProcessingPreLogin();
-  void NodeProcessingPostLogin();
+  // The requests of the received packet `in`, before and after a login.
+  void NodeProcessingPreLogin(CKCBL& in);
+  void NodeProcessingPostLogin(CKCBL& in);
   // The cashier's requests of the received packet: 1, or 0 when the answer could not be started
   // or the user could not be read.
   XLONG NodeProcessingCashierCmds();

@@ -23,13 +23,7 @@ const char kNamePassUpdate[] = "Unable to update database with new name / pass";
 
 }  // namespace
 
-void CUPServer::NodeProcessingPostLogin() {
-  if (!node->IsDataAvailable()) return;
-  if (!node->RecvKCBLPacket()) {
-    dprintf("UserProcess-->Unable to receive KCBL packet, This is an unstable state!\n");
-    return;
-  }
-  CKCBL& in = node->RecvDocument();
+void CUPServer::NodeProcessingPostLogin(CKCBL& in) {
   NodeProcessingCashierCmds();
   if (FindLobbyItem(in, "GetPlayerInfo")) AnswerPlayerInfo(in);
   if (FindLobbyItem(in, "GetUserInfo")) AnswerUserInfo();
@@ -41,7 +35,6 @@ void CUPServer::NodeProcessingPostLogin() {
   if (FindLobbyItem(in, "CreateTable")) AnswerTableRequest("ProcessCreated");
   if (FindLobbyItem(in, "GetTableSettings")) AnswerTableSettings(in);
   // "UserLeftCashier" and "UserQuit" are heard and need no answer.
-  node->RecvKCBLFree();
 }
 
 // Another player's public details, read into a record of its own: the logged-in user's record

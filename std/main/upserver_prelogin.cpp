@@ -33,17 +33,10 @@ bool Playable(XDOUBLE cash) { return std::isfinite(cash) && cash > 0.0; }
 
 }  // namespace
 
-void CUPServer::NodeProcessingPreLogin() {
-  if (!node->IsDataAvailable()) return;
-  if (!node->RecvKCBLPacket()) {
-    dprintf("UserProcess-->Unable to receive KCBL packet, This is an unstable state!\n");
-    return;
-  }
-  CKCBL& in = node->RecvDocument();
+void CUPServer::NodeProcessingPreLogin(CKCBL& in) {
   if (FindLobbyItem(in, "UsernameCheck")) AnswerUsernameCheck(in, false);
   if (FindLobbyItem(in, "Login")) AnswerLogin(in);
   if (FindLobbyItem(in, "SetUserInfo")) AnswerNewUser(in);
-  node->RecvKCBLFree();
 }
 
 // Before a login the name must be alphanumeric; after one (a name change) any name is looked up.
