@@ -171,12 +171,12 @@ void CUPServer::AnswerTableSettings(CKCBL& in) {
   }
   dprintf("UserProcess->GetTableSettings, table %ld user:%ld\n", static_cast<long>(tableId),
           static_cast<long>(userId));
-  obdbTable* table = new obdbTable{};
+  obdbTable table{};
   XLONG result = 0;
-  if (table && database->GetTableInfo(static_cast<XULONG>(tableId), table, result) && result) {
+  if (database->GetTableInfo(static_cast<XULONG>(tableId), &table, result) && result) {
     XULONG w[12];
     static_assert(sizeof(w) == sizeof(obdbTable));
-    memcpy(w, table, sizeof(w));
+    memcpy(w, &table, sizeof(w));
     auto l = [&w](int i) { return static_cast<XLONG>(w[i]); };
     out.NewItem("Success", KLONG, l(0), KLONG, l(1), KLONG, l(2), KLONG, l(3), KLONG, l(4), KLONG,
                 l(5), KLONG, l(6), KLONG, l(7), KLONG, l(8), KLONG, l(9), KLONG, l(10), KLONG,
@@ -186,6 +186,5 @@ void CUPServer::AnswerTableSettings(CKCBL& in) {
     out.NewItem("Failed", KLONG, tableId, KEND);
   }
   DropDatabaseErrors();
-  delete table;
   EndAnswer();
 }
