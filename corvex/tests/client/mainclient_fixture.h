@@ -14,6 +14,7 @@
 
 #include "corvex/gfx/screens/screendrivers.h"
 #include "corvex/startup/main.h"
+#include "corvex/tests/support/envscope.h"
 #include "corvex/tests/support/fixture.h"
 #include "std/main/mainclient.h"
 
@@ -161,10 +162,8 @@ protected:
     for (const auto& entry : std::filesystem::directory_iterator(CORVEX_STAGE_DIR))
       std::filesystem::copy(entry.path(), std::filesystem::path(dir) / entry.path().filename(),
                             std::filesystem::copy_options::recursive);
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
-      if (const char* old = getenv(v)) saved.emplace_back(v, old);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    env.Set("XDG_CONFIG_HOME", dir + "/config");
+    env.Set("XDG_RUNTIME_DIR", dir);
     xTestSetFakeClock(true, 100000);
     ASSERT_EQ(CommBaseStartup(), 1);
     ASSERT_EQ(RegisterMsg(&player, 2, 1), 1);
@@ -173,9 +172,7 @@ protected:
     UnRegisterMsgAll(&player);
     CommBaseExit();
     xTestSetFakeClock(false, 0);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_RUNTIME_DIR");
-    for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    env.Restore();
     CorvexTest::TearDown();
   }
 
@@ -215,5 +212,5 @@ protected:
   static bool InState(XLONG state) { return mainClient && mainClient->GetState() == state; }
 
   CPlayerDriver player;
-  std::vector<std::pair<std::string, std::string>> saved;
+  CEnvScope env;
 };

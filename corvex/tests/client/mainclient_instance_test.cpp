@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "corvex/platform/namedmutex.h"
+#include "corvex/tests/support/envscope.h"
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/output.h"
 
@@ -21,22 +22,18 @@ protected:
     CorvexTest::SetUp();
     std::filesystem::copy(CORVEX_STAGE_DIR, dir + "/casino",
                           std::filesystem::copy_options::recursive);
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime = old;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    env.Set("XDG_RUNTIME_DIR", dir);
+    env.Set("XDG_CONFIG_HOME", dir + "/config");
   }
   void TearDown() override {
     if (first > 0) {
       kill(first, SIGKILL);
       waitpid(first, nullptr, 0);
     }
-    oldRuntime.empty() ? unsetenv("XDG_RUNTIME_DIR")
-                       : setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
+    env.Restore();
     CorvexTest::TearDown();
   }
-  std::string oldRuntime;
+  CEnvScope env;
   pid_t first = -1;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "corvex/platform/namedmutex.h"
+#include "corvex/tests/support/envscope.h"
 #include "corvex/tests/support/fixture.h"
 
 namespace {
@@ -38,10 +39,7 @@ protected:
   void SetUp() override {
     CorvexTest::SetUp();
     // Lock files of this test only.
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    if (old) oldRuntime = old;
-    hadRuntime = old != nullptr;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    env.Set("XDG_RUNTIME_DIR", dir);
     name = "corvex_test_" + std::to_string(getpid());
     char path[4096];
     ASSERT_EQ(xNamedMutexFile(name.c_str(), path, sizeof(path)), 1);
@@ -49,15 +47,12 @@ protected:
     EXPECT_EQ(file, dir + "/" + name + ".lock");
   }
   void TearDown() override {
-    if (hadRuntime)
-      setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
+    env.Restore();
     CorvexTest::TearDown();
   }
 
-  std::string name, file, oldRuntime;
-  bool hadRuntime = false;
+  std::string name, file;
+  CEnvScope env;
 };
 
 TEST_F(MutexTest, HolderIsSeenByOtherProcessesUntilItLetsGo) {

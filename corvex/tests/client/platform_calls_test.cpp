@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "corvex/tests/gfx/driver_fixture.h"
+#include "corvex/tests/support/envscope.h"
 
 using PlatformWindowTest = DriverTest;
 
@@ -74,17 +75,13 @@ class PlatformConfigTest : public CorvexTest {
 protected:
   void SetUp() override {
     CorvexTest::SetUp();
-    for (const char* v : {"XDG_CONFIG_HOME", "HOME"}) {
-      const char* old = getenv(v);
-      saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-    }
+    for (const char* v : {"XDG_CONFIG_HOME", "HOME"}) env.Keep(v);
   }
   void TearDown() override {
-    for (auto& [name, value] : saved)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    env.Restore();
     CorvexTest::TearDown();
   }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  CEnvScope env;
 };
 
 TEST_F(PlatformConfigTest, FolderComesFromXdgThenHomeAndIsMadePrivate) {
