@@ -20,47 +20,6 @@ struct TRun {
   std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::string text;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
-
-// Runs the probe in the working folder with `args` and `env` added to the environment.
-TRun RunProbe(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  std::vector<char*> argv = {const_cast<char*>(CORVEX_STARTUP_PROBE)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envText = env;
-  for (char** e = environ; *e; e++)
-    if (strncmp(*e, "PROBE_", 6) != 0) envText.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "probe.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "probe.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  TRun run;
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0);
-  if (rc != 0) return run;
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = Slurp("probe.out");
-  run.err = Slurp("probe.err");
-  return run;
-}
-
 std::string ProbeFolder() {
   return std::filesystem::canonical(std::filesystem::path(CORVEX_STARTUP_PROBE).parent_path())
       .string();
@@ -75,7 +34,39 @@ std::string Reached(const std::vector<std::string>& words) {
 
 }  // namespace
 
-class StartupTest : public CorvexTest {};
+class StartupTest : public CorvexTest {
+protected:
+  // Runs the probe in the working folder with `args` and `env` added to the environment.
+  static TRun RunProbe(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) {
+    std::vector<char*> argv = {const_cast<char*>(CORVEX_STARTUP_PROBE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = env;
+    for (char** e = environ; *e; e++)
+      if (strncmp(*e, "PROBE_", 6) != 0) envText.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "probe.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "probe.err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    TRun run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+    if (rc != 0) return run;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadFile("probe.out");
+    run.err = ReadFile("probe.err");
+    return run;
+  }
+};
 
 TEST_F(StartupTest, WorkingFolderAndWordsReachXMain) {
   std::vector<std::string> many;
