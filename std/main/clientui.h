@@ -1,5 +1,5 @@
 #pragma once
-// The client's resource-backed pieces that the start-up check uses: its string resources, its
+// What the start-up check uses of the client's resources: its string resources, its
 // dialogs and its message box. The client's main object owns the holder built from
 // "xrs/mc_main.xrs" and "xrs/message.xrs" and registers it while it exists; tests register their
 // own.

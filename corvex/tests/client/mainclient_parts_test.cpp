@@ -1,4 +1,4 @@
-// The client program's pieces, case by case: the server's raw packets, the infodesk's entries
+// The client program's parts, case by case: the server's raw packets, the infodesk's entries
 // and pages, the player pictures' places and the games list.
 #include <climits>
 #include <cstring>
