@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "corvex/testing.h"
 #include "std/fversion/fversion.h"
 #include "std/main/updatecheck.h"
 
@@ -254,12 +255,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  glb = new SGlobals;
-  sglb = new SSysGlobals;
-  int status = 1;
-  if (xCreateGlobals()) status = Run(argc, argv);
-  xFreeGlobals();
-  delete sglb;
-  delete glb;
-  return status;
+  CGlobalsScope framework;
+  return framework.Started() ? Run(argc, argv) : 1;
 }
