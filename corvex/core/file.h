@@ -136,6 +136,9 @@ CORVEX_API XLONG xFileTempBeside(const char* target, char* temp, XULONG size);
 CORVEX_API XLONG xFileReplaceWith(const char* target, const char* temp);
 // Both steps with `count` bytes as the new content.
 CORVEX_API XLONG xFileReplace(const char* target, const void* data, XULONG count);
+// Makes the file a program everyone may run and only its owner change (0755); a replaced or
+// unpacked file is 0600 until then.
+CORVEX_API XLONG xFileMakeExecutable(const char* name);
 // 1 when the open file's window ends in the scrambled-picture trailer; the position is then at
 // the window start.
 CORVEX_API XLONG xIsFileCrypt(CFile* file);

@@ -40,8 +40,9 @@ void xReapChildren() {
 
 namespace {
 
-// Starts argv[0] with the given arguments; 0 or the error number.
-int Spawn(const char* program, std::vector<char*>& argv) {
+// Starts argv[0] with the given arguments; 0 or the error number. A detached child leads a
+// session of its own: no terminal of ours reaches it, so it outlives us.
+int Spawn(const char* program, std::vector<char*>& argv, bool detach = false) {
   xReapChildren();
   argv.push_back(nullptr);
   posix_spawnattr_t attr;
@@ -54,7 +55,9 @@ int Spawn(const char* program, std::vector<char*>& argv) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (detach) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
   pid_t pid = 0;
   const int err = posix_spawnp(&pid, program, nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
@@ -98,14 +101,18 @@ bool HasControlBytes(const char* text) {
   return false;
 }
 
+// A bare name found in the working folder starts from there; otherwise PATH is searched.
+std::string ProgramPath(const char* file) {
+  if (!strchr(file, '/') && *file && access(file, F_OK) == 0) return std::string("./") + file;
+  return file;
+}
+
 }  // namespace
 
 XLONG xExecuteFile(const char* file, const char* parameters) {
   if (!file) file = "";
   if (!parameters) parameters = "";
-  // A bare name found in the working folder starts from there; otherwise PATH is searched.
-  std::string program = file;
-  if (!strchr(file, '/') && *file && access(file, F_OK) == 0) program = std::string("./") + file;
+  const std::string program = ProgramPath(file);
   std::vector<std::string> words;
   for (const char* p = parameters; *p;) {
     while (*p == ' ' || *p == '\t') p++;
@@ -119,6 +126,17 @@ XLONG xExecuteFile(const char* file, const char* parameters) {
   const int err = *file ? Spawn(program.c_str(), argv) : ENOENT;
   if (err == 0) return 1;
   return xErrorf("Unable to execute file (%s %s) %s", file, parameters, ExecuteFailureText(err));
+}
+
+XLONG xExecuteArgs(const char* file, const char* const* args, XULONG flags) {
+  if (!file) file = "";
+  const std::string program = ProgramPath(file);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(file));
+  for (; args && *args; args++) argv.push_back(const_cast<char*>(*args));
+  const int err = *file ? Spawn(program.c_str(), argv, (flags & XEXEC_DETACH) != 0) : ENOENT;
+  if (err == 0) return 1;
+  return xErrorf("Unable to execute file (%s) %s", file, ExecuteFailureText(err));
 }
 
 XLONG xShowURL(const char* address) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/session.h"
 
 namespace fs = std::filesystem;
 
@@ -216,6 +217,53 @@ TEST_F(SystemTest, ExecuteFileReapsEndedChildren) {
   ASSERT_EQ(state, "Z");
   xReapChildren();
   EXPECT_EQ(kill(pid, 0), -1);
+}
+
+TEST_F(SystemTest, ExecuteArgsPassesEachArgumentWholeAndDetachesOnRequest) {
+  WriteScript("stub", kRecorder + std::string("sleep 5\n"));
+  setenv("REC", (dir + "/out").c_str(), 1);
+  const char* args[] = {"a b", "", "x; touch pwned", "$HOME", nullptr};
+  for (XULONG flags : {0u, static_cast<XULONG>(XEXEC_DETACH)}) {
+    SCOPED_TRACE(flags);
+    fs::remove("out");
+    fs::remove("out.pid");
+    ASSERT_EQ(xExecuteArgs("stub", args, flags), 1) << LastError();
+    ASSERT_TRUE(WaitForFile("out.pid"));
+    EXPECT_EQ(ReadFile("out"), "4\na b\n\nx; touch pwned\n$HOME\n");
+    std::string pidText;
+    for (int i = 0; i < 1000 && pidText.find('\n') == std::string::npos; i++)
+      pidText = ReadFile("out.pid");
+    const pid_t pid = std::stoi(pidText);
+    // Detached, the child leads a session of its own; else it stays in ours.
+    EXPECT_EQ(SessionOf(pid), flags ? pid : getsid(0));
+    kill(pid, SIGKILL);
+  }
+  EXPECT_FALSE(fs::exists("pwned"));
+  // No arguments at all, and a missing program.
+  fs::remove("out");
+  ASSERT_EQ(xExecuteArgs("stub", nullptr, 0), 1);
+  ASSERT_TRUE(WaitForFile("out"));
+  EXPECT_EQ(ReadFile("out"), "0\n");
+  EXPECT_EQ(xExecuteArgs("corvex-no-such-program", args, XEXEC_DETACH), 0);
+  EXPECT_EQ(LastError(),
+            "Unable to execute file (corvex-no-such-program) The specified file was not found.");
+}
+
+TEST_F(SystemTest, MakeExecutableGivesEveryoneRunAndOnlyTheOwnerWrite) {
+  char temp[256];
+  ASSERT_EQ(xFileTempBeside("prog", temp, sizeof(temp)), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(temp, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(xFileMakeExecutable(temp), 1) << LastError();
+  ASSERT_EQ(stat(temp, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  // The mode goes with the file when it replaces its target.
+  ASSERT_EQ(xFileReplaceWith("prog", temp), 1);
+  ASSERT_EQ(stat("prog", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  EXPECT_EQ(xFileMakeExecutable("missing"), 0);
+  EXPECT_NE(LastError().find("Unable to make missing executable"), std::string::npos);
 }
 
 TEST_F(SystemTest, ShowUrlPassesOnlyWebAddressesWhole) {
