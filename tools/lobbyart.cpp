@@ -3,6 +3,7 @@
 //   lobby       the lobby background, 800 x 600, behind windows 2000 and 2002
 //   arrow, hand, wait   the three cursors, 32 x 32, hot spot top left, black (0, 0, 0) clear
 //   icon        the window icon, 32 x 32, black clear
+//   launcher    the launcher's background, 640 x 480, behind its main window (lc_main.xrs)
 //   players     the player-icon sheet: rows of male, female and other icons with one-pixel gaps
 //   twentyone, drawpoker, reels, wheel   a game button: its normal and its lit face side by side
 // data/xrs/mc_main.xrs (positions, icon sizes and counts) and data/games.txt (face size) follow
@@ -62,6 +63,19 @@ void DrawStart(CArtCanvas& c) {
   sub.Centred(c, 400, 380, "Blackjack  -  Video Poker  -  Slots  -  Roulette", kCream, kInk);
   c.Fill(250, 430, 300, 1, xShadeColor(kGold, 0.7));
   small.Centred(c, 400, 520, "Loading the casino...", kPaleGold, kInk);
+}
+
+// The launcher's screen: the title and four cards above, a panel below where the main window's
+// buttons stand (window 110 of lc_main.xrs: 170, 200, 300 x 250).
+void DrawLauncher(CArtCanvas& c) {
+  Felt(c, 320, 200);
+  c.RoundFrame(12, 12, 616, 456, 14, 3, kGold);
+  for (int s = 0; s < 4; s++) Card(c, 176 + s * 76, 34, 60, 84, s);
+  CArtFont title(kBold, 44);
+  title.Centred(c, 320, 128, kTitle, kGold, kInk);
+  c.RoundRect(163, 193, 314, 264, 14, xShadeColor(kFeltEdge, 0.5));
+  c.RoundRect(160, 190, 314, 264, 14, TRGBA(12, 58, 32));
+  c.RoundFrame(160, 190, 314, 264, 14, 2, kGold);
 }
 
 // A panel of the lobby: darker felt in a gold frame, with a heading.
@@ -286,6 +300,7 @@ std::map<std::string, TPicture> Pictures() {
   return {
       {"start", {kScreenW, kScreenH, DrawStart}},
       {"lobby", {kScreenW, kScreenH, DrawLobby}},
+      {"launcher", {640, 480, DrawLauncher}},
       {"arrow", small(DrawArrow)},
       {"hand", small(DrawHand)},
       {"wait", small(DrawWait)},

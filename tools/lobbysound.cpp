@@ -3,8 +3,10 @@
 //                       synthesised from decaying partials and seeded noise
 //   lobby               the lobby music: a Standard MIDI File (format 1: a tempo track, then
 //                       vibraphone, piano, bass and brushed drums), eight bars that loop
-// data/xrs/mc_main.xrs names them (strings 10750-10753). Everything is computed, nothing read,
-// so a build always gives the same bytes.
+//   launcher            the launcher's music: a short Standard MIDI File (format 1, tempo track
+//                       and piano), two bars of rising chords
+// data/xrs/mc_main.xrs names them (strings 10750-10753), data/xrs/lc_main.xrs the launcher's.
+// Everything is computed, nothing read, so a build always gives the same bytes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -230,14 +232,38 @@ std::string Lobby() {
   return out;
 }
 
+std::string Launcher() {
+  const int bars = 2, end = bars * kBar;
+  // C, F, G then a held C: one chord a beat and the top note held over the last bar.
+  const std::vector<std::vector<int>> chords = {
+      {48, 60, 64, 67}, {53, 60, 65, 69}, {55, 59, 62, 67}, {48, 60, 64, 72}};
+  CTrack tempo, piano;
+  tempo.Meta(0, 0x03, "Launcher");
+  tempo.Meta(0, 0x58, std::string("\x04\x02\x18\x08", 4));  // 4/4
+  tempo.Meta(0, 0x51, std::string("\x07\xA1\x20", 3));      // 500000 us a quarter: 120 bpm
+  piano.Program(0, 0);
+  for (size_t i = 0; i < chords.size(); i++) {
+    const int at = static_cast<int>(i) * kDivision;
+    const int length = i + 1 == chords.size() ? end - at - 10 : kDivision - 10;
+    for (int key : chords[i]) piano.Note(0, at, length, key, 80);
+  }
+  std::string out = "MThd";
+  Be(out, 6, 4);
+  Be(out, 1, 2);  // format 1
+  Be(out, 2, 2);  // tracks
+  Be(out, kDivision, 2);
+  for (CTrack* t : {&tempo, &piano}) out += t->Chunk(end);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::map<std::string, std::function<std::string()>> sounds = {
-      {"click", Click}, {"chip", Chip}, {"tick", Tick}, {"lobby", Lobby}};
+      {"click", Click}, {"chip", Chip}, {"tick", Tick}, {"lobby", Lobby}, {"launcher", Launcher}};
   const auto found = argc == 3 ? sounds.find(argv[1]) : sounds.end();
   if (found == sounds.end()) {
-    std::fprintf(stderr, "usage: lobbysound click|chip|tick|lobby OUT\n");
+    std::fprintf(stderr, "usage: lobbysound click|chip|tick|lobby|launcher OUT\n");
     return 2;
   }
   const std::string bytes = found->second();

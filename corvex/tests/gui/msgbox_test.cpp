@@ -4,6 +4,7 @@
 
 #include "corvex/tests/gfx/driver_fixture.h"
 #include "corvex/tests/gfx/font_support.h"
+#include "corvex/tests/support/sdl_events.h"
 
 namespace {
 
@@ -60,20 +61,7 @@ protected:
     e.key.keysym.sym = SDL_GetKeyFromScancode(s);
     SDL_PushEvent(&e);
   }
-  static void Mouse(SDL_EventType type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-  }
+  static void Mouse(SDL_EventType type, int x, int y) { PushMouse(type, x, y); }
   // The steps that move to the centre of `c` in the box and click it there.
   static std::vector<std::function<void()>> ClickSteps(std::function<CControlBase*()> c) {
     auto centre = [c](SDL_EventType type) {

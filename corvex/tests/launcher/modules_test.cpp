@@ -1,0 +1,79 @@
+// The update procedure's questions as the launcher asks them: a new module (dialog 130) answered
+// by its buttons, and the optional modules (dialog 170), whose ticks rewrite the status list.
+#include "corvex/tests/launcher/launcher_fixture.h"
+#include "std/fversion/fvstatus.h"
+#include "std/launcher/realmode.h"
+
+class ModulesTest : public LauncherTest {
+protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    run = std::make_unique<CLauncher>();
+    ASSERT_EQ(run->Startup(0, nullptr), 1) << LastError();
+  }
+  void TearDown() override {
+    run.reset();
+    LauncherTest::TearDown();
+  }
+  std::string Saved(CFVStatusList& list) {
+    EXPECT_EQ(list.Save("modstatus.lst"), 1);
+    return ReadFile("modstatus.lst");
+  }
+  std::unique_ptr<CLauncher> run;
+};
+
+TEST_F(ModulesTest, NewModuleIsAnsweredByItsButtons) {
+  const struct { XLONG button, answer; } cases[] = {{131, 1}, {132, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    CFrameScript script;
+    std::string name, question;
+    Read(script, CLauncher::DLG_NEWMODULE, 133, &name);
+    Read(script, CLauncher::DLG_NEWMODULE, 134, &question);
+    Click(script, CLauncher::DLG_NEWMODULE, c.button);
+    XLONG answer = -1;
+    EXPECT_EQ(CRealMode::CB_AskNewModule("Dice", 0, &answer), 1) << LastError();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(name, "Dice");
+    EXPECT_EQ(question, "Do you want the new module Dice?");
+    EXPECT_EQ(Window(CLauncher::DLG_NEWMODULE), nullptr);
+  }
+}
+
+TEST_F(ModulesTest, AllModulesWantedOpensNoWindow) {
+  CFVStatusList list;
+  ASSERT_EQ(list.Import("modstatus = Dice, 1\nmodstatus = Cards, 1\n"), 1);
+  CFrameScript script;
+  EXPECT_EQ(CRealMode::CB_CheckDownload(&list), 1);
+  EXPECT_EQ(script.frames, 0);
+  EXPECT_EQ(Saved(list), "modstatus = Dice, 1\nmodstatus = Cards, 1\n");
+}
+
+TEST_F(ModulesTest, TicksRewriteTheStatusListInItsOrder) {
+  CFVStatusList list;
+  ASSERT_EQ(list.Import("modstatus = Dice, 0\nmodstatus = Cards, 1\nmodstatus = Wheel, 1\n"), 1);
+  CFrameScript script;
+  std::vector<std::string> rows;
+  std::vector<XLONG> states;
+  script.steps.push_back([&] {
+    CDialog* d = Window(CLauncher::DLG_OLDMODULE);
+    TGuiCtrl* entry = d ? d->GetGuiCtrl(171) : nullptr;
+    if (!entry) return false;
+    CListbox* box = static_cast<CListbox*>(entry->control);
+    for (XLONG r = 1; r <= box->Rows(); r++) {
+      const char* t = box->RowAt(r)->GetTextBuffer(0);
+      rows.push_back(t ? t : "");
+      states.push_back(box->RowAt(r)->GetState());
+    }
+    // The player ticks Dice and unticks Wheel.
+    box->RowAt(1)->SetState(CS_SELECTED);
+    box->RowAt(3)->SetState(CS_UNSELECTED);
+    return true;
+  });
+  Click(script, CLauncher::DLG_OLDMODULE, 101);
+  EXPECT_EQ(CRealMode::CB_CheckDownload(&list), 1) << LastError();
+  EXPECT_EQ(rows, (std::vector<std::string>{"Dice", "Cards", "Wheel"}));
+  EXPECT_EQ(states, (std::vector<XLONG>{CS_UNSELECTED, CS_SELECTED, CS_SELECTED}));
+  EXPECT_EQ(Saved(list), "modstatus = Dice, 1\nmodstatus = Cards, 1\nmodstatus = Wheel, 0\n");
+  EXPECT_EQ(Window(CLauncher::DLG_OLDMODULE), nullptr);
+}

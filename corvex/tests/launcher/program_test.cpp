@@ -1,0 +1,69 @@
+// The staged launcher program as a process: it refuses to run while util-linux flock(1) holds
+// the client's lock, and holds its own lock while it runs.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "corvex/platform/namedmutex.h"
+#include "corvex/tests/launcher/launcher_fixture.h"
+#include "corvex/tests/support/output.h"
+
+namespace {
+
+std::string LockFile(const char* name) {
+  char path[4096];
+  return xNamedMutexFile(name, path, sizeof(path)) ? path : "";
+}
+
+int Status(int rc) { return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1; }
+
+}  // namespace
+
+class ProgramTest : public LauncherTest {
+protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    // The staged program (a copy: it works in its own folder) with a stub client beside it.
+    fs::copy_file(CORVEX_STAGE_DIR "/launcher", install + "/launcher");
+    fs::create_symlink(CORVEX_STAGE_DIR "/libcorvex.so", install + "/libcorvex.so");
+    WriteScript(install + "/main", Recorder(dir + "/main.out"));
+  }
+  std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+};
+
+TEST_F(ProgramTest, RefusesToRunBesideTheClientAndStartsNothing) {
+  const std::string client = LockFile("ORLA_Casino");
+  ASSERT_EQ(client, runtime + "/ORLA_Casino.lock");
+  // flock holds the client's lock while the launcher runs.
+  const std::string command = "flock " + Quoted(client) + " " + Quoted(install + "/launcher") +
+                              " 2>" + Quoted(dir + "/err.txt");
+  EXPECT_EQ(Status(std::system(command.c_str())), 0);
+  EXPECT_EQ(ReadFile(dir + "/err.txt"),
+            "Error: A casino process is allready running on this computer!\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir + "/main.out"));
+}
+
+TEST_F(ProgramTest, HoldsItsLockWhileItRuns) {
+  const std::string own = LockFile("ORLA_Casino_Launcher");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string program = install + "/launcher";
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string probe = "flock -n " + Quoted(own) + " true";
+  bool held = false;
+  for (int i = 0; i < 1000 && !held; i++) {
+    held = fs::exists(own) && Status(std::system(probe.c_str())) == 1;
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(held);
+  // A termination request closes it as the window's close would.
+  kill(pid, SIGTERM);
+  int rc = 0;
+  waitpid(pid, &rc, 0);
+  EXPECT_EQ(Status(rc), 0);
+  EXPECT_EQ(Status(std::system(probe.c_str())), 0);
+  EXPECT_FALSE(fs::exists(dir + "/main.out"));
+}

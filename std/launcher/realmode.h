@@ -1,0 +1,70 @@
+#pragma once
+// The real-money flow: the info server's three requests, then the update procedure with the
+// launcher's callbacks (FTP downloads in a progress window, questions about modules, check and
+// unpack progress) and the operator's signatures over every program, plug-in and script.
+#include <map>
+#include <string>
+
+#include "corvex/core/types.h"
+#include "std/launcher/infoconnection.h"
+
+class CKCBL;
+class CLList;
+
+class CRealMode {
+public:
+  // Resource strings of the update.
+  static constexpr XLONG STR_CONNECTION_LOST = 10030;
+  static constexpr XLONG STR_RECEIVE_FAILED = 10031;
+  static constexpr XLONG STR_CONNECTING = 10032;
+  static constexpr XLONG STR_RECEIVING = 10033;
+  static constexpr XLONG STR_NO_SITE_LEFT = 10034;
+  static constexpr XLONG STR_NO_KEY = 10035;
+  // The data items of lc_main.xrs: the FTP port and the operator's public key (a PEM file of the
+  // installation that no update installs or erases).
+  static constexpr char DATA_FTP_PORT[] = "FTP_PORT";
+  static constexpr char DATA_UPDATE_KEY[] = "UPDATE_KEY";
+  static constexpr XLONG DEFAULT_FTP_PORT = 21;
+  // An Ed25519 signature.
+  static constexpr XULONG SIGNATURE_SIZE = 64;
+
+  CRealMode() = default;
+  ~CRealMode();
+  CRealMode(const CRealMode&) = delete;
+  CRealMode& operator=(const CRealMode&) = delete;
+
+  // The whole flow, one frame a turn: 1 when the installation is up to date and the update
+  // program may start, 0 on failure, cancel or quit (the main window comes back).
+  XLONG Run(const char* host, XLONG port, const char* name);
+  CInfoConnection* GetInfo() { return &info; }
+
+  // The launcher's callbacks of the update procedure.
+  static void RegisterCallbacks();
+  static XLONG CB_Download(CLList* files, CLList* sites, XLONG* cancelled);
+  static XLONG CB_AskNewModule(const char* moduleName, XLONG flag, XLONG* answer);
+  static XLONG CB_CheckDownload(CKCBL* statusList);
+  static XLONG CB_CheckStart(XLONG modules, XLONG normalFiles, XLONG indirectFiles);
+  static XLONG CB_CheckProgress();
+  static XLONG CB_CheckEnd();
+  static XLONG CB_UnpackStart(XLONG files);
+  static XLONG CB_UnpackProgress(const char* packedName);
+  static XLONG CB_UnpackEnd();
+  static XLONG CB_Authenticity(const char* normName, const char* unpackedFile);
+  static XLONG Callback_UnpackFile(const char* sourceDir, const char* targetDir,
+                                   const char* fileName, char* name);
+  static XLONG Callback_PackFile(const char* sourceDir, const char* targetDir, const char* fileName,
+                                 char* name);
+
+  // The settings the callbacks read (from the launcher's resource data).
+  static XLONG FtpPort();
+  // The public key's file name, or null when the installation names none.
+  static const char* KeyFile();
+  // Whether a file of this normal name is installed on its CRC alone (pictures and sounds).
+  static bool IsMediaFile(const char* normName);
+  // The signatures fetched beside the files of the running update, by normal name.
+  static std::map<std::string, std::string>& Signatures();
+
+private:
+  XLONG step = 0;
+  CInfoConnection info;
+};

@@ -1,0 +1,249 @@
+#include "std/launcher/update.h"
+
+#include <cstdio>
+#include <string>
+
+#include "corvex/corvex.h"
+#include "std/fversion/fvcallbacks.h"
+#include "std/launcher/launcher.h"
+#include "std/launcher/realmode.h"
+#include "std/launcher/windows.h"
+
+namespace {
+
+// Where a signature is received before it is kept in memory.
+constexpr char kSignatureFile[] = "download.sig";
+
+const char* FetchName(const TFVDownloadFile* f) {
+  return f->packedName && *f->packedName ? f->packedName : f->normName;
+}
+
+// The name after its last "\", "/" or ":".
+const char* BaseName(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  return base;
+}
+
+std::string Remote(const char* folder, const std::string& name) {
+  return *folder ? std::string(folder) + "/" + name : name;
+}
+
+}  // namespace
+
+CUpdate::~CUpdate() {
+  ftp.Disconnect();
+  delete window;
+}
+
+void CUpdate::Status(const char* text) {
+  if (window) window->SetText(TEXT_STATUS, text);
+}
+
+void CUpdate::DiscardFetched() {
+  // What failed stays the recorded error, whatever the deletions of missing files record.
+  const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
+  const XLONG failed = xGetErrorObject() && xGetErrorObject()->GetErrCode() != XERR_NONE;
+  const std::string why = failed && text ? text : "";
+  for (TFVDownloadFile* f : fileList)
+    if (xFileExists(FetchName(f))) xFileDelete(FetchName(f));
+  if (xFileExists(kSignatureFile)) xFileDelete(kSignatureFile);
+  if (!why.empty()) xErrorf("%s", why.c_str());
+}
+
+XLONG CUpdate::Start(CLList* files, CLList* sites, XLONG* cancelled) {
+  if (cancelled) *cancelled = 0;
+  for (files->First(); files->Exists(); files->Next()) {
+    TFVDownloadFile* f = static_cast<TFVDownloadFile*>(files->Get());
+    fileList.push_back(f);
+    total += f->packedFileSize;
+  }
+  for (sites->First(); sites->Exists(); sites->Next())
+    siteList.push_back(static_cast<TFVFtpSite*>(sites->Get()));
+  window = new CLauncherWindow;
+  if (!window || !window->Open(CLauncher::DLG_UPDATE)) {
+    delete window;
+    window = nullptr;
+    return xErrorTxt("CUpdate::Start: Unable to create dlg");
+  }
+  CProgress* bar = window->GetProgress(PROGRESS);
+  if (bar) {
+    bar->SetRange(0, PROGRESS_RANGE);
+    bar->SetValue(0);
+  }
+  XLONG failedTurns = -1;
+  for (;;) {
+    LauncherFrame();
+    if (LauncherAborted()) {
+      DiscardFetched();
+      return 0;
+    }
+    if (failedTurns >= 0) {
+      if (--failedTurns > 0) continue;
+      DiscardFetched();
+      return 0;
+    }
+    const XLONG pressed = window->TakePressed();
+    if (pressed == CANCEL || pressed == ID_CLOSE_BUTTON) cancel = 1;
+    const TResult result = DownloadStep();
+    if (result == WAIT) continue;
+    if (result == FAILED) {
+      window->GetDialog()->Enable(0);
+      failedTurns = FAILED_TURNS;
+      continue;
+    }
+    ftp.Disconnect();
+    window->Close();
+    if (result == CANCELLED) {
+      DiscardFetched();
+      if (cancelled) *cancelled = 1;
+    }
+    return 1;
+  }
+}
+
+CUpdate::TResult CUpdate::NextSite() {
+  for (;;) {
+    if (siteTaken) site++;
+    siteTaken = true;
+    if (site >= siteList.size()) break;
+    const TFVFtpSite* s = siteList[site];
+    const char* host = s->siteName ? s->siteName : "";
+    const char* user = s->loginName ? s->loginName : "";
+    folder = s->subDir ? s->subDir : "";
+    // A site whose folder would lead out of its tree is not used.
+    if (*folder && !xCheckOutsidePath(folder)) continue;
+    if (xStrlen(host) > HOST_SIZE || xStrlen(user) > USER_SIZE) break;
+    dprintf("Trying: %s %s %s\n", host, user, "xxxxx");
+    if (!ftp.Connect(host, static_cast<XUWORD>(CRealMode::FtpPort()), user,
+                     s->password ? s->password : "", FTP_PASSIVE))
+      return FAILED;
+    if (window) window->SetText(TEXT_HOST, host);
+    Status(LauncherString(CRealMode::STR_CONNECTING));
+    retries = 0;
+    return WAIT;
+  }
+  Status(LauncherString(CRealMode::STR_NO_SITE_LEFT));
+  xErrorTxt("Unable to get all the new files. Please try again later");
+  return FAILED;
+}
+
+CUpdate::TResult CUpdate::NextFile() {
+  if (file >= fileList.size()) return DONE;
+  const char* name = FetchName(fileList[file]);
+  if (!xCheckOutsidePath(name)) return FAILED;
+  const std::string remote = Remote(folder, std::string("./") + name);
+  if (!ftp.RetrieveFile(name, remote.c_str(), 0)) return FAILED;
+  fetchingSignature = false;
+  if (window) window->SetText(TEXT_FILE, BaseName(name));
+  const std::string text = std::string(LauncherString(CRealMode::STR_RECEIVING)) + " " + name;
+  Status(text.c_str());
+  return WAIT;
+}
+
+void CUpdate::FileReceived() {
+  TFVDownloadFile* f = fileList[file];
+  retries = 0;
+  if (!fetchingSignature && !CRealMode::IsMediaFile(f->normName)) {
+    // The operator's signature over the installed bytes comes from the same place.
+    const std::string remote = Remote(folder, std::string("./") + f->normName + ".sig");
+    fetchingSignature = ftp.RetrieveFile(kSignatureFile, remote.c_str(), 0) != 0;
+    if (fetchingSignature) return;
+  }
+  completed += f->packedFileSize;
+  file++;
+  fetchingSignature = false;
+}
+
+void CUpdate::SignatureReceived() {
+  XULONG size = 0;
+  std::string signature(CRealMode::SIGNATURE_SIZE, '\0');
+  if (xFileSize(kSignatureFile, &size) && size == CRealMode::SIGNATURE_SIZE &&
+      xReadFile(kSignatureFile, signature.data(), size))
+    CRealMode::Signatures()[fileList[file]->normName] = signature;
+  xFileDelete(kSignatureFile);
+  if (xGetErrorObject()) xGetErrorObject()->Clear();
+  fetchingSignature = true;
+  FileReceived();
+}
+
+void CUpdate::ReceiveFailed() {
+  if (fetchingSignature) {
+    // No signature: the file is refused when it is installed.
+    fetchingSignature = true;
+    FileReceived();
+    return;
+  }
+  if (++retries < 2) {
+    Status("Failed to recive file. Trying again.");
+  } else {
+    ftp.Disconnect();
+    Status(LauncherString(CRealMode::STR_RECEIVE_FAILED));
+  }
+  pause = MESSAGE_TURNS;
+}
+
+void CUpdate::ConnectionLost() {
+  ftp.Disconnect();
+  fetchingSignature = false;
+  Status(LauncherString(CRealMode::STR_CONNECTION_LOST));
+  pause = MESSAGE_TURNS;
+}
+
+void CUpdate::ShowSpeed(const TFTPStatus& status) {
+  const XULONG now = xGetTime();
+  if (now - lastSpeedTime >= SPEED_INTERVAL) {
+    lastSpeedTime = now;
+    shownRate = status.rate > shownRate ? status.rate : shownRate - (shownRate - status.rate) / 2;
+    char speed[48];
+    snprintf(speed, sizeof(speed), "%lu.%02lu Kb/s", static_cast<unsigned long>(shownRate / 1024),
+             static_cast<unsigned long>((shownRate % 1024) * 100 / 1024));
+    if (window) window->SetText(TEXT_SPEED, speed);
+  }
+  CProgress* bar = window ? window->GetProgress(PROGRESS) : nullptr;
+  if (bar && total) {
+    const XULONGLONG done = completed + (fetchingSignature ? 0 : status.received);
+    bar->SetValue(static_cast<XLONG>(done * PROGRESS_RANGE / total));
+  }
+}
+
+CUpdate::TResult CUpdate::DownloadStep() {
+  if (cancel) {
+    ftp.Disconnect();
+    return CANCELLED;
+  }
+  if (pause > 0) {
+    pause--;
+    return WAIT;
+  }
+  ftp.Update();
+  TFTPStatus status{};
+  ftp.GetStatus(&status);
+  if (status.event == FTP_EVENT_DONE) {
+    if (fetchingSignature)
+      SignatureReceived();
+    else
+      FileReceived();
+  } else if (status.event == FTP_EVENT_LOGIN_REFUSED ||
+             (status.event == FTP_EVENT_FAILED && status.state == FTP_STATE_DISCONNECTED)) {
+    ConnectionLost();
+    return WAIT;
+  } else if (status.event == FTP_EVENT_FAILED) {
+    ReceiveFailed();
+    return WAIT;
+  }
+  if (status.event != FTP_EVENT_NONE && xGetErrorObject()) xGetErrorObject()->Clear();
+  ftp.GetStatus(&status);
+  switch (status.state) {
+    case FTP_STATE_DISCONNECTED:
+      return NextSite();
+    case FTP_STATE_READY:
+      return fetchingSignature ? WAIT : NextFile();
+    case FTP_STATE_RECEIVING:
+      ShowSpeed(status);
+      return WAIT;
+    default:
+      return WAIT;
+  }
+}
