@@ -1,7 +1,8 @@
 // The launcher's screen: the driver of the windowed display mode, 640x480 on a desktop of at
 // least 800x600, the resource script, the background and the sound.
 #include "corvex/corvex.h"
-#include "corvex/platform/windowlook.h"
+#include "corvex/platform/appwindow.h"
+#include "corvex/platform/maximize.h"
 #include "std/launcher/launcher.h"
 #include "std/main/options.h"
 
@@ -44,7 +45,7 @@ void SetIcon(const char* file) {
   if (file && icon.Load(file, 0) &&
       rgb.CreateRGB(icon.width, icon.height, 24, 8, 8, 8, 16, 8, 0, 1)) {
     rgb.Blt(&icon, 0, 0, 0, 0, icon.width, icon.height, 0, 0, 0);
-    xPlatformSetIcon(rgb.pixels, rgb.width, rgb.height, rgb.pitch);
+    xPlatformSetWindowIcon(rgb.pixels, rgb.width, rgb.height, rgb.pitch);
   }
   ClearError();
 }
@@ -80,7 +81,7 @@ XLONG CLauncher::Startup(XLONG argc, char** argv) {
   if (!res) res = new CResData;
   if (!res || !res->Load(kScript))
     return xErrorf("Startup: Couldn't load resurcescript: %s", kScript);
-  xPlatformSetTitle(GetString(STR_TITLE));
+  xPlatformSetWindowTitle(GetString(STR_TITLE));
   SetIcon(res->GetResString(STR_ICON));
   screen->SetSystemPalette();
   if (!InitBitmaps()) return xErrorTxt("Startup: InitBitmaps failed");
