@@ -1,0 +1,75 @@
+// Ed25519 signatures over whole files, made by openssl(1) at test time and checked by the
+// platform's call: what holds, and each way a signature, key or file can fail.
+#include "corvex/platform/signature.h"
+
+#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/output.h"
+
+class SignatureTest : public CorvexTest {
+protected:
+  void SetUp() override {
+    CorvexTest::SetUp();
+    int status = 0;
+    Output("openssl genpkey -algorithm ed25519 -out private.pem 2>&1 && "
+           "openssl pkey -in private.pem -pubout -out public.pem 2>&1 && "
+           "openssl genpkey -algorithm ed25519 -out other.pem 2>&1 && "
+           "openssl pkey -in other.pem -pubout -out other_public.pem 2>&1 && "
+           "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out ec.pem 2>&1 && "
+           "openssl pkey -in ec.pem -pubout -out ec_public.pem 2>&1",
+           &status);
+    ASSERT_EQ(status, 0);
+    WriteFile("program", std::string("\x7f" "ELF program bytes\0\xff", 21));
+  }
+  // The signature of `file` by the private key `key`, made by openssl.
+  std::string Sign(const std::string& key, const std::string& file) {
+    int status = 0;
+    Output("openssl pkeyutl -sign -rawin -inkey " + key + " -in " + file + " -out sig 2>&1",
+           &status);
+    EXPECT_EQ(status, 0);
+    return ReadFile("sig");
+  }
+  XLONG Verify(const char* key, const char* file, const std::string& sig) {
+    return xVerifyFileSignature(key, file, reinterpret_cast<const XUBYTE*>(sig.data()),
+                                static_cast<XULONG>(sig.size()));
+  }
+};
+
+TEST_F(SignatureTest, OnlyTheOperatorsSignatureOverTheSameBytesHolds) {
+  const std::string good = Sign("private.pem", "program");
+  ASSERT_EQ(good.size(), 64u);
+  EXPECT_EQ(Verify("public.pem", "program", good), 1) << LastError();
+
+  std::string flipped = good;
+  flipped[10] ^= 1;
+  struct Case {
+    const char *what, *key, *file;
+    std::string sig, error;
+  } cases[] = {
+      {"one bit of the signature", "public.pem", "program", flipped,
+       "xVerifyFileSignature: The signature of program does not hold"},
+      {"another key's signature", "public.pem", "program", Sign("other.pem", "program"),
+       "xVerifyFileSignature: The signature of program does not hold"},
+      {"checked with another key", "other_public.pem", "program", good,
+       "xVerifyFileSignature: The signature of program does not hold"},
+      {"a signature cut short", "public.pem", "program", good.substr(0, 63),
+       "xVerifyFileSignature: The signature of program is not 64 bytes"},
+      {"a signature too long", "public.pem", "program", good + "x",
+       "xVerifyFileSignature: The signature of program is not 64 bytes"},
+      {"no key file", "missing.pem", "program", good,
+       "xVerifyFileSignature: Unable to read the public key missing.pem"},
+      {"the private key where the public one belongs", "private.pem", "program", good,
+       "xVerifyFileSignature: Unable to read the public key private.pem"},
+      {"a key of another kind", "ec_public.pem", "program", good,
+       "xVerifyFileSignature: The key ec_public.pem is no Ed25519 key"},
+      {"no file", "public.pem", "missing", good,
+       "xVerifyFileSignature: Unable to read missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Verify(c.key, c.file, c.sig), 0);
+    EXPECT_EQ(LastError(), c.error);
+  }
+  // The same bytes changed after signing.
+  WriteFile("program", std::string("\x7f" "ELF program bytes\0\xfe", 21));
+  EXPECT_EQ(Verify("public.pem", "program", good), 0);
+}
