@@ -2,6 +2,7 @@
 #include "corvex/corvex.h"
 #include "std/launcher/launcher.h"
 #include "std/launcher/realmode.h"
+#include "std/main/dialogtext.h"
 #include "std/main/options.h"
 
 void CLauncher::OnMainWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
@@ -37,11 +38,8 @@ void CLauncher::OnMainWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data)
 
 XLONG CLauncher::OpenLicence() {
   licence = LICENCE_NONE;
-  licenceWindow = new CDialog;
-  if (licenceWindow && licenceWindow->Create(res, DLG_LICENCE, OnMainWindow, 0, this)) return 1;
-  delete licenceWindow;
-  licenceWindow = nullptr;
-  return 0;
+  licenceWindow = NewDialog(res, DLG_LICENCE, OnMainWindow, this);
+  return licenceWindow != nullptr;
 }
 
 void CLauncher::CloseLicence() {
@@ -68,12 +66,8 @@ XLONG CLauncher::MainLoop(const char* infoHost, XLONG infoPort, const char* casi
       case STATE_IDLE:
         break;
       case STATE_OPEN:
-        mainWindow = new CDialog;
-        if (!mainWindow || !mainWindow->Create(res, DLG_MAIN, OnMainWindow, 0, this)) {
-          delete mainWindow;
-          mainWindow = nullptr;
-          return xErrorTxt("MainLoop: Couldn't init main launcher window");
-        }
+        mainWindow = NewDialog(res, DLG_MAIN, OnMainWindow, this);
+        if (!mainWindow) return xErrorTxt("MainLoop: Couldn't init main launcher window");
         PlaySoundEffect(SOUND_OPEN);
         state = STATE_IDLE;
         break;

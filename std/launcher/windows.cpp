@@ -2,6 +2,7 @@
 
 #include "corvex/corvex.h"
 #include "std/launcher/launcher.h"
+#include "std/main/dialogtext.h"
 
 void LauncherFrame() {
   if (launcher)
@@ -35,11 +36,8 @@ void CLauncherWindow::OnEvent(XLONG msg, XLONG, XLONG control, XLONG, void* data
 XLONG CLauncherWindow::Open(XLONG id) {
   pressed = 0;
   if (dialog || !launcher || !launcher->Res()) return 0;
-  dialog = new CDialog;
-  if (dialog && dialog->Create(launcher->Res(), id, OnEvent, 0, this)) return 1;
-  delete dialog;
-  dialog = nullptr;
-  return 0;
+  dialog = NewDialog(launcher->Res(), id, OnEvent, this);
+  return dialog != nullptr;
 }
 
 void CLauncherWindow::Close() {
@@ -51,13 +49,7 @@ void CLauncherWindow::Close() {
 }
 
 XLONG CLauncherWindow::SetText(XLONG control, const char* text) {
-  if (!dialog) return 0;
-  const XLONG size = dialog->GetTextBufferSize(control);
-  char* buffer = dialog->GetTextBuffer(control, 1);
-  if (!buffer || size < 1) return 0;
-  xStrncpy(buffer, text ? text : "", static_cast<size_t>(size - 1));
-  buffer[size - 1] = 0;
-  return 1;
+  return CopyControlText(dialog, control, text);
 }
 
 CProgress* CLauncherWindow::GetProgress(XLONG control) {
