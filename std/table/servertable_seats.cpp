@@ -10,6 +10,17 @@
 #include "std/table/tablealloc.h"
 #include "std/table/servertable.h"
 
+namespace {
+
+// The name a user shows at the table: his nickname, else his user name.
+const char* ShownName(obdbUser& record) {
+  record.nickName[sizeof(record.nickName) - 1] = 0;
+  record.userName[sizeof(record.userName) - 1] = 0;
+  return record.nickName[0] ? record.nickName : record.userName;
+}
+
+}  // namespace
+
 XLONG CServerTableBase::SendAllocateSlot(XLONG seat, XULONG user) {
   static const char kOp[] = "SendAllocateSlot";
   XLONG granted = AllocateSlot(seat, user);
@@ -22,9 +33,7 @@ XLONG CServerTableBase::SendAllocateSlot(XLONG seat, XULONG user) {
       DeallocateSlot(seat);
       granted = 0;
     } else {
-      record.nickName[sizeof(record.nickName) - 1] = 0;
-      record.userName[sizeof(record.userName) - 1] = 0;
-      playerConnections[seat]->SetName(record.nickName[0] ? record.nickName : record.userName);
+      playerConnections[seat]->SetName(ShownName(record));
       picIndexes[seat] = static_cast<XLONG>(record.picture);
       iconFlags[seat] = static_cast<XLONG>(record.numberK);
       if (tableOwner && !IsUserSeated(tableOwner)) SetTableOwner(user);
@@ -266,10 +275,7 @@ XLONG CServerTableBase::HandleProcessManagerPackets() {
         DrainDbErrors("CServerTableBase::HandleProcessManagerPackets: db call returned error:%s");
         return SendRequestAnswerToManager(user, 0);
       }
-      record.nickName[sizeof(record.nickName) - 1] = 0;
-      record.userName[sizeof(record.userName) - 1] = 0;
-      return SendRequestToClient(user, record.nickName[0] ? record.nickName : record.userName,
-                                 reason ? reason : "");
+      return SendRequestToClient(user, ShownName(record), reason ? reason : "");
     }
     case CProcessClient::PACKET_REMOVE_CRASHED_USER:
       if (!ReadUserId(processClient->GetDataString(), user)) return 1;
