@@ -4,6 +4,7 @@
 
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/xstring.h"
+#include "std/table/tablebase.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ TLogFilterResult xTableFilterMessage(const XUBYTE* data, XULONG length, XULONG u
 bool xTableMessageIsPurged(const XUBYTE* data, XULONG length, XULONG userId) {
   CKCBL doc;
   if (!Import(doc, data, length)) return false;
-  doc.FirstItem();
-  if (doc.FindItem("Hello")) return true;
+  if (xTableHasItem(doc, "Hello")) return true;
   for (const char* kind : {"PlayerData", "PrivatePlayerData"}) {
     doc.MainChunk();
     doc.FirstItem();

@@ -2,6 +2,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
+#include "std/table/tablebase.h"
 #include "std/table/tablesources.h"
 
 bool CServerCreateTable::TakeFromCreator() {
@@ -17,8 +18,7 @@ bool CServerCreateTable::TakeFromCreator() {
 XLONG CServerCreateTable::WaitStart() {
   if (!TakeFromCreator()) return 1;
   CKCBL& doc = slotAllocNode->RecvDocument();
-  doc.MainChunk();
-  if (doc.FirstItem() && doc.FindItem("Reserve")) {
+  if (xTableHasItem(doc, "Reserve")) {
     XLONG id = 0;
     if (!doc.GetItem("Id", KLONG, &id, KEND)) {
       slotAllocNode->RecvKCBLFree();
@@ -34,8 +34,7 @@ XLONG CServerCreateTable::WaitStart() {
 XLONG CServerCreateTable::WaitOptions() {
   if (!TakeFromCreator()) return 1;
   CKCBL& doc = slotAllocNode->RecvDocument();
-  doc.MainChunk();
-  if (!doc.FirstItem() || !doc.FindItem("OptionsAnswer")) {
+  if (!xTableHasItem(doc, "OptionsAnswer")) {
     slotAllocNode->RecvKCBLFree();
     return 1;
   }

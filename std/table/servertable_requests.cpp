@@ -11,12 +11,6 @@
 
 namespace {
 
-// Positions the cursor on the first item `keyword` of the message.
-bool Has(CKCBL& doc, const char* keyword) {
-  doc.MainChunk();
-  return doc.FirstItem() && doc.FindItem(keyword);
-}
-
 enum { CHUNK_ABSENT, CHUNK_FOUND, CHUNK_CORRUPT };
 
 // Enters the request chunk `name` and reads its user id.
@@ -99,7 +93,7 @@ XLONG CServerTableBase::CheckForClientRequests() {
       {"RequestTimeDiff", &CServerTableBase::ServeTimeDiff},
   };
   for (const SJoinStep& step : kJoinSteps) {
-    if (!Has(doc, step.request)) continue;
+    if (!xTableHasItem(doc, step.request)) continue;
     XLONG id = 0;
     const bool read = doc.GetItem("Id", KLONG, &id, KEND);
     take();
@@ -253,7 +247,7 @@ XLONG CServerTableBase::CheckWantAlloc() {
   }
   const XULONG sender = SenderOf(node);
   const XLONG ok =
-      Has(node->RecvDocument(), "RequestAnswer") ? ServeRequestAnswer(sender) : ServeSeatRequest(sender);
+      xTableHasItem(node->RecvDocument(), "RequestAnswer") ? ServeRequestAnswer(sender) : ServeSeatRequest(sender);
   node->RecvKCBLFree();
   return ok;
 }
@@ -332,7 +326,7 @@ XLONG CServerTableBase::CheckStatReq() {
   // Everything else sent here is dropped; many asks in one turn get one answer.
   for (XLONG n = 0; n < 64 && joinTableNode->IsDataAvailable(); n++) {
     if (!joinTableNode->RecvKCBLPacket()) continue;
-    asked = asked || Has(joinTableNode->RecvDocument(), "ReqStat");
+    asked = asked || xTableHasItem(joinTableNode->RecvDocument(), "ReqStat");
     joinTableNode->RecvKCBLFree();
   }
   return asked ? SendJoinTableData() : 1;

@@ -403,8 +403,7 @@ XLONG CServerTableBase::StepRestore() {
     if (!tableNode->IsDataAvailable()) return 1;
     if (!tableNode->RecvKCBLPacket()) return 1;
     CKCBL& doc = tableNode->RecvDocument();
-    doc.MainChunk();
-    const bool end = doc.FirstItem() && doc.FindItem("ReconnectEnd");
+    const bool end = xTableHasItem(doc, "ReconnectEnd");
     const XULONG sender = SenderOf(tableNode);
     tableNode->RecvKCBLFree();
     // Only the returning player's client ends his replay; anything else waits no longer.

@@ -7,6 +7,11 @@
 #include "corvex/core/timing.h"
 #include "std/table/tablealloc.h"
 
+bool xTableHasItem(CKCBL& doc, const char* keyword) {
+  doc.MainChunk();
+  return doc.FirstItem() && doc.FindItem(keyword);
+}
+
 CTableBase::~CTableBase() {
   // ExitTable runs the game's clean-up; here only what it left behind is freed.
   FreeSeats();

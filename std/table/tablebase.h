@@ -6,6 +6,9 @@
 #include "corvex/core/types.h"
 #include "std/table/playerconnection.h"
 
+// Whether the message has a top-level item `keyword`; the cursor then stands on the first.
+bool xTableHasItem(CKCBL& doc, const char* keyword);
+
 class CTableBase {
 public:
   // The total shown is left alone when SetTimeOut gets this.
