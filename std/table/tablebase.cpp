@@ -15,6 +15,10 @@ bool xTableHasItem(CKCBL& doc, const char* keyword) {
 CTableBase::~CTableBase() {
   // ExitTable runs the game's clean-up; here only what it left behind is freed.
   FreeSeats();
+  FreeNodes();
+}
+
+void CTableBase::FreeNodes() {
   for (CCommNode** node : {&playerNode, &tableNode, &slotStatusNode, &slotAllocNode}) {
     delete *node;
     *node = nullptr;
@@ -88,10 +92,7 @@ XLONG CTableBase::ExitTable() {
     for (XLONG i = 0; i < numConnections; i++) DeallocateSlot(i);
   FreeSeats();
   tableId = 0;
-  for (CCommNode** node : {&playerNode, &tableNode, &slotAllocNode, &slotStatusNode}) {
-    delete *node;
-    *node = nullptr;
-  }
+  FreeNodes();
   if (!Exit()) return xErrorTxt("CTableBase::ExitTable: Exit failed");
   return 1;
 }

@@ -83,6 +83,7 @@ protected:
   // Creates, names and starts one of the table's nodes; the texts name it.
   XLONG MakeNode(CCommNode*& node, const char* label, const char* suffix);
   void FreeSeats();
+  void FreeNodes();
 
   CCommNode* playerNode = nullptr;
   CCommNode* tableNode = nullptr;
