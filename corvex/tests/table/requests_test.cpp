@@ -405,9 +405,7 @@ TEST_F(RequestsTest, HostileMessagesNeverEndTheTable) {
       {"unreadable bet", C::TABLE, "{ = PrivatePlayerData, NullBet, " + id + ", y\n}\n",
        "CServerTableBase::ServerHandler: CheckIncomingBetData failed"},
   };
-  driver->stepMs = 1000;
-  ASSERT_TRUE(driver->RunUntil([&] { return table->GetServerState() == CServerTableBase::STATE_BETS; }, 10));
-  driver->stepMs = 0;
+  ASSERT_TRUE(RunTo(CServerTableBase::STATE_BETS, 10));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     a.SendText(k.node, k.text);

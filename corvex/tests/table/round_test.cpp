@@ -9,13 +9,6 @@ using C = CScriptedClient;
 
 class RoundTest : public TableTest {
 protected:
-  // Turns one second apart until the table is in `state` (at most `seconds` of them).
-  bool RunTo(XLONG state, XLONG seconds = 200) {
-    driver->stepMs = 1000;
-    const bool reached = driver->RunUntil([&] { return table->GetServerState() == state; }, seconds);
-    driver->stepMs = 0;
-    return reached;
-  }
   // One whole round from the bet phase on: the listed seats bet, then the game runs and the
   // next round begins (or the table goes idle).
   void PlayRound(C& client, const std::vector<XLONG>& betSeats) {

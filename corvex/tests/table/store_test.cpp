@@ -242,9 +242,7 @@ protected:
   // is crashed and her table stored.
   SSnapshot CrashMidBet(XDOUBLE bet, const char* note) {
     // A round begun before this client was there would not hear it: the table goes idle first.
-    driver->stepMs = 1000;
-    EXPECT_TRUE(driver->RunUntil([&] { return table->GetServerState() == S::STATE_IDLE; }, 60));
-    driver->stepMs = 0;
+    EXPECT_TRUE(RunTo(S::STATE_IDLE, 60));
     C& a = ClientOf(ann);
     table->isPlaying = [this](XULONG u) { return u == ann ? 1 : 0; };
     table->note = note;

@@ -117,6 +117,14 @@ protected:
     return c;
   }
 
+  // Turns one second apart until the table is in `state` (at most `seconds` of them).
+  bool RunTo(XLONG state, XLONG seconds = 200) {
+    driver->stepMs = 1000;
+    const bool reached = driver->RunUntil([&] { return table->GetServerState() == state; }, seconds);
+    driver->stepMs = 0;
+    return reached;
+  }
+
   // Milliseconds of the fake clock since the test began.
   static XULONG Elapsed() { return xGetTime() - START; }
   void AdvanceTo(XULONG elapsed) { xTestSetClock(START + elapsed); }
