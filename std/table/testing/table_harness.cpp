@@ -312,18 +312,26 @@ void CScriptedClient::Poll() {
   if (timeDiff && !timeDiff->IsClientDone()) timeDiff->Handler();
 }
 
+namespace {
+
+// Puts the cursor on the first item `keyword` of the document, searched through sub-chunks too
+// (private data sits inside "PlNode").
+bool FindDeep(CKCBL& doc, const char* keyword) {
+  doc.MainChunk();
+  for (XLONG more = doc.FirstItem(); more; more = doc.NextItem(1) || doc.ItemExists())
+    if (doc.GetKeyword() && xStricmp(doc.GetKeyword(), keyword) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string> CScriptedClient::With(TNode node, const char* keyword) const {
   std::vector<std::string> texts;
   for (const SMessage& m : received) {
     if (m.node != node) continue;
     CKCBL doc;
-    if (!doc.Import(m.text.data(), static_cast<XLONG>(m.text.size()))) continue;
-    // Searched through sub-chunks too: private data sits inside "PlNode".
-    bool found = false;
-    doc.MainChunk();
-    for (XLONG more = doc.FirstItem(); more && !found; more = doc.NextItem(1) || doc.ItemExists())
-      found = doc.GetKeyword() && xStricmp(doc.GetKeyword(), keyword) == 0;
-    if (found) texts.push_back(m.text);
+    if (doc.Import(m.text.data(), static_cast<XLONG>(m.text.size())) && FindDeep(doc, keyword))
+      texts.push_back(m.text);
   }
   return texts;
 }
@@ -331,19 +339,15 @@ std::vector<std::string> CScriptedClient::With(TNode node, const char* keyword) 
 bool TestReadLong(const std::string& text, const char* keyword, const char* item, XLONG index,
                   XLONG& value) {
   CKCBL doc;
-  if (!doc.Import(text.data(), static_cast<XLONG>(text.size()))) return false;
-  doc.MainChunk();
-  for (XLONG more = doc.FirstItem(); more; more = doc.NextItem(1) || doc.ItemExists()) {
-    if (!doc.GetKeyword() || xStricmp(doc.GetKeyword(), keyword) != 0) continue;
-    if (item) {
-      for (;;) {
-        if (!doc.NextItem(1) && !doc.ItemExists()) return false;
-        if (doc.GetKeyword() && xStricmp(doc.GetKeyword(), item) == 0) break;
-      }
+  if (!doc.Import(text.data(), static_cast<XLONG>(text.size())) || !FindDeep(doc, keyword))
+    return false;
+  if (item) {
+    for (;;) {
+      if (!doc.NextItem(1) && !doc.ItemExists()) return false;
+      if (doc.GetKeyword() && xStricmp(doc.GetKeyword(), item) == 0) break;
     }
-    return doc.GetLong(index, &value) != 0;
   }
-  return false;
+  return doc.GetLong(index, &value) != 0;
 }
 
 XLONG CScriptedClient::LastLong(TNode node, const char* keyword, const char* item, XLONG index,
