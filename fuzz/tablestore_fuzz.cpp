@@ -1,8 +1,6 @@
 // Bytes as a stored table read back by a table in reconnect mode (the seats, then the table and
 // the null game's variables), and as a stored deck: refused with a text or taken, never a crash,
 // a read past the bytes or a leak.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,13 +18,10 @@ XULONG user = 0;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  CommBaseStartup();
-  static char folder[] = "/tmp/tablestore-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) abort();
-  CDBConn db;
-  db.Init();
-  user = TestAddUser(db, "ann");
-  if (!user) abort();
+  FuzzScratchFolder("tablestore-fuzz");
+  XULONG users[2];
+  if (!TableFuzzStart(1000.0, users)) abort();
+  user = users[0];
   return 0;
 }
 
@@ -40,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (deck) {
     CNullServerGame table;
     CCardDeck d;
-    CScriptedRandom chance;
+    CMersenneRandom chance(size);
     d.SetRandom(&chance);
+    // A stored shoe may hold any number of decks; a few shoes' worth of draws shows the list
+    // was rebuilt whole.
     if (table.GetVarStore().Load(data, static_cast<XULONG>(size)) && d.Load(&table) >= 0)
-      while (d.Draw() >= 0) {
+      for (int i = 0; i < 8 * CCardDeck::CARDS && d.Draw() >= 0; i++) {
       }
     return 0;
   }
