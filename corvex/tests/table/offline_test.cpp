@@ -1,91 +1,21 @@
 // A null game's client and server tables side by side in one process, as offline play runs
-// them: the creator's options, the clock comparison, the replay, a seat, rounds that book, and
-// leaving; and a creator who cancels.
-#include <filesystem>
-
+// them: the creator's options clicked in the dialog, the clock comparison, the replay, a seat,
+// rounds that book, and leaving; a creator who cancels, and options the server refuses.
 #include "corvex/tests/support/output.h"
-#include "corvex/tests/table/table_fixture.h"
-#include "std/table/clientcreatetable.h"
-#include "std/table/testing/client_harness.h"
-
-namespace {
-
-class OfflineTest : public TableTest {
-protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    ASSERT_EQ(glb->winCtrl->Create(), 1);
-    std::filesystem::create_directory_symlink(std::string(CORVEX_STAGE_DIR) + "/xrs", "xrs");
-    const char* src = getenv("CORVEX_TEST_SRC");
-    options = std::string(src ? src : ".") + "/corvex/tests/table/nulloptions.xrs";
-    xSeedRandomizer(31);
-    user = TestAddUser(db, "ann", 5000.0);
-    ASSERT_NE(user, 0u);
-  }
-  void TearDown() override {
-    if (client) client->ExitTable();
-    client.reset();
-    glb->winCtrl->RemoveAll();
-    TableTest::TearDown();
-  }
-  // Both tables of the creator, as the plug-in's entry makes them offline.
-  void Start() {
-    MakeTable();
-    table->SetSenderMap(&local);
-    table->SetCreatorId(user);
-    table->SetMaxIdle(5);
-    table->SetBetTime(15);
-    client = std::make_unique<CNullClientGame>("MWHEEL", 5);
-    client->SetUserId(user);
-    client->SetUserName("ann");
-    client->optionsFile = options;
-    ASSERT_EQ(client->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
-    client->SetCreateTable(1);
-    ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
-    started = true;
-  }
-  // One turn of the plug-in's loop: the frame, the server table, the client table.
-  bool Loop() {
-    xTestAdvanceClock(20);
-    xHandler();
-    serverResult = table->ServerHandler();
-    clientResult = client->ClientHandler();
-    return serverResult && clientResult && !client->IsDone();
-  }
-  bool LoopUntil(const std::function<bool()>& done, int turns = 5000) {
-    for (int i = 0; i < turns; i++) {
-      if (done()) return true;
-      if (!Loop()) return done();
-    }
-    return done();
-  }
-
-  CLocalSenderMap local{0};
-  std::unique_ptr<CNullClientGame> client;
-  std::string options;
-  XULONG user = 0;
-  XLONG serverResult = 1, clientResult = 1;
-};
-
-}  // namespace
+#include "corvex/tests/table/offline_fixture.h"
 
 TEST_F(OfflineTest, TheCreatorChoosesSitsPlaysThreeRoundsAndLeaves) {
-  local = CLocalSenderMap(user);
   Start();
-  CClientCreateTable* creator = client->GetTableCreator();
-  ASSERT_TRUE(LoopUntil([&] { return creator->GetState() == CClientCreateTable::STATE_DIALOG; }))
-      << LastError();
-  ASSERT_NE(creator->GetDialog(), nullptr);
-  // The player ticks the check box and presses OK; the group box reports its selected radio.
-  CControlBase* box = creator->GetDialog()->GetCtrl(310);
-  ASSERT_NE(box, nullptr);
-  box->SetState(1);
-  creator->OnButton(CClientCreateTable::BUTTON_OK);
+  // The player picks "Fast" in the group box, ticks the check box and presses OK.
+  ClickOptions({302, 310, CClientCreateTable::BUTTON_OK});
   ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == 1 && client->IsJoined(); }))
       << LastError();
-  EXPECT_EQ(table->options, (std::vector<std::pair<XLONG, XLONG>>{{300, 301}, {310, 1}}));
+  // The group box reports its selected radio, the check box its state.
+  EXPECT_EQ(table->options, (std::vector<std::pair<XLONG, XLONG>>{{300, 302}, {310, CS_SELECTED}}));
   EXPECT_EQ(table->GetCreatorId(), 0u);
   EXPECT_EQ(client->buttonSounds, 1);
+  EXPECT_EQ(CPlayerDriver::Window(CClientCreateTable::DIALOG_ID), nullptr);
+  EXPECT_EQ(Heard("Trig"), 1u);
 
   // Seat 0, then three rounds of a bet that wins 12.50 each.
   table->results[user] = 12.5;
@@ -121,14 +51,15 @@ TEST_F(OfflineTest, TheCreatorChoosesSitsPlaysThreeRoundsAndLeaves) {
 }
 
 TEST_F(OfflineTest, ACancelledCreationSendsNothingAndTheTableEndsAt120Seconds) {
-  local = CLocalSenderMap(user);
   Start();
-  CClientCreateTable* creator = client->GetTableCreator();
-  ASSERT_TRUE(LoopUntil([&] { return creator->GetState() == CClientCreateTable::STATE_DIALOG; }));
-  creator->OnButton(CClientCreateTable::BUTTON_CANCEL);
+  ClickOptions({302, CClientCreateTable::BUTTON_CANCEL});
   ASSERT_TRUE(LoopUntil([&] { return client->IsDone() != 0; }));
   EXPECT_EQ(client->IsLeaving(), 1);
+  EXPECT_EQ(client->buttonSounds, 1);
+  EXPECT_EQ(CPlayerDriver::Window(CClientCreateTable::DIALOG_ID), nullptr);
   EXPECT_TRUE(table->options.empty());
+  EXPECT_EQ(table->GetTableCreator()->GetState(), CServerCreateTable::WAIT_OPTIONS);
+  EXPECT_EQ(Heard("Trig"), 0u);
   // The server table waits out its creation limit, then ends.
   const XULONG cancelled = xGetTime();
   for (int i = 0; i < 10000 && table->ServerHandler(); i++) xTestAdvanceClock(100);
@@ -138,4 +69,34 @@ TEST_F(OfflineTest, ACancelledCreationSendsNothingAndTheTableEndsAt120Seconds) {
   EXPECT_GE(xGetTime() - START, 120000u);
   EXPECT_LE(xGetTime() - START, 120200u);
   EXPECT_GT(xGetTime(), cancelled);
+}
+
+TEST_F(OfflineTest, RefusedOptionsShowTheFaultAndTheCreatorLeaves) {
+  Start();
+  table->refuseOptions = 1;
+  ClickOptions({310, CClientCreateTable::BUTTON_OK});
+  // The fault box waits in its own frame loop until the player presses its OK.
+  std::string title, text;
+  player.Then(
+      "the options fault box",
+      [] { return glb->winCtrl->FindWindow(glb->msgBoxWindow->GetID()) != nullptr; },
+      [&] {
+        CTitlebar* bar = glb->msgBoxWindow->GetTitlebar();
+        const char* t = bar && bar->caption ? bar->caption->GetTextBuffer(0) : nullptr;
+        title = t ? t : "";
+        text = glb->msgBoxText->GetTextBuffer(0) ? glb->msgBoxText->GetTextBuffer(0) : "";
+        player.ClickOn(glb->msgBoxWindow, glb->msgBoxButton);
+      });
+  ASSERT_TRUE(LoopUntil([&] { return client->IsDone() != 0; })) << LastError();
+  EXPECT_TRUE(player.steps.empty());
+  EXPECT_EQ(title, "Options fault");
+  EXPECT_EQ(text, "The options were incorrect\nPress OK to return to Main Menu");
+  EXPECT_EQ(client->IsLeaving(), 1);
+  EXPECT_EQ(table->options, (std::vector<std::pair<XLONG, XLONG>>{{300, 301}, {310, CS_SELECTED}}));
+  EXPECT_EQ(table->GetCreatorId(), 0u);
+  // The table was triggered for the lobby whatever the answer; the client never got a seat.
+  EXPECT_EQ(Heard("Trig"), 1u);
+  EXPECT_EQ(client->GetClientState(), 0);
+  Loop();
+  EXPECT_EQ(table->Seat(0)->userId, 0u);
 }
