@@ -75,13 +75,8 @@ class ClientDialogsTest : public FvTest {
 protected:
   void SetUp() override {
     FvTest::SetUp();
-    SetApplicationName("Client dialogs test");
-    ASSERT_EQ(xInit(0, nullptr), 1) << LastError();
-    screen = sglb->dibScreen;
-    ASSERT_NE(screen, nullptr);
-    if (screen->modes.GetNumNodes() == 0) screen->GetVideoModes();
-    ASSERT_EQ(screen->InitModeRez(800, 600, 24, 1), 1) << LastError();
-    glb->activeScreen = screen;
+    screen = StartWindowedScreen("Client dialogs test", 800, 600, 24);
+    ASSERT_NE(screen, nullptr) << LastError();
     // The build's staged xrs/ folder, as an installation has it.
     const std::filesystem::path build =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
@@ -98,9 +93,7 @@ protected:
     message.Free();
     program.Free();
     defaults.Free();
-    if (glb) glb->activeScreen = nullptr;
-    if (screen) screen->ExitMode();
-    xExit();
+    StopWindowedScreen(screen);
     xSetUserWantToQuit(0);
     FvTest::TearDown();
   }

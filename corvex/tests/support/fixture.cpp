@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 
+#include "corvex/gfx/screens/screendrivers.h"
+
 void CorvexTest::SetUp() {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
@@ -26,6 +28,23 @@ void CorvexTest::TearDown() {
   if (chdir(oldDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+CDibScreen* StartWindowedScreen(const char* name, XLONG width, XLONG height, XLONG depth) {
+  SetApplicationName(name);
+  if (!xInit(0, nullptr)) return nullptr;
+  CDibScreen* screen = sglb->dibScreen;
+  if (!screen) return nullptr;
+  if (screen->modes.GetNumNodes() == 0) screen->GetVideoModes();
+  if (!screen->InitModeRez(width, height, depth, 1)) return nullptr;
+  glb->activeScreen = screen;
+  return screen;
+}
+
+void StopWindowedScreen(CDibScreen* screen) {
+  if (glb) glb->activeScreen = nullptr;
+  if (screen) screen->ExitMode();
+  xExit();
 }
 
 std::string CorvexTest::LastError() {

@@ -25,6 +25,14 @@ protected:
   std::optional<CGlobalsScope> globals;
 };
 
+class CDibScreen;
+
+// The framework's window, titled `name`, and a windowed `width` x `height` x `depth` mode of its
+// DIB driver made the active screen; null (the error recorded) when a step fails.
+CDibScreen* StartWindowedScreen(const char* name, XLONG width, XLONG height, XLONG depth);
+// Its end: no active screen, the mode closed, then the window.
+void StopWindowedScreen(CDibScreen* screen);
+
 // Offers a document to the fuzz target `target` as a seed: written below
 // $CORVEX_FUZZ_CORPUS/<target>/ when that is set (CI sets it while the plain build's tests run).
 void CorvexFuzzSeed(const std::string& target, const std::string& data);

@@ -18,13 +18,8 @@ class OfflineTest : public TableTest {
 protected:
   void SetUp() override {
     TableTest::SetUp();
-    SetApplicationName("Null table");
-    ASSERT_EQ(xInit(0, nullptr), 1) << LastError();
-    screen = sglb->dibScreen;
-    ASSERT_NE(screen, nullptr);
-    if (screen->modes.GetNumNodes() == 0) screen->GetVideoModes();
-    ASSERT_EQ(screen->InitModeRez(800, 600, 24, 1), 1) << LastError();
-    glb->activeScreen = screen;
+    screen = StartWindowedScreen("Null table", 800, 600, 24);
+    ASSERT_NE(screen, nullptr) << LastError();
     std::filesystem::create_directory_symlink(std::string(CORVEX_STAGE_DIR) + "/xrs", "xrs");
     ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
     const char* src = getenv("CORVEX_TEST_SRC");
@@ -44,9 +39,7 @@ protected:
     lobby.reset();
     glb->winCtrl->RemoveAll();
     defaults.Free();
-    glb->activeScreen = nullptr;
-    if (screen) screen->ExitMode();
-    xExit();
+    StopWindowedScreen(screen);
     TableTest::TearDown();
   }
   // Both tables of the creator, as the plug-in's entry makes them offline, and the lobby's node
