@@ -1,0 +1,303 @@
+#pragma once
+// A video-poker server table on the fake clock: scripted clients speak the machine requests, a
+// database stand-in records every booking and fails on request, and the decks draw from a
+// source the test injects.
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corvex/tests/support/fixture.h"
+#include "std/drawpoker/drawpokerservertable.h"
+#include "std/table/table_testing.h"
+#include "std/table/testing/table_harness.h"
+
+namespace vp {
+
+// The file database with its cash calls recorded; a call can be made to fail or to be refused,
+// and long runs keep the cash in memory.
+class CRecordingDb : public CDBConn {
+public:
+  enum TFail { PASS, CALL_FAILS, REFUSED };
+  struct SCall {
+    std::string op;
+    XULONG user;
+    XDOUBLE amount;
+    XLONG reason;
+  };
+  std::vector<SCall> bookings;  // IncUserCash and DecUserCash, in order
+  XLONG cashReads = 0;
+  TFail failGet = PASS, failDec = PASS, failInc = PASS;
+  bool inMemory = false;
+  bool silent = false;  // a failure queues no text
+  std::map<XULONG, XDOUBLE> memoryCash;
+
+  XLONG GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) override {
+    cashReads++;
+    if (failGet != PASS) return Fail(failGet, "GetUserCash", result);
+    if (!inMemory) return CDBConn::GetUserCash(id, cash, result);
+    cash = memoryCash[id];
+    result = 1;
+    return 1;
+  }
+  XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
+    bookings.push_back({"dec", id, amount, reason});
+    if (failDec != PASS) return Fail(failDec, "DecUserCash", result);
+    if (!inMemory) return CDBConn::DecUserCash(id, amount, reason, result);
+    memoryCash[id] -= amount;
+    result = 1;
+    return 1;
+  }
+  XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
+    bookings.push_back({"inc", id, amount, reason});
+    if (failInc != PASS) return Fail(failInc, "IncUserCash", result);
+    if (!inMemory) return CDBConn::IncUserCash(id, amount, reason, result);
+    memoryCash[id] += amount;
+    result = 1;
+    return 1;
+  }
+
+  std::vector<obdbTable> tableUpdates;
+  XLONG UpdateTableInfo(XULONG, obdbTable* record, XLONG& result) override {
+    tableUpdates.push_back(*record);
+    result = 1;
+    return 1;
+  }
+
+private:
+  XLONG Fail(TFail how, const char* op, XLONG& result) {
+    result = 0;
+    if (!silent) HandleError("%s: refused by the test", op);
+    return how == REFUSED ? 1 : 0;
+  }
+};
+
+// The table with its database stand-in and its crashes recorded.
+class CTestVpTable : public CDrawpokerServerTable {
+public:
+  CRecordingDb* db = nullptr;  // the table's own
+  bool memoryDb = false;
+  struct SCrash {
+    XULONG user;
+    XLONG machineState;  // of his first seat, as the crash begins
+  };
+  std::vector<SCrash> crashed;
+
+  XLONG RemoveCrashedUser(XULONG user) override {
+    XLONG state = -1;
+    for (XLONG i = 0; i < NUM_SEATS && state < 0; ++i)
+      if (GetUserId(i) == user && Machine(i)) state = Machine(i)->GetState();
+    crashed.push_back({user, state});
+    return CDrawpokerServerTable::RemoveCrashedUser(user);
+  }
+
+protected:
+  CDBConnBase* CreateDatabase() override {
+    db = new CRecordingDb;
+    db->inMemory = memoryDb;
+    return db;
+  }
+};
+
+// Rand(n) from a 64-bit Mersenne twister (the bias of the modulo is below 2^-58).
+class CMtRandom : public CTableRandom {
+public:
+  explicit CMtRandom(uint64_t seed) : rng(seed) {}
+  XULONG Rand(XULONG n) override { return n ? static_cast<XULONG>(rng() % n) : 0; }
+
+private:
+  std::mt19937_64 rng;
+};
+
+// The draw indexes that make a fresh deck give `cards` in this order.
+inline std::vector<XULONG> DeckScript(const std::vector<XLONG>& cards) {
+  std::vector<XLONG> left;
+  for (XLONG c = 0; c < 52; ++c) left.push_back(c);
+  std::vector<XULONG> script;
+  for (XLONG c : cards) {
+    for (size_t i = 0; i < left.size(); ++i) {
+      if (left[i] != c) continue;
+      script.push_back(static_cast<XULONG>(i));
+      left.erase(left.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  return script;
+}
+
+// One broadcast as a client got it.
+struct SBroadcast {
+  XLONG user = 0;
+  XLONG seat = -1;
+  std::map<std::string, std::vector<double>> items;
+  double At(const char* item, size_t index = 0) const {
+    auto it = items.find(item);
+    return it == items.end() || index >= it->second.size() ? -99999.0 : it->second[index];
+  }
+};
+
+// The broadcasts `packet` among a client's table-node messages, oldest first.
+inline std::vector<SBroadcast> Broadcasts(const CScriptedClient& client, const char* packet) {
+  std::vector<SBroadcast> found;
+  for (const CScriptedClient::SMessage& m : client.received) {
+    if (m.node != CScriptedClient::TABLE) continue;
+    CKCBL doc;
+    if (!doc.Import(m.text.data(), static_cast<XLONG>(m.text.size()))) continue;
+    doc.MainChunk();
+    doc.FirstItem();
+    if (!doc.FindSubChunk("PlayerData", packet)) continue;
+    SBroadcast b;
+    doc.GetLong(2, &b.user);
+    doc.GetLong(3, &b.seat);
+    if (!doc.EnterChunk()) continue;
+    for (XLONG more = doc.FirstItem(); more; more = doc.NextItem(0)) {
+      std::vector<double>& values = b.items[doc.GetKeyword() ? doc.GetKeyword() : ""];
+      double v = 0.0;
+      for (XLONG i = 0; doc.GetDouble(i, &v); ++i) values.push_back(v);
+    }
+    found.push_back(b);
+  }
+  return found;
+}
+
+// A machine request as KCBL text: the "PrivatePlayerData" chunk `packet` of user `claim` for
+// `seat` with long items.
+inline std::string RequestText(const char* packet, XLONG claim, XLONG seat,
+                               const std::vector<std::pair<const char*, XLONG>>& items) {
+  CKCBL doc;
+  CTableBase::SendEnterPrivatePlayerData(&doc, packet, static_cast<XULONG>(claim), seat);
+  for (const auto& [name, value] : items) doc.NewItem(name, KLONG, value, KEND);
+  CTableBase::SendExitPlayerData(&doc);
+  XLONG length = 0;
+  doc.ExportSize(&length);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  doc.Export(text.data(), length + 1, &length, 0);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+class VpTableTest : public CorvexTest {
+protected:
+  using C = CScriptedClient;
+  static constexpr XULONG START = 100000;
+  static constexpr XULONG TABLE_ID = 2036;
+
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+    xTestSetFakeClock(true, START);
+    ASSERT_EQ(fileDb.Init(), 1);
+  }
+
+  void TearDown() override {
+    EndTable();
+    xTestFailTableAllocAt(0);
+    xTestSetFakeClock(false, 0);
+    CommBaseExit();
+    CorvexTest::TearDown();
+  }
+
+  // Makes the table (not started) with the sender map and the deck source plugged in.
+  CTestVpTable& MakeTable(CTableRandom* source = nullptr) {
+    table = std::make_unique<CTestVpTable>();
+    table->SetSenderMap(&senders);
+    if (source) table->SetRandom(source);
+    driver = std::make_unique<CTurnDriver>(*table);
+    return *table;
+  }
+
+  // Makes and starts the table (hosted when `processId` is not 0) at coin choice `coins`.
+  CTestVpTable& StartTable(CTableRandom* source, XLONG coins = 2, XLONG processId = 0) {
+    if (!table) MakeTable(source);
+    EXPECT_EQ(table->InitTable(TABLE_ID, processId, 0, 0), 1) << LastError();
+    started = true;
+    table->SetCoinValue(coins);
+    return *table;
+  }
+
+  C& AddClient(const char* name, XDOUBLE cash = 1000.0) {
+    XULONG id = TestAddUser(fileDb, name, cash);
+    XLONG result = 0;
+    // A user of an earlier table in the same test plays again with the cash given.
+    if (!id && fileDb.GetUserId(name, id, result) && result) fileDb.SetUserCash(id, cash, result);
+    // The refused creation's text is not the table's to report.
+    while (obdbError* e = fileDb.GetLastDBError()) XFREE(e);
+    EXPECT_NE(id, 0u) << name;
+    if (table->db && table->db->inMemory) table->db->memoryCash[id] = cash;
+    clients.push_back(std::make_unique<C>(table->GetGameCode(), TABLE_ID, id, &senders));
+    driver->Add(*clients.back());
+    return *clients.back();
+  }
+
+  // A client seated on `seat`, the table in play.
+  C& Seated(const char* name, XLONG seat, XDOUBLE cash = 1000.0) {
+    C& c = AddClient(name, cash);
+    c.AllocateSlot(seat);
+    Turns(2);
+    EXPECT_EQ(table->GetUserId(seat), c.User()) << LastError();
+    return c;
+  }
+
+  void EndTable() {
+    std::vector<const C*> sending;
+    for (const auto& c : clients) sending.push_back(c.get());
+    const std::string seed = TableFuzzSeed(sending);
+    if (!seed.empty()) CorvexFuzzSeed("videopoker_table", seed);
+    clients.clear();
+    if (table && started) EXPECT_EQ(table->ExitTable(), 1);
+    started = false;
+    driver.reset();
+    table.reset();
+  }
+
+  // Sends a request of `client` (claiming his own user id unless told) and runs one turn.
+  XLONG Request(C& client, const char* packet, XLONG seat,
+                const std::vector<std::pair<const char*, XLONG>>& items, XLONG claim = C::OWN) {
+    const XLONG user = claim == C::OWN ? static_cast<XLONG>(client.User()) : claim;
+    client.SendText(C::TABLE, RequestText(packet, user, seat, items));
+    return Turn();
+  }
+  XLONG Insert(C& c, XLONG seat, XLONG credits, XLONG isBill = 0) {
+    return Request(c, "drawpokerprv_moneyinsert", seat,
+                   {{"drawpokerdata_mi_credits", credits}, {"drawpokerdata_mi_isbill", isBill}});
+  }
+  XLONG Deal(C& c, XLONG seat, XLONG bet, XLONG credits) {
+    return Request(c, "drawpokerprv_deal", seat,
+                   {{"drawpokerdata_deal_bet", bet}, {"drawpokerdata_deal_credits", credits}});
+  }
+  XLONG Hold(C& c, XLONG seat, XLONG flags, XLONG draw) {
+    return Request(c, "drawpokerprv_hold", seat,
+                   {{"drawpokerdata_hold_flags", flags}, {"drawpokerdata_deal_cards", draw}});
+  }
+  XLONG Cashout(C& c, XLONG seat, XLONG credits) {
+    return Request(c, "drawpokerprv_cashout", seat, {{"drawpokerdata_co_credits", credits}});
+  }
+
+  // The scripted deck starts afresh with `script`.
+  void Script(const std::vector<XULONG>& script) {
+    chance = CScriptedRandom();
+    chance.script = script;
+  }
+
+  XLONG Turn() { return driver->Turn(); }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+  XDOUBLE CashOf(XULONG user) {
+    XDOUBLE cash = -1.0;
+    XLONG result = 0;
+    fileDb.GetUserCash(user, cash, result);
+    return cash;
+  }
+
+  CDBConn fileDb;
+  CTestSenders senders;
+  CScriptedRandom chance;
+  std::unique_ptr<CTestVpTable> table;
+  std::unique_ptr<CTurnDriver> driver;
+  std::vector<std::unique_ptr<C>> clients;
+  bool started = false;
+};
+
+}  // namespace vp
