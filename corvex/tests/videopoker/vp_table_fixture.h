@@ -27,14 +27,12 @@ public:
     XLONG reason;
   };
   std::vector<SCall> bookings;  // IncUserCash and DecUserCash, in order
-  XLONG cashReads = 0;
   TFail failGet = PASS, failDec = PASS, failInc = PASS;
   bool inMemory = false;
   bool silent = false;  // a failure queues no text
   std::map<XULONG, XDOUBLE> memoryCash;
 
   XLONG GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) override {
-    cashReads++;
     if (failGet != PASS) return Fail(failGet, "GetUserCash", result);
     if (!inMemory) return CDBConn::GetUserCash(id, cash, result);
     cash = memoryCash[id];
@@ -42,20 +40,10 @@ public:
     return 1;
   }
   XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    bookings.push_back({"dec", id, amount, reason});
-    if (failDec != PASS) return Fail(failDec, "DecUserCash", result);
-    if (!inMemory) return CDBConn::DecUserCash(id, amount, reason, result);
-    memoryCash[id] -= amount;
-    result = 1;
-    return 1;
+    return Move("dec", failDec, -1.0, id, amount, reason, result);
   }
   XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    bookings.push_back({"inc", id, amount, reason});
-    if (failInc != PASS) return Fail(failInc, "IncUserCash", result);
-    if (!inMemory) return CDBConn::IncUserCash(id, amount, reason, result);
-    memoryCash[id] += amount;
-    result = 1;
-    return 1;
+    return Move("inc", failInc, 1.0, id, amount, reason, result);
   }
 
   std::vector<obdbTable> tableUpdates;
@@ -66,6 +54,18 @@ public:
   }
 
 private:
+  XLONG Move(const char* op, TFail fail, XDOUBLE sign, XULONG id, XDOUBLE amount, XLONG reason,
+             XLONG& result) {
+    bookings.push_back({op, id, amount, reason});
+    if (fail != PASS) return Fail(fail, sign < 0 ? "DecUserCash" : "IncUserCash", result);
+    if (!inMemory) {
+      return sign < 0 ? CDBConn::DecUserCash(id, amount, reason, result)
+                      : CDBConn::IncUserCash(id, amount, reason, result);
+    }
+    memoryCash[id] += sign * amount;
+    result = 1;
+    return 1;
+  }
   XLONG Fail(TFail how, const char* op, XLONG& result) {
     result = 0;
     if (!silent) HandleError("%s: refused by the test", op);

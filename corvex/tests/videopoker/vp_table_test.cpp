@@ -614,3 +614,27 @@ TEST_F(VpTableTest, TheTableStaysInPlay) {
   EXPECT_EQ(table->Machine(0)->GetBet(), 0);
   EXPECT_EQ(table->GetServerState(), CServerTableBase::STATE_GAME);
 }
+
+// Each allocation of the set-up can fail: the table reports it and frees what it made.
+TEST_F(VpTableTest, ASetUpThatRunsOutOfMemoryEndsCleanly) {
+  std::multiset<std::string> texts;
+  for (XLONG n = 1;; ++n) {
+    ASSERT_LT(n, 100);
+    MakeTable(&chance);
+    xTestFailTableAllocAt(n);
+    const XLONG ok = table->InitTable(TABLE_ID, 0, 0, 0);
+    xTestFailTableAllocAt(0);
+    started = true;
+    if (ok) break;
+    texts.insert(LastError());
+    EndTable();
+  }
+  // The evaluator, the machine array, and each machine with its deck.
+  EXPECT_EQ(texts.count("CTableBase::InitTable: Init failed: CServerTableBase::Init: ServerInit "
+                        "failed"),
+            2u + 2u * CDrawpokerServerTable::NUM_SEATS);
+  C& ann = Seated("ann", 0);
+  chance.script = Hand("2c 5d 9h Js Kd");
+  Deal(ann, 0, 1, 10);
+  EXPECT_EQ(vp::Broadcasts(ann, kDealFirst).size(), 1u) << LastError();
+}
