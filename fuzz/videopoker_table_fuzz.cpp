@@ -21,7 +21,9 @@ constexpr XULONG kStart = 100000;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
-  CommBaseStartup();
+  if (!CommBaseStartup()) abort();
+  // The comm lists go before the framework's state records do, as at a program's end.
+  atexit([] { CommBaseExit(); });
   // The database files live in the working folder: a fresh one of our own.
   static char folder[] = "/tmp/videopoker-fuzz-XXXXXX";
   if (!mkdtemp(folder) || chdir(folder) != 0) abort();
