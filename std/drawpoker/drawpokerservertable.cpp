@@ -33,7 +33,8 @@ XLONG CDrawpokerServerTable::ServerInit() {
       return xErrorTxt(
           "CDrawpokerServerTable::ServerInit(), unable to create CServerMachine instance!\n");
   }
-  // The options parser joins the table creator once the creation handshake is built.
+  if (CServerCreateTable* creator = GetTableCreator())
+    creator->SetOptionsParser(this, ParseTableOptions);
   StartPacketLog();
   return 1;
 }
@@ -97,17 +98,16 @@ XLONG CDrawpokerServerTable::GameHandler() {
 
 // ---- Options ----
 
-XLONG CDrawpokerServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLONG* result,
+XLONG CDrawpokerServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse,
                                                void* context) {
-  *result = 0;
+  refuse = 0;
   CDrawpokerServerTable* table = static_cast<CDrawpokerServerTable*>(context);
   CKCBL& doc = node->RecvDocument();
   for (XLONG i = 0; i < count; ++i) {
     XLONG control = 0, value = 0;
-    if (!doc.GetItem("Cntrl", KLONG, &control, KLONG, &value, KEND)) break;
+    if (!CServerCreateTable::NextControl(doc, control, value)) break;
     if (control == OPTION_COINVALUE && value >= OPTION_COIN_FIRST && value < OPTION_COIN_FIRST + 4)
       table->SetCoinValue(value - OPTION_COIN_FIRST);
-    doc.NextItem(0);
   }
   if (table->GetCreatorId() != 0) {
     CDBConnBase* db = table->GetDatabase();

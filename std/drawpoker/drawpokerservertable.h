@@ -4,6 +4,7 @@
 // frame (insert money, deal, hold or draw, cash out), broadcasting every result to all clients.
 #include "std/drawpoker/drawpokerservermachine.h"
 #include "std/drawpoker/pokercalc.h"
+#include "std/table/servercreatetable.h"
 #include "std/table/servertable.h"
 
 class CDrawpokerServerTable : public CServerTableBase {
@@ -36,9 +37,9 @@ public:
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
 
-  // The creation dialog's options: `count` "Cntrl" items on the node's received document.
-  // `table` is the CDrawpokerServerTable.
-  static XLONG ParseTableOptions(CCommNode* node, XLONG count, XLONG* result, void* table);
+  // The table creator's options parser: `count` "Cntrl" items follow the cursor of the node's
+  // received document. `table` is the CDrawpokerServerTable.
+  static XLONG ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse, void* table);
   // At most one request of the table node.
   XLONG ProcessIncommingData();
   // The seat's cash less the money its credits and running bet hold.

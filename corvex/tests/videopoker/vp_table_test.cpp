@@ -1,6 +1,8 @@
 // The video-poker server table and its machines, played by scripted clients on the fake clock
 // with the decks drawing from a scripted or seeded source.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -456,30 +458,49 @@ TEST_F(VpTableTest, OptionsChooseTheCoinValue) {
   for (const Case& c : cases) {
     StartTable(&chance, -1);
     CCommNode node;
-    ASSERT_TRUE(node.RecvDocument().Import(c.options));
+    ASSERT_TRUE(node.RecvDocument().Import(
+        ("OptionsAnswer = " + std::to_string(c.count) + "\n" + c.options).c_str()));
     node.RecvDocument().RestartMode(0);
     node.RecvDocument().MainChunk();
     node.RecvDocument().FirstItem();
-    XLONG result = 7;
-    EXPECT_EQ(CDrawpokerServerTable::ParseTableOptions(&node, c.count, &result, table.get()), 1);
-    EXPECT_EQ(result, 0);
+    XLONG refuse = 7;
+    EXPECT_EQ(CDrawpokerServerTable::ParseTableOptions(&node, c.count, refuse, table.get()), 1);
+    EXPECT_EQ(refuse, 0);
     EXPECT_EQ(table->GetCoinChoice(), c.choice) << c.options;
     EXPECT_DOUBLE_EQ(table->GetCoinValue(), c.value) << c.options;
+    // Only a table a player creates has a record to update.
     EXPECT_TRUE(table->db->tableUpdates.empty());
     EndTable();
   }
-  // A table a player creates records its coin value.
-  StartTable(&chance, -1);
-  table->SetCreatorId(99);
-  CCommNode node;
-  ASSERT_TRUE(node.RecvDocument().Import("Cntrl = 119, 117\n"));
-  XLONG result = 0;
-  EXPECT_EQ(CDrawpokerServerTable::ParseTableOptions(&node, 1, &result, table.get()), 1);
+}
+
+// A player creates a table: his options reach the table through the creation handshake, its
+// record gets the coin value, and the table has no owner.
+TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
+  MakeTable(&chance);
+  C& ann = AddClient("ann");
+  table->SetCreatorId(ann.User());
+  ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+  started = true;
+  ann.Reserve();
+  Turn();
+  ann.OptionsAnswer({{7, 1}, {119, 117}});
+  Turns(2);
+  EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "Options", "Answer"), 1) << LastError();
+  EXPECT_EQ(table->GetCoinChoice(), 2);
   ASSERT_EQ(table->db->tableUpdates.size(), 1u);
-  const obdbTable& r = table->db->tableUpdates[0];
   const XULONG expected[12] = {TABLE_ID, 0, 3, 0, 1, 1, 3, 0, 0, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(&r, expected, sizeof(expected)), 0);
+  EXPECT_EQ(std::memcmp(&table->db->tableUpdates[0], expected, sizeof(expected)), 0);
   EXPECT_EQ(table->GetTableOwner(), 0u);
+  // The creator plays at 1.00 a coin.
+  ann.AllocateSlot(0);
+  Turns(2);
+  Script(Hand("2c 5d 9h Js Kd"));
+  Deal(ann, 0, 3, 10);
+  ASSERT_EQ(table->db->bookings.size(), 0u);
+  Hold(ann, 0, 31, 1);
+  ASSERT_EQ(table->db->bookings.size(), 1u) << LastError();
+  EXPECT_DOUBLE_EQ(table->db->bookings[0].amount, 3.0);
 }
 
 // A dealt hand is stored and restored into a new table, which then draws what the first would.
@@ -568,7 +589,17 @@ TEST_F(VpTableTest, StoreAndRestoreADealtHand) {
 
 // Hosted tables draw from the operating system; offline tables from the seeded generator.
 TEST_F(VpTableTest, HostedTablesDealApartOfflineTablesAlike) {
+  // The hosted tables' manager: a stand-in that takes their two links.
+  const char* src = getenv("CORVEX_TEST_SRC");
+  const std::string command = "/usr/bin/python3 " + std::string(src ? src : ".") +
+                              "/corvex/tests/videopoker/manager_standin.py 2";
+  FILE* manager = popen(command.c_str(), "r");
+  ASSERT_NE(manager, nullptr);
+  char line[32] = {};
+  ASSERT_NE(fgets(line, sizeof(line), manager), nullptr) << command;
+  const XLONG port = static_cast<XLONG>(strtol(line, nullptr, 10));
   auto deals = [&](XLONG processId) {
+    MakeTable(nullptr).SetManagerPort(port);
     StartTable(nullptr, 2, processId);
     C& ann = Seated("ann", 0);
     xSeedRandomizer(4711);
@@ -592,6 +623,7 @@ TEST_F(VpTableTest, HostedTablesDealApartOfflineTablesAlike) {
   EXPECT_EQ(hosted1.size(), 15u);
   EXPECT_NE(hosted1, hosted2);
   EXPECT_NE(hosted1, offline1);
+  EXPECT_EQ(pclose(manager), 0);
 }
 
 TEST_F(VpTableTest, TheTableStaysInPlay) {
