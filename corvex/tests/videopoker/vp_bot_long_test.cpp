@@ -39,13 +39,13 @@ TEST_F(VpBotLongTest, OptimalPlayReturnsWhatTheAnalyzerCounts) {
   MakeTable(&source).memoryDb = true;
   StartTable(&source, 2);  // 1.00 a coin: the bookings are coins
   C& bot = Seated("bot", 0, 1e9);
-  vp::CRecordingDb& db = *table->db;
+  CRecordingDB& db = *table->db;
 
   double sum = 0.0, squares = 0.0, dealValue = 0.0;
   long played = 0, missing = 0;
   for (long hand = 0; hand < hands; ++hand) {
     bot.Forget();
-    db.bookings.clear();
+    db.calls.clear();
     Deal(bot, 0, 1, 1000);
     const auto first = vp::Broadcasts(bot, "drawpokerbrc_dealfirst");
     if (first.size() != 1) {
@@ -61,8 +61,11 @@ TEST_F(VpBotLongTest, OptimalPlayReturnsWhatTheAnalyzerCounts) {
     Hold(bot, 0, hold, 1);
     // What came back for the coin: the credit booked (the debit is the coin itself).
     double paid = 0.0, staked = 0.0;
-    for (const vp::CRecordingDb::SCall& b : db.bookings)
-      (b.op == "inc" ? paid : staked) += b.amount;
+    for (const CRecordingDB::SCall& b : db.calls) {
+      if (b.refused) continue;
+      if (b.op == "Inc") paid += b.amount;
+      if (b.op == "Dec") staked += b.amount;
+    }
     if (staked != 1.0) {
       ++missing;
       break;

@@ -1,7 +1,7 @@
 #pragma once
-// A video-poker server table on the fake clock: scripted clients speak the machine requests, a
-// database stand-in records every booking and fails on request, and the decks draw from a
-// source the test injects.
+// A video-poker server table on the fake clock: scripted clients speak the machine requests, the
+// harness's recording database keeps every money call and fails on request, and the decks draw
+// from a source the test injects.
 #include <map>
 #include <memory>
 #include <random>
@@ -11,72 +11,15 @@
 #include "corvex/tests/support/fixture.h"
 #include "std/drawpoker/drawpokerservertable.h"
 #include "std/table/table_testing.h"
+#include "std/table/testing/recording_db.h"
 #include "std/table/testing/table_harness.h"
 
 namespace vp {
 
-// The file database with its cash calls recorded; a call can be made to fail or to be refused,
-// and long runs keep the cash in memory.
-class CRecordingDb : public CDBConn {
-public:
-  enum TFail { PASS, CALL_FAILS, REFUSED };
-  struct SCall {
-    std::string op;
-    XULONG user;
-    XDOUBLE amount;
-    XLONG reason;
-  };
-  std::vector<SCall> bookings;  // IncUserCash and DecUserCash, in order
-  TFail failGet = PASS, failDec = PASS, failInc = PASS;
-  bool inMemory = false;
-  bool silent = false;  // a failure queues no text
-  std::map<XULONG, XDOUBLE> memoryCash;
-
-  XLONG GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) override {
-    if (failGet != PASS) return Fail(failGet, "GetUserCash", result);
-    if (!inMemory) return CDBConn::GetUserCash(id, cash, result);
-    cash = memoryCash[id];
-    result = 1;
-    return 1;
-  }
-  XLONG DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    return Move("dec", failDec, -1.0, id, amount, reason, result);
-  }
-  XLONG IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) override {
-    return Move("inc", failInc, 1.0, id, amount, reason, result);
-  }
-
-  std::vector<obdbTable> tableUpdates;
-  XLONG UpdateTableInfo(XULONG, obdbTable* record, XLONG& result) override {
-    tableUpdates.push_back(*record);
-    result = 1;
-    return 1;
-  }
-
-private:
-  XLONG Move(const char* op, TFail fail, XDOUBLE sign, XULONG id, XDOUBLE amount, XLONG reason,
-             XLONG& result) {
-    bookings.push_back({op, id, amount, reason});
-    if (fail != PASS) return Fail(fail, sign < 0 ? "DecUserCash" : "IncUserCash", result);
-    if (!inMemory) {
-      return sign < 0 ? CDBConn::DecUserCash(id, amount, reason, result)
-                      : CDBConn::IncUserCash(id, amount, reason, result);
-    }
-    memoryCash[id] += sign * amount;
-    result = 1;
-    return 1;
-  }
-  XLONG Fail(TFail how, const char* op, XLONG& result) {
-    result = 0;
-    if (!silent) HandleError("%s: refused by the test", op);
-    return how == REFUSED ? 1 : 0;
-  }
-};
-
 // The table with its database stand-in and its crashes recorded.
 class CTestVpTable : public CDrawpokerServerTable {
 public:
-  CRecordingDb* db = nullptr;  // the table's own
+  CRecordingDB* db = nullptr;  // the table's own
   bool memoryDb = false;
   struct SCrash {
     XULONG user;
@@ -94,7 +37,7 @@ public:
 
 protected:
   CDBConnBase* CreateDatabase() override {
-    db = new CRecordingDb;
+    db = new CRecordingDB;
     db->inMemory = memoryDb;
     return db;
   }
@@ -224,7 +167,6 @@ protected:
     // The refused creation's text is not the table's to report.
     while (obdbError* e = fileDb.GetLastDBError()) XFREE(e);
     EXPECT_NE(id, 0u) << name;
-    if (table->db && table->db->inMemory) table->db->memoryCash[id] = cash;
     clients.push_back(std::make_unique<C>(table->GetGameCode(), TABLE_ID, id, &senders));
     driver->Add(*clients.back());
     return *clients.back();

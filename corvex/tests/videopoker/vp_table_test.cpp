@@ -25,6 +25,24 @@ std::vector<XULONG> Hand(const char* dealt, const char* drawn = "") {
   return vp::DeckScript(cards);
 }
 
+// A booking as the recording database writes it: "-25.00@200".
+std::string Money(char sign, double amount, int reason) {
+  char text[64];
+  snprintf(text, sizeof(text), "%c%.2f@%d", sign, amount, reason);
+  return text;
+}
+
+// The text with the user's id written as his name.
+std::string Named(std::string text, XULONG user, const char* name) {
+  const std::string id = std::to_string(user);
+  for (const char* before : {"playerId=", "pId=", "user "}) {
+    const std::string key = std::string(before) + id;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+      text.replace(at, key.size(), std::string(before) + name);
+  }
+  return text;
+}
+
 std::vector<XLONG> CardsOf(const vp::SBroadcast& b) {
   std::vector<XLONG> cards;
   auto it = b.items.find("drawpokerdata_deal_cards");
@@ -58,7 +76,7 @@ TEST_F(VpTableTest, FinalHandsPayByTheTable) {
   }
   for (const Case& c : cases) {
     ann.Forget();
-    table->db->bookings.clear();
+    table->db->calls.clear();
     Deal(ann, 1, c.bet, 100);
     Hold(ann, 1, 31, 1);  // every card held: nothing is drawn
     const auto finals = vp::Broadcasts(ann, kDealFinal);
@@ -67,18 +85,10 @@ TEST_F(VpTableTest, FinalHandsPayByTheTable) {
     EXPECT_EQ(finals[0].At("drawpokerdata_deal_winamount"), c.coins) << c.dealt;
     EXPECT_EQ(finals[0].At("drawpokerdata_deal_credits"), 100 + c.coins) << c.dealt;
     EXPECT_EQ(CardsOf(finals[0]), vp::CardNumbers(c.dealt)) << c.dealt;
-    ASSERT_GE(table->db->bookings.size(), 1u);
-    EXPECT_EQ(table->db->bookings[0].op, "dec");
-    EXPECT_DOUBLE_EQ(table->db->bookings[0].amount, 5.0 * c.bet);
-    EXPECT_EQ(table->db->bookings[0].reason, 200);
-    if (c.coins == 0) {
-      EXPECT_EQ(table->db->bookings.size(), 1u) << "a win of 0 books no credit";
-    } else {
-      ASSERT_EQ(table->db->bookings.size(), 2u);
-      EXPECT_EQ(table->db->bookings[1].op, "inc");
-      EXPECT_DOUBLE_EQ(table->db->bookings[1].amount, 5.0 * c.coins);
-      EXPECT_EQ(table->db->bookings[1].reason, 201);
-    }
+    // The bet at 5.00 a coin, then the win unless it is 0.
+    std::vector<std::string> booked = {Money('-', 5.0 * c.bet, 200)};
+    if (c.coins) booked.push_back(Money('+', 5.0 * c.coins, 201));
+    EXPECT_EQ(table->db->Bookings(ann.User()), booked) << c.dealt;
   }
   // The royal at five coins: 25000.00 booked on a 25.00 stake.
   EXPECT_DOUBLE_EQ(CashOf(ann.User()),
@@ -147,6 +157,7 @@ TEST_F(VpTableTest, TenCardsOfAHandAreDistinct) {
     for (XLONG i = 0; i < 5; ++i) seen.insert(m->GetCard(i));
     if (seen.size() != 10 || *seen.begin() < 0 || *seen.rbegin() > 51) ++repeats;
     if (hand % 1000 == 0) {
+      table->db->calls.clear();
       driver->PollClients();
       for (auto& c : clients) c->Forget();
     }
@@ -239,7 +250,7 @@ TEST_F(VpTableTest, BadRequestsAreRefusedOrIgnored) {
     EXPECT_EQ(table->GetCredits(2), 40) << c.name;
     EXPECT_TRUE(vp::Broadcasts(bob, kDealFirst).empty()) << c.name;
     EXPECT_TRUE(vp::Broadcasts(bob, "drawpokerbrc_moneyinsert").empty()) << c.name;
-    EXPECT_TRUE(table->db->bookings.empty()) << c.name;
+    EXPECT_TRUE(table->db->Bookings().empty()) << c.name;
     if (c.crashes) {
       ASSERT_EQ(table->crashed.size(), 1u) << c.name;
       EXPECT_EQ(table->crashed[0].user, ann.User()) << c.name;
@@ -248,13 +259,7 @@ TEST_F(VpTableTest, BadRequestsAreRefusedOrIgnored) {
       EXPECT_TRUE(table->crashed.empty()) << c.name;
       EXPECT_EQ(table->GetUserId(0), ann.User()) << c.name;
     }
-    if (c.text) {
-      std::string text = LastError();
-      const std::string id = std::to_string(ann.User());
-      if (const auto at = text.find("playerId=" + id); at != std::string::npos)
-        text.replace(at + 9, id.size(), "ann");
-      EXPECT_EQ(text, c.text) << c.name;
-    }
+    if (c.text) EXPECT_EQ(Named(LastError(), ann.User(), "ann"), c.text) << c.name;
     EndTable();
   }
 }
@@ -280,7 +285,7 @@ TEST_F(VpTableTest, InsertAndCashoutAreShownAsSent) {
   EXPECT_EQ(vp::Broadcasts(bob, "drawpokerbrc_cashout").size(), 3u);
   EXPECT_EQ(table->GetCredits(0), 40);
   EXPECT_DOUBLE_EQ(table->GetVirtualMoney(0), 180.0);
-  EXPECT_TRUE(table->db->bookings.empty());
+  EXPECT_TRUE(table->db->Bookings().empty());
   EXPECT_DOUBLE_EQ(CashOf(ann.User()), 200.0);
 }
 
@@ -291,14 +296,9 @@ TEST_F(VpTableTest, BookingsFollowTheCoinValue) {
   chance.script = Hand("Ts Js Qs Ks As");
   Deal(ann, 0, 5, 0);
   Hold(ann, 0, 31, 1);
-  ASSERT_EQ(table->db->bookings.size(), 2u) << LastError();
-  EXPECT_EQ(table->db->bookings[0].op, "dec");
-  EXPECT_EQ(table->db->bookings[0].user, ann.User());
-  EXPECT_DOUBLE_EQ(table->db->bookings[0].amount, 25.0);
-  EXPECT_EQ(table->db->bookings[0].reason, 200);
-  EXPECT_EQ(table->db->bookings[1].op, "inc");
-  EXPECT_DOUBLE_EQ(table->db->bookings[1].amount, 25000.0);
-  EXPECT_EQ(table->db->bookings[1].reason, 201);
+  EXPECT_EQ(table->db->Bookings(ann.User()),
+            (std::vector<std::string>{"-25.00@200", "+25000.00@201"}))
+      << LastError();
   EXPECT_DOUBLE_EQ(CashOf(ann.User()), 100.0 - 25.0 + 25000.0);
   EndTable();
 
@@ -311,7 +311,7 @@ TEST_F(VpTableTest, BookingsFollowTheCoinValue) {
   Deal(bob, 1, 5, 0);
   Hold(bob, 1, 31, 1);
   EXPECT_EQ(vp::Broadcasts(bob, kDealFinal).size(), 1u);
-  EXPECT_TRUE(table->db->bookings.empty());
+  EXPECT_TRUE(table->db->Bookings().empty());
   EXPECT_EQ(table->IsPlayerPlaying(bob.User()), 0);
 }
 
@@ -323,66 +323,69 @@ TEST_F(VpTableTest, ABetOverTheCashIsRefusedAtTheDeal) {
   ASSERT_EQ(table->crashed.size(), 1u);
   EXPECT_EQ(table->crashed[0].machineState, CDrawpokerServerMachine::STATE_READY);
   EXPECT_NE(LastError().find("tried to play without money!"), std::string::npos) << LastError();
-  EXPECT_TRUE(table->db->bookings.empty());
+  EXPECT_TRUE(table->db->Bookings().empty());
   EXPECT_DOUBLE_EQ(CashOf(ann.User()), 4.0);
 }
 
 // A booking that does not go through: its texts, the player crashed, nothing more booked and
 // no final hand shown.
 TEST_F(VpTableTest, AFailedBookingShowsNoFinalHand) {
-  using D = vp::CRecordingDb;
+  using D = CRecordingDB;
   struct Case {
-    D::TFail dec, inc;
-    bool silent;
-    size_t bookings;
+    const char* op;
+    D::TFailure failure;
+    std::vector<std::string> booked;
     const char* last;
-    D::TFail get = D::PASS;
   };
   const Case cases[] = {
-      {D::CALL_FAILS, D::PASS, true, 1,
-       "CDrawpokerServerMachine::MakeTransaction() [decusercash] "
-       "(pId=ann;userGain=20;userLoose=1)"},
-      {D::CALL_FAILS, D::PASS, false, 1,
+      {"Dec",
+       D::ERROR,
+       {},
        "CDrawpokerServerMachine::MakeTransaction() [decusercash], db call failed and returned "
-       "error:DecUserCash: refused by the test"},
-      {D::REFUSED, D::PASS, false, 1,
+       "error:DecUserCash of user ann refused by the test"},
+      {"Dec",
+       D::REFUSE,
+       {},
        "CDrawpokerServerMachine::MakeTransaction() [decusercash], db call returned "
-       "error:DecUserCash: refused by the test"},
-      {D::PASS, D::REFUSED, true, 2,
-       "CDrawpokerServerMachine::MakeTransaction() [incusercash] "
-       "(pId=ann;userGain=20;userLoose=1)"},
-      {D::PASS, D::REFUSED, false, 2,
+       "error:DecUserCash of user ann refused by the test"},
+      {"Inc",
+       D::REFUSE,
+       {"-1.00@200"},
        "CDrawpokerServerMachine::MakeTransaction() [incusercash], db call returned "
-       "error:IncUserCash: refused by the test"},
-      {D::PASS, D::PASS, false, 0,
-       "CDrawpokerServerMachine::MakeTransaction() [getusercash], db call failed:GetUserCash: "
-       "refused by the test",
-       D::CALL_FAILS},
-      {D::PASS, D::PASS, false, 0,
+       "error:IncUserCash of user ann refused by the test"},
+      {"Inc",
+       D::ERROR,
+       {"-1.00@200"},
+       "CDrawpokerServerMachine::MakeTransaction() [incusercash], db call failed and returned "
+       "error:IncUserCash of user ann refused by the test"},
+      {"Get",
+       D::ERROR,
+       {},
+       "CDrawpokerServerMachine::MakeTransaction() [getusercash], db call failed:GetUserCash of "
+       "user ann refused by the test"},
+      {"Get",
+       D::REFUSE,
+       {},
        "CDrawpokerServerMachine::MakeTransaction() [getusercash], db call returned "
-       "error:GetUserCash: refused by the test",
-       D::REFUSED},
+       "error:GetUserCash of user ann refused by the test"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + (c.failure == D::ERROR ? " fails" : " is refused"));
     StartTable(&chance, 2);
     C& ann = Seated("ann", 0);
     Script(Hand("8c 8d 8h 8s 2c"));
     Deal(ann, 0, 1, 10);
-    table->db->failDec = c.dec;
-    table->db->failInc = c.inc;
-    table->db->silent = c.silent;
-    table->db->failGet = c.get;
+    table->db->failure = c.failure;
+    const std::string op = c.op;
+    table->db->failWhen = [op](const D::SCall& call) { return call.op == op; };
     Hold(ann, 0, 31, 1);
     EXPECT_EQ(driver->lastResult, 1);
-    EXPECT_EQ(table->db->bookings.size(), c.bookings);
+    EXPECT_EQ(table->db->Bookings(), c.booked);
     EXPECT_TRUE(vp::Broadcasts(ann, kDealFinal).empty());
     ASSERT_EQ(table->crashed.size(), 1u);
     EXPECT_EQ(table->crashed[0].machineState, CDrawpokerServerMachine::STATE_READY);
-    std::string text = LastError();
-    const std::string id = "pId=" + std::to_string(ann.User());
-    if (const auto at = text.find(id); at != std::string::npos)
-      text.replace(at, id.size(), "pId=ann");
-    EXPECT_EQ(text, c.last);
+    EXPECT_EQ(Named(LastError(), ann.User(), "ann"), c.last);
+    table->db->failWhen = nullptr;
     EndTable();
   }
 }
@@ -479,6 +482,11 @@ TEST_F(VpTableTest, OptionsChooseTheCoinValue) {
 TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   MakeTable(&chance);
   C& ann = AddClient("ann");
+  // The lobby made the table's record, without an owner, when the player asked for the table.
+  obdbTable made = {TABLE_ID, 0, {}};
+  XULONG code = 0;
+  XLONG result = 0;
+  ASSERT_TRUE(fileDb.CreateTable(&made, 0, code, result) && result);
   table->SetCreatorId(ann.User());
   ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
   started = true;
@@ -491,16 +499,18 @@ TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   ASSERT_EQ(table->db->tableUpdates.size(), 1u);
   const XULONG expected[12] = {TABLE_ID, 0, 3, 0, 1, 1, 3, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(&table->db->tableUpdates[0], expected, sizeof(expected)), 0);
+  obdbTable stored = {};
+  ASSERT_TRUE(fileDb.GetTableInfo(TABLE_ID, &stored, result) && result);
+  EXPECT_EQ(std::memcmp(&stored.words, expected + 2, sizeof(stored.words)), 0);
   EXPECT_EQ(table->GetTableOwner(), 0u);
   // The creator plays at 1.00 a coin.
   ann.AllocateSlot(0);
   Turns(2);
   Script(Hand("2c 5d 9h Js Kd"));
   Deal(ann, 0, 3, 10);
-  ASSERT_EQ(table->db->bookings.size(), 0u);
+  EXPECT_TRUE(table->db->Bookings().empty());
   Hold(ann, 0, 31, 1);
-  ASSERT_EQ(table->db->bookings.size(), 1u) << LastError();
-  EXPECT_DOUBLE_EQ(table->db->bookings[0].amount, 3.0);
+  EXPECT_EQ(table->db->Bookings(), std::vector<std::string>{"-3.00@200"}) << LastError();
 }
 
 // A dealt hand is stored and restored into a new table, which then draws what the first would.
