@@ -35,7 +35,7 @@ long FromEnvironment(const char* name, long fallback) {
 TEST_F(VpBotLongTest, OptimalPlayReturnsWhatTheAnalyzerCounts) {
   const vp::Analyzer analyzer;
   const long hands = FromEnvironment("CORVEX_VP_BOT_HANDS", kDefaultHands);
-  vp::CMtRandom source(static_cast<uint64_t>(FromEnvironment("CORVEX_VP_BOT_SEED", 0x5EED36)));
+  CMersenneRandom source(static_cast<uint64_t>(FromEnvironment("CORVEX_VP_BOT_SEED", 0x5EED36)));
   MakeTable(&source).memoryDb = true;
   StartTable(&source, 2);  // 1.00 a coin: the bookings are coins
   C& bot = Seated("bot", 0, 1e9);

@@ -4,11 +4,10 @@
 // from a source the test injects.
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "corvex/tests/support/fixture.h"
+#include "corvex/tests/table/table_fixture.h"
 #include "std/drawpoker/drawpokerservertable.h"
 #include "std/table/table_testing.h"
 #include "std/table/testing/recording_db.h"
@@ -41,16 +40,6 @@ protected:
     db->inMemory = memoryDb;
     return db;
   }
-};
-
-// Rand(n) from a 64-bit Mersenne twister (the bias of the modulo is below 2^-58).
-class CMtRandom : public CTableRandom {
-public:
-  explicit CMtRandom(uint64_t seed) : rng(seed) {}
-  XULONG Rand(XULONG n) override { return n ? static_cast<XULONG>(rng() % n) : 0; }
-
-private:
-  std::mt19937_64 rng;
 };
 
 // The draw indexes that make a fresh deck give `cards` in this order.
@@ -112,34 +101,13 @@ inline std::string RequestText(const char* packet, XLONG claim, XLONG seat,
   CTableBase::SendEnterPrivatePlayerData(&doc, packet, static_cast<XULONG>(claim), seat);
   for (const auto& [name, value] : items) doc.NewItem(name, KLONG, value, KEND);
   CTableBase::SendExitPlayerData(&doc);
-  XLONG length = 0;
-  doc.ExportSize(&length);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  doc.Export(text.data(), length + 1, &length, 0);
-  text.resize(static_cast<size_t>(length));
-  return text;
+  return TestKcblText(doc);
 }
 
-class VpTableTest : public CorvexTest {
+class VpTableTest : public TableClockTest {
 protected:
   using C = CScriptedClient;
-  static constexpr XULONG START = 100000;
   static constexpr XULONG TABLE_ID = 2036;
-
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
-    xTestSetFakeClock(true, START);
-    ASSERT_EQ(fileDb.Init(), 1);
-  }
-
-  void TearDown() override {
-    EndTable();
-    xTestFailTableAllocAt(0);
-    xTestSetFakeClock(false, 0);
-    CommBaseExit();
-    CorvexTest::TearDown();
-  }
 
   // Makes the table (not started) with the sender map and the deck source plugged in.
   CTestVpTable& MakeTable(CTableRandom* source = nullptr) {
@@ -160,12 +128,12 @@ protected:
   }
 
   C& AddClient(const char* name, XDOUBLE cash = 1000.0) {
-    XULONG id = TestAddUser(fileDb, name, cash);
+    XULONG id = TestAddUser(db, name, cash);
     XLONG result = 0;
     // A user of an earlier table in the same test plays again with the cash given.
-    if (!id && fileDb.GetUserId(name, id, result) && result) fileDb.SetUserCash(id, cash, result);
+    if (!id && db.GetUserId(name, id, result) && result) db.SetUserCash(id, cash, result);
     // The refused creation's text is not the table's to report.
-    while (obdbError* e = fileDb.GetLastDBError()) XFREE(e);
+    while (obdbError* e = db.GetLastDBError()) XFREE(e);
     EXPECT_NE(id, 0u) << name;
     clients.push_back(std::make_unique<C>(table->GetGameCode(), TABLE_ID, id, &senders));
     driver->Add(*clients.back());
@@ -181,16 +149,8 @@ protected:
     return c;
   }
 
-  void EndTable() {
-    std::vector<const C*> sending;
-    for (const auto& c : clients) sending.push_back(c.get());
-    const std::string seed = TableFuzzSeed(sending);
-    if (!seed.empty()) CorvexFuzzSeed("videopoker_table", seed);
-    clients.clear();
-    if (table && started) EXPECT_EQ(table->ExitTable(), 1);
-    started = false;
-    driver.reset();
-    table.reset();
+  void EndTable() override {
+    EndGameTable(table, driver, clients, started, "videopoker_table");
   }
 
   // Sends a request of `client` (claiming his own user id unless told) and runs one turn.
@@ -222,22 +182,14 @@ protected:
     chance.script = script;
   }
 
-  XLONG Turn() { return driver->Turn(); }
-  void Turns(int n) {
-    for (int i = 0; i < n; i++) Turn();
-  }
   XDOUBLE CashOf(XULONG user) {
     XDOUBLE cash = -1.0;
     XLONG result = 0;
-    fileDb.GetUserCash(user, cash, result);
+    db.GetUserCash(user, cash, result);
     return cash;
   }
 
-  CDBConn fileDb;
-  CTestSenders senders;
-  CScriptedRandom chance;
   std::unique_ptr<CTestVpTable> table;
-  std::unique_ptr<CTurnDriver> driver;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
 };

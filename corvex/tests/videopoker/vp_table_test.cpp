@@ -143,7 +143,7 @@ TEST_F(VpTableTest, OutOfTurnRequestsCrashOnlyTheSender) {
 }
 
 TEST_F(VpTableTest, TenCardsOfAHandAreDistinct) {
-  vp::CMtRandom source(36);
+  CMersenneRandom source(36);
   MakeTable(&source).memoryDb = true;
   StartTable(&source, -1);  // no coin value: the cash never runs out
   Seated("ann", 3);
@@ -259,7 +259,9 @@ TEST_F(VpTableTest, BadRequestsAreRefusedOrIgnored) {
       EXPECT_TRUE(table->crashed.empty()) << c.name;
       EXPECT_EQ(table->GetUserId(0), ann.User()) << c.name;
     }
-    if (c.text) EXPECT_EQ(Named(LastError(), ann.User(), "ann"), c.text) << c.name;
+    if (c.text) {
+      EXPECT_EQ(Named(LastError(), ann.User(), "ann"), c.text) << c.name;
+    }
     EndTable();
   }
 }
@@ -394,7 +396,7 @@ TEST_F(VpTableTest, AFailedBookingShowsNoFinalHand) {
 // less what sits in the machine) is the same before and after each hand, and the cash moves by
 // exactly the coin value times win less bet.
 TEST_F(VpTableTest, FileDatabaseHandsKeepTheMoneyWhole) {
-  vp::CMtRandom source(2036);
+  CMersenneRandom source(2036);
   StartTable(&source, 1);  // 0.50 a coin
   C& ann = Seated("ann", 2, 500.0);
   std::mt19937 choices(7);
@@ -486,7 +488,7 @@ TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   obdbTable made = {TABLE_ID, 0, {}};
   XULONG code = 0;
   XLONG result = 0;
-  ASSERT_TRUE(fileDb.CreateTable(&made, 0, code, result) && result);
+  ASSERT_TRUE(db.CreateTable(&made, 0, code, result) && result);
   table->SetCreatorId(ann.User());
   ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
   started = true;
@@ -500,7 +502,7 @@ TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   const XULONG expected[12] = {TABLE_ID, 0, 3, 0, 1, 1, 3, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(&table->db->tableUpdates[0], expected, sizeof(expected)), 0);
   obdbTable stored = {};
-  ASSERT_TRUE(fileDb.GetTableInfo(TABLE_ID, &stored, result) && result);
+  ASSERT_TRUE(db.GetTableInfo(TABLE_ID, &stored, result) && result);
   EXPECT_EQ(std::memcmp(&stored.words, expected + 2, sizeof(stored.words)), 0);
   EXPECT_EQ(table->GetTableOwner(), 0u);
   // The creator plays at 1.00 a coin.
