@@ -26,12 +26,9 @@ protected:
     CKCBL answer;
     answer.NewItem("OptionsAnswer", KLONG, static_cast<XLONG>(controls.size()), KEND);
     for (const auto& [id, value] : controls) answer.NewItem("Cntrl", KLONG, id, KLONG, value, KEND);
-    XLONG length = 0;
-    answer.ExportSize(&length);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    answer.Export(text.data(), length + 1, &length, 0);
+    const std::string text = TestKcblText(answer);
     CKCBL& doc = table->GetSlotAllocNode()->RecvDocument();
-    EXPECT_TRUE(doc.Import(text.data(), length));
+    EXPECT_TRUE(doc.Import(text.data(), static_cast<XLONG>(text.size())));
     doc.MainChunk();
     doc.FirstItem();
     XLONG refuse = 1;
