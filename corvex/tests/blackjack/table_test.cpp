@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "corvex/tests/blackjack/bj_bot.h"
+#include "corvex/tests/support/output.h"
 
 namespace {
 
@@ -265,17 +266,15 @@ TEST_F(BlackJackTableTest, TheRecordAfterASplitAndADoubleRestoresTheSameRound) {
   }
   script += "]\nsys.stdout.write(struct.pack('<3d8id40i',*v).hex())\n";
   WriteFile("layout.py", script);
-  FILE* pipe = popen("/usr/bin/python3 layout.py", "r");
-  ASSERT_NE(pipe, nullptr);
-  char hex[1024] = {};
-  const size_t got = fread(hex, 1, sizeof(hex) - 1, pipe);
-  pclose(pipe);
-  ASSERT_EQ(got, 448u);
+  int status = -1;
+  const std::string hex = Output("/usr/bin/python3 layout.py", &status);
+  ASSERT_NE(status, -1);
+  ASSERT_EQ(hex.size(), 448u);
   const size_t seat2 = 2 * 224;
   EXPECT_EQ(HexOf(record.substr(seat2, 224)), HexOf([&] {
               std::string bytes;
-              for (size_t i = 0; i < got; i += 2)
-                bytes += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+              for (size_t i = 0; i < hex.size(); i += 2)
+                bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
               return bytes;
             }()));
 
