@@ -2,11 +2,6 @@
 // A blackjack server table on the fake clock in the test's folder: the recording database over
 // the file database, a shoe that deals the cards a test asks for (then those of its fallback
 // source), scripted clients the table knows by their nodes, and a turn driver.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <deque>
 #include <memory>
 #include <random>
@@ -74,26 +69,16 @@ protected:
   using T = CBlackJackServerTable;
   static constexpr XULONG TABLE_ID = 2101;
 
-  void TearDown() override {
-    TableClockTest::TearDown();
-    if (manager >= 0) close(manager);
-  }
-
-  // A stand-in for the table-process manager: a socket listening on 127.0.0.1 that takes the
-  // hosted table's link and reads nothing; its port.
+  // A stand-in for the table-process manager: a server listening on the loopback that takes the
+  // hosted table's link and says nothing; its port.
   XLONG ManagerPort() {
-    if (manager < 0) {
-      manager = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t length = sizeof(a);
-      EXPECT_EQ(bind(manager, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-      EXPECT_EQ(listen(manager, 8), 0);
-      EXPECT_EQ(getsockname(manager, reinterpret_cast<sockaddr*>(&a), &length), 0);
-      managerPort = ntohs(a.sin_port);
+    if (!manager) {
+      manager = std::make_unique<CCommLocalServer>();
+      EXPECT_EQ(manager->Startup(), 1);
+      manager->SetPort(0);
+      EXPECT_EQ(manager->StartListen(), 1) << LastError();
     }
-    return managerPort;
+    return manager->GetLocalAddress().port;
   }
 
   // Makes and starts the table; `hosted` gives it a table-process id.
@@ -112,7 +97,10 @@ protected:
     return *table;
   }
 
-  void EndTable() override { EndGameTable(table, driver, clients, started, "blackjack_table"); }
+  void EndTable() override {
+    EndGameTable(table, driver, clients, started, "blackjack_table");
+    manager.reset();
+  }
 
   C& AddClient(const char* name, XDOUBLE cash = 1000.0) {
     const XULONG id = TestAddUser(db, name, cash);
@@ -206,6 +194,5 @@ protected:
   std::unique_ptr<CTestBlackJackTable> table;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
-  int manager = -1;
-  XLONG managerPort = 0;
+  std::unique_ptr<CCommLocalServer> manager;
 };
