@@ -206,7 +206,7 @@ XLONG CBlackJackServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLO
     XLONG result = 0;
     CDBConnBase* db = table->GetDatabase();
     if (!db || !db->UpdateTableInfo(record.tableId, &record, result) || !result) {
-      table->RecordDbErrors("ParseTableOptions: db call returned error:%s");
+      table->DrainDbErrors("ParseTableOptions: db call returned error:%s");
       return 0;
     }
   }

@@ -89,8 +89,7 @@ public:
   void AddSettledCards(XLONG n) { settledCards += n; }
   // A betting seat: held, in play, with its final bet in.
   bool IsBetting(XLONG seat);
-  // Records each waiting database error with `format` (one %s).
-  void RecordDbErrors(const char* format) { DrainDbErrors(format); }
+  using CServerTableBase::DrainDbErrors;
 
   // ---- State, for the host and the tests ----
   XLONG GetGameState() const { return gameState; }

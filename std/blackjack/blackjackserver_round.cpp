@@ -455,7 +455,7 @@ XDOUBLE CBlackJackServerTable::AvailableMoney(XULONG userId) {
   XLONG result = 0;
   CDBConnBase* db = GetDatabase();
   if (!db || !db->GetUserCash(userId, cash, result) || !result) {
-    RecordDbErrors("CBlackJackServerTable::PlayAction: db call returned error:%s");
+    DrainDbErrors("CBlackJackServerTable::PlayAction: db call returned error:%s");
     cash = 0.0;
   }
   return cash - GetUserStake(userId);

@@ -108,7 +108,7 @@ bool CBlackJackServerPlayer::ReadCash(XDOUBLE& cash, const char* format) {
   XLONG result = 0;
   cash = 0.0;
   if (db && db->GetUserCash(User(), cash, result) && result) return true;
-  table->RecordDbErrors(format);
+  table->DrainDbErrors(format);
   cash = 0.0;
   return false;
 }
@@ -188,7 +188,7 @@ bool CBlackJackServerPlayer::Book(bool credit, XDOUBLE amount, XLONG reason) {
   const XLONG ok = credit ? db->IncUserCash(User(), amount, reason, result)
                           : db->DecUserCash(User(), amount, reason, result);
   if (ok && result) return true;
-  table->RecordDbErrors(kSendWinDb);
+  table->DrainDbErrors(kSendWinDb);
   return false;
 }
 
