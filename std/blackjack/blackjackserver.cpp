@@ -12,7 +12,6 @@ CBlackJackServerTable::~CBlackJackServerTable() { ServerExit(); }
 XLONG CBlackJackServerTable::ServerInit() {
   players = TableNewArray<CBlackJackServerPlayer*>(SEATS + 1);
   if (!players) return xErrorTxt("CBlackJackServerTable::ServerInit: No memory for twentyonePlayers");
-  for (XLONG i = 0; i <= DEALER; i++) players[i] = nullptr;
   for (XLONG i = 0; i <= DEALER; i++) {
     players[i] = TableNew<CBlackJackServerPlayer>();
     if (!players[i])
