@@ -1,5 +1,7 @@
 #include "std/wheel/wheelservertable.h"
 
+#include <cstring>
+
 #include "corvex/core/error.h"
 #include "std/table/servercreatetable.h"
 #include "std/table/tablealloc.h"
@@ -156,8 +158,8 @@ XLONG CRouletteServerTable::CheckIncomingBetData() {
     if (!keyword || keyword[0] != '{' || doc.GetNumStrings() < 2) continue;
     const char* kind = doc.GetString(0);
     const char* name = doc.GetString(1);
-    if (!kind || !name || std::string(kind) != "PrivatePlayerData" ||
-        std::string(name) != "WheelPlayerBet")
+    if (!kind || !name || strcmp(kind, "PrivatePlayerData") != 0 ||
+        strcmp(name, "WheelPlayerBet") != 0)
       continue;
     XLONG seat = -1;
     XULONG user = 0;
