@@ -9,7 +9,7 @@
 #include "corvex/tests/support/fixture.h"
 
 namespace {
-constexpr XLONG kRed = 178, kColumn = 170, kDozen = 173;
+constexpr XLONG kColumn = 170, kDozen = 173;
 
 struct Bet {
   XLONG spot;

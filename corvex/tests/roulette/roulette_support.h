@@ -10,6 +10,11 @@
 
 using BetTable = std::array<XDOUBLE, WHEEL_NUM_SPOTS>;
 
+// Spots the tests bet on.
+constexpr XLONG kSeventeen = 94;  // straight 17: row 5 (16, 17, 18), second number
+constexpr XLONG kRed = 178;
+constexpr XLONG kTrio = 187;  // 0-1-2
+
 inline std::string EncodedText(const BetTable& table) {
   char text[WHEEL_TABLE_TEXT_SIZE];
   const XLONG length = EncodeBetTable(table.data(), text);

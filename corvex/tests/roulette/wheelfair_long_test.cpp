@@ -8,9 +8,6 @@
 
 namespace {
 constexpr XLONG kSpins = 200000;
-constexpr XLONG kSeventeen = 94;
-constexpr XLONG kRed = 178;
-constexpr XLONG kTrio = 187;
 
 // What one spin returns for the three units: red 2, 17 36, the trio 12 (on 0, 1 and 2).
 XDOUBLE Returned(XLONG n) {

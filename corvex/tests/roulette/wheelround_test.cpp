@@ -4,9 +4,6 @@
 #include "corvex/tests/roulette/wheel_fixture.h"
 
 namespace {
-constexpr XLONG kSeventeen = 94;
-constexpr XLONG kRed = 178;
-constexpr XLONG kTrio = 187;
 constexpr XLONG kSplitZeroOne = 186;
 }  // namespace
 

@@ -7,13 +7,6 @@
 #include "corvex/tests/roulette/published_layout.h"
 #include "corvex/tests/roulette/wheel_fixture.h"
 
-namespace {
-constexpr XLONG kSeventeen = 94;  // straight 17: row 5 (16, 17, 18), second number
-constexpr XLONG kRed = 178;
-constexpr XLONG kTrio = 187;
-
-}  // namespace
-
 class WheelServerTest : public WheelTest {
 protected:
   // Limit set 115: 1/1000000/1/100/1/100/50.
