@@ -24,14 +24,16 @@ XDOUBLE Returned(XLONG number) {
 }
 
 bool Check(const char* name, CTableRandom& source, long spins) {
+  // What each number returns, walked through the layout once rather than on every spin.
+  XDOUBLE returned[WHEEL_NUMBERS];
   XDOUBLE mean = 0, square = 0;
   for (XLONG n = 0; n < WHEEL_NUMBERS; ++n) {
-    mean += Returned(n) / WHEEL_NUMBERS;
-    square += Returned(n) * Returned(n) / WHEEL_NUMBERS;
+    returned[n] = Returned(n);
+    mean += returned[n] / WHEEL_NUMBERS;
+    square += returned[n] * returned[n] / WHEEL_NUMBERS;
   }
   XDOUBLE total = 0;
-  for (long i = 0; i < spins; ++i)
-    total += Returned(static_cast<XLONG>(source.Rand(WHEEL_NUMBERS)));
+  for (long i = 0; i < spins; ++i) total += returned[source.Rand(WHEEL_NUMBERS)];
   const XDOUBLE perUnit = total / (3.0 * spins);
   const XDOUBLE se = std::sqrt((square - mean * mean) / spins) / 3;
   const XDOUBLE z = (perUnit - 36.0 / 37) / se;
