@@ -91,9 +91,10 @@ void CClientTableBase::SetCommLog(XLONG flag) {
 
 void CClientTableBase::FreeNames() {
   if (!names) return;
-  for (XLONG i = 0; i < numConnections; i++) delete[] names[i];
+  for (XLONG i = 0; i < nameCount; i++) delete[] names[i];
   delete[] names;
   names = nullptr;
+  nameCount = 0;
 }
 
 XLONG CClientTableBase::Init(XLONG isOnline, XLONG, XLONG) {
@@ -104,6 +105,7 @@ XLONG CClientTableBase::Init(XLONG isOnline, XLONG, XLONG) {
   picIndexes = TableNewArray<XLONG>(seats);
   iconFlags = TableNewArray<XLONG>(seats);
   names = TableNewArray<char*>(seats);
+  if (names) nameCount = seats;
   money = TableNewArray<XDOUBLE>(seats);
   if (!slotStatus || !thinkBubbles || !picIndexes || !iconFlags || !names || !money)
     return xErrorTxt("CClientTableBase::Init: No memory for the seats");

@@ -200,6 +200,7 @@ protected:
   XLONG* picIndexes = nullptr;
   XLONG* iconFlags = nullptr;
   char** names = nullptr;
+  XLONG nameCount = 0;  // the seats `names` was made for (the seats go before Exit runs)
   XDOUBLE* money = nullptr;
   XLONG clientState = STATE_START;
   XLONG gameState = 0;
