@@ -498,12 +498,12 @@ XLONG CClientTableBase::CheckPlayerNode() {
     if (Is(FirstKeyword(doc), "GameSpec")) {
       XLONG idle = 0;
       if (!Long(doc, "maxIdle", idle))
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game "
-                       "spec packet");
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in the "
+                       "GameSpec packet");
       else
         maxIdle = idle;
       if (ok && !RecvGameSpecData())
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse game spec data");
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse the GameSpec data");
     } else {
       doc.MainChunk();
       doc.FirstItem();

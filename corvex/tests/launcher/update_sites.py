@@ -1,15 +1,15 @@
 """Update sites for the launcher's tests, written apart from the launcher's code.
 
-update_sites.py make WORK SPEC KEY
-    SPEC (JSON): {"sites": [{"name": "A", "host": ..., "user": ..., "password": ..., "folder": ...}],
-                  "files": [{"name": ..., "data": ..., "pack": "zpk"|"ZPK"|"rpk", "sign":
-                  "good"|"none"|"other", "on": ["A", "B"]}]}
+update_sites.py make WORK LAYOUT KEY
+    LAYOUT (JSON): {"sites": [{"name": "A", "host": ..., "user": ..., "password": ..., "folder": ...}],
+                    "files": [{"name": ..., "data": ..., "pack": "zpk"|"ZPK"|"rpk", "sign":
+                    "good"|"none"|"other", "on": ["A", "B"]}]}
     Writes each file packed (LZSS in literals, or as it is) into WORK/<site>/<folder>/ of the
     sites it is on, with "<name>.sig" (openssl pkeyutl -sign -rawin with the private key KEY)
     unless unsigned ("other": a signature over other bytes), and the server's file map
     WORK/srvmap.lst: one must-download module "Casino" with every file and the sites.
-update_sites.py serve WORK SPEC PORTFILE
-    pyftpdlib serves every site of SPEC from WORK/<site>/ on its host, all at one port (written to
+update_sites.py serve WORK LAYOUT PORTFILE
+    pyftpdlib serves every site of LAYOUT from WORK/<site>/ on its host, all at one port (written to
     PORTFILE); a site may "refuse_login" (its user has another password), "stop" (the control
     link closes a moment after a transfer starts), or be "down" (nothing listens). Each site's
     RETR commands are appended to WORK/<site>.log.
@@ -49,16 +49,16 @@ def sign(key, data, work):
                           check=True, capture_output=True).stdout
 
 
-def make(work, spec_path, key):
-    spec = json.load(open(spec_path))
+def make(work, layout_path, key):
+    layout = json.load(open(layout_path))
     items = []
-    for f in spec["files"]:
+    for f in layout["files"]:
         data = f["data"].encode("latin-1")
         ext = f.get("pack", "zpk")
         packed = pack_literals(data) if ext.lower() == "zpk" else data
         packed_name = f["name"] + "." + ext
-        for site in spec["sites"]:
-            if site["name"] not in f.get("on", [s["name"] for s in spec["sites"]]):
+        for site in layout["sites"]:
+            if site["name"] not in f.get("on", [s["name"] for s in layout["sites"]]):
                 continue
             folder = os.path.join(work, site["name"], site["folder"])
             target = os.path.join(folder, packed_name)
@@ -74,7 +74,7 @@ def make(work, spec_path, key):
             f["name"], CRC(data), len(data), packed_name, CRC(packed), len(packed)))
     lines = ["{ = module, Casino", "    Description = \"The casino\"", "    Classname = Main",
              "    Mode = Normal", "    MustDownload = TRUE"] + items + ["}", "{ = FileFtps"]
-    for site in spec["sites"]:
+    for site in layout["sites"]:
         lines.append("    ftp = \"%s\", \"%s\", \"%s\", \"%s\"" % (
             site["host"], site["user"], site["password"], site["folder"]))
     lines.append("}")
@@ -82,13 +82,13 @@ def make(work, spec_path, key):
         out.write("\n".join(lines) + "\n")
 
 
-def serve(work, spec_path, port_file):
+def serve(work, layout_path, port_file):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
     logging.basicConfig(level=logging.CRITICAL)
-    spec = json.load(open(spec_path))
+    layout = json.load(open(layout_path))
 
     def handler_for(site):
         authorizer = DummyAuthorizer()
@@ -115,7 +115,7 @@ def serve(work, spec_path, port_file):
             Handler.dtp_handler = dtp
         return Handler
 
-    live = [s for s in spec["sites"] if not s.get("down")]
+    live = [s for s in layout["sites"] if not s.get("down")]
     for attempt in range(50):
         servers = []
         try:

@@ -63,32 +63,32 @@ protected:
 
   // Writes the sites and the map, starts the FTP sites and the info stand-in handing the map.
   void Prepare(const std::vector<TFile>& files, const std::vector<TSite>& sites) {
-    std::string spec = "{\"sites\": [";
+    std::string layout = "{\"sites\": [";
     for (size_t i = 0; i < sites.size(); i++) {
       const TSite& s = sites[i];
-      spec += std::string(i ? "," : "") + "{\"name\": " + Json(s.name) +
+      layout += std::string(i ? "," : "") + "{\"name\": " + Json(s.name) +
               ", \"host\": " + Json(s.host) +
               ", \"user\": \"player\", \"password\": " + Json(kPassword) +
               ", \"folder\": \"upd\", \"refuse_login\": " + (s.refuseLogin ? "true" : "false") +
               ", \"stop\": " + (s.stop ? "true" : "false") +
               ", \"down\": " + (s.down ? "true" : "false") + "}";
     }
-    spec += "], \"files\": [";
+    layout += "], \"files\": [";
     for (size_t i = 0; i < files.size(); i++) {
       const TFile& f = files[i];
       std::string on;
       for (const std::string& s : f.on) on += (on.empty() ? "" : ",") + Json(s);
-      spec += std::string(i ? "," : "") + "{\"name\": " + Json(f.name) +
+      layout += std::string(i ? "," : "") + "{\"name\": " + Json(f.name) +
               ", \"data\": " + Json(f.data) + ", \"pack\": " + Json(f.pack) +
               ", \"sign\": " + Json(f.sign) + ", \"on\": [" + on + "]}";
     }
-    WriteFile(work + "/spec.json", spec + "]}");
+    WriteFile(work + "/sites.json", layout + "]}");
     int status = 0;
     Output("/usr/bin/python3 '" + Py("update_sites.py") + "' make '" + work + "' '" + work +
-               "/spec.json' '" + work + "/private.pem'",
+               "/sites.json' '" + work + "/private.pem'",
            &status);
     ASSERT_EQ(status, 0);
-    ftp = Spawn({"/usr/bin/python3", Py("update_sites.py"), "serve", work, work + "/spec.json",
+    ftp = Spawn({"/usr/bin/python3", Py("update_sites.py"), "serve", work, work + "/sites.json",
                  work + "/ftpport"});
     ASSERT_TRUE(WaitForFile(work + "/ftpport"));
     std::string script = ReadFile(install + "/xrs/lc_main.xrs");

@@ -645,7 +645,7 @@ TEST_F(VpTableTest, TheTableStaysInPlay) {
   EXPECT_EQ(ann.LastLong(C::TABLE, "ChangeClientState", nullptr), 4);
   EXPECT_EQ(table->GetBetFlag(0), 1);
   EXPECT_EQ(table->Seat(0)->playing, 1);
-  // Its game spec names the coin choice.
+  // Its "GameSpec" settings packet names the coin choice.
   ann.Forget();
   table->TrigSendGameSpecData();
   Turns(2);
