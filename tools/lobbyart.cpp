@@ -5,9 +5,12 @@
 //   icon        the window icon, 32 x 32, black clear
 //   launcher    the launcher's background, 640 x 480, behind its main window (lc_main.xrs)
 //   players     the player-icon sheet: rows of male, female and other icons with one-pixel gaps
+//   tables      the table selection window's sheet: a table, the room number's plate and digits,
+//               the status icons, the empty seat, the player list's separator and the small
+//               player icons (laid out as "players", 24 x 24)
 //   twentyone, drawpoker, reels, wheel   a game button: its normal and its lit face side by side
-// data/xrs/mc_main.xrs (positions, icon sizes and counts) and data/games.txt (face size) follow
-// the sizes here; the two change together.
+// data/xrs/mc_main.xrs (positions, icon sizes and counts), data/tables/tables.xrs.in (the tables
+// sheet's rectangles) and data/games.txt (face size) follow the sizes here; they change together.
 #include <cstring>
 #include <functional>
 #include <map>
@@ -280,6 +283,65 @@ void DrawGame(CArtCanvas& c, const std::string& game, const char* name, TRGBA co
   }
 }
 
+// The tables sheet, 400 x 192; the rectangles are those of data/tables/tables.xrs.in.
+constexpr XLONG kSmallIcon = 24;
+
+void SmallPlayer(CArtCanvas& c, XLONG x, XLONG y, int row, int k) {
+  const TRGBA backs[6] = {TRGBA(90, 140, 200),  TRGBA(120, 180, 120), TRGBA(210, 170, 90),
+                          TRGBA(170, 110, 170), TRGBA(90, 170, 170),  TRGBA(200, 120, 110)};
+  const TRGBA skins[4] = {TRGBA(246, 214, 184), TRGBA(226, 180, 140), TRGBA(176, 122, 84),
+                          TRGBA(120, 80, 52)};
+  const double cx = x + kSmallIcon / 2.0;
+  c.Disc(cx, y + 12, 11.5, backs[(k + row * 2) % 6]);
+  if (row == 2) {
+    c.Suit(k % 4, cx, y + 12, 12, kInk);
+    return;
+  }
+  if (row == 1) c.Ellipse(cx, y + 11, 7, 8, TRGBA(120, 70, 30));
+  c.Ellipse(cx, y + 23, 9, 6, row ? kRed : TRGBA(40, 60, 120));
+  c.Disc(cx, y + 10, 5, skins[k % 4]);
+}
+
+void DrawTables(CArtCanvas& c) {
+  c.Fill(0, 0, c.Width(), c.Height(), kClear);
+  // tableBm: a felt table in a wooden rim, 172 x 84.
+  c.RoundRect(0, 0, 172, 84, 38, kWoodBottom);
+  c.RoundRect(3, 3, 166, 78, 35, kWoodTop);
+  c.Clip(8, 8, 156, 68);
+  c.RadialGradient(86, 30, 90, kFeltCentre, kFeltEdge);
+  c.NoClip();
+  c.RoundFrame(8, 8, 156, 68, 30, 1.5, kGold);
+  // roomDigitsBm: the room number's plate, 64 x 40.
+  c.RoundRect(176, 0, 64, 40, 8, kGold);
+  c.RoundRect(178, 2, 60, 36, 7, kInk);
+  // The status icons, 24 x 24: a table being opened, a closed table, a private one.
+  c.Disc(256, 12, 11, kPaleGold);
+  c.Ring(256, 12, 6, 8, kInk);
+  c.RoundRect(274, 11, 20, 12, 2, kGold);
+  c.Ring(284, 10, 4, 6.5, kGold);
+  c.Disc(312, 12, 11, TRGBA(150, 22, 34));
+  c.Suit(0, 312, 12, 13, kWhite);
+  // NULL: an empty seat.
+  c.Ring(340, 12, 9, 10.5, xShadeColor(kFeltEdge, 2.0));
+  // playerSepBm: 170 x 2.
+  c.Fill(176, 44, 170, 1, kGold);
+  c.Fill(176, 45, 170, 1, kWoodBottom);
+  // roomDigitBm: the digits 0 to 9, each 16 x 24.
+  CArtFont digits(kBold, 22);
+  for (int d = 0; d < 10; d++)
+    digits.Centred(c, 8 + 16 * d, 88, std::string(1, static_cast<char>('0' + d)), kPaleGold,
+                   kPaleGold);
+  // smallIconsBm: rows of 6 male, 6 female and 4 other icons, a pixel apart.
+  const XLONG counts[3] = {kMale, kFemale, kOther};
+  for (int row = 0; row < 3; row++)
+    for (int k = 0; k < counts[row]; k++) {
+      const XLONG x = (kSmallIcon + 1) * k + 1, y = 116 + (kSmallIcon + 1) * row + 1;
+      c.Clip(x, y, kSmallIcon, kSmallIcon);
+      SmallPlayer(c, x, y, row, k);
+    }
+  c.NoClip();
+}
+
 struct TPicture {
   XLONG width, height;
   std::function<void(CArtCanvas&)> draw;
@@ -306,6 +368,7 @@ std::map<std::string, TPicture> Pictures() {
       {"wait", small(DrawWait)},
       {"icon", small(DrawIcon)},
       {"players", {(kIcon + 1) * widest + 1, (kIcon + 1) * 3 + 1, DrawPlayers}},
+      {"tables", {400, 192, DrawTables}},
       {"twentyone", game("twentyone", "Blackjack", TRGBA(24, 110, 56))},
       {"drawpoker", game("drawpoker", "Video Poker", TRGBA(34, 66, 150))},
       {"reels", game("reels", "Slots", TRGBA(112, 34, 124))},

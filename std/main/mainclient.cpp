@@ -21,7 +21,9 @@
 #include "std/main/gameslist.h"
 #include "std/main/login.h"
 #include "std/main/options.h"
+#include "std/main/reconnectinfo.h"
 #include "std/main/resvalues.h"
+#include "std/main/tablewindow.h"
 #include "std/main/updatecheck.h"
 #include "std/main/upserver.h"
 #include "std/main/userinfo.h"
@@ -45,6 +47,8 @@ MainClient::MainClient(CResData* program) : res(program) { mainClient = this; }
 MainClient::~MainClient() {
   RemoveAllTimers();
   StopTicker();
+  delete tableWindow;
+  tableWindow = nullptr;
   if (offline && userProcess) userProcess->Disconnect();
   delete userProcess;
   userProcess = nullptr;
@@ -198,9 +202,11 @@ XLONG MainClient::Step() {
       return 1;
     case 7:
     case 8:
-    case 9:
-      // The chat and the reconnect information come with online play.
+      // The chat comes with online play.
       state = 29;
+      return 1;
+    case 9:
+      state = Reconnect();
       return 1;
     case 10:
       if (xDoUserWantToQuit()) state = 17;
@@ -220,26 +226,21 @@ XLONG MainClient::Step() {
       state = CloseInfodesk();
       return 1;
     case 16:
-      // The game launch comes with the table window; the player comes back to the lobby.
-      SendBalanceCheck();
-      xHandler();
+      // The game launch (LaunchTableId, LaunchCreator) comes with the games' plug-ins; until
+      // then the player comes back to the lobby as from the table window.
       if (options) options->Revert();
       ApplySoundOptions();
-      ShowLobby(1);
       reconnectPending = 0;
-      state = 10;
+      state = 20;
       return 1;
     case 17:
       state = QuitQuestion();
       return 1;
     case 18:
-      ShowLobby(0);
-      StopTicker();
-      ShowBoxAndWait("ERROR", "Couldn't init jointable", 0);
-      state = 20;
+      state = OpenTables();
       return 1;
     case 19:
-      state = 20;
+      state = RunTables();
       return 1;
     case 20:
       state = LeaveTables();
@@ -342,7 +343,56 @@ XLONG MainClient::OpenBrowser(XLONG address) {
   return 10;
 }
 
+XLONG MainClient::OpenTables() {
+  ShowLobby(0);
+  StopTicker();
+  CTableWindow::TStart start;
+  start.resPath = games ? games->GetResPath() : nullptr;
+  start.lobbyNode = lobbyNode;
+  start.sound = effects ? sound : nullptr;
+  start.click = click;
+  start.userId = static_cast<XULONG>(login->userId);
+  start.displayName = login->displayName;
+  start.balance = login->balance;
+  start.log = commLog;
+  start.chatUsers = &chatUsers;
+  tableWindow = new CTableWindow;
+  if (!tableWindow || !tableWindow->Init(start)) {
+    delete tableWindow;
+    tableWindow = nullptr;
+    ShowBoxAndWait("ERROR", "Couldn't init jointable", 0);
+    return 20;
+  }
+  return 19;
+}
+
+XLONG MainClient::RunTables() {
+  XLONG done = 0, creator = 0;
+  XULONG table = 0;
+  // A window that fails takes the player back to the lobby.
+  if (!tableWindow || !tableWindow->Loop(&done, &table, &creator)) return 20;
+  if (!done) return 19;
+  if (!table) return 20;
+  launchTableId = table;
+  launchCreator = creator;
+  delete tableWindow;
+  tableWindow = nullptr;
+  return 16;
+}
+
+XLONG MainClient::Reconnect() {
+  CReconnectInfo info;
+  if (info.Run(Context(), games) && info.Restored()) {
+    launchGameId = info.GameId();
+    launchTableId = static_cast<XULONG>(info.NewTableId());
+    reconnectPending = 1;
+  }
+  return 5;
+}
+
 XLONG MainClient::LeaveTables() {
+  delete tableWindow;
+  tableWindow = nullptr;
   xHandler();
   ShowLobby(1);
   SendBalanceCheck();

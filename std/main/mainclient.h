@@ -1,8 +1,8 @@
 #pragma once
 // The client program's main object: the 29-state start-up and lobby machine that checks the
 // installation, starts the offline user process (online: connects), logs the player in and runs
-// the lobby with its infodesk, options panel, games menu and dialogs until the player quits. The
-// objects of online play, the table window, the game launch and the cashier come later; until
+// the lobby with its infodesk, options panel, games menu, table selection window and dialogs until
+// the player quits. The objects of online play, the game launch and the cashier come later; until
 // then their states fail as their own failures do.
 #include <vector>
 
@@ -23,6 +23,7 @@ class COptions;
 class CPalette;
 class CResData;
 class CSound;
+class CTableWindow;
 class CUPServer;
 class CUpdateCheck;
 class Login;
@@ -92,6 +93,14 @@ public:
   XLONG GetState() const { return state; }
   Login* GetLogin() { return login; }
   CGamesList* GetGamesList() { return games; }
+  // The table selection window while it is open (states 19 and 20).
+  CTableWindow* GetTableWindow() { return tableWindow; }
+  // What the game launch takes: the table, whether this player created it, and for a resumed
+  // game its id.
+  XULONG LaunchTableId() const { return launchTableId; }
+  XLONG LaunchCreator() const { return launchCreator; }
+  XLONG LaunchGameId() const { return launchGameId; }
+  XLONG ReconnectPending() const { return reconnectPending; }
   TServerMessage* GetServerMessageRecord() { return serverMessage; }
   const TPlayerInfo& GetPlayerInfo() const { return playerInfo; }
   XLONG InfodeskPage() const { return infodeskPage; }
@@ -117,7 +126,10 @@ private:
   XLONG QuitQuestion();
   // State 29: "UserQuit", the link flushed; Tick then returns 0.
   XLONG Leave();
+  XLONG OpenTables();
+  XLONG RunTables();
   XLONG LeaveTables();
+  XLONG Reconnect();
   XLONG OpenBrowser(XLONG address);
   XLONG PageGames();
   XLONG AnimateGames();
@@ -149,6 +161,10 @@ private:
   CUpdateCheck* updateCheck = nullptr;
   CCommRemoteClient* link = nullptr;
   CCommNode* lobbyNode = nullptr;
+  CTableWindow* tableWindow = nullptr;
+  XULONG launchTableId = 0;
+  XLONG launchCreator = 0;
+  XLONG launchGameId = 0;
   XLONG offline = 1;
   XLONG state = 1;
   char casinoHost[52] = "", chatHost[52] = "";

@@ -1,139 +1,19 @@
-// The client program on a real display (run under xvfb-run) from a copy of the staged
-// installation, as a person plays it the first time: the registration form shows, OK saves it,
-// the lobby shows, its Quit button asks the question and Leave ends the program with status 0.
-// ImageMagick's import keeps screenshots of the form and the lobby in build/tests/screens/;
-// every step waits for a pixel of what it expects, never for a fixed time only.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <sstream>
-#include <thread>
-
-#include "corvex/tests/support/fixture.h"
-#include "corvex/tests/support/output.h"
-
-extern char** environ;
-
-namespace {
-
-namespace fs = std::filesystem;
-
-struct TColour {
-  int r = -1, g = -1, b = -1;
-};
-
-class MainXvfbTest : public CorvexTest {
-protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    build = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-    fs::copy(build / "stage", fs::path(dir) / "casino", fs::copy_options::recursive);
-    screens = build / "tests" / "screens";
-    fs::create_directories(screens);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    CorvexTest::TearDown();
-  }
-
-  // Runs until `done` holds, for at most `seconds`.
-  static bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-  }
-  // The colour of the desktop's pixel at (x, y) of the casino's picture.
-  TColour Pixel(int x, int y) {
-    std::ostringstream crop;
-    crop << "import -window root -crop 1x1+" << originX + x << "+" << originY + y
-         << " -depth 8 txt:- 2>/dev/null";
-    const std::string text = Output(crop.str());
-    TColour c;
-    const size_t open = text.find('(', text.find('\n'));
-    if (open != std::string::npos) sscanf(text.c_str() + open, "(%d,%d,%d", &c.r, &c.g, &c.b);
-    return c;
-  }
-  // A title bar's blue at (x, y).
-  bool TitleBarAt(int x, int y) {
-    const TColour c = Pixel(x, y);
-    return c.b >= 140 && c.r < 80 && c.g < 140;
-  }
-  // A click as a person makes it: the pointer comes, the button goes down and then up.
-  static void Click(int x, int y) {
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    ASSERT_EQ(std::system(("xdotool mousemove " + at).c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(std::system("xdotool mousedown 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
-  }
-  void ClickAt(int x, int y) { Click(originX + x, originY + y); }
-  void Screenshot(const char* name) {
-    const fs::path file = screens / name;
-    ASSERT_EQ(std::system(("import -window root '" + file.string() + "'").c_str()), 0);
-    EXPECT_GT(fs::file_size(file), 1000u);
-  }
-
-  fs::path build, screens;
-  pid_t pid = -1;
-  int originX = 0, originY = 0;
-};
-
-}  // namespace
+// The client program on a real display as a person plays it the first time: the registration
+// form shows, OK saves it, the lobby shows, its Quit button asks the question and Leave ends the
+// program with status 0. Screenshots of the form and the lobby are kept.
+#include "corvex/tests/client/mainxvfb_fixture.h"
 
 TEST_F(MainXvfbTest, FirstRunRegistersShowsTheLobbyAndLeaves) {
-  const std::string program = dir + "/casino/main";
-  const char* argv[] = {program.c_str(), nullptr};
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
-            0);
-  std::string window;
-  ASSERT_TRUE(WaitFor([&] {
-    window = Output("xdotool search --name '^ORLA Casino$' 2>/dev/null | head -1");
-    return !window.empty();
-  })) << "no window titled ORLA Casino";
-  window.pop_back();
-  // Where the picture lies: the window's place on the desktop.
-  const std::string geometry = Output("xdotool getwindowgeometry --shell " + window);
-  sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &originX);
-  sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &originY);
-
+  ASSERT_NO_FATAL_FAILURE(Start());
   // The registration form (window 160, 600 x 460, centred): its title bar, then OK.
   ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
   Screenshot("main_registration.png");
   ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
-
-  // The lobby: the Infodesk button's burgundy face.
-  ASSERT_TRUE(WaitFor([&] {
-    const TColour c = Pixel(580, 150);
-    return c.r > 100 && c.g < 60 && c.b < 70;
-  })) << "no lobby";
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
   // One more frame for the header's name and balance.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("main_lobby.png");
   EXPECT_NE(ReadFile(dir + "/casino/obuser.db").find("quillon"), std::string::npos);
 
-  // The bar's Quit button, then the question's Leave.
-  ClickAt(680 + 50, 560 + 7 + 13);
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 240); })) << "no quit question";
-  ClickAt(230 + 60 + 50, 235 + 16 + 88 + 14);
-  int status = -1;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20));
-  pid = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_NO_FATAL_FAILURE(Leave());
 }

@@ -1,0 +1,118 @@
+// The lobby's table selection window in the program, offline: each game's button opens its
+// window, a click on a table nobody created asks the offline user process for it, and the lobby
+// takes that table with the creator flag into its launch state.
+#include <set>
+
+#include "corvex/tests/client/mainclient_fixture.h"
+#include "std/main/tablewindow.h"
+
+namespace {
+
+constexpr XLONG kLobby = 2000;
+constexpr XLONG kBar = 2002;
+constexpr XLONG kQuit = 135;
+
+// Every state the lobby machine was seen in, frame by frame.
+class CStateLog : public CMsgSys {
+public:
+  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+    if (message == 2 && mainClient) seen.insert(mainClient->GetState());
+    return 1;
+  }
+  std::set<XLONG> seen;
+};
+
+}  // namespace
+
+class MainClientTablesTest : public MainClientTest {
+protected:
+  void SetUp() override {
+    MainClientTest::SetUp();
+    MakeAccount(obdbUser{});
+    // Every game of the staged list is offered: the installation check is skipped.
+    glb->debugByte = 1;
+    // Before the player, who looks at what it saw.
+    ASSERT_EQ(RegisterMsg(&log, 2, 2), 1);
+  }
+  void TearDown() override {
+    UnRegisterMsgAll(&log);
+    glb->debugByte = 0;
+    MainClientTest::TearDown();
+  }
+  CStateLog log;
+};
+
+TEST_F(MainClientTablesTest, EachGamesButtonOpensItsTablesAndANewTableIsCreatedOffline) {
+  const struct {
+    XLONG button;
+    XULONG base;
+  } games[] = {{220, 10240000}, {221, 10368000}, {222, 10496000}, {223, 10624000}};
+  for (const auto& g : games) {
+    const std::string what = std::to_string(g.base);
+    player.Then(
+        "the lobby for " + what, [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+        [this, g] {
+          xGetErrorObject()->Clear();
+          player.Click(kLobby, g.button);
+        });
+    player.Then(
+        "the tables of " + what,
+        [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+        [this, g] {
+          EXPECT_EQ(LastCode(), XERR_NONE) << LastError();
+          CTableWindow* w = mainClient->GetTableWindow();
+          ASSERT_NE(w, nullptr);
+          EXPECT_EQ(w->List().BaseTableId(), g.base);
+          EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::ROOM_TITLE),
+                    "VIP-Room");
+          EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::BALANCE), "$5000.00");
+          log.seen.clear();
+          player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2);
+        });
+    player.Then(
+        "the table of " + what, [g] { return mainClient->LaunchTableId() == g.base + 3; },
+        [this] {
+          EXPECT_EQ(mainClient->LaunchCreator(), 1);
+          EXPECT_EQ(log.seen.count(16), 1u);
+          EXPECT_EQ(log.seen.count(20), 0u) << "left the tables before the table was made";
+        });
+  }
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] {
+        EXPECT_EQ(mainClient->GetTableWindow(), nullptr);
+        player.Click(kBar, 1002);
+      });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(Run(), 1) << LastError();
+}
+
+TEST_F(MainClientTablesTest, TheLobbyButtonLeavesTheTablesForTheLobby) {
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, 220); });
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        // While the window runs the lobby node is its own.
+        log.seen.clear();
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] {
+        EXPECT_EQ(mainClient->GetTableWindow(), nullptr);
+        EXPECT_EQ(mainClient->LaunchTableId(), 0u);
+        EXPECT_EQ(log.seen.count(16), 0u);
+        EXPECT_EQ(CPlayerDriver::Window(CTableWindow::WINDOW), nullptr);
+        player.Click(kBar, 1002);
+      });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(Run(), 1) << LastError();
+  // The table window's panel kept its options beside the lobby's.
+  EXPECT_NE(ReadFile("options.cfg").find("JoinTable"), std::string::npos);
+}

@@ -1,0 +1,36 @@
+// The table selection window on a real display: an installation offering Blackjack (its module
+// made of the table-window kit alone, listed by the list tool from a manifest that names no
+// plug-in) is registered through, the game's button opens the window, and a screenshot of it is
+// kept for a person to look at; the Lobby button leads back and the program ends.
+#include "corvex/tests/client/mainxvfb_fixture.h"
+
+TEST_F(MainXvfbTest, TheBlackjackButtonOpensItsTables) {
+  WriteFile(dir + "/manifest.txt",
+            "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
+            " MustDownload = TRUE\n}\n"
+            "{ = module, Blackjack\n Description = \"Blackjack\"\n Classname = Game\n"
+            " MustDownload = FALSE\n Files = xrs/twentyone_tables.xrs, xrs/tables.bmp\n}\n");
+  ASSERT_EQ(std::system((std::string(CORVEX_FVLISTS) + " '" + dir + "/casino' '" + dir +
+                         "/manifest.txt'")
+                            .c_str()),
+            0);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
+  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+
+  // The first game button (220, 260 x 64 at 60, 128): Blackjack.
+  ClickAt(60 + 130, 128 + 32);
+  // Table 1's felt (button 1110 at 16, 60): green at its middle.
+  ASSERT_TRUE(WaitFor([&] {
+    const TColour c = Pixel(16 + 86, 60 + 42);
+    return c.g > 60 && c.r < 60 && c.b < 90;
+  })) << "no table window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot("tables_blackjack.png");
+
+  // The Lobby button (106 at 16, 548, 120 x 32) leads back.
+  ClickAt(16 + 60, 548 + 16);
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby after the tables";
+  ASSERT_NO_FATAL_FAILURE(Leave());
+}

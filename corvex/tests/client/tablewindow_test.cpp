@@ -1,0 +1,491 @@
+// The table selection window on the staged kit, outside the program: the offline user process
+// or stand-ins answer on the lobby node, stand-in tables report on their join-table nodes, and
+// the window's turns run one by one on the fake clock.
+#include <cmath>
+
+#include "corvex/core/kcbl/kcbl.h"
+#include "corvex/gui/dialog.h"
+#include "corvex/tests/client/lobbyparts_fixture.h"
+#include "std/main/options.h"
+#include "std/main/tablewindow.h"
+
+namespace {
+
+struct TGame {
+  const char* module;
+  const char* code;
+  XLONG seats;
+  XULONG base;
+};
+const TGame kGames[] = {{"twentyone", "MTWENTYONE", 5, 10240000},
+                        {"drawpoker", "MDRAWPOKER", 4, 10368000},
+                        {"reels", "MMQX", 4, 10496000},
+                        {"wheel", "MWHEEL", 4, 10624000}};
+constexpr XULONG kBase = 10240000;
+
+std::string TableNode(XULONG id) { return "MTWENTYONE:joinTableNode_" + std::to_string(id); }
+
+}  // namespace
+
+class TableWindowTest : public LobbyPartsTest {
+protected:
+  void TearDown() override {
+    window.Exit();
+    LobbyPartsTest::TearDown();
+  }
+  void Open(const TGame& game = kGames[0]) {
+    path = std::string("xrs/") + game.module + "_tables.xrs";
+    CTableWindow::TStart s;
+    s.resPath = path.c_str();
+    s.lobbyNode = &lobby;
+    s.userId = userId;
+    s.displayName = "Quill";
+    s.balance = 100;
+    s.chatUsers = &users;
+    ASSERT_EQ(window.Init(s), 1) << LastError();
+  }
+  // One frame and one turn of the window, `n` times.
+  void Turn(int n = 1) {
+    for (int i = 0; i < n; i++) {
+      xHandler();
+      if (userProcess) userProcess->Poll();
+      ASSERT_EQ(window.Loop(&done, &table, &creator), 1) << LastError();
+    }
+  }
+  std::string WindowText(XLONG control) {
+    const char* t = window.Window() ? window.Window()->GetTextBuffer(control, 0) : nullptr;
+    return t ? t : "";
+  }
+  // Stat of a table: per seat a status word, a seat value and, when taken, a name.
+  static std::function<void(CKCBL&)> Stat(std::vector<std::tuple<XLONG, XLONG, const char*>> s) {
+    return [s](CKCBL& d) {
+      d.NewItem("Stat", KEND);
+      for (const auto& [status, value, name] : s) {
+        d.NewItem("S", KLONG, status, KLONG, value, KEND);
+        if (status) d.NewItem("N", KSTRING, name, KEND);
+      }
+    };
+  }
+  // A settings answer of the table record: id, owner, then words 2 to 11.
+  static std::function<void(CKCBL&)> Settings(XULONG id, XLONG privateFlag, XLONG live) {
+    return [=](CKCBL& d) {
+      d.NewItem("GetTableSettings", KEND);
+      d.NewItem("Success", KLONG, static_cast<XLONG>(id), KLONG, 7, KLONG, 22, KLONG, privateFlag,
+                KLONG, live, KLONG, 5, KLONG, 6, KLONG, 7, KLONG, 8, KLONG, 9, KLONG, 10, KLONG,
+                11, KEND);
+    };
+  }
+  // The player 4242 in the window; table 4 is live and private with `seated` in its first seat.
+  void OpenWithPrivateTable(CStandIn& infoNode, CStandIn& four, XLONG seated, const char* name) {
+    userId = 4242;
+    Open();
+    infoNode.Send(Settings(kBase + 4, 1, 1));
+    four.Send(Stat({{1, seated, name}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}}));
+    Turn(2);
+    ASSERT_EQ(window.List().Entry(4)->status, TTableEntry::LIVE);
+    ASSERT_TRUE(window.List().Entry(4)->IsPrivate());
+    infoNode.Received().clear();
+  }
+  static std::function<void(CKCBL&)> Item(const char* name) {
+    return [name](CKCBL& d) { d.NewItem(name, KEND); };
+  }
+  static std::function<void(CKCBL&)> Answer(const char* name, XLONG answer,
+                                            const char* message = nullptr) {
+    return [=](CKCBL& d) {
+      d.NewItem(name, KEND);
+      d.NewItem("Answer", KLONG, answer, KEND);
+      if (message) d.NewItem("Message", KSTRING, message, KEND);
+    };
+  }
+
+  CTableWindow window;
+  std::string path;
+  std::vector<const char*> users;
+  XLONG done = 0, creator = 0;
+  XULONG table = 0;
+};
+
+TEST_F(TableWindowTest, EachGameOpensWithItsTablesAndNoRecordedError) {
+  for (const TGame& game : kGames) {
+    SCOPED_TRACE(game.module);
+    xGetErrorObject()->Clear();
+    Open(game);
+    EXPECT_EQ(LastCode(), XERR_NONE) << LastError();
+    CTableList& list = window.List();
+    EXPECT_EQ(list.Tables(), 50);
+    EXPECT_EQ(list.Seats(), game.seats);
+    EXPECT_EQ(list.TablesPerRoom(), 10);
+    EXPECT_EQ(list.BaseTableId(), game.base);
+    EXPECT_EQ(std::string(list.Entry(1)->node->GetName()),
+              std::string(game.code) + ":joinTableNode_" + std::to_string(game.base + 1));
+    EXPECT_EQ(std::string(list.Entry(50)->node->GetName()),
+              std::string(game.code) + ":joinTableNode_" + std::to_string(game.base + 50));
+    EXPECT_EQ(list.Entry(1)->node->GetType(), static_cast<XULONG>(CNODE_CLIENT));
+    EXPECT_EQ(WindowText(CTableWindow::NAME), "Quill");
+    EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$100.00");
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), "VIP-Room");
+    EXPECT_EQ(WindowText(CTableWindow::FIRST_PLAYERS), "");
+    EXPECT_NE(window.Panel(), nullptr);
+    Turn(3);
+    EXPECT_EQ(done, 0);
+    window.Exit();
+    EXPECT_EQ(LastCode(), XERR_NONE) << LastError();
+  }
+}
+
+TEST_F(TableWindowTest, RoomsAreTitledAndTheLastHasNoNextRoom) {
+  Open();
+  const char* titles[] = {"VIP-Room", "Room 1", "Room 2", "Room 3", "Room 4"};
+  const char* next[] = {"Room 1", "Room 2", "Room 3", "Room 4", ""};
+  for (XLONG room = 1; room <= 5; room++) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(window.Room(), room);
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), titles[room - 1]);
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_NEXT_TITLE), next[room - 1]);
+    EXPECT_EQ(WindowText(CTableWindow::STATUS), "Room " + std::to_string(room) + " Users 0");
+    const XLONG next = window.Window()->GetCtrl(CTableWindow::ROOM_NEXT)->GetState();
+    if (room == 5)
+      EXPECT_EQ(next, CS_DISABLED);
+    else
+      EXPECT_NE(next, CS_DISABLED);
+    if (room < 5) ClickControl(window.Window(), CTableWindow::ROOM_NEXT, [this] { Turn(); });
+  }
+  // Back to room 4 enables the next room again; back from room 1 explains the VIP-Room.
+  ClickControl(window.Window(), CTableWindow::ROOM_BACK, [this] { Turn(); });
+  EXPECT_EQ(window.Room(), 4);
+  EXPECT_NE(window.Window()->GetCtrl(CTableWindow::ROOM_NEXT)->GetState(), CS_DISABLED);
+  for (int i = 0; i < 3; i++)
+    ClickControl(window.Window(), CTableWindow::ROOM_BACK, [this] { Turn(); });
+  EXPECT_EQ(window.Room(), 1);
+  ClickControl(window.Window(), CTableWindow::ROOM_BACK, [this] { Turn(); });
+  EXPECT_EQ(window.Room(), 1);
+  EXPECT_EQ(window.State(), CTableWindow::INFO_OPEN);
+  CWindowBase* info = glb->winCtrl->FindWindow(CTableWindow::VIP_ROOM);
+  ASSERT_NE(info, nullptr);
+  ClickControl(static_cast<CDialog*>(info), CTableWindow::OK, [this] { Turn(); });
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_EQ(glb->winCtrl->FindWindow(CTableWindow::VIP_ROOM), nullptr);
+}
+
+TEST_F(TableWindowTest, AClickOnANewTableCreatesItThroughTheOfflineUserProcess) {
+  StartUserProcess();
+  Open();
+  ClickControl(window.Window(), CTableWindow::FIRST_TABLE + 6, [this] { Turn(); });
+  for (int i = 0; i < 5 && !done; i++) Turn();
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(table, kBase + 7);
+  EXPECT_EQ(creator, 1);
+}
+
+TEST_F(TableWindowTest, ACreateRequestWaits1500TurnsAndALateAnswerIsReadByNobody) {
+  userId = 4242;
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  Open();
+  window.RequestTable(3);
+  Turn();
+  ASSERT_EQ(infoNode.Received().size(), 1u);
+  EXPECT_NE(infoNode.received[0].find("CreateTable"), std::string::npos);
+  EXPECT_EQ(LongOf(infoNode.received[0], "TableId"), static_cast<long>(kBase + 3));
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_CREATED);
+  EXPECT_EQ(window.Window()->GetFlags() & XWIN_HIDDEN, XWIN_HIDDEN);
+  ASSERT_NE(glb->winCtrl->FindWindow(CTableWindow::WAIT_WINDOW), nullptr);
+  Turn(1500);
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_CREATED);
+  Turn();
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_EQ(window.Window()->GetFlags() & XWIN_HIDDEN, 0);
+  EXPECT_EQ(glb->winCtrl->FindWindow(CTableWindow::WAIT_WINDOW), nullptr);
+  infoNode.Send(Answer("ProcessCreated", 1));
+  Turn(3);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_EQ(lobby.NumRecvQuePackets(), 0);
+}
+
+TEST_F(TableWindowTest, ARefusedTableShowsTheServersMessage) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  Open();
+  window.RequestTable(12);
+  Turn();
+  infoNode.Send(Answer("ProcessCreated", 0, "No table processes left"));
+  Turn();
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_EQ(MessageBoxText(12), "Create Table Failed!");
+  EXPECT_EQ(MessageBoxText(14), "No table processes left");
+}
+
+TEST_F(TableWindowTest, TablesOutsideTheListAreNotAvailable) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  Open();
+  for (XLONG t : {0, 1000, 51, -3}) {
+    SCOPED_TRACE(t);
+    window.RequestTable(t);
+    Turn();
+    EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+    EXPECT_EQ(MessageBoxText(12), "JoinTable failure");
+    EXPECT_EQ(MessageBoxText(14), "The requested table is not available!");
+  }
+  EXPECT_TRUE(infoNode.Received().empty());
+}
+
+TEST_F(TableWindowTest, TablesReportTheirStateAndTheUserProcessTheirSettings) {
+  StartUserProcess();
+  {
+    CDBConn db;
+    db.Init();
+    for (XULONG id : {kBase + 2, kBase + 3}) {
+      obdbTable t{};
+      t.tableId = id;
+      t.owner = 9;
+      t.words[0] = 22;                    // word 2
+      t.words[1] = 0;                     // word 3: open
+      t.words[2] = id == kBase + 2;       // word 4: live
+      t.words[3] = 5;
+      XULONG code = 0;
+      XLONG result = 0;
+      ASSERT_EQ(db.CreateTable(&t, 9, code, result), 1);
+    }
+  }
+  CStandIn two(TableNode(kBase + 2), 0), three(TableNode(kBase + 3), 0);
+  Open();
+  CTableList& list = window.List();
+  two.Send(Item("Created"));
+  Turn();
+  EXPECT_EQ(list.Entry(2)->status, TTableEntry::CREATED);
+  EXPECT_EQ(window.Window()->GetCtrl(CTableWindow::FIRST_TABLE + 1)->GetState(), CS_DISABLED);
+  two.Send(Item("Trig"));
+  three.Send(Item("Trig"));
+  Turn(4);
+  EXPECT_EQ(list.Entry(2)->status, TTableEntry::LIVE);
+  EXPECT_EQ(list.Entry(2)->settings[0], 0);
+  EXPECT_EQ(list.Entry(2)->settings[1], 22);
+  EXPECT_EQ(list.Entry(2)->settings[2], 5);
+  EXPECT_EQ(window.Window()->GetCtrl(CTableWindow::FIRST_TABLE + 1)->GetState(), CS_NORMAL);
+  ASSERT_EQ(two.Received().size(), 1u);
+  EXPECT_NE(two.received[0].find("ReqStat"), std::string::npos);
+  EXPECT_EQ(list.Entry(3)->status, TTableEntry::CREATED);
+  EXPECT_TRUE(three.Received().empty());
+
+  two.Send(Stat({{3 * 256 + 1, 0, "ann"}, {0, 0, ""}, {2, 0, "bob"}, {0, 0, ""}, {0, 0, ""}}));
+  Turn();
+  EXPECT_EQ(list.Entry(2)->seatStatus[0], 3 * 256 + 1);
+  EXPECT_EQ(std::string(list.Entry(2)->names[2]), "bob");
+  EXPECT_EQ(WindowText(CTableWindow::FIRST_PLAYERS + 1), "ann\nbob");
+  two.Send(Item("Deleted"));
+  Turn();
+  EXPECT_EQ(list.Entry(2)->status, TTableEntry::UNKNOWN);
+  EXPECT_EQ(WindowText(CTableWindow::FIRST_PLAYERS + 1), "");
+
+  // A table silent for the removal time (30 periods of 1000 ms) is offered for creation again.
+  EXPECT_EQ(list.Entry(3)->status, TTableEntry::CREATED);
+  for (int s = 0; s < 29; s++) {
+    xTestAdvanceClock(1000);
+    Turn();
+  }
+  EXPECT_EQ(list.Entry(3)->status, TTableEntry::CREATED);
+  EXPECT_NE(three.Received().size(), 0u);  // asked for a report at the request time
+  xTestAdvanceClock(1000);
+  Turn();
+  EXPECT_EQ(list.Entry(3)->status, TTableEntry::UNKNOWN);
+}
+
+TEST_F(TableWindowTest, AStatReadsExactlyTheSeatsAndRefusesWhatIsMissing) {
+  CStandIn five(TableNode(kBase + 5), 0);
+  Open();
+  CTableList& list = window.List();
+  // A sixth seat is not read; a taken seat without its name stops the report.
+  five.Send(Stat({{1, 0, "a"}, {1, 0, "b"}, {1, 0, "c"}, {1, 0, "d"}, {1, 0, "e"}, {1, 0, "f"}}));
+  XLONG changed = 0;
+  EXPECT_EQ(list.Pump(&changed), 1);
+  EXPECT_EQ(std::string(list.Entry(5)->names[4]), "e");
+  EXPECT_EQ(std::string(list.Entry(5)->names[5]), "");
+  five.Send([](CKCBL& d) {
+    d.NewItem("Stat", KEND);
+    d.NewItem("S", KLONG, 1, KLONG, 0, KEND);
+  });
+  EXPECT_EQ(list.Pump(&changed), 0);
+  EXPECT_EQ(LastError(), "Couldn't get username");
+  five.Send([](CKCBL& d) { d.NewItem("Stat", KEND); });
+  EXPECT_EQ(list.Pump(&changed), 0);
+  EXPECT_EQ(LastError(), "Couldn't get slotstatus");
+  // Names are cut at 29 characters.
+  const std::string longName(40, 'n');
+  five.Send(Stat({{1, 0, longName.c_str()}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}}));
+  EXPECT_EQ(list.Pump(&changed), 1);
+  EXPECT_EQ(std::string(list.Entry(5)->names[0]), std::string(29, 'n'));
+}
+
+TEST_F(TableWindowTest, SnoopedSettingsLeaveTheQueueAndOtherPacketsStay) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  Open();
+  CTableList& list = window.List();
+  XLONG changed = 0;
+  // A settings answer for a table beyond the list changes no entry but is taken.
+  infoNode.Send(Settings(kBase + 51, 0, 1));
+  EXPECT_EQ(list.Pump(&changed), 1);
+  EXPECT_EQ(lobby.NumRecvQuePackets(), 0);
+  for (XLONG t = 1; t <= 50; t++) EXPECT_EQ(list.Entry(t)->status, TTableEntry::UNKNOWN) << t;
+  // Another lobby packet stays for the lobby's readers.
+  infoNode.Send(Answer("ProcessCreated", 1));
+  EXPECT_EQ(list.Pump(&changed), 1);
+  EXPECT_EQ(lobby.NumRecvQuePackets(), 1);
+  Turn();
+  EXPECT_EQ(lobby.NumRecvQuePackets(), 0);
+  // "Failed" clears the entry it names; a balance answer shows in 202.
+  infoNode.Send(Settings(kBase + 9, 0, 1));
+  Turn();
+  EXPECT_EQ(list.Entry(9)->status, TTableEntry::LIVE);
+  infoNode.Send([](CKCBL& d) {
+    d.NewItem("GetTableSettings", KEND);
+    d.NewItem("Failed", KLONG, static_cast<XLONG>(kBase + 9), KEND);
+  });
+  Turn();
+  EXPECT_EQ(list.Entry(9)->status, TTableEntry::UNKNOWN);
+  infoNode.Send([](CKCBL& d) {
+    d.NewItem("BalanceCheck", KEND);
+    d.NewItem("Success", KDOUBLE, 1234.5, KEND);
+  });
+  Turn();
+  EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$1234.50");
+  EXPECT_DOUBLE_EQ(window.Balance(), 1234.5);
+}
+
+TEST_F(TableWindowTest, PrivateTablesLetTheirOwnPlayerInAndAskForEverybodyElse) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  CStandIn four(TableNode(kBase + 4), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithPrivateTable(infoNode, four, 4242, "Quill"));
+  // The player's own seat: straight in.
+  window.RequestTable(4);
+  Turn();
+  ASSERT_EQ(infoNode.Received().size(), 1u);
+  EXPECT_NE(infoNode.received[0].find("JoinTable"), std::string::npos);
+  EXPECT_EQ(LongOf(infoNode.received[0], "TableId"), static_cast<long>(kBase + 4));
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_ANSWER);
+  infoNode.Send(Answer("RequestAnswer", 1));
+  Turn();
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(table, kBase + 4);
+  EXPECT_EQ(creator, 0);
+}
+
+TEST_F(TableWindowTest, AStrangerAsksThePlayersAndADeclineExplainsItself) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  CStandIn four(TableNode(kBase + 4), 0);
+  ASSERT_NO_FATAL_FAILURE(OpenWithPrivateTable(infoNode, four, 77, "ann"));
+  window.RequestTable(4);
+  Turn();
+  EXPECT_EQ(window.State(), CTableWindow::REQUEST_OPEN);
+  CWindowBase* ask = glb->winCtrl->FindWindow(CTableWindow::REQUEST);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_TRUE(infoNode.Received().empty());
+  // Cancelled: back to browsing, nothing sent.
+  ClickControl(static_cast<CDialog*>(ask), CTableWindow::LEAVE, [this] { Turn(); });
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_TRUE(infoNode.Received().empty());
+
+  window.RequestTable(4);
+  Turn();
+  ask = glb->winCtrl->FindWindow(CTableWindow::REQUEST);
+  ASSERT_NE(ask, nullptr);
+  InputTest::Text("let me in");
+  for (int i = 0; i < 30; i++) Turn();
+  ClickControl(static_cast<CDialog*>(ask), CTableWindow::OK, [this] { Turn(); });
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_PENDING);
+  ASSERT_EQ(infoNode.Received().size(), 1u);
+  EXPECT_NE(infoNode.received[0].find("RequestJoin"), std::string::npos);
+  EXPECT_EQ(LongOf(infoNode.received[0], "TableId"), static_cast<long>(kBase + 4));
+  EXPECT_EQ(StringOf(infoNode.received[0], "TableId", 1), "let me in");
+  CWindowBase* wait = glb->winCtrl->FindWindow(CTableWindow::WAIT_WINDOW);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(std::string(static_cast<CDialog*>(wait)->GetTextBuffer(CTableWindow::WAIT_TEXT, 0)),
+            "Asking the players at the table to let you in...");
+
+  infoNode.Send(Answer("RequestPending", 1));
+  Turn();
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_ANSWER);
+  wait = glb->winCtrl->FindWindow(CTableWindow::WAIT_WINDOW);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(std::string(static_cast<CDialog*>(wait)->GetTextBuffer(CTableWindow::WAIT_TEXT, 0)),
+            "Waiting for invite answer");
+  Turn(10);
+  EXPECT_EQ(window.State(), CTableWindow::WAIT_ANSWER);
+  infoNode.Send(Answer("RequestAnswer", 0, "not today"));
+  Turn();
+  EXPECT_EQ(window.State(), CTableWindow::INFO_OPEN);
+  ASSERT_EQ(infoNode.Received().size(), 2u);
+  EXPECT_NE(infoNode.received[1].find("GetTableSettings"), std::string::npos);
+  EXPECT_EQ(LongOf(infoNode.received[1], "TableId"), static_cast<long>(kBase + 4));
+  CWindowBase* declined = glb->winCtrl->FindWindow(CTableWindow::DECLINED);
+  ASSERT_NE(declined, nullptr);
+  ClickControl(static_cast<CDialog*>(declined), CTableWindow::OK, [this] { Turn(); });
+  EXPECT_EQ(window.State(), CTableWindow::BROWSING);
+  EXPECT_EQ(done, 0);
+}
+
+TEST_F(TableWindowTest, AJoinRequestKeepsAHundredCharacters) {
+  CStandIn infoNode("InfoNode", kLobbyNode);
+  CTableRequest request;
+  request.Init(kBase, &lobby);
+  const std::string text(101, 'w');
+  ASSERT_EQ(request.RequestJoin(17, text.c_str()), 1);
+  ASSERT_EQ(infoNode.Received().size(), 1u);
+  EXPECT_EQ(StringOf(infoNode.received[0], "TableId", 1), std::string(100, 'w'));
+  EXPECT_EQ(request.RequestedTableId(), kBase + 17);
+  // An answer without its "Answer" is an error; the flag follows the answer.
+  CKCBL doc;
+  ASSERT_EQ(doc.Import("RequestAnswer\n"), 1);
+  XLONG arrived = 0;
+  EXPECT_EQ(request.ReadAnswer(doc, "RequestAnswer", &arrived), 0);
+  EXPECT_EQ(arrived, 1);
+  EXPECT_EQ(LastError(), "Couldn't get answer");
+  request.Exit();
+  EXPECT_EQ(request.RequestedTableId(), 0u);
+}
+
+TEST_F(TableWindowTest, ThePanelKeepsItsOptionsInTheTableWindowsChunks) {
+  Open();
+  CDialog* panel = window.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetCtrl(COptions::OPTION_MUSIC)->GetState(), CS_SELECTED);
+  XLONG x = 0, y = 0, w = 0, h = 0;
+  panel->GetPos(x, y);
+  panel->GetSize(w, h);
+  EXPECT_EQ(x + w, 800);
+  EXPECT_EQ(y, 536);
+  // A check box takes the click on its box, at its left.
+  ClickControl(panel, COptions::OPTION_MUSIC, [this] { Turn(); }, 7);
+  EXPECT_EQ(panel->GetCtrl(COptions::OPTION_MUSIC)->GetState(), CS_UNSELECTED);
+  window.Exit();
+  const std::string file = ReadFile("options.cfg");
+  EXPECT_NE(file.find("{ = User, Zunk"), std::string::npos) << file;
+  CKCBL doc;
+  ASSERT_EQ(doc.Load("options.cfg"), 1);
+  doc.MainChunk();
+  doc.FirstItem();
+  int music = 1;
+  ASSERT_TRUE(doc.FindItem("OPT_MUSIC"));
+  ASSERT_EQ(doc.GetBool(0, &music), 1);
+  EXPECT_EQ(music, 0);
+  doc.FirstItem();
+  ASSERT_TRUE(doc.FindSubChunk("User", "Zunk"));
+  ASSERT_EQ(doc.EnterChunk(), 1);
+  doc.FirstItem();
+  EXPECT_TRUE(doc.FindSubChunk("Global"));
+  doc.FirstItem();
+  EXPECT_TRUE(doc.FindSubChunk("JoinTable"));
+}
+
+TEST_F(TableWindowTest, TheLobbyButtonAndAQuitRequestLeaveWithoutATable) {
+  Open();
+  ClickControl(window.Window(), CTableWindow::LEAVE, [this] { Turn(); });
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(table, 0u);
+  window.Exit();
+  Open();
+  xSetUserWantToQuit(1);
+  Turn();
+  xSetUserWantToQuit(0);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(table, 0u);
+}
