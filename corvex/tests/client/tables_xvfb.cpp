@@ -5,15 +5,16 @@
 #include "corvex/tests/client/mainxvfb_fixture.h"
 
 TEST_F(MainXvfbTest, TheBlackjackButtonOpensItsTables) {
-  WriteFile(dir + "/manifest.txt",
+  const fs::path manifest = fs::path(dir) / "manifest.txt";
+  WriteFile(manifest.string(),
             "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
             " MustDownload = TRUE\n}\n"
             "{ = module, Blackjack\n Description = \"Blackjack\"\n Classname = Game\n"
             " MustDownload = FALSE\n Files = xrs/twentyone_tables.xrs, xrs/tables.bmp\n}\n");
-  ASSERT_EQ(std::system((std::string(CORVEX_FVLISTS) + " '" + dir + "/casino' '" + dir +
-                         "/manifest.txt'")
-                            .c_str()),
-            0);
+  std::ostringstream lists;
+  lists << CORVEX_FVLISTS << " '" << (fs::path(dir) / "casino").string() << "' '"
+        << manifest.string() << "'";
+  ASSERT_EQ(std::system(lists.str().c_str()), 0);
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
   ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
