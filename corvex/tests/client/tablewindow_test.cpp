@@ -351,7 +351,7 @@ TEST_F(TableWindowTest, SnoopedSettingsLeaveTheQueueAndOtherPacketsStay) {
   EXPECT_DOUBLE_EQ(window.Balance(), 1234.5);
 }
 
-TEST_F(TableWindowTest, PrivateTablesLetTheirOwnPlayerInAndAskForEverybodyElse) {
+TEST_F(TableWindowTest, APrivateTableLetsThePlayerSeatedThereStraightIn) {
   CStandIn infoNode("InfoNode", kLobbyNode);
   CStandIn four(TableNode(kBase + 4), 0);
   ASSERT_NO_FATAL_FAILURE(OpenWithPrivateTable(infoNode, four, 4242, "Quill"));
