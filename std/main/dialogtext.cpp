@@ -41,7 +41,7 @@ void ShowControl(CDialog* dialog, XLONG control, XLONG on) {
 }
 
 XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XLONG width,
-                     XLONG height, CBitmap*& shown) {
+                     XLONG height, CBitmap*& shown, bool greyed) {
   if (!control || !sheet || x < 0 || y < 0 || width < 1 || height < 1 || x + width > sheet->width ||
       y + height > sheet->height)
     return 0;
@@ -51,6 +51,12 @@ XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XL
     return 0;
   }
   cut->Blt(sheet, x, y, 0, 0, width, height, 0, 0, 0);
+  if (greyed) {
+    TRGBA corner{};
+    cut->GetPixel(0, 0, &corner);
+    for (XLONG py = 0; py < height; py++)
+      for (XLONG px = (py + 1) % 2; px < width; px += 2) cut->PutPixel(px, py, &corner);
+  }
   if (CScreenBase* screen = glb ? glb->activeScreen : nullptr) screen->MakeScreenBitmap(cut, 1);
   control->SetBitmap(cut, cut, cut, cut);
   control->SetFlag(CF_BITMAP);

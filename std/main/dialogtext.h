@@ -22,9 +22,10 @@ void EnableControl(CDialog* dialog, XLONG control, XLONG on);
 void ShowControl(CDialog* dialog, XLONG control, XLONG on);
 // Gives `control` for all its faces a new screen-ready picture of the `width` x `height` square
 // of `sheet` at (x, y); `shown` holds the picture the control showed before, which is freed, and
-// receives the new one. 0 when the square does not lie on the sheet or memory ran out.
+// receives the new one. 0 when the square does not lie on the sheet or memory ran out. With
+// `greyed`, every second pixel (a checkerboard) takes the colour of the top-left one.
 XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XLONG width,
-                     XLONG height, CBitmap*& shown);
+                     XLONG height, CBitmap*& shown, bool greyed = false);
 // The text of the selected row of a combo box, or "".
 const char* ComboText(CDialog* dialog, XLONG control);
 // Selects the first row of the combo box whose text is `text`; 0 when there is none.
