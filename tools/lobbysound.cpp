@@ -1,6 +1,8 @@
-// lobbysound SOUND OUT: writes one sound of the casino client's lobby.
+// lobbysound SOUND OUT: writes one sound of the casino client's lobby or of its tables.
 //   click, chip, tick   the click samples: short RIFF WAVE files, 16-bit mono PCM at 22050 Hz,
 //                       synthesised from decaying partials and seeded noise
+//   card                a card dealt onto the cloth: a brush of noise and a soft landing (the
+//                       tables play click and chip too)
 //   lobby               the lobby music: a Standard MIDI File (format 1: a tempo track, then
 //                       vibraphone, piano, bass and brushed drums), eight bars that loop
 //   launcher            the launcher's music: a short Standard MIDI File (format 1, tempo track
@@ -116,6 +118,26 @@ std::string Tick() {
   CNoise rng;
   std::vector<double> s(static_cast<size_t>(0.04 * kRate));
   Strike(s, 0, {{1250, 0.4, 0.008}, {2500, 0.1, 0.004}}, 0.1, 0.0015, rng);
+  return Wave(Faded(s));
+}
+
+// A card sliding over the cloth: noise that swells and fades, then the card lands.
+std::string Card() {
+  CNoise rng;
+  std::vector<double> s(static_cast<size_t>(0.16 * kRate));
+  const double slide = 0.11;
+  double low = 0, lower = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    const double t = static_cast<double>(i) / kRate;
+    if (t >= slide) break;
+    // Band-limited: the noise less its lowest part, then smoothed, for a brushed sound.
+    const double n = rng.Next();
+    low += 0.5 * (n - low);
+    lower += 0.05 * (n - lower);
+    const double swell = std::sin(M_PI * t / slide);
+    s[i] = 0.3 * swell * swell * (low - lower);
+  }
+  Strike(s, slide, {{180, 0.35, 0.012}, {620, 0.12, 0.006}}, 0.2, 0.003, rng);
   return Wave(Faded(s));
 }
 
@@ -260,10 +282,11 @@ std::string Launcher() {
 
 int main(int argc, char** argv) {
   const std::map<std::string, std::function<std::string()>> sounds = {
-      {"click", Click}, {"chip", Chip}, {"tick", Tick}, {"lobby", Lobby}, {"launcher", Launcher}};
+      {"click", Click}, {"chip", Chip},     {"tick", Tick},
+      {"card", Card},   {"lobby", Lobby}, {"launcher", Launcher}};
   const auto found = argc == 3 ? sounds.find(argv[1]) : sounds.end();
   if (found == sounds.end()) {
-    std::fprintf(stderr, "usage: lobbysound click|chip|tick|lobby|launcher OUT\n");
+    std::fprintf(stderr, "usage: lobbysound click|chip|tick|card|lobby|launcher OUT\n");
     return 2;
   }
   const std::string bytes = found->second();

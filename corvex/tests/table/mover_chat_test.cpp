@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "corvex/tests/gui/dialog_fixture.h"
+#include "corvex/tests/table/tabledialog_fixture.h"
 #include "std/main/chatclient.h"
 #include "std/table/chatwindow.h"
 #include "std/table/cmdstring.h"
@@ -83,20 +83,16 @@ TEST_F(MoverTest, AWindowAtItsTargetStepsBelowOneAndAReplacedMove) {
   EXPECT_EQ(mover.GetNumMoves(), 0);
 }
 
-class ChatWindowTest : public DialogTest {
+class ChatWindowTest : public TableDialogTest {
 protected:
   void SetUp() override {
-    DialogTest::SetUp();
-    sglb->bmpPicType = new CBMPPic;
-    defaults = std::make_unique<CResData>();
-    ASSERT_EQ(defaults->Load("xrs/default.xrs"), 1) << LastError();
+    TableDialogTest::SetUp();
     ASSERT_EQ(res->Load("xrs/panel.xrs"), 1) << LastError();
     ASSERT_NE(window.Create(res.get(), 304, &chat), nullptr) << LastError();
   }
   void TearDown() override {
     window.Destroy();
-    defaults.reset();
-    DialogTest::TearDown();
+    TableDialogTest::TearDown();
   }
   const char* Text(XLONG id) { return window.GetDialog()->GetTextBuffer(id, 0); }
   // What rows 0 to 2 show: "name:text" each.
@@ -111,7 +107,6 @@ protected:
     return static_cast<CSlider*>(window.GetDialog()->GetCtrl(CChatWindow::ID_SLIDER));
   }
 
-  std::unique_ptr<CResData> defaults;
   CChatClient chat;
   CChatWindow window;
 };
