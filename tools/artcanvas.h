@@ -215,21 +215,28 @@ public:
         w += static_cast<int>(face->glyph->advance.x >> 6);
     return w;
   }
+  // The advance of one character given by its Unicode code point.
+  int GlyphWidth(unsigned long code) {
+    if (!ok || FT_Load_Char(face, code, FT_LOAD_DEFAULT)) return 0;
+    return static_cast<int>(face->glyph->advance.x >> 6);
+  }
+  // One character by its Unicode code point, the top of its line at y, its left edge at x; its
+  // advance.
+  int Glyph(CArtCanvas& canvas, XLONG x, XLONG y, unsigned long code, TRGBA c) {
+    if (!ok || FT_Load_Char(face, code, FT_LOAD_RENDER)) return 0;
+    const int baseline = y + Ascender();
+    const FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap& b = g->bitmap;
+    for (unsigned row = 0; row < b.rows; row++)
+      for (unsigned col = 0; col < b.width; col++)
+        canvas.Blend(x + g->bitmap_left + static_cast<XLONG>(col),
+                     baseline - g->bitmap_top + static_cast<XLONG>(row), c,
+                     b.buffer[static_cast<ptrdiff_t>(row) * b.pitch + col] / 255.0);
+    return static_cast<int>(g->advance.x >> 6);
+  }
   // `text` with the top of its line at y, its left edge at x.
   void Draw(CArtCanvas& canvas, XLONG x, XLONG y, const std::string& text, TRGBA c) {
-    if (!ok) return;
-    const int baseline = y + Ascender();
-    for (unsigned char ch : text) {
-      if (FT_Load_Char(face, ch, FT_LOAD_RENDER)) continue;
-      const FT_GlyphSlot g = face->glyph;
-      const FT_Bitmap& b = g->bitmap;
-      for (unsigned row = 0; row < b.rows; row++)
-        for (unsigned col = 0; col < b.width; col++)
-          canvas.Blend(x + g->bitmap_left + static_cast<XLONG>(col),
-                       baseline - g->bitmap_top + static_cast<XLONG>(row), c,
-                       b.buffer[static_cast<ptrdiff_t>(row) * b.pitch + col] / 255.0);
-      x += static_cast<XLONG>(g->advance.x >> 6);
-    }
+    for (unsigned char ch : text) x += Glyph(canvas, x, y, ch, c);
   }
   // Centred on cx, with a one-pixel shadow below right when `shadow` differs from `c`.
   void Centred(CArtCanvas& canvas, XLONG cx, XLONG y, const std::string& text, TRGBA c,
