@@ -7,15 +7,9 @@
 #include "corvex/core/error.h"
 #include "std/reels/servermachine.h"
 
-namespace {
-
-constexpr XDOUBLE kCoinValues[TSlotTables::COIN_VALUES] = {0.25, 0.5, 1.0, 5.0};
-
-}  // namespace
-
 XLONG CServerMachine::CoinValueOf(XLONG index, XDOUBLE& value) const {
   if (index < 0 || index >= TSlotTables::COIN_VALUES) return 0;
-  value = kCoinValues[index];
+  value = TSlotTables::COIN_VALUE[index];
   return 1;
 }
 

@@ -7,12 +7,6 @@
 
 #include "corvex/core/error.h"
 
-namespace {
-
-constexpr XDOUBLE kCoinValues[4] = {0.25, 0.5, 1.0, 5.0};
-
-}  // namespace
-
 CSlMachineServerTable::CSlMachineServerTable() = default;
 
 CSlMachineServerTable::~CSlMachineServerTable() {
@@ -168,7 +162,9 @@ XULONG CSlMachineServerTable::SeatUser(XLONG seat) {
 }
 
 XDOUBLE CSlMachineServerTable::GetCoinValue() {
-  return coinValueIndex >= 0 && coinValueIndex < 4 ? kCoinValues[coinValueIndex] : -1.0;
+  return coinValueIndex >= 0 && coinValueIndex < TSlotTables::COIN_VALUES
+             ? TSlotTables::COIN_VALUE[coinValueIndex]
+             : -1.0;
 }
 
 void CSlMachineServerTable::SetSeatCredits(XLONG seat, XLONG value) {

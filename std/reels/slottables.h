@@ -50,6 +50,8 @@ struct TSlotTables {
   // The draws take a value 0 .. DRAW_RANGE - 1.
   static constexpr XULONG DRAW_RANGE = 100000001;
   static constexpr XLONG JACKPOT_ROW = 22;
+  // Dollars a coin is worth at each coin-value index.
+  static constexpr XDOUBLE COIN_VALUE[COIN_VALUES] = {0.25, 0.5, 1.0, 5.0};
 
   XLONG thresholds[ROWS][COLUMNS];
   XLONG bonusThresholds[BONUS_ROWS][COLUMNS];
