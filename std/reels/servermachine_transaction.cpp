@@ -139,28 +139,30 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
       // The database pays the winner the pool of that id.
       {"mjincusercash", INC_JACKPOT, 0.0, REASON_JACKPOT, !local && megaJackpot != 0.0},
   };
-  char booked[256] = "";
   for (const TBooking& step : steps) {
-    if (!step.due) continue;
-    if (!Book(step, user, jackpotId)) {
-      if (!local)
-        xErrorf(
-            "CServerMachine::MakeTransaction() [%s] (pId=%d;userGain=%d;userLoose=%d;"
-            "megaJPWin=%.6f)",
-            step.tag, static_cast<XLONG>(user), static_cast<XLONG>(winMoney),
-            static_cast<XLONG>(stake), megaJackpot);
-      // What went through stays booked; the player is taken off the table, so no client
-      // waits for a result that will not come.
-      xErrorf(
-          "CServerMachine::MakeTransaction(), playerId %d: booking stopped at [%s], "
-          "booked before: %s",
-          static_cast<XLONG>(user), step.tag, booked[0] ? booked : "nothing");
-      table->CrashUser(user);
-      return 0;
+    if (!step.due || Book(step, user, jackpotId)) continue;
+    // The steps that went through are named only when one fails, not on every spin.
+    char booked[256] = "";
+    for (const TBooking* done = steps; done != &step; ++done) {
+      if (!done->due) continue;
+      const size_t used = strlen(booked);
+      snprintf(booked + used, sizeof(booked) - used, "%s[%s] %.2f (%d)", used ? ", " : "",
+               done->tag, done->call == INC_JACKPOT ? megaJackpot : done->amount, done->reason);
     }
-    const size_t used = strlen(booked);
-    snprintf(booked + used, sizeof(booked) - used, "%s[%s] %.2f (%d)", used ? ", " : "", step.tag,
-             step.call == INC_JACKPOT ? megaJackpot : step.amount, step.reason);
+    if (!local)
+      xErrorf(
+          "CServerMachine::MakeTransaction() [%s] (pId=%d;userGain=%d;userLoose=%d;"
+          "megaJPWin=%.6f)",
+          step.tag, static_cast<XLONG>(user), static_cast<XLONG>(winMoney),
+          static_cast<XLONG>(stake), megaJackpot);
+    // What went through stays booked; the player is taken off the table, so no client
+    // waits for a result that will not come.
+    xErrorf(
+        "CServerMachine::MakeTransaction(), playerId %d: booking stopped at [%s], "
+        "booked before: %s",
+        static_cast<XLONG>(user), step.tag, booked[0] ? booked : "nothing");
+    table->CrashUser(user);
+    return 0;
   }
   const XLONGLONG seatCredits =
       static_cast<XLONGLONG>(credits) - coins + winCoins + static_cast<XLONGLONG>(bonusCoins);
