@@ -7,7 +7,7 @@ using SlotOddsTest = CorvexTest;
 
 namespace {
 
-using TTable = CTestMachineTable<CScriptedDraws>;
+using TTable = CTestMachineTable<CScriptedRandom>;
 
 }  // namespace
 

@@ -56,7 +56,7 @@ TEST_F(SlotReelsTest, TheNonWinFillRefusesMarkedStopsThreePairsAndThreeJackpots)
       {{4, 4, 4, 4, 4, 3}, {4, 4, 3}},              // two jackpot stops stand
   };
   for (const auto& k : cases) {
-    CTestMachineTable<CScriptedDraws> table;
+    CTestMachineTable<CScriptedRandom> table;
     table.draws.script = k.script;
     CServerMachine machine(&table, 0, nullptr);
     XLONG s[3] = {-1, -1, -1};
@@ -65,7 +65,7 @@ TEST_F(SlotReelsTest, TheNonWinFillRefusesMarkedStopsThreePairsAndThreeJackpots)
     EXPECT_TRUE(table.draws.Used());
   }
   // Beside a fixed stop two pair stops stand; only free reels are drawn.
-  CTestMachineTable<CScriptedDraws> table;
+  CTestMachineTable<CScriptedRandom> table;
   table.draws.script = {2, 6};
   CServerMachine machine(&table, 0, nullptr);
   XLONG s[3] = {-1, 0, -1};
@@ -75,7 +75,7 @@ TEST_F(SlotReelsTest, TheNonWinFillRefusesMarkedStopsThreePairsAndThreeJackpots)
 }
 
 TEST_F(SlotReelsTest, MixedPairsAreNeverAllOneClass) {
-  CTestMachineTable<CScriptedDraws> table;
+  CTestMachineTable<CScriptedRandom> table;
   // 104, then class B twice over (all one class: again), then B, A, C with members 1, 0, 1.
   table.draws.script = {17809523, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 2, 1};
   CServerMachine machine(&table, 0, nullptr);
@@ -163,7 +163,7 @@ TEST_F(SlotReelsTest, ItemCases) {
     SCOPED_TRACE(k.name);
     CSlotTestDb db;
     db.AddUser(7, 1000.0);
-    CTestMachineTable<CScriptedDraws> table;
+    CTestMachineTable<CScriptedRandom> table;
     table.db = &db;
     table.seatUsers[2] = 7;
     table.draws.script = k.script;
@@ -197,7 +197,7 @@ TEST_F(SlotReelsTest, ItemCases) {
 TEST_F(SlotReelsTest, SpinsThatDrawNothing) {
   CSlotTestDb db;
   db.AddUser(7, 1000.0);
-  CTestMachineTable<CScriptedDraws> table;
+  CTestMachineTable<CScriptedRandom> table;
   table.db = &db;
   table.seatUsers[0] = 7;
   CServerMachine machine(&table, 0, &db);

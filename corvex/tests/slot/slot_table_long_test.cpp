@@ -3,14 +3,15 @@
 // the results report.
 #include <cmath>
 
-#include "corvex/tests/slot/slot_table_fixture.h"
+#include "corvex/tests/slot/slot_testing.h"
+#include "corvex/tests/table/table_fixture.h"
 
 namespace {
 
 using C = CScriptedClient;
 constexpr XULONG kTableId = 1011;
 
-using SlotTableLongTest = SlotTableFixture;
+using SlotTableLongTest = TableClockTest;
 
 struct TSpinSeen {
   XLONG win = 0;
@@ -38,15 +39,14 @@ bool LastSpin(C& client, TSpinSeen& seen) {
 TEST_F(SlotTableLongTest, AHundredThousandSpinsMatchTheExactReturn) {
   const TSlotOdds& odds = SlotOdds();
   ASSERT_TRUE(odds.ok);
-  CTestSenders senders;
-  CDrawsRandom<CMt64Draws> chance(0xC0FFEEu);
-  auto* db = new CSlotTestDb;
-  db->AddUser(21, 1.0e7, "Ann");
+  CMt64Draws draws(0xC0FFEEu);
+  auto* slotDb = new CSlotTestDb;
+  slotDb->AddUser(21, 1.0e7, "Ann");
   CTestSlotTable table;
-  table.database = db;
+  table.database = slotDb;
   table.SetLocalPlay(1);
   table.SetSenderMap(&senders);
-  table.SetRandom(&chance);
+  table.SetRandom(&draws);
   ASSERT_EQ(table.InitTable(kTableId, 0, 0, 0), 1) << LastError();
   C ann("MMQX", kTableId, 21, &senders);
   CTurnDriver driver(table);
@@ -56,7 +56,7 @@ TEST_F(SlotTableLongTest, AHundredThousandSpinsMatchTheExactReturn) {
   CKCBL options;
   options.NewItem("Cntrl", KLONG, 119, KLONG, 115, KEND);
   ASSERT_EQ(table.ParseTableOptions(options), 1);
-  db->record = false;
+  slotDb->record = false;
   const std::string spin =
       SlotRequest("SpinStart", 21, 0, {{"CoinsBetted", 1}, {"Credits", 100}, {"HandlePull", 0}});
   constexpr long kBatches = 100, kPerBatch = 1000;
@@ -80,22 +80,19 @@ TEST_F(SlotTableLongTest, AHundredThousandSpinsMatchTheExactReturn) {
   EXPECT_LE(std::fabs(mean - odds.rtp[1]), 3 * standardError)
       << mean << " against " << odds.rtp[1] << ", standard error " << standardError;
   // The database saw every stake and every win at $0.25.
-  EXPECT_NEAR(db->users[21].cash, 1.0e7 - 0.25 * kBatches * kPerBatch * (1.0 - mean), 1e-6);
+  EXPECT_NEAR(slotDb->users[21].cash, 1.0e7 - 0.25 * kBatches * kPerBatch * (1.0 - mean), 1e-6);
   EXPECT_TRUE(table.crashed.empty());
   table.ExitTable();
 }
 
 TEST_F(SlotTableLongTest, TheFileDatabaseMovesByTheReportedStakesAndPays) {
-  CDBConn files;
-  ASSERT_EQ(files.Init(), 1);
-  const XULONG user = TestAddUser(files, "ann", 5000.0);
+  const XULONG user = TestAddUser(db, "ann", 5000.0);
   ASSERT_NE(user, 0u);
-  CTestSenders senders;
-  CDrawsRandom<CMt64Draws> chance(77u);
+  CMt64Draws draws(77u);
   CTestSlotTable table;  // the file database of the working folder
   table.SetLocalPlay(1);
   table.SetSenderMap(&senders);
-  table.SetRandom(&chance);
+  table.SetRandom(&draws);
   ASSERT_EQ(table.InitTable(kTableId, 0, 0, 0), 1) << LastError();
   C ann("MMQX", kTableId, user, &senders);
   CTurnDriver driver(table);
@@ -119,7 +116,7 @@ TEST_F(SlotTableLongTest, TheFileDatabaseMovesByTheReportedStakesAndPays) {
   }
   XDOUBLE cash = 0.0;
   XLONG result = 0;
-  ASSERT_TRUE(files.GetUserCash(user, cash, result) && result);
+  ASSERT_TRUE(db.GetUserCash(user, cash, result) && result);
   EXPECT_EQ(cash, 5000.0 + expected);
   table.ExitTable();
 }

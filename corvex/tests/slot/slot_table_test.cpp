@@ -1,6 +1,7 @@
 // The slot server table through scripted clients on the fake clock: its broadcasts, the checks
 // of every request, who may speak for a seat, the coin value, the jackpot size and the stores.
-#include "corvex/tests/slot/slot_table_fixture.h"
+#include "corvex/tests/slot/slot_testing.h"
+#include "corvex/tests/table/table_fixture.h"
 
 namespace {
 
@@ -11,20 +12,15 @@ constexpr XULONG kTableId = 1009;
 constexpr XULONG kAnn = 11;
 constexpr XULONG kBob = 12;
 
-class SlotTableTest : public SlotTableFixture {
+class SlotTableTest : public TableClockTest {
 protected:
-  void TearDown() override {
-    EndTable();
-    SlotTableFixture::TearDown();
-  }
-
   // A started table on the database double with ann and bob; hosted with a process id.
   void StartTable(XLONG local, XLONG processId = 0) {
-    db = new CSlotTestDb;
-    db->AddUser(kAnn, 1000.0, "Ann", "Bergen");
-    db->AddUser(kBob, 1000.0, "Bob", "Tromso");
+    slotDb = new CSlotTestDb;
+    slotDb->AddUser(kAnn, 1000.0, "Ann", "Bergen");
+    slotDb->AddUser(kBob, 1000.0, "Bob", "Tromso");
     table = std::make_unique<CTestSlotTable>();
-    table->database = db;
+    table->database = slotDb;
     table->SetLocalPlay(local);
     table->SetSenderMap(&senders);
     table->SetRandom(&chance);
@@ -40,7 +36,7 @@ protected:
     ASSERT_EQ(table->InitTable(kTableId, processId, 0, 0), 1) << LastError();
     started = true;
   }
-  void EndTable() {
+  void EndTable() override {
     EndGameTable(table, driver, clients, started, "slot_table");
     manager.reset();
   }
@@ -62,7 +58,6 @@ protected:
     options.NewItem("Cntrl", KLONG, 119, KLONG, 115 + index, KEND);
     return table->ParseTableOptions(options);
   }
-  XLONG Turn() { return driver->Turn(); }
   void Send(C& from, const char* packet, XLONG user, XLONG seat, const TItems& items) {
     from.SendText(C::TABLE, SlotRequest(packet, user, seat, items));
     Turn();
@@ -81,12 +76,9 @@ protected:
     return found;
   }
 
-  CSlotTestDb* db = nullptr;  // owned by the table
-  CTestSenders senders;
-  CDrawsRandom<CScriptedDraws> chance;
+  CSlotTestDb* slotDb = nullptr;  // owned by the table
   std::unique_ptr<CTestSlotTable> table;
   std::unique_ptr<CCommLocalServer> manager;
-  std::unique_ptr<CTurnDriver> driver;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
 };
@@ -102,9 +94,9 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
   ASSERT_EQ(SetCoin(1), 1);
   ASSERT_EQ(table->SendTableInfo(), 1);
   Send(ann, "MoneyInsert", kAnn, 1, {{"credits", 20}, {"isBill", 1}});
-  chance.draws.Set({1, 0, 1, 3, 5});  // 101 on reel 1
+  chance.Set({1, 0, 1, 3, 5});  // 101 on reel 1
   Spin(ann, 1, 3, 20, 1);
-  chance.draws.Set({28148000});  // the jackpot
+  chance.Set({28148000});  // the jackpot
   Spin(ann, 1, 4, 26, 0);
   Send(ann, "CashOutPress", kAnn, 1, {{"NumCredits", 22}});
   std::vector<std::string> seen;
@@ -164,7 +156,7 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
   }
   EXPECT_EQ(logged, std::vector<std::string>({golden[0], golden[3], golden[4], golden[5]}));
   // Booked before shown: $1.50 staked and $3 won, then $2 staked and the $5000 jackpot.
-  EXPECT_EQ(db->users[kAnn].cash, 1000.0 - 1.5 + 3.0 - 2.0 + 5000.0);
+  EXPECT_EQ(slotDb->users[kAnn].cash, 1000.0 - 1.5 + 3.0 - 2.0 + 5000.0);
 }
 
 TEST_F(SlotTableTest, CashOutSendsTheCreditsAndTheMoneyAndMovesNone) {
@@ -178,8 +170,8 @@ TEST_F(SlotTableTest, CashOutSendsTheCreditsAndTheMoneyAndMovesNone) {
   ASSERT_EQ(Packets(ann, "CashOut").size(), 1u);
   EXPECT_EQ(ann.LastLong(C::TABLE, "NumCredits", nullptr), 40);
   EXPECT_EQ(ann.Count(C::PLAYER, "MJ"), 1u);
-  EXPECT_TRUE(db->bookings.empty());
-  EXPECT_EQ(db->users[kAnn].cash, 1000.0);
+  EXPECT_TRUE(slotDb->bookings.empty());
+  EXPECT_EQ(slotDb->users[kAnn].cash, 1000.0);
   EXPECT_EQ(table->GetSeatCredits(2), 0);
 }
 
@@ -230,8 +222,8 @@ TEST_F(SlotTableTest, RequestChecks) {
     EXPECT_EQ(LastError(), k.text);
     EXPECT_EQ(table->crashed, std::vector<XULONG>{kAnn});
     EXPECT_EQ(table->Seat(1)->userId, 0u);
-    EXPECT_TRUE(chance.draws.asked.empty());
-    EXPECT_TRUE(db->bookings.empty());
+    EXPECT_TRUE(chance.asked.empty());
+    EXPECT_TRUE(slotDb->bookings.empty());
     EXPECT_TRUE(Packets(ann, "SpinnResult").empty());
     EXPECT_TRUE(Packets(ann, "BrCastMoneyInsert").empty());
     EndTable();
@@ -265,8 +257,8 @@ TEST_F(SlotTableTest, AcceptedAndDroppedRequests) {
     Send(*f.from, "MoneyInsert", f.user, f.seat, insert);
     Send(*f.from, "CashOutPress", f.user, f.seat, {{"NumCredits", 30}});
   }
-  EXPECT_TRUE(chance.draws.asked.empty());
-  EXPECT_TRUE(db->bookings.empty());
+  EXPECT_TRUE(chance.asked.empty());
+  EXPECT_TRUE(slotDb->bookings.empty());
   EXPECT_TRUE(Packets(bob, "SpinnResult").empty());
   EXPECT_TRUE(Packets(bob, "BrCastMoneyInsert").empty());
   EXPECT_TRUE(Packets(bob, "CashOut").empty());
@@ -292,21 +284,21 @@ TEST_F(SlotTableTest, PendingCashAndWhoIsPlaying) {
   ASSERT_EQ(SetCoin(1), 1);
   // Mid-spin, where a crash would store it: 3 coins at $0.50.
   std::vector<XDOUBLE> pending;
-  db->onCashRead = [&] { pending.push_back(table->GetPendingCash(kAnn)); };
-  chance.draws.Set({50000000, 1, 3, 5});
+  slotDb->onCashRead = [&] { pending.push_back(table->GetPendingCash(kAnn)); };
+  chance.Set({50000000, 1, 3, 5});
   Spin(ann, 1, 3);
-  db->onCashRead = nullptr;
+  slotDb->onCashRead = nullptr;
   ASSERT_FALSE(pending.empty());
   EXPECT_EQ(pending.front(), 1.5);
   EXPECT_EQ(table->GetPendingCash(kAnn), 0.0);
   EXPECT_EQ(table->GetPendingCash(999), 0.0);
   // Playing: an item held and credits in the machine.
   EXPECT_EQ(table->IsPlayerPlaying(kAnn), 0);
-  chance.draws.Set({21533330, 0, 1, 3});  // an item on reel 1
+  chance.Set({21533330, 0, 1, 3});  // an item on reel 1
   Spin(ann, 1, 1, 0);
   EXPECT_EQ(table->Machine(1)->GetItemsMask(), 1);
   EXPECT_EQ(table->IsPlayerPlaying(kAnn), 0);  // no credits
-  chance.draws.Set({50000000, 1, 3, 5});
+  chance.Set({50000000, 1, 3, 5});
   Spin(ann, 1, 1, 12);
   EXPECT_EQ(table->IsPlayerPlaying(kAnn), 1);
   EXPECT_EQ(table->IsPlayerPlaying(kBob), 0);
@@ -320,8 +312,8 @@ TEST_F(SlotTableTest, OptionsSetTheCoinValue) {
     EXPECT_EQ(table->GetCoinValueIndex(), index);
     for (XLONG seat = 0; seat < 4; seat++)
       EXPECT_EQ(table->Machine(seat)->GetCoinValueIndex(), index);
-    ASSERT_EQ(db->tableRecords.size(), 1u);
-    const obdbTable& r = db->tableRecords[0];
+    ASSERT_EQ(slotDb->tableRecords.size(), 1u);
+    const obdbTable& r = slotDb->tableRecords[0];
     const XULONG c = static_cast<XULONG>(index + 1);
     EXPECT_EQ(std::vector<XULONG>({r.tableId, r.owner, r.words[0], r.words[1], r.words[2],
                                    r.words[3], r.words[4], r.words[5], r.words[6], r.words[7],
@@ -337,14 +329,14 @@ TEST_F(SlotTableTest, OptionsSetTheCoinValue) {
   options.NewItem("Cntrl", KLONG, 119, KLONG, 119, KEND);
   ASSERT_EQ(table->ParseTableOptions(options), 1);
   EXPECT_EQ(table->GetCoinValueIndex(), -1);
-  EXPECT_TRUE(db->tableRecords.empty());
+  EXPECT_TRUE(slotDb->tableRecords.empty());
 }
 
 // The jackpot size goes out at ZeroTable, on SendTableInfo and every 7000 ms, only when it
 // changed, and the newest one replaces the earlier in the log a joining player is shown.
 TEST_F(SlotTableTest, JackpotSizeOnTheFakeClock) {
   StartTable(0);
-  db->pools[3] = 1200.0;
+  slotDb->pools[3] = 1200.0;
   C& ann = Seated(kAnn, 0);
   auto sizes = [&] {
     driver->PollClients();
@@ -365,7 +357,7 @@ TEST_F(SlotTableTest, JackpotSizeOnTheFakeClock) {
   driver->stepMs = 1000;
   for (int i = 0; i < 15; i++) Turn();
   EXPECT_EQ(sizes().size(), 1u);
-  db->pools[3] = 1201.0;
+  slotDb->pools[3] = 1201.0;
   for (int i = 0; i < 8; i++) Turn();
   ASSERT_EQ(sizes().size(), 2u);
   EXPECT_EQ(table->GetLastJackpotSize(), 1201.0);
@@ -379,7 +371,7 @@ TEST_F(SlotTableTest, JackpotSizeOnTheFakeClock) {
   }
   EXPECT_EQ(logged, 1);
   // A new round zeroes the table, which sends only a change.
-  db->pools[3] = 1300.0;
+  slotDb->pools[3] = 1300.0;
   ASSERT_EQ(table->ZeroTable(), 1);
   EXPECT_EQ(sizes().size(), 3u);
   EXPECT_EQ(table->GetServerState(), CServerTableBase::STATE_GAME);
@@ -390,7 +382,7 @@ TEST_F(SlotTableTest, StoreAndRestoreIntoANewTable) {
   C& ann = Seated(kAnn, 2);
   ASSERT_EQ(SetCoin(3), 1);
   ASSERT_EQ(table->SendTableInfo(), 1);
-  chance.draws.Set({21533330, 1, 1, 3});  // an item on reel 2
+  chance.Set({21533330, 1, 1, 3});  // an item on reel 2
   Spin(ann, 2, 1, 33);
   ASSERT_EQ(table->Machine(2)->GetItemsMask(), 2);
   table->Machine(0)->SetItem(2, 1);

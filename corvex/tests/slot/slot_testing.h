@@ -1,6 +1,6 @@
 #pragma once
 // Doubles for the slot machine's tests: a database that keeps money in memory and records every
-// booking, a table that records what a machine sends, and sources of chance.
+// booking, a table that records what a machine sends, and a source of chance for the long runs.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +11,7 @@
 #include "corvex/corvex.h"
 #include "std/reels/servermachine.h"
 #include "std/reels/slmachineservertable.h"
+#include "std/table/testing/table_harness.h"
 
 // ---- Database ----
 
@@ -77,31 +78,12 @@ private:
 
 // ---- Chance ----
 
-// Hands out the scripted values in turn (each taken modulo n), then 0s; records every n asked.
-class CScriptedDraws {
-public:
-  std::vector<XULONG> script;
-  std::vector<XULONG> asked;
-  size_t next = 0;
-  XULONG Rand(XULONG n) {
-    asked.push_back(n);
-    const XULONG v = next < script.size() ? script[next++] : 0;
-    return n ? v % n : 0;
-  }
-  bool Used() const { return next == script.size(); }
-  // A new script, from its start.
-  void Set(std::vector<XULONG> values) {
-    script = std::move(values);
-    next = 0;
-  }
-};
-
 // A 64-bit Mersenne twister behind xRand's rule: 32-bit words, those above the largest multiple
 // of n drawn again. Its cycle is long enough for the long runs, which xRand's is not.
-class CMt64Draws {
+class CMt64Draws : public CTableRandom {
 public:
   explicit CMt64Draws(uint64_t seed) : engine(seed) {}
-  XULONG Rand(XULONG n) {
+  XULONG Rand(XULONG n) override {
     if (n == 0) return 0;
     const uint64_t limit = (uint64_t{1} << 32) / n * n;
     uint64_t v;
@@ -116,8 +98,8 @@ private:
 
 // ---- The machine's table ----
 
-// Stands in for the slot server table: one source of chance, seats with users and money,
-// every packet recorded; a send can be made to fail.
+// Stands in for the slot server table: one source of chance (the harness's CScriptedRandom or
+// CMt64Draws), seats with users and money, every packet recorded; a send can be made to fail.
 template <class Draws>
 class CTestMachineTable : public CSlotMachineTable {
 public:
@@ -234,16 +216,6 @@ struct TSlotOdds {
 const TSlotOdds& SlotOdds();
 
 // ---- The server table ----
-
-// A table's source of chance from one of the draws above.
-template <class Draws>
-class CDrawsRandom : public CTableRandom {
-public:
-  template <class... Args>
-  explicit CDrawsRandom(Args&&... args) : draws(std::forward<Args>(args)...) {}
-  XULONG Rand(XULONG n) override { return draws.Rand(n); }
-  Draws draws;
-};
 
 // The slot table on a database the test hands in (the file database without one); crashes
 // recorded.

@@ -20,7 +20,7 @@ const std::vector<XULONG> kItemBonus = {21533330, 2, 1, 3, 1};
 
 struct TSpin {
   CSlotTestDb db;
-  CTestMachineTable<CScriptedDraws> table;
+  CTestMachineTable<CScriptedRandom> table;
   CServerMachine machine{&table, kSeat, &db};
   XLONG result = -1;
 

@@ -47,6 +47,13 @@ public:
   std::vector<XULONG> script;
   std::vector<XULONG> asked;
   XULONG Rand(XULONG n) override;
+  // Whether every scripted value was handed out.
+  bool Used() const { return next >= script.size(); }
+  // A new script, from its start.
+  void Set(std::vector<XULONG> values) {
+    script = std::move(values);
+    next = 0;
+  }
 
 private:
   size_t next = 0;
