@@ -21,15 +21,6 @@ const char* const kLocalCommands[] = {"savelog", "ignore", "unignore", "listigno
 // A name that goes between quote marks of a server line must not close them early.
 bool HoldsQuote(const char* text) { return text && xStrchr(text, '"'); }
 
-char* CopyOf(const char* text, size_t length) {
-  char* copy = new char[length + 1];
-  if (copy) {
-    xMemcpy(copy, text, length);
-    copy[length] = 0;
-  }
-  return copy;
-}
-
 // The length of the name an entry begins with: up to its first "<".
 size_t NameLength(const char* entry, size_t length) {
   const void* lt = xMemchr(entry, '<', length);
@@ -299,9 +290,8 @@ XLONG CChatClient::AddText(CLList* target, XUBYTE kind, const char* format, ...)
 char* CChatClient::GetNewLine() {
   if (!lines.First()) return nullptr;
   char* line = static_cast<char*>(lines.Get());
-  const size_t length = xStrlen(line + 1);
-  char* copy = CopyOf(line + 1, length);
-  char* kept = copy ? CopyOf(line + 1, length) : nullptr;
+  char* copy = xStrDup(line + 1);
+  char* kept = copy ? xStrDup(line + 1) : nullptr;
   if (!copy || !kept || !history.InsertLast(kept)) {
     delete[] copy;
     delete[] kept;
@@ -335,7 +325,11 @@ XLONG CChatClient::AddUserEntry(const char* entry, size_t length) {
   if (users.GetNumNodes() >= maxUsers)
     return xErrorf("CChatClient: the user list holds %d entries, a new one is dropped",
                    static_cast<int>(maxUsers));
-  char* copy = CopyOf(entry, length);
+  char* copy = new char[length + 1];
+  if (copy) {
+    xMemcpy(copy, entry, length);
+    copy[length] = 0;
+  }
   if (!copy || !users.InsertLast(copy)) {
     delete[] copy;
     return xErrorTxt("CChatClient: Unable to allocate memory for a user entry");
