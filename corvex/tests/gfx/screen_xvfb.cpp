@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "corvex/tests/gfx/bmp_peers.h"
 #include "corvex/tests/gfx/driver_fixture.h"
@@ -40,8 +41,8 @@ protected:
 
   // Pumps window messages until `done` holds, for at most two seconds: X answers a move or a
   // size change a little later.
-  static bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); i++) {
+  static bool PumpUntil(const std::function<bool()>& done, int turns = 200) {
+    for (int i = 0; i < turns && !done(); i++) {
       xPlatformPumpMessages(nullptr);
       const timespec tick = {0, 10 * 1000 * 1000};
       nanosleep(&tick, nullptr);
@@ -53,7 +54,22 @@ protected:
   // root pixel taken from the page pixel (x * sourceWidth / width, y * sourceHeight / height)
   // when the picture is shown scaled to width x height. Exact at 24 bits; at 16 bits the top
   // 5 bits of each channel, all the windowed 5-5-5 buffer holds.
+  // X shows a present a little later, later still on a busy machine: the shot is taken again
+  // for up to two seconds until it matches, and the last one's differences are reported.
   void ExpectShown(CScreenBase* s, XLONG shown, XLONG left, XLONG top, XLONG width, XLONG height) {
+    std::vector<std::string> failures;
+    for (int attempt = 0; attempt < 20; attempt++) {
+      failures.clear();
+      Compare(s, shown, left, top, width, height, &failures);
+      if (failures.empty() || HasFatalFailure()) break;
+      PumpUntil([] { return false; }, 10);
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+  }
+  // Compares one shot of the root window with the page; each difference, at most five and then
+  // their count, goes into `failures`.
+  void Compare(CScreenBase* s, XLONG shown, XLONG left, XLONG top, XLONG width, XLONG height,
+               std::vector<std::string>* failures) {
     std::string shot;
     ASSERT_TRUE(bmptest::TryShell("import -window root -depth 8 ppm:-", &shot));
     const bmptest::Pnm root = bmptest::ParsePnm(shot);
@@ -77,11 +93,12 @@ protected:
         const TRGBA& got = root.pixels[static_cast<size_t>(y + top) * root.width + x + left];
         const TRGBA seen(got.red >> drop, got.green >> drop, got.blue >> drop);
         if (!(seen == want) && wrong++ < 5)
-          ADD_FAILURE() << "at " << x << "," << y << ": " << int(seen.red) << " " << int(seen.green)
-                        << " " << int(seen.blue) << " for " << int(want.red) << " "
-                        << int(want.green) << " " << int(want.blue);
+          failures->push_back("at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                              std::to_string(seen.red) + " " + std::to_string(seen.green) + " " +
+                              std::to_string(seen.blue) + " for " + std::to_string(want.red) +
+                              " " + std::to_string(want.green) + " " + std::to_string(want.blue));
       }
-    EXPECT_EQ(wrong, 0);
+    if (wrong > 0) failures->push_back(std::to_string(wrong) + " pixels differ");
   }
 
   XLONG depth = 0;

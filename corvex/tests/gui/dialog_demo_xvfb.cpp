@@ -115,11 +115,17 @@ protected:
   void Mouse(int x, int y, const char* action = nullptr) {
     std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
     if (action) command += std::string(" ") + action + " 1";
+    const size_t from = lines.size();
     ASSERT_EQ(std::system(command.c_str()), 0);
     if (action) held = std::string(action) == "mousedown";
     const std::string want = "mouse " + std::to_string(x - originX) + " " +
                              std::to_string(y - originY) + " " + std::to_string(held);
-    ASSERT_TRUE(WaitFor([&] { return !lines.empty() && lines.back() == want; }))
+    // The pointer may already stand there; a held button's report may follow the mouse line
+    // before the poll reads them.
+    ASSERT_TRUE(WaitFor([&] {
+      return (!lines.empty() && lines.back() == want) ||
+             std::find(lines.begin() + from, lines.end(), want) != lines.end();
+    }))
         << "waiting for " << want << "\n"
         << Output();
   }
