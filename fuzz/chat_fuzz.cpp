@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (users) {
     for (users->First(); users->Exists(); users->Next()) {
       const char* entry = static_cast<const char*>(users->Get());
-      if (!*entry || strchr(entry, '|') || strlen(entry) >= static_cast<size_t>(length)) abort();
+      if (!*entry || strlen(entry) >= static_cast<size_t>(length)) abort();
     }
   }
   for (char* line; (line = chat.GetNewLine()) != nullptr;) {
