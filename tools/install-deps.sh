@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev python3-pil
   vsftpd python3-pyftpdlib curl libcurl4-openssl-dev
   libfluidsynth-dev timgm6mb-soundfont python3-numpy
-  libglm-dev
+  libglm-dev espeak-ng
 )
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   run env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -60,15 +60,7 @@ XLONG CBlackJackServerPlayer::GetCardValue(XLONG n) const {
 XLONG CBlackJackServerPlayer::GetCardCount() const { return IsOnHand2() ? count2 : count1; }
 
 void CBlackJackServerPlayer::GetTotals(XLONG& soft, XLONG& hard) const {
-  const XLONG* cards = IsOnHand2() ? cards2 : cards1;
-  const XLONG count = GetCardCount();
-  hard = 0;
-  bool ace = false;
-  for (XLONG i = 0; i < count; i++) {
-    hard += BlackJackCardValue(cards[i]);
-    if (cards[i] % 13 == 0) ace = true;
-  }
-  soft = ace ? hard + 10 : hard;
+  BlackJackTotals(IsOnHand2() ? cards2 : cards1, GetCardCount(), soft, hard);
 }
 
 XLONG CBlackJackServerPlayer::HasBlackjack() const {

@@ -4,6 +4,7 @@
 // "TwentyonePlayerWin" chunk.
 #include "corvex/core/types.h"
 #include "std/blackjack/blackjackbetcheck.h"
+#include "std/blackjack/blackjackcards.h"
 
 class CBlackJackServerTable;
 
@@ -115,9 +116,3 @@ private:
   CBlackJackServerTable* table = nullptr;
   CBlackJackBetChecker checker;
 };
-
-// Card helpers of the game: a card is 0-51, its value index card mod 13 (0 ace, 9-12 tens).
-inline XLONG BlackJackCardValue(XLONG card) {
-  const XLONG index = card % 13;
-  return index >= 9 ? 10 : index + 1;
-}

@@ -1,0 +1,143 @@
+#pragma once
+// The blackjack client table beside the real blackjack server table in one process, as the
+// plug-in runs them offline: the framework's window and an 800 x 600 screen (the dummy driver),
+// the staged kit, the file database with the player, a shoe that deals the cards a test asks for,
+// and the loop of the plug-in's frame on the fake clock.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "corvex/tests/blackjack/bj_fixture.h"
+#include "corvex/tests/support/player_driver.h"
+#include "std/blackjack/blackjackclient.h"
+#include "std/table/tablesources.h"
+
+// Reaches the client table's round state for the tests.
+class CBlackJackClientTest {
+public:
+  static XLONG Decide(CBlackJackClientTable& t) { return t.Decide(); }
+  static void SetActiveSeat(CBlackJackClientTable& t, XLONG seat) { t.activeSeat = seat; }
+  static XLONG& PendingAction(CBlackJackClientTable& t) { return t.pendingAction; }
+  static XLONG Pile(CBlackJackClientTable& t, XLONG seat, XLONG pile) {
+    return t.pileAmount[seat][pile];
+  }
+  static XLONG GatherStep(CBlackJackClientTable& t, XLONG kind, XLONG& done) {
+    return t.GatherStep(kind, done);
+  }
+  static CMoveList& PileList(CBlackJackClientTable& t) { return t.pileList; }
+  static XDOUBLE& Money(CBlackJackClientTable& t, XLONG seat) { return t.money[seat]; }
+  // A new decision: nothing sent, no button shown.
+  static void Reset(CBlackJackClientTable& t) {
+    t.actionSent = t.buttonsShown = t.doubleEnabled = t.splitEnabled = 0;
+    t.pendingAction = CBlackJackClientTable::ACT_NONE;
+    t.ActionButtons(0);
+  }
+  // A decision with time left.
+  static void Arm(CBlackJackClientTable& t) {
+    t.SetTimeOut(30000, 30000);
+    t.StartTimeOut();
+    t.lastAction = 0;
+  }
+  static XLONG LastAction(CBlackJackClientTable& t) { return t.lastAction; }
+  static void Betting(CBlackJackClientTable& t) {
+    t.clientState = CClientTableBase::STATE_BETTING;
+    t.betsClosed = 0;
+  }
+  static void Limits(CBlackJackClientTable& t, XDOUBLE lo, XDOUBLE hi) {
+    t.minTable = lo;
+    t.maxTable = hi;
+  }
+  static XLONG Pending(CBlackJackClientTable& t, XLONG seat) { return t.pendingStake[seat]; }
+};
+
+class BlackJackClientTest : public TableClockTest {
+protected:
+  static constexpr XULONG TABLE_ID = 2107;
+
+  void SetUp() override {
+    TableClockTest::SetUp();
+    screen = StartWindowedScreen("Blackjack table", 800, 600, 24);
+    ASSERT_NE(screen, nullptr) << LastError();
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                              "xrs");
+    ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
+    xSeedRandomizer(31);
+    user = TestAddUser(db, "ann", cash);
+    ASSERT_NE(user, 0u);
+    local = CLocalSenderMap(user);
+  }
+  void TearDown() override {
+    if (client) client->ExitTable();
+    client.reset();
+    if (server && serverStarted) server->ExitTable();
+    server.reset();
+    glb->winCtrl->RemoveAll();
+    defaults.Free();
+    StopWindowedScreen(screen);
+    TableClockTest::TearDown();
+  }
+
+  // The client table alone, set up from the kit (no server).
+  XLONG InitClient() {
+    client = std::make_unique<CBlackJackClientTable>();
+    client->SetUserId(user);
+    client->SetUserName("ann");
+    return client->InitTable(TABLE_ID, 0, 0, 0);
+  }
+  // Both tables, as the plug-in's entry makes them offline.
+  void Start(XLONG betTime = 20) {
+    server = std::make_unique<CBlackJackServerTable>();
+    server->SetSenderMap(&local);
+    shoe.shoe = &server->Shoe();
+    server->SetRandom(&shoe);
+    server->SetMaxIdle(5);
+    server->SetBetTime(betTime);
+    ASSERT_EQ(server->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+    serverStarted = true;
+    ASSERT_EQ(InitClient(), 1) << LastError();
+  }
+  // One turn of the plug-in's loop: the frame, the server table, the client table.
+  bool Loop() {
+    xTestAdvanceClock(20);
+    xHandler();
+    serverResult = server ? server->ServerHandler() : 1;
+    clientResult = client->ClientHandler();
+    return serverResult && clientResult && !client->IsDone();
+  }
+  bool LoopUntil(const std::function<bool()>& done, int turns = 20000) {
+    for (int i = 0; i < turns; i++) {
+      if (done()) return true;
+      if (!Loop()) return done();
+    }
+    return done();
+  }
+  bool Betting() {
+    return client->GetClientState() == CClientTableBase::STATE_BETTING && !client->IsBetsClosed();
+  }
+  // Deals `cards` next, in draw order.
+  void Deal(std::initializer_list<XLONG> cards) { shoe.wanted.insert(shoe.wanted.end(), cards); }
+  // A screen point of the seat's betting spot in the current camera pose.
+  void SpotPoint(XLONG seat, XLONG& x, XLONG& y) {
+    CCamera3D& cam = client->GetCardTable().camera;
+    ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
+  }
+  XDOUBLE Cash() {
+    XDOUBLE c = 0;
+    XLONG result = 0;
+    EXPECT_EQ(db.GetUserCash(user, c, result), 1);
+    return c;
+  }
+
+  CDibScreen* screen = nullptr;
+  CResData defaults;
+  CLocalSenderMap local{0};
+  CShoeScript shoe;
+  std::unique_ptr<CBlackJackServerTable> server;
+  std::unique_ptr<CBlackJackClientTable> client;
+  bool serverStarted = false;
+  XULONG user = 0;
+  XDOUBLE cash = 1000.0;
+  XLONG serverResult = 1, clientResult = 1;
+};

@@ -1,0 +1,251 @@
+// The blackjack client table against the real server table in the same process, on the fake
+// clock: a seat taken with a chip, the bet built and closed, the round dealt, decided and booked;
+// insurance offered, taken once and declined at the time-out; and the client's own rules of
+// deciding and betting on a table of its own.
+#include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "std/table/cardstack3d.h"
+
+namespace {
+
+XLONG StateOf(CDialog* d, XLONG id) {
+  CControlBase* c = d ? d->GetCtrl(id) : nullptr;
+  return c ? c->GetState() : -1;
+}
+
+}  // namespace
+
+class BlackJackRoundTest : public BlackJackClientTest {
+protected:
+  // Joined, with the seat buttons offered.
+  void StartAndJoin() {
+    Start();
+    ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
+        << LastError();
+  }
+  // A press and release of the left (1) or right (2) button on the seat's spot.
+  void ClickSeat(XLONG seat, XLONG buttons = 1) {
+    XLONG x = 0, y = 0;
+    SpotPoint(seat, x, y);
+    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+    ASSERT_EQ(client->MouseBet(x, y, buttons), 1) << LastError();
+    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  }
+  // Server bet of a seat, as the server table holds it.
+  XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
+};
+
+TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFifty) {
+  StartAndJoin();
+  // Seat 2 asked for with the $25 chip: the stake is placed once the seat is granted.
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  EXPECT_EQ(client->Hand(2).bet, 25.0);
+  ClickSeat(2);  // another chip
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
+  EXPECT_EQ(client->betButton, 1);
+  // Player 10, 9; the dealer shows 7 and holds a ten: he stands on 17.
+  Deal({Card(TEN), Card(NINE, 1), Card(SEVEN), Card(KING)});
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetActiveSeat() == 2 &&
+           client->GetGameState() == CBlackJackClientTable::GS_DECIDE;
+  })) << LastError();
+  EXPECT_EQ(client->GetCameraSeat(), 2);
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "19");
+  // 19 may hit and stand, not split (nine and ten) nor double past... it may double: 50 of 950.
+  ASSERT_TRUE(LoopUntil([&] { return StateOf(client->GetDialog(), 156) == 2; })) << LastError();
+  EXPECT_EQ(StateOf(client->GetDialog(), 155), 2);
+  EXPECT_EQ(StateOf(client->GetDialog(), 157), 4);
+  EXPECT_EQ(StateOf(client->GetDialog(), 158), 2);
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
+  ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).win1 > 0 && !client->IsAnimating(); }))
+      << LastError();
+  // 50 won on the stake of 50: the balance 1050.
+  EXPECT_EQ(client->Hand(2).win1, 50.0);
+  EXPECT_EQ(client->lastWinLine, "Player Wins:\x06 $50.00");
+  ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }))
+      << LastError();
+  EXPECT_EQ(Cash(), 1050.0);
+  EXPECT_EQ(clientResult, 1) << LastError();
+  // The dealer's hand was told: 17.
+  EXPECT_NE(std::find(client->played.begin(), client->played.end(), 30), client->played.end());
+}
+
+TEST_F(BlackJackRoundTest, InsuranceIsOfferedOnceTakenOnSeatTwoAndDeclinedOnSeatThreeAtTheTimeOut) {
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  ClickSeat(3);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 25.0; })) << LastError();
+  // Seats 3 then 2 get 10, 9 each; the dealer shows an ace and holds a 7 (soft 18).
+  Deal({Card(TEN), Card(TEN, 1), Card(NINE), Card(NINE, 1), Card(ACE), Card(SEVEN)});
+  CDialog* ins2 = client->GetInsuranceDialog(2);
+  CDialog* ins3 = client->GetInsuranceDialog(3);
+  ASSERT_TRUE(LoopUntil([&] { return CPlayerDriver::Window(203 + 2) != nullptr; })) << LastError();
+  EXPECT_NE(CPlayerDriver::Window(203 + 3), nullptr);
+  EXPECT_EQ(std::count(client->played.begin(), client->played.end(), 8), 1);
+  client->OnControl(203 + 2, CBlackJackClientTable::INSURANCE_TAKE);
+  client->OnControl(203 + 2, CBlackJackClientTable::INSURANCE_TAKE);  // answered already
+  EXPECT_EQ(CPlayerDriver::Window(203 + 2), nullptr);
+  (void)ins2, (void)ins3;
+  ASSERT_TRUE(LoopUntil([&] { return server->Player(3)->HasAnsweredInsurance() != 0; }))
+      << LastError();
+  EXPECT_EQ(server->Player(2)->IsInsured(), 1);
+  EXPECT_EQ(server->Player(3)->IsInsured(), 0);
+  // Both stand on 19 against 18.
+  for (XLONG seat : {3, 2}) {
+    ASSERT_TRUE(LoopUntil([&] {
+      return client->GetActiveSeat() == seat &&
+             StateOf(client->GetDialog(), CBlackJackClientTable::ID_STAND) == 2;
+    })) << LastError();
+    client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
+  }
+  ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }))
+      << LastError();
+  // +25 on each seat, and the insurance of 12.50 lost: 1037.50.
+  EXPECT_EQ(Cash(), 1037.5);
+}
+
+// ---- The client's own rules, on a table without a server ----
+
+class BlackJackRulesTest : public BlackJackClientTest {
+protected:
+  void SetUp() override {
+    BlackJackClientTest::SetUp();
+    ASSERT_EQ(InitClient(), 1) << LastError();
+    ASSERT_EQ(client->AllocateSlot(2, user), 1);
+    ASSERT_EQ(client->AllocateSlot(3, user), 1);
+  }
+  // Seat 2's hand of `cards` with its bet and the seat's cash, and its turn.
+  void Hand(std::vector<XLONG> cards, XDOUBLE bet, XDOUBLE money) {
+    CBlackJackHand& h = client->Hand(2);
+    h.Reset();
+    for (XLONG c : cards) h.Current()->AddCard(c);
+    h.bet = h.stakeOnTable = bet;
+    CBlackJackClientTest::Money(*client, 2) = money;
+    CBlackJackClientTest::SetActiveSeat(*client, 2);
+    CBlackJackClientTest::Reset(*client);
+  }
+};
+
+TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
+  struct Case {
+    const char* what;
+    std::vector<XLONG> cards;
+    XDOUBLE bet, money;
+    XLONG hitStand, split, doubled, decided;
+  };
+  const Case cases[] = {
+      // Soft 21 stands at once: hit and stand are never offered, and the stand leaves every
+      // button off.
+      {"A,10", {Card(ACE), Card(TEN)}, 25, 100, 4, 4, 4, CBlackJackClientTable::ACT_STAND},
+      {"A,10,5", {Card(ACE), Card(TEN), Card(FIVE)}, 25, 100, 2, 4, 4, 0},
+      {"10,K", {Card(TEN), Card(KING)}, 25, 100, 2, 2, 2, 0},
+      {"9,10", {Card(NINE), Card(TEN)}, 25, 100, 2, 4, 2, 0},
+      // A double needs the stake again in free money: 25 of 50 does, of 49.99 not.
+      {"5,6 fits", {Card(FIVE), Card(SIX)}, 25, 50, 2, 4, 2, 0},
+      {"5,6 short", {Card(FIVE), Card(SIX)}, 25, 49.99, 2, 4, 4, 0},
+      {"8,8 short", {Card(EIGHT), Card(EIGHT, 1)}, 25, 49.99, 2, 4, 4, 0},
+      {"bust",
+       {Card(TEN), Card(SIX), Card(KING)},
+       25,
+       100,
+       4,
+       4,
+       4,
+       CBlackJackClientTable::ACT_BUST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hand(c.cards, c.bet, c.money);
+    CBlackJackClientTest::Arm(*client);
+    ASSERT_EQ(CBlackJackClientTest::Decide(*client), 1) << LastError();
+    EXPECT_EQ(StateOf(client->GetDialog(), 155), c.hitStand);
+    EXPECT_EQ(StateOf(client->GetDialog(), 156), c.hitStand);
+    EXPECT_EQ(StateOf(client->GetDialog(), 157), c.split);
+    EXPECT_EQ(StateOf(client->GetDialog(), 158), c.doubled);
+    EXPECT_EQ(CBlackJackClientTest::LastAction(*client), c.decided);
+  }
+}
+
+TEST_F(BlackJackRulesTest, TheBetLimitsRefuseWithTheDealersLineAndSendNothing) {
+  CBlackJackClientTest::Betting(*client);
+  struct Case {
+    XDOUBLE money, amount;
+    XLONG placed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1000, 500, 1, ""},
+      {1000, 500.01, 0, "<Dealer> The table maximum is $500"},
+      {480, 480, 1, ""},
+      {480, 480.01, 0, "<Dealer> Not enough money $480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    client->Hand(2).Reset();
+    client->Hand(3).Reset();
+    CBlackJackClientTest::Money(*client, 2) = c.money;
+    client->AddChatLine("");
+    EXPECT_EQ(client->PlaceBet(c.amount, 2, 0), c.placed);
+    EXPECT_EQ(client->Hand(2).bet, c.placed ? c.amount : 0.0);
+    EXPECT_EQ(std::string(client->GetLastServerMsgLine()), c.line);
+  }
+  // Right-clicks take 130 to 125 and 125 to 100.
+  client->Hand(2).bet = client->Hand(2).stakeOnTable = 130;
+  CBlackJackClientTest::Money(*client, 2) = 1000;
+  XLONG x = 0, y = 0;
+  SpotPoint(2, x, y);
+  for (XDOUBLE left : {125.0, 100.0}) {
+    client->MouseBet(x, y, 0);
+    ASSERT_EQ(client->MouseBet(x, y, 2), 1) << LastError();
+    EXPECT_EQ(client->Hand(2).bet, left);
+  }
+}
+
+TEST_F(BlackJackRulesTest, AtTheTimeOutAStakeBelowTheMinimumIsRefusedAndGoesBack) {
+  CBlackJackClientTest::Limits(*client, 25, 1000);
+  CBlackJackClientTest::Money(*client, 2) = 1000;
+  CBlackJackClientTest::Money(*client, 3) = 1000;
+  client->Hand(2).bet = client->Hand(2).stakeOnTable = 10;
+  client->Hand(3).bet = client->Hand(3).stakeOnTable = 25;
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  EXPECT_EQ(std::string(client->GetLastServerMsgLine()), "<Dealer> The table minimum is $25");
+  EXPECT_EQ(client->GetAnimation(), 16);
+  EXPECT_EQ(client->Hand(2).settledBet, 0.0);
+  EXPECT_EQ(client->Hand(3).settledBet, 25.0);
+  EXPECT_EQ(client->IsBetsClosed(), 1);
+  EXPECT_EQ(client->betButton, 0);
+}
+
+TEST_F(BlackJackRulesTest, RebetShortOfMoneyLeavesThatSeatAsItIs) {
+  CBlackJackClientTest::Betting(*client);
+  client->Hand(2).previousBet = 100;
+  client->Hand(3).previousBet = 40;
+  CBlackJackClientTest::Money(*client, 2) = 90;
+  CBlackJackClientTest::Money(*client, 3) = 90;
+  ASSERT_EQ(client->SetOldBet(), 1) << LastError();
+  EXPECT_EQ(client->Hand(2).bet, 0.0);
+  EXPECT_EQ(client->Hand(3).bet, 40.0);
+}
+
+TEST_F(BlackJackRulesTest, AChipOnAFreeSeatAsksForItAndIsPlacedWhenGrantedOrDropped) {
+  CBlackJackClientTest::Betting(*client);
+  CBlackJackClientTest::Money(*client, 2) = 1000;
+  CBlackJackClientTest::Money(*client, 3) = 1000;
+  for (XLONG answer : {-1, 1}) {
+    SCOPED_TRACE(answer);
+    const XLONG seat = answer == 1 ? 0 : 1;
+    XLONG x = 0, y = 0;
+    SpotPoint(seat, x, y);
+    client->MouseBet(x, y, 0);
+    ASSERT_EQ(client->MouseBet(x, y, 1), 1) << LastError();
+    EXPECT_EQ(CBlackJackClientTest::Pending(*client, seat), 25);
+    if (answer == 1) {
+      ASSERT_EQ(client->AllocateSlot(seat, user), 1);
+      CBlackJackClientTest::Money(*client, seat) = 1000;
+    }
+    ASSERT_EQ(client->HandleAllocate(seat, user, answer), 1) << LastError();
+    EXPECT_EQ(client->Hand(seat).bet, answer == 1 ? 25.0 : 0.0);
+    EXPECT_EQ(CBlackJackClientTest::Pending(*client, seat), 0);
+  }
+}

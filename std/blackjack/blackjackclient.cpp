@@ -1,0 +1,405 @@
+// The blackjack client table's set-up and take-down: dialogs, parameters, sounds, bitmaps, the
+// 3D card table and the seats' records, from "xrs/twentyone_main.xrs".
+#include "std/blackjack/blackjackclient.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "std/main/dialogtext.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/clientcreatetable.h"
+#include "std/table/move3d.h"
+#include "std/table/object3d.h"
+
+namespace {
+constexpr const char* kScript = "xrs/twentyone_main.xrs";
+constexpr XLONG kTickerControl = 191;
+}  // namespace
+
+CBlackJackClientTable::CBlackJackClientTable() {
+  for (XLONG s = 0; s <= SEATS; s++) hands[s].Bind(&cardTable, s, s == DEALER);
+}
+
+CBlackJackClientTable::~CBlackJackClientTable() {
+  ClientExit();
+  delete dummyCard;
+  delete pile;
+  delete iconSheet;
+}
+
+XLONG CBlackJackClientTable::CreatePlayerGame(XLONG seat, XULONG) {
+  if (seat >= 0 && seat < SEATS) hands[seat].Reset();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::DeletePlayerGame(XLONG seat) { return CreatePlayerGame(seat, 0); }
+
+const char* CBlackJackClientTable::ResString(XLONG id) {
+  const char* s = res ? res->GetResString(id) : nullptr;
+  return s ? s : "";
+}
+
+const char* CBlackJackClientTable::ResFile(XLONG id) {
+  const char* s = res ? res->GetResString(id) : nullptr;
+  // A name from the kit is a file of the installation, never one outside it.
+  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
+  return s;
+}
+
+const char* CBlackJackClientTable::GetHelpURL() { return ResString(10500); }
+const char* CBlackJackClientTable::GetBrowserErrorText() { return ResString(10501); }
+
+void CBlackJackClientTable::DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG, void* data) {
+  if (msg == GUIMSG_RELEASED && data)
+    static_cast<CBlackJackClientTable*>(data)->OnControl(id, control);
+}
+
+XLONG CBlackJackClientTable::ClientInit() {
+  cameraSeat = 2;
+  soundFlag = sound ? 1 : 0;
+  if (!ClientGUIInit()) return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitGui failed");
+  if (!ClientGetParams())
+    return xErrorTxt("CBlackJackClientTable::ClientInit: ClientGetParams failed");
+  if (!ClientInitSound())
+    return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitSound failed");
+  if (!ClientLoadBitmaps())
+    return xErrorTxt("CBlackJackClientTable::ClientInit: ClientLoadBitmaps failed");
+  tableSound.SetSoundOn(0);
+  chipStack.SetChipBitmap(smallChips[0]);
+  chipStack.SetChipSize(scene.chipXSize, scene.chipYSize);
+  chipStack.SetAnimate(0);
+  pileDrawer.SetChipBitmap(smallChips[0]);
+  pileDrawer.SetChipSize(scene.chipXSize, scene.chipYSize);
+  if (CControlBase* t = dialog->GetCtrl(kTickerControl)) ticker.Start(static_cast<CScrollText*>(t));
+  SetChipValue(25);
+  // The action window, the info box and the seat strip wait below the screen.
+  if (actionWindow) {
+    XLONG x;
+    actionWindow->GetPos(x, actionY);
+    actionWindow->SetPos(x, 600);
+  }
+  if (infoWindow) {
+    XLONG x;
+    infoWindow->GetPos(x, infoY);
+    infoWindow->SetPos(x, 600);
+  }
+  ActionButtons(0);
+  checker.SetStrings(ResString(10205), ResString(10206), ResString(10207));
+  const char* spot = ResFile(10312);
+  if (!spot) return xErrorTxt("CBlackJackClientTable::ClientInit: no memory for spot");
+  if (!spots.Init(spot))
+    return xErrorTxt("CBlackJackClientTable::ClientInit: spots->Init() failed");
+  spots.SetRects(scene.spotCoords);
+  xInit3DView(scene.hfov, scene.vfov);
+  if (!InitCardTable()) return xErrorTxt("CBlackJackClientTable::ClientInit: InitCardTable failed");
+  if (!CreateWheelPlayers())
+    return xErrorTxt("CBlackJackClientTable::ClientInit: CreateWheelPlayers failed");
+  if (!SetupMoves()) return xErrorTxt("CBlackJackClientTable::ClientInit: SetupMoves failed");
+  if (!SetCameraPosition(cameraSeat))
+    return xErrorTxt("CBlackJackClientTable::ClientInit: SetCameraPosition failed");
+  dummyCard = cardTable.CreateCardObject(-1, 0);
+  if (!dummyCard) return xErrorTxt("CBlackJackClientTable::ClientInit: no memory for dummy card");
+  if (tableCreator) tableCreator->SetOptionsFileName("Xrs/twentyone_options.xrs");
+  UpdatePlayers();
+  xHandler();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientGUIInit() {
+  res = new CResData;
+  if (!res->Load(kScript))
+    return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't load res");
+  dialog = NewDialog(res, DIALOG, &DialogCallback, this);
+  if (!dialog) return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't create dlg");
+  infoWindow = NewDialog(res, INFO_WINDOW, &DialogCallback, this);
+  actionWindow = NewDialog(res, ACTION_WINDOW, &DialogCallback, this);
+  if (!infoWindow || !actionWindow)
+    return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't create dlg");
+  for (XLONG s = 0; s < SEATS; s++) {
+    insuranceDialogs[s] = NewDialog(res, INSURANCE_DIALOG + s, &DialogCallback, this);
+    if (!insuranceDialogs[s]) {
+      static const char* const kText[SEATS] = {
+          "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 1",
+          "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 2",
+          "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 3",
+          "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 4",
+          "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 5"};
+      return xErrorTxt(kText[s]);
+    }
+    insuranceDialogs[s]->HideWindow();
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientGetParams() {
+  if (!res->EnterDataChunk())
+    return xErrorTxt(
+        "CBlackJackClientTable::ClientGetParams: Couldn't find datachunk in res script");
+  const char* failure = "";
+  const char* key = "";
+  if (!scene.Read(*res, failure, key)) {
+    res->ExitDataChunk();
+    if (!*failure) return 0;
+    char text[160];
+    snprintf(text, sizeof text, "CBlackJackClientTable::ClientGetParams: %s", failure);
+    return xErrorTxt(text);
+  }
+  res->ExitDataChunk();
+  const char* sheet = ResFile(10400);
+  iconSheet = new CBitmap;
+  if (!sheet || !iconSheet->Load(sheet, 0))
+    return xErrorTxt("CBlackJackClientTable::ClientGetParams: Couldn't load playericons");
+  if (glb && glb->activeScreen) glb->activeScreen->MakeScreenFormat(iconSheet, 0);
+  if (!CreatePlayerIcons())
+    return xErrorTxt("CBlackJackClientTable::ClientGetParams: CreatePlayerIcons() failed");
+  for (XLONG i = 0; i < 2; i++) {
+    scene.nameTagOffset[i] += scene.tagOffset[i];
+    scene.cashTagOffset[i] += scene.tagOffset[i];
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::CreatePlayerIcons() {
+  TIconSheet layout;
+  layout.firstRow = scene.iconsMale;
+  layout.secondRow = scene.iconsFemale;
+  layout.cellWidth = scene.iconWidth;
+  layout.cellHeight = scene.iconHeight;
+  for (XLONG s = 0; s < SEATS; s++) {
+    delete tags[s];
+    tags[s] = new CPlayerTag;
+    tags[s]->SetControls(dialog->GetCtrl(ID_BUBBLE + s), dialog->GetCtrl(ID_ICON + s),
+                         dialog->GetCtrl(ID_TAG_HIDDEN + s), dialog->GetCtrl(ID_CASH + s),
+                         dialog->GetCtrl(ID_NAME + s), dialog->GetCtrl(ID_SEAT + s));
+    tags[s]->SetIconSheet(iconSheet, layout);
+    tags[s]->ShowThinkBubble(0);
+    tags[s]->SetSeatStatus(0);
+    CopyControlText(dialog, ID_CASH + s, "");
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientInitSound() {
+  if (!sound) return 1;  // no mixer: the table plays silent
+  if (!tableSound.Init(sound, SAMPLES)) return 0;
+  if (!soundFlag) return 1;
+  for (XLONG i = 0; i < SAMPLES; i++) {
+    const char* file = ResFile(10000 + i);
+    if (file) tableSound.LoadSample(i, file);
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientLoadBitmaps() {
+  static const char* const kText[5] = {
+      "CBlackJackClientTable::ClientLoadBitmaps: Couldn't get small chip bitmap 1",
+      "CBlackJackClientTable::ClientLoadBitmaps:Couldn't get small chip bitmap 2",
+      "CBlackJackClientTable::ClientLoadBitmaps:Couldn't get small chip bitmap 3",
+      "CBlackJackClientTable::ClientLoadBitmaps:Couldn't get small chip bitmap 4",
+      "CBlackJackClientTable::ClientLoadBitmaps:Couldn't get small chip bitmap 5"};
+  for (XLONG i = 0; i < 5; i++) {
+    char name[32];
+    snprintf(name, sizeof name, "smallChipBm%d", i + 1);
+    smallChips[i] = res->GetBm(name);
+    if (!smallChips[i]) return xErrorTxt(kText[i]);
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientUnLoadBitmaps() {
+  delete background;
+  background = nullptr;
+  delete areaMap;
+  areaMap = nullptr;
+  cardTable.SetBackground(nullptr);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientExitSound() {
+  tableSound.Exit();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientGuiExit() {
+  for (CPlayerTag*& t : tags) {
+    delete t;
+    t = nullptr;
+  }
+  for (CDialog*& d : insuranceDialogs) {
+    delete d;
+    d = nullptr;
+  }
+  delete actionWindow;
+  actionWindow = nullptr;
+  delete infoWindow;
+  infoWindow = nullptr;
+  delete dialog;
+  dialog = nullptr;
+  if (res) res->Free();
+  delete res;
+  res = nullptr;
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ClientExit() {
+  ticker.Stop();
+  mover.Clear();
+  // The moves name cards and the pile; they stop and forget them before those go (the lists
+  // own their moves, and an owning list frees its moves' objects).
+  ForgetMoveTargets();
+  DropPileMoves();
+  cardTable.ClearDrawList();
+  ClientGuiExit();
+  ClientExitSound();
+  ClientUnLoadBitmaps();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::InitCardTable() {
+  cardTable.SetCardFaceSize(scene.cardWidth, scene.cardHeight);
+  cardTable.SetCardSize(scene.cardX, scene.cardY);
+  const char* faces = ResFile(10310);
+  const char* back = ResFile(10311);
+  if (!faces || !back || !cardTable.LoadCardBitmaps(faces, back)) return 0;
+  cardTable.SetLight(scene.light[0], scene.light[1], scene.light[2]);
+  cardTable.SetShadowPlane(scene.light[3]);
+  return cardTable.CreateStacks(scene.numPockets);
+}
+
+XLONG CBlackJackClientTable::CreateWheelPlayers() {
+  for (XLONG s = 0; s <= SEATS; s++) {
+    hands[s].Bind(&cardTable, s, s == DEALER);
+    hands[s].Reset();
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::PlayButtonSound() { return PlaySample(37); }
+
+XLONG CBlackJackClientTable::PlaySample(XLONG index) {
+  if (IsReconnecting()) return 0;
+  played.push_back(index);
+  return tableSound.Play(index, 0) ? 1 : 0;
+}
+
+XLONG CBlackJackClientTable::AddChatLine(const char* text) {
+  CClientTableBase::AddChatLine(text);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::SetActive(XLONG flag) {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!flag) {
+    if (screen) screen->SetScreenToPersistentGrey();
+    if (dialog) dialog->HideWindow();
+    activeFlag = 0;
+    return 1;
+  }
+  if (activeFlag == 2) return 1;  // already shown
+  const XLONG on = tableSound.IsSoundOn();
+  tableSound.SetSoundOn(0);
+  tableSound.SetSoundOn(on);
+  if (screen && background) screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+  if (dialog) dialog->ShowWindow();
+  if (!reconnectMode) ticker.AddText(ResString(10200));
+  activeFlag = 2;
+  return 1;
+}
+
+XLONG CBlackJackClientTable::SetTimeOutMeter(XLONG total, XLONG elapsed) {
+  CControlBase* meter = dialog ? dialog->GetCtrl(ID_METER) : nullptr;
+  if (!meter) return 1;
+  static_cast<CProgress*>(meter)->SetRange(0, total);
+  static_cast<CProgress*>(meter)->SetValue(elapsed);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::ShowTimeLeft(XLONG ms) {
+  if (ms < 5000 && !timeOutShown) {
+    timeOutShown = 1;
+    PlaySample(13);
+    ticker.AddText("Make your choice please!");
+  }
+  if (CControlBase* meter = dialog ? dialog->GetCtrl(ID_METER) : nullptr)
+    static_cast<CProgress*>(meter)->SetValue(ms);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::UserWantsToQuit() {
+  for (XLONG s = 0; s < SEATS; s++)
+    if (roundRunning && IsMine(s) && hands[s].stakeOnTable > 0) {
+      char line[300];
+      snprintf(line, sizeof line, "<Dealer> %s", ResString(10210));
+      return AddChatLine(line);
+    }
+  return SendDeAllocateSlot();
+}
+
+XLONG CBlackJackClientTable::UpdatePlayers() {
+  for (XLONG s = 0; s < SEATS; s++) {
+    CPlayerConnection* c = Seat(s);
+    if (!c || !tags[s]) continue;
+    tags[s]->SetName(GetName(s));
+    tags[s]->SetSeatStatus(c->IsTaken() ? 1 : 0);
+    const bool betting = clientState == STATE_BETTING && !betsClosed;
+    if (!c->IsTaken()) {
+      tags[s]->ShowThinkBubble(0);
+      tags[s]->ShowSeatButton();
+      if (IsSeated() && betting) {
+        if (MySeatCount() < scene.maxHands)
+          spots.On(s);
+        else
+          spots.Off(s);
+      }
+    } else {
+      tags[s]->ShowThinkBubble(GetThinkBubble(s));
+      tags[s]->HideSeatButton();
+      if (betting) {
+        if (IsMine(s))
+          spots.On(s);
+        else
+          spots.Off(s);
+      }
+      tags[s]->SetIcon(GetPicIndex(s), GetIconFlags(s));
+    }
+  }
+  return UpdateCashDisplay();
+}
+
+XLONG CBlackJackClientTable::SlotAllocBlocked() {
+  // While the player chooses a seat, a chip on a free seat's spot asks for that seat; a player
+  // who plays does this in his bets.
+  if (!IsPlaying() && joined) {
+    XLONG x = 0, y = 0;
+    char buttons = 0;
+    if (glb && glb->mouse) glb->mouse->GetState(&x, &y, &buttons);
+    MouseBet(x, y, buttons & 3);
+  }
+  const XLONG mine = MySeatCount();
+  if (mine >= scene.maxHands || roundRunning) return 1;
+  if (!mine) return 0;
+  return IsDone();
+}
+
+XLONG CBlackJackClientTable::EnableSlotAllocButtons() {
+  for (XLONG s = 0; s < SEATS; s++)
+    if (Seat(s) && !Seat(s)->IsTaken()) ::EnableControl(dialog, ID_SEAT + s, 1);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::DisableSlotAllocButtons() {
+  for (XLONG s = 0; s < SEATS; s++) ::EnableControl(dialog, ID_SEAT + s, 0);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::HandleReconnectEnd() {
+  RebuildChips(1);
+  if (!roundRunning) {
+    UpdateBetButton();
+    for (XLONG s = 0; s < SEATS; s++)
+      if (IsMine(s) && !IsLeaving() && s != cameraSeat) return SetCameraPosition(s);
+  }
+  return 1;
+}
+
+const char* CBlackJackClientTable::ValueText(XLONG control) { return ControlText(dialog, control); }

@@ -1,0 +1,328 @@
+#pragma once
+// The blackjack game's client table: follows the server table's sixteen game states, lets the
+// player bet with the mouse, decide (hit, stand, double, split) and answer insurance, and shows
+// the round on the 3D card table with chip piles, the dealer's sayings and the seat spotlight.
+#include <string>
+#include <vector>
+
+#include "corvex/corvex.h"
+#include "std/blackjack/blackjackbetcheck.h"
+#include "std/blackjack/blackjackcards.h"
+#include "std/blackjack/blackjackscene.h"
+#include "std/blackjack/spotlight.h"
+#include "std/table/cardtable3d.h"
+#include "std/table/chipstack.h"
+#include "std/table/clienttable.h"
+#include "std/table/move3d.h"
+#include "std/table/object3d.h"
+#include "std/table/playertag.h"
+#include "std/table/tablesound.h"
+#include "std/table/ticker.h"
+#include "std/table/windowmover.h"
+
+class CBlackJackClientTable;
+
+// One seat's hands (or the dealer's) as the client keeps them; the cards are those of the hand's
+// current 3D stack.
+class CBlackJackHand {
+public:
+  void Bind(CCardTable3D* cards, XLONG seatNumber, XLONG dealer);
+  // Back to an empty hand; the stacks are emptied.
+  void Reset();
+  CCardStack3D* Stack(XLONG hand) const;  // 0 the seat's own, 1 and 2 the split hands
+  CCardStack3D* Current() const { return Stack(split ? currentHand : 0); }
+  // The hand position (0 to 15) of the current stack.
+  XLONG Position() const;
+  XLONG Count() const;
+  // Card numbers of the current stack, at most `max`.
+  XLONG Cards(XLONG* out, XLONG max) const;
+  void Totals(XLONG& soft, XLONG& hard) const;
+  // Moves the two cards to the split stacks; 1 when both were aces.
+  XLONG Split();
+  XLONG HandBet() const { return split && currentHand == 2 ? 0 : 1; }
+
+  XDOUBLE bet = 0, betHand2 = 0, settledBet = 0, settledBetHand2 = 0;
+  XDOUBLE win1 = 0, win2 = 0;
+  XLONG condition1 = 0, condition2 = 0;
+  XDOUBLE insuranceWin = 0;
+  XLONG insured = 0;
+  XDOUBLE previousBet = 0;
+  XLONG blackjackPaid = 0;
+  XLONG resultShown[3] = {};
+  XDOUBLE stakeOnTable = 0;
+  XLONG doubled1 = 0, doubled2 = 0;
+  XLONG split = 0;
+  XLONG currentHand = 1;
+  XLONG dealer = 0;
+  XLONG seat = 0;
+  XLONG stack1 = 0, stack2 = 0;
+
+private:
+  CCardTable3D* table = nullptr;
+};
+
+class CBlackJackClientTable : public CClientTableBase {
+public:
+  static constexpr XLONG SEATS = 5;
+  static constexpr XLONG DEALER = 5;
+  static constexpr XLONG SAMPLES = 41;
+  static constexpr XLONG DIALOG = 110;
+  static constexpr XLONG INFO_WINDOW = 200, ACTION_WINDOW = 138;
+  static constexpr XLONG INSURANCE_DIALOG = 203, INSURANCE_TAKE = 208, INSURANCE_DECLINE = 209;
+  enum : XLONG {
+    ID_CLOSE_MSG = 13,
+    ID_SEAT = 122,  // 122 to 126: the seat buttons
+    ID_TAG_HIDDEN = 127,
+    ID_METER = 132,
+    ID_BUBBLE = 140,
+    ID_ICON = 145,
+    ID_HIT = 155,
+    ID_STAND = 156,
+    ID_SPLIT = 157,
+    ID_DOUBLE = 158,
+    ID_VALUE = 159,  // 159 to 163 the seats, 164 the dealer, 165-174 the split hands
+    ID_CASH = 175,
+    ID_NAME = 180,
+    ID_REBET = 190,
+    ID_INFO_CLOSE = 202,
+    ID_QUIT = 1002
+  };
+  // Game states of the server's "ChangeGameState".
+  enum : XLONG {
+    GS_STARTPLAY = 1,
+    GS_GETCARD,
+    GS_HIDDENCARD,
+    GS_TURN,
+    GS_DECIDE,
+    GS_GETWIN,
+    GS_PLAYERBLACKJACK,
+    GS_SPLIT,
+    GS_DOUBLE,
+    GS_GETTIMEOUTTIME,
+    GS_CLIENTINSURANCE,
+    GS_RECVINSURANCE,
+    GS_RECV10SCAN,
+    GS_HANDDONE,
+    GS_NOPLAYERSCLEARDEALER,
+    GS_CLIENTPREPAREINSURANCE
+  };
+  // Pending actions; 1, 2, 4 and 5 are sent as they are.
+  enum : XLONG { ACT_NONE, ACT_HIT, ACT_STAND, ACT_BUST, ACT_DOUBLE, ACT_SPLIT };
+
+  CBlackJackClientTable();
+  ~CBlackJackClientTable() override;
+
+  // ---- The table base's operations ----
+  XLONG GetNumSeats() override { return SEATS; }
+  const char* GetGameCode() override { return "MTWENTYONE"; }
+  XLONG CreatePlayerGame(XLONG seat, XULONG userId) override;
+  XLONG DeletePlayerGame(XLONG seat) override;
+  XLONG ZeroTable() override;
+  XLONG ClientInit() override;
+  XLONG ClientExit() override;
+  XLONG ClientLoadBitmaps() override;
+  XLONG ClientUnLoadBitmaps() override;
+  XLONG ClientInitSound() override;
+  XLONG ClientExitSound() override;
+  XLONG ClientGetParams() override;
+  XLONG ClientGUIInit() override;
+  XLONG ClientGuiExit() override;
+  const char* GetHelpURL() override;
+  const char* GetBrowserErrorText() override;
+  XLONG UserWantsToQuit() override;
+  XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) override;
+  XLONG UpdatePlayers() override;
+  XLONG GameHandler() override;
+  XLONG AnimHandler() override;
+  XLONG RecvTableInfo() override;
+  XLONG BetTimeOut() override;
+  XLONG RecvGameSpecData() override;
+  XLONG HandleDeallocate(XLONG seat, XULONG userId) override;
+  XLONG HandleAllocate(XLONG seat, XULONG userId, XLONG answer) override;
+  XLONG HandleReconnectEnd() override;
+  XLONG HandleBet() override;
+  XLONG CheckIncomingBetData() override { return RecvTableInfo() > 0 ? 1 : 0; }
+  XLONG ShowTimeLeft(XLONG ms) override;
+  XLONG SlotAllocBlocked() override;
+  XLONG EnableSlotAllocButtons() override;
+  XLONG DisableSlotAllocButtons() override;
+  XLONG SetActive(XLONG flag) override;
+  XLONG UpdateCashDisplay() override;
+  XDOUBLE GetMyBetTotal() override;
+  XLONG AddChatLine(const char* text) override;
+  XLONG PlayButtonSound() override;
+
+  // ---- The player's controls ----
+  // A press of control `id` of the table dialog (or of an insurance dialog's 208/209 for
+  // `seat`), as the dialog callback passes it.
+  void OnControl(XLONG dialogId, XLONG id);
+  // The right-click rule: the bet less its largest chip that divides it.
+  static XDOUBLE RemoveChip(XDOUBLE bet);
+  XLONG SetOldBet();  // rebet
+  XLONG PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling = 0);
+  // Clicks of the mouse on the table (x, y in screen pixels, buttons 1 left, 2 right).
+  XLONG MouseBet(XLONG x, XLONG y, XLONG buttons);
+
+  // ---- Reading the round, for tests ----
+  CBlackJackHand& Hand(XLONG seat) { return hands[seat]; }
+  XLONG GetActiveSeat() const { return activeSeat; }
+  XLONG GetCameraSeat() const { return cameraSeat; }
+  XLONG GetAnimation() const { return animationId; }
+  XLONG IsBetsClosed() const { return betsClosed; }
+  XDOUBLE GetMinTable() const { return minTable; }
+  XDOUBLE GetMaxTable() const { return maxTable; }
+  XDOUBLE FreeMoney(XLONG seat);
+  XDOUBLE UserStake(XLONG seat);
+  XLONG MayDouble(XLONG seat);
+  XLONG MaySplit(XLONG seat);
+  CDialog* GetDialog() const { return dialog; }
+  CDialog* GetInsuranceDialog(XLONG seat) const { return insuranceDialogs[seat]; }
+  CCardTable3D& GetCardTable() { return cardTable; }
+  CSpotlight& GetSpotlight() { return spots; }
+  CTableSound& GetSound() { return tableSound; }
+  CTicker& GetTicker() { return ticker; }
+  const SBlackJackScene& GetScene() const { return scene; }
+  CBitmap* GetBackground() const { return background; }
+  CBitmap* GetAreaMap() const { return areaMap; }
+  const char* ValueText(XLONG control);
+  // Every sample played, in order (the sound may be off or absent).
+  std::vector<XLONG> played;
+  // The last "Player Wins:" line given to the ticker.
+  std::string lastWinLine;
+  // The moves of the clearing, counted, and the lists finished at once.
+  XLONG clearingMoves = 0;
+  XLONG SetCameraPosition(XLONG seat);
+  // The seat whose stacks the gathering works on, for tests.
+  XLONG GetClearingSeat() const { return clearSeat; }
+
+  // ---- Move paths (set up once) ----
+  XLONG SetupMoves();
+
+private:
+  friend class CBlackJackClientTest;
+  static void DialogCallback(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+  XLONG PlaySample(XLONG index);
+  void SayHandValue(XLONG seat);
+  XLONG ValueControl(XLONG seat) const;
+
+  // Round flow.
+  XLONG RecvCard(XLONG& card, XLONG& seat, XLONG& split, XLONG& got);
+  XLONG RecvTurn(XLONG& seat, XLONG& split, XLONG& got);
+  XLONG RecvWins(XLONG& got);
+  XLONG RecvInsuranceInfo();
+  XLONG RecvInsuranceWin(XLONG& got);
+  XLONG Recv10scan(XLONG& got);
+  XLONG RecvTimeOut(XLONG& got);
+  XLONG SendAction(XLONG seat, XLONG action);
+  XLONG SendInsurance(XLONG seat, XLONG take);
+  XLONG SendBet(XLONG seat, XLONG final);
+  XLONG HandleInsurance();
+  XLONG Decide();
+  XLONG CarryOut();
+  XLONG IsMyTurn();
+  XLONG IsMine(XLONG seat);
+  XLONG MySeatCount();
+  void ActionButtons(XLONG on);
+  void SlideAction(XLONG in);
+  void UpdateBetButton();
+  void ShowStake();
+  // Reads the docment's chunk or top-level item; frees it.
+  XLONG Available();
+
+  // Animation.
+  XLONG AnimCard(XLONG seat, XLONG card);
+  XLONG StartList(CObject3D* object, CMoveList* list);
+  XLONG GatherStep(XLONG kind, XLONG& done);
+  void DropPileMoves();
+  void ForgetMoveTargets();
+  XLONG RebuildChips(XLONG force = 0);
+  void ClearChips(XLONG seat);
+  void ClearHandValues();
+  void EraseDealerArea();
+  XLONG PayOut();
+  XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1);
+  void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
+  void TagPoint(XLONG seat, XLONG& x, XLONG& y);
+  void DealerPoint(XLONG& x, XLONG& y);
+  void PlaceSeatControls();
+  void SpotOff();
+  void SpotOn(XLONG seat);
+
+  // Set-up.
+  XLONG InitCardTable();
+  XLONG CreateWheelPlayers();
+  XLONG CreatePlayerIcons();
+  const char* ResString(XLONG id);
+  // The kit file named by resource string `id`: refused outside the installation folder.
+  const char* ResFile(XLONG id);
+
+  SBlackJackScene scene;
+  CBlackJackHand hands[SEATS + 1];
+  XLONG pendingStake[SEATS] = {};
+  CBlackJackBetChecker checker;
+  CResData* res = nullptr;
+  CDialog* dialog = nullptr;
+  CDialog* infoWindow = nullptr;
+  CDialog* actionWindow = nullptr;
+  CDialog* insuranceDialogs[SEATS] = {};
+  XLONG actionY = 0, infoY = 0, seatStripY = 0;
+  CCardTable3D cardTable;
+  CSpotlight spots;
+  CTableSound tableSound;
+  CTicker ticker;
+  CWindowMover mover;
+  CPlayerTag* tags[SEATS] = {};  // made with the GUI's controls, gone before them
+  CBitmap* iconSheet = nullptr;
+  CBitmap* smallChips[5] = {};
+  CChipStack chipStack;
+  CChipStack pileDrawer;
+  CBitmap* background = nullptr;
+  CBitmap* areaMap = nullptr;
+  CObject3D* dummyCard = nullptr;
+  CMoveList moveList;
+  XLONG pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
+  XLONG insurancePile[SEATS] = {};
+  char valueTexts[16][24] = {};
+  char cashTexts[SEATS][32] = {};
+  char resPath[512] = {};
+
+  // Round state.
+  XLONG activeSeat = DEALER;
+  XLONG pendingAction = ACT_NONE;
+  XLONG actionSent = 0;
+  XLONG buttonsShown = 0, doubleEnabled = 0, splitEnabled = 0;
+  XLONG answered[SEATS] = {};
+  XLONG insuranceDone = 0, insuranceStarted = 0, insurancePrepare = 0;
+  XLONG cameraSeat = 2;
+  XLONG spotOn = 0;
+  XDOUBLE minTable = 5.0, maxTable = 500.0;
+  XLONG scanCard = -1, hiddenCard = -1;
+  XLONG hiddenDealt = 0, hiddenShown = 0, pendingHidden = 0;
+  XLONG roundRunning = 0;
+  XLONG betsClosed = 0, betChanged = 0, rebetDone = 0, mouseLatch = 0;
+  XLONG splitOnce = 0, doubleOnce = 0, handDoneOnce = 0, splitAces = 0;
+  XLONG clearingPhase = 0;
+  XLONG clearSeat = 4;
+  CObject3D* clearTop = nullptr;  // remembered top card
+  CObject3D* pile = nullptr;      // owned while a clearing runs
+  CMoveList pileList;
+  XLONG scanStart = 0;
+  XLONG handDoneHand = 1;
+  XLONG sequence[4] = {-1, -1, -1, -1};
+  XLONG sayAfter = 0;
+  XLONG timeOutShown = 0;
+  XLONG refused[SEATS] = {};
+  XLONG payoutSeat = 0;
+  XLONG soundFlag = 0;
+  XLONG lastSeatDealt = DEALER;
+  XLONG valueSeat = DEALER;
+  XLONG cardWasDealer = 0;
+  XLONG afterDouble = 0;
+  XLONG chipsAnimating = 0;
+  XLONG lastAction = 0;  // the decision last carried out
+
+public:
+  // The final-bet button's state and the stake shown, as the panel shows them.
+  XLONG betButton = 0;
+  XDOUBLE stakeShown = 0;
+};

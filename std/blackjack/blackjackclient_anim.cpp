@@ -1,0 +1,823 @@
+// The blackjack client table's animation: the camera poses, cards dealt, turned, scanned, split
+// and gathered along their move paths, the chip piles, the hands' values and the dealer's words.
+#include <cmath>
+#include <cstdio>
+
+#include "std/blackjack/blackjackclient.h"
+#include "std/main/dialogtext.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/move3d.h"
+#include "std/table/object3d.h"
+
+namespace {
+
+// A move of `frames` frames of the object, every track curved from start to end.
+CMove3D* NewMove(XLONG frames) {
+  CMove3D* m = new CMove3D;
+  m->SetFromObject(nullptr, frames < 1 ? 1 : frames);
+  return m;
+}
+
+// A pose held for the shoe's move: four frames from the shoe to the deal origin.
+CMove3D* ShoeMove(const SBlackJackScene& sc) {
+  CMove3D* m = NewMove(4);
+  m->SetMoveX(sc.shoe.x, 0, sc.dealOrigin.x, 0);
+  m->SetMoveY(sc.shoe.y, 0, sc.dealOrigin.y, 0);
+  m->SetMoveZ(sc.shoe.z, 0, sc.dealOrigin.z, 0);
+  m->SetTurnX(sc.shoe.rotX, 0, sc.dealOrigin.rotX, 0);
+  m->SetTurnY(sc.shoe.rotY, 0, sc.dealOrigin.rotY, 0);
+  m->SetTurnZ(sc.shoe.rotZ, 0, sc.dealOrigin.rotZ, 0);
+  return m;
+}
+
+}  // namespace
+
+// ---- Move paths ----
+
+XLONG CBlackJackClientTable::SetupMoves() {
+  const SBlackJackScene& sc = scene;
+  const XLONG M = sc.maxCards;
+  auto list = [&](XLONG stack, XLONG index) -> CMoveList* {
+    CCardStack3D* s = cardTable.GetStack(stack);
+    while (s && s->GetNumMoveLists() <= index) {
+      CMoveList* l = s->AddMoveList();
+      if (!l) return nullptr;
+      l->owning = 1;
+      l->advanceOnStart = 1;
+    }
+    return s ? s->GetMoveList(index) : nullptr;
+  };
+  auto deal = [&](CMoveList* l, XLONG p, XLONG k, XLONG speedIndex) {
+    const TPoint3D to = sc.Place(p, k);
+    CMove3D* m = NewMove(static_cast<XLONG>(sc.deckSpeed[speedIndex]));
+    m->SetMoveX(sc.dealOrigin.x, -0.04, to.x, 0);
+    m->SetMoveY(sc.dealOrigin.y, sc.tableYStrength, sc.tableY, sc.tableYStrength);
+    m->SetMoveZ(sc.dealOrigin.z, -0.04, to.z, 0.02);
+    m->SetTurnX(sc.dealOrigin.rotX, 0, -90, 0);
+    m->SetTurnY(sc.dealOrigin.rotY, 0, 0, 0);
+    m->SetTurnZ(sc.dealOrigin.rotZ, 0, sc.deckRotZ[p], 0);
+    l->Add(ShoeMove(sc));
+    l->Add(m);
+  };
+  // The split moves: the seat's card to its place in either hand.
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG hand = 1; hand <= 2; hand++) {
+      const XLONG p = hand == 1 ? 6 + s : 11 + s;
+      CMoveList* l = list(5 + 2 * s + hand, 0);
+      if (!l) return 0;
+      const TPoint3D from = sc.Place(s, 0), to = sc.Place(p, 0);
+      CMove3D* m = NewMove(static_cast<XLONG>(sc.splitSpeed));
+      m->SetMoveX(from.x, 0, to.x, 0);
+      m->SetMoveY(sc.tableY, 0, sc.tableY, 0);
+      m->SetMoveZ(from.z, 0, to.z, 0);
+      m->SetTurnX(-90, 0, -90, 0);
+      m->SetTurnY(0, 0, 0, 0);
+      m->SetTurnZ(sc.deckRotZ[s], 0, sc.deckRotZ[p], 0);
+      l->Add(m);
+    }
+  for (XLONG k = 0; k < M; k++) {
+    for (XLONG st = 0; st <= DEALER; st++) {
+      CMoveList* l = list(st, k);
+      if (!l) return 0;
+      deal(l, st, k, st);
+    }
+    if (k == 0) continue;
+    for (XLONG s = 0; s < SEATS; s++)
+      for (XLONG hand = 1; hand <= 2; hand++) {
+        CMoveList* l = list(5 + 2 * s + hand, k);
+        if (!l) return 0;
+        deal(l, hand == 1 ? 6 + s : 11 + s, k, s);
+      }
+  }
+  // The dealer's hidden card: dealt face down, turned, and the scan's four paths.
+  const TPoint3D hidden = sc.Place(DEALER, 1);
+  const XDOUBLE shifted = hidden.x + sc.scanXOffset;
+  const XDOUBLE rz = sc.deckRotZ[DEALER];
+  const XDOUBLE lifted = sc.tableY + sc.scanYOffset;
+  auto flat = [&](CMove3D* m, XDOUBLE x0, XDOUBLE x1, XDOUBLE y0, XDOUBLE y1, XDOUBLE rx0,
+                  XDOUBLE rx1) {
+    m->SetMoveX(x0, 0, x1, 0);
+    m->SetMoveY(y0, 0, y1, 0);
+    m->SetMoveZ(hidden.z, 0, hidden.z, 0);
+    m->SetTurnX(rx0, 0, rx1, 0);
+    m->SetTurnY(0, 0, 0, 0);
+    m->SetTurnZ(rz, 0, rz, 0);
+    return m;
+  };
+  auto turn = [&](CMove3D* m, XDOUBLE x0) {
+    m->SetMoveX(x0, 0.035, hidden.x, 0);
+    m->SetMoveY(sc.tableY, sc.tableYStrength, sc.tableY, sc.tableYStrength);
+    m->SetMoveZ(hidden.z, 0, hidden.z, 0);
+    m->SetTurnX(90, 0, 90, 0);
+    m->SetTurnY(0, 0, -180, 0);
+    m->SetTurnZ(rz, 0, rz, 0);
+    return m;
+  };
+  const XLONG scanFrames = static_cast<XLONG>(sc.scanSpeed);
+  const XLONG turnFrames = static_cast<XLONG>(sc.turnSpeed);
+  CMoveList* l = list(DEALER, M);
+  if (!l) return 0;
+  {
+    CMove3D* m = NewMove(static_cast<XLONG>(sc.deckSpeed[DEALER]));
+    m->SetMoveX(sc.dealOrigin.x, -0.05, hidden.x, 0);
+    m->SetMoveY(sc.dealOrigin.y, sc.tableYStrength - 0.005, sc.tableY, sc.tableYStrength - 0.005);
+    m->SetMoveZ(sc.dealOrigin.z, -0.05, hidden.z, 0.02);
+    m->SetTurnX(sc.dealOrigin.rotX, 0, 90, 0);
+    m->SetTurnY(sc.dealOrigin.rotY, 0, 0, 0);
+    m->SetTurnZ(sc.dealOrigin.rotZ, 0, rz, 0);
+    l->Add(ShoeMove(sc));
+    l->Add(m);
+  }
+  if (!(l = list(DEALER, M + 1))) return 0;
+  l->Add(turn(NewMove(turnFrames), hidden.x));
+  if (!(l = list(DEALER, M + 2))) return 0;
+  l->Add(flat(NewMove(scanFrames), hidden.x, shifted, sc.tableY, sc.tableY, 90, 90));
+  if (!(l = list(DEALER, M + 3))) return 0;
+  l->Add(flat(NewMove(scanFrames), shifted, shifted, sc.tableY, lifted, 90, sc.scanXRot));
+  if (!(l = list(DEALER, M + 4))) return 0;
+  l->Add(flat(NewMove(scanFrames), shifted, shifted, lifted, sc.tableY, sc.scanXRot, 90));
+  l->Add(flat(NewMove(scanFrames), shifted, hidden.x, sc.tableY, sc.tableY, 90, 90));
+  if (!(l = list(DEALER, M + 5))) return 0;
+  l->Add(flat(NewMove(scanFrames), shifted, shifted, lifted, sc.tableY, sc.scanXRot, 90));
+  l->Add(turn(NewMove(turnFrames), shifted));
+  return 1;
+}
+
+XLONG CBlackJackClientTable::StartList(CObject3D* object, CMoveList* list) {
+  if (!object || !list) return 0;
+  for (list->moves.First(); list->moves.Exists(); list->moves.Next())
+    static_cast<CMove3D*>(list->moves.Get())->target = object;
+  if (!cardTable.StartMoveList(object, list)) return 0;
+  // A reconnect shows where the cards lie, not how they got there.
+  if (IsReconnecting()) cardTable.FinishMoveList(object, list);
+  return 1;
+}
+
+// ---- Cards ----
+
+XLONG CBlackJackClientTable::ValueControl(XLONG seat) const {
+  if (seat == DEALER) return ID_VALUE + 5;
+  const CBlackJackHand& h = hands[seat];
+  if (!h.split) return ID_VALUE + seat;
+  return (h.currentHand == 2 ? ID_VALUE + 11 : ID_VALUE + 6) + seat;
+}
+
+void CBlackJackClientTable::SayHandValue(XLONG seat) {
+  CBlackJackHand& h = hands[seat];
+  XLONG soft, hard;
+  h.Totals(soft, hard);
+  XLONG cards[64];
+  const XLONG n = h.Cards(cards, 64);
+  if (!n) return;
+  const TBlackJackHandValue v = BlackJackHandValue(soft, hard, n, seat == DEALER, h.split);
+  const XLONG control = ValueControl(seat);
+  snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
+  CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
+  if (v.said[0] < 0 || IsReconnecting()) return;
+  // The dealer's blackjack was announced with the insurance result.
+  if (seat == DEALER && v.said[0] == 38 && hiddenCard >= 0) return;
+  for (XLONG i = 0; i < 3; i++) sequence[i] = v.said[i];
+  sequence[3] = -1;
+  for (XLONG i = 0; sequence[i] >= 0; i++) played.push_back(sequence[i]);
+  tableSound.PlaySequence(sequence);
+  sayAfter = 1;
+}
+
+XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
+  const XLONG M = scene.maxCards;
+  CCardStack3D* dealerStack = cardTable.GetStack(DEALER);
+  lastSeatDealt = seat;
+  if (seat < SEATS) {
+    CBlackJackHand& h = hands[seat];
+    if (h.Count() == 1 && !splitAces) activeSeat = DEALER;
+    CCardStack3D* st = h.Current();
+    if (!st || !st->AddCard(card))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    const XLONG n = st->GetNumCards();
+    if (!StartList(st->GetCard(n), st->GetMoveList(n - 1)))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    valueSeat = seat;
+    PlaySample(1);
+    if (!IsReconnecting())
+      BeginAnimation(1);
+    else
+      SayHandValue(seat);
+    return 1;
+  }
+  if (card == -1) {
+    hiddenDealt = 1;
+    if (!StartList(dummyCard, dealerStack->GetMoveList(M)))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    if (!IsReconnecting()) {
+      PlaySample(1);
+      BeginAnimation(1);
+    }
+    return 1;
+  }
+  valueSeat = DEALER;
+  if (dealerStack->GetNumCards() == 1) {
+    // The hidden card is turned where it lies.
+    SpotOff();
+    EraseDealerArea();
+    cardTable.SnapStackCard(DEALER, 1);
+    hiddenShown = 1;
+    SlideAction(0);
+    cardTable.StopMoveList(dealerStack->GetMoveList(M));
+    cardTable.RemoveObject(dummyCard);
+    if (!dealerStack->AddCard(card) ||
+        !StartList(dealerStack->GetCard(2), dealerStack->GetMoveList(M + 1)))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    PlaySample(6);
+  } else {
+    if (!dealerStack->AddCard(card))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    const XLONG n = dealerStack->GetNumCards();
+    if (!StartList(dealerStack->GetCard(n), dealerStack->GetMoveList(n - 1)))
+      return xErrorTxt("CBlackJackClientTable::AnimCard: Couldn't animate card");
+    PlaySample(1);
+  }
+  if (!IsReconnecting())
+    BeginAnimation(1);
+  else
+    SayHandValue(DEALER);
+  return 1;
+}
+
+void CBlackJackClientTable::EraseDealerArea() {
+  CCardStack3D* st = cardTable.GetStack(DEALER);
+  CRect r;
+  if (!st || !st->GetClipRect(r)) return;
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!screen) return;
+  r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
+  screen->PushClip();
+  screen->SetClip(0, 0, 799, 599);
+  cardTable.RestoreBackground(r);
+  screen->PopClip();
+}
+
+// ---- Chips ----
+
+void CBlackJackClientTable::ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y) {
+  x = y = 0;
+  xBlackJackProject(cardTable.camera, scene.ChipPoint(seat, pile), x, y);
+}
+
+void CBlackJackClientTable::TagPoint(XLONG seat, XLONG& x, XLONG& y) {
+  const XLONG* p = scene.playerIconCoords + (cameraSeat * SEATS + seat) * 2;
+  x = p[0] + scene.betRemoveOffset[0];
+  y = p[1] + scene.betRemoveOffset[1];
+}
+
+void CBlackJackClientTable::DealerPoint(XLONG& x, XLONG& y) {
+  x = scene.dealerCoords[cameraSeat * 2];
+  y = scene.dealerCoords[cameraSeat * 2 + 1];
+}
+
+void CBlackJackClientTable::ClearChips(XLONG seat) {
+  for (XLONG& a : pileAmount[seat]) a = 0;
+  insurancePile[seat] = 0;
+}
+
+XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
+  if (!betChanged && !force) return 1;
+  betChanged = 0;
+  for (XLONG s = 0; s < SEATS; s++) {
+    CBlackJackHand& h = hands[s];
+    XLONG* piles = pileAmount[s];
+    for (XLONG i = 0; i < 9; i++) piles[i] = 0;
+    auto put = [&](XDOUBLE amount, XLONG doubled, XLONG shown, XLONG middle) {
+      const XLONG whole = shown ? 0 : static_cast<XLONG>(amount);
+      if (doubled) {
+        piles[middle - 1] = piles[middle + 1] = whole / 2;
+      } else {
+        piles[middle] = whole;
+      }
+    };
+    if (!h.split) {
+      put(h.bet, h.doubled1, h.resultShown[0], 4);
+    } else {
+      put(h.bet, h.doubled1, h.resultShown[1], 1);
+      put(h.betHand2, h.doubled2, h.resultShown[2], 7);
+    }
+  }
+  // The piles stand on the cloth as the camera sees them, seat 4 first.
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  for (XLONG s = SEATS - 1; s >= 0 && screen; s--)
+    for (XLONG i = 0; i < 9; i++) {
+      if (!pileAmount[s][i]) continue;
+      XLONG x, y;
+      ChipPoint(s, i, x, y);
+      pileDrawer.Draw(pileAmount[s][i], x, y);
+    }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1) {
+  if (amount <= 0) return 1;
+  chipStack.SetAnimate(1);
+  chipStack.StartMove(0, amount, x0, y0, x1, y1);
+  if (IsReconnecting()) {
+    while (!chipStack.IsDone()) chipStack.Animate();
+  }
+  return 1;
+}
+
+void CBlackJackClientTable::ClearHandValues() {
+  for (XLONG i = 0; i < 16; i++) {
+    valueTexts[i][0] = 0;
+    CopyControlText(dialog, ID_VALUE + i, "");
+  }
+}
+
+// ---- Camera ----
+
+void CBlackJackClientTable::PlaceSeatControls() {
+  const XLONG pose = cameraSeat;
+  auto place = [&](CDialog* d, XLONG id, const XLONG* xy) {
+    if (CControlBase* c = d ? d->GetCtrl(id) : nullptr) c->SetPos(xy[0], xy[1]);
+  };
+  for (XLONG s = 0; s < SEATS; s++) {
+    const XLONG* icon = scene.playerIconCoords + (pose * SEATS + s) * 2;
+    place(dialog, ID_ICON + s, icon);
+    place(dialog, ID_BUBBLE + s, scene.thinkBubbleCoords + (pose * SEATS + s) * 2);
+    const XLONG name[2] = {icon[0] + scene.nameTagOffset[0], icon[1] + scene.nameTagOffset[1]};
+    const XLONG cash[2] = {icon[0] + scene.cashTagOffset[0], icon[1] + scene.cashTagOffset[1]};
+    place(dialog, ID_NAME + s, name);
+    place(dialog, ID_CASH + s, cash);
+    if (insuranceDialogs[s]) {
+      const XLONG* w = scene.insuranceWindowCoords + (pose * SEATS + s) * 2;
+      insuranceDialogs[s]->SetPos(w[0], w[1]);
+    }
+  }
+  for (XLONG i = 0; i < 16; i++)
+    place(dialog, ID_VALUE + i, scene.cardValueCoords + (pose * 16 + i) * 2);
+  place(dialog, ID_METER, scene.timeOutMeterPos + pose * 2);
+}
+
+XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {
+  if (seat < 0 || seat >= SEATS) return 0;
+  ClientUnLoadBitmaps();
+  const char* bg = ResFile(10300 + 2 * seat);
+  const char* map = ResFile(10301 + 2 * seat);
+  background = new CBitmap;
+  areaMap = new CBitmap;
+  if (!bg || !map || !background->Load(bg, 0) || !areaMap->Load(map, 0))
+    return xErrorTxt("CBlackJackClientTable::SetCameraPosition: Couldn't load the table pictures");
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (screen) screen->MakeScreenFormat(background, 0);
+  cameraSeat = seat;
+  scene.SetCamera(seat, cardTable.camera);
+  PlaceSeatControls();
+  if (!spots.Build(seat, background)) return 0;
+  cardTable.SetBackground(background);
+  if (screen && activeFlag == 2)
+    screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+  return RebuildChips(1);
+}
+
+void CBlackJackClientTable::SpotOff() {
+  if (!spotOn) return;
+  spots.Off(spots.GetCurrentSeat());
+  spotOn = 0;
+  RebuildChips(1);
+}
+
+void CBlackJackClientTable::SpotOn(XLONG seat) {
+  if (spotOn && spots.GetCurrentSeat() != seat) spots.Off(spots.GetCurrentSeat());
+  spots.On(seat);
+  spotOn = 1;
+  RebuildChips(1);
+}
+
+// ---- Clearing the table ----
+
+XLONG CBlackJackClientTable::GatherStep(XLONG kind, XLONG& done) {
+  done = 0;
+  CBlackJackHand* h = nullptr;
+  if (kind == 13) {
+    for (;;) {
+      if (clearSeat < 0) break;
+      h = &hands[clearSeat];
+      if (h->Count() > 0) break;
+      if (h->split && h->currentHand == 2) {
+        h->currentHand = 1;
+      } else {
+        clearSeat--;
+        if (clearSeat >= 0) hands[clearSeat].currentHand = 2;
+      }
+      h = nullptr;
+    }
+  } else if (kind == 14) {
+    h = &hands[DEALER];
+    if (!h->Count()) h = nullptr;
+  } else {
+    h = activeSeat < SEATS ? &hands[activeSeat] : nullptr;
+    if (h && !h->Count()) h = nullptr;
+  }
+  if (!h) {
+    DropPileMoves();
+    if (pile) cardTable.RemoveObject(pile);
+    delete pile;
+    pile = nullptr;
+    clearTop = nullptr;
+    cardTable.noPersistentDrawing = 0;
+    if (kind == 13) clearSeat = 4;
+    done = 1;
+    return 1;
+  }
+  CCardStack3D* st = h->Current();
+  const XLONG n = st->GetNumCards();
+  const XLONG p = h->Position();
+  CObject3D* top = st->GetCard(n);
+  if (!pile) {
+    clearTop = top;
+    pile = new CObject3D;
+    pile->Copy(*top);
+    pile->SetPosition(top->position.x, top->position.y, top->position.z);
+    pile->SetRotation(top->rotation.x, top->rotation.y, top->rotation.z);
+  }
+  // The top card leaves the cloth: the background goes back over it and the rest is drawn again.
+  CRect r;
+  if (st->GetCardRect(n, r)) {
+    r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
+    cardTable.RestoreBackground(r);
+  }
+  cardTable.StopMoveList(st->GetMoveList(n - 1));
+  st->RemoveLastCard();
+  cardTable.noPersistentDrawing = 1;
+  const SBlackJackScene& sc = scene;
+  DropPileMoves();
+  pileList.owning = 0;  // the pile outlives its moves
+  pileList.advanceOnStart = 1;
+  CMove3D* m = new CMove3D;
+  auto rest = [&](XDOUBLE z0, XDOUBLE z1) {
+    m->SetTurnX(-90, 0, -90, 0);
+    m->SetTurnY(0, 0, 0, 0);
+    m->SetTurnZ(z0, 0, z1, 0);
+  };
+  CBlackJackHand* next = nullptr;
+  if (n > 1) {
+    m->SetFromObject(pile, static_cast<XLONG>(sc.clearSpeedSmall));
+    const TPoint3D a = sc.Place(p, n - 1), b = sc.Place(p, n - 2);
+    m->SetMoveX(a.x, 0, b.x, 0);
+    m->SetMoveY(sc.tableY, 0, sc.tableY, 0);
+    m->SetMoveZ(a.z, 0, b.z, 0);
+    rest(sc.deckRotZ[p], sc.deckRotZ[p]);
+  } else {
+    if (kind == 13) {
+      // The next hand with cards, from this seat downwards, second hands first.
+      for (XLONG s = clearSeat; s >= 0 && !next; s--) {
+        CBlackJackHand& c = hands[s];
+        const XLONG first = s == clearSeat ? (h->split && h->currentHand == 2 ? 1 : 0) : 2;
+        for (XLONG hand = first; hand >= 0 && !next; hand--) {
+          if (!c.split && hand > 0) continue;
+          if (c.split && hand == 0) continue;
+          CCardStack3D* cs = c.Stack(hand);
+          if (cs && cs->GetNumCards() > 0) {
+            next = &c;
+            c.currentHand = hand ? hand : 1;
+          }
+        }
+      }
+    }
+    m->SetFromObject(pile, static_cast<XLONG>(sc.clearSpeedBig));
+    const TPoint3D a = sc.Place(p, 0);
+    if (next) {
+      const XLONG q = next->Position();
+      const TPoint3D b = sc.Place(q, next->Count() - 1);
+      m->SetMoveX(a.x, 0, b.x, 0);
+      m->SetMoveY(sc.tableY, 0, sc.tableY, 0.015);
+      m->SetMoveZ(a.z, 0, b.z, 0);
+      m->SetTurnX(-90, 0, -90, 0);
+      m->SetTurnY(0, 0, 0, 0.5);
+      m->SetTurnZ(sc.deckRotZ[p], 0, sc.deckRotZ[q], 0);
+      if (next != h) clearSeat = next->seat;
+    } else {
+      m->SetMoveX(a.x, 0, sc.discard.x, 0);
+      m->SetMoveY(sc.tableY, 0, sc.discard.y, 0);
+      m->SetMoveZ(a.z, 0, sc.discard.z, 0);
+      m->SetTurnX(-90, 0, sc.discard.rotX, 0);
+      m->SetTurnY(0, 0, sc.discard.rotY, 0);
+      m->SetTurnZ(sc.deckRotZ[p], 0, sc.discard.rotZ, 0);
+    }
+  }
+  pileList.Add(m);
+  clearingMoves++;
+  if (!StartList(pile, &pileList)) return 0;
+  BeginAnimation(1);
+  return 1;
+}
+
+void CBlackJackClientTable::DropPileMoves() {
+  cardTable.StopMoveList(&pileList);
+  for (pileList.moves.First(); pileList.moves.Exists(); pileList.moves.Next())
+    delete static_cast<CMove3D*>(pileList.moves.Get());
+  pileList.owning = 0;
+  pileList.Reset();
+}
+
+void CBlackJackClientTable::ForgetMoveTargets() {
+  for (XLONG s = 0; s < cardTable.GetNumStacks(); s++)
+    for (XLONG l = 0; l < cardTable.GetStack(s)->GetNumMoveLists(); l++) {
+      CMoveList* list = cardTable.GetStack(s)->GetMoveList(l);
+      cardTable.StopMoveList(list);
+      for (list->moves.First(); list->moves.Exists(); list->moves.Next())
+        static_cast<CMove3D*>(list->moves.Get())->target = nullptr;
+    }
+}
+
+XLONG CBlackJackClientTable::ZeroTable() {
+  insurancePrepare = hiddenDealt = hiddenShown = betsClosed = rebetDone = 0;
+  pendingHidden = 0;
+  hiddenCard = scanCard = -1;
+  roundRunning = 0;
+  // The cards go with their stacks; the lists forget them.
+  ForgetMoveTargets();
+  DropPileMoves();
+  if (pile) cardTable.RemoveObject(pile);
+  delete pile;
+  pile = nullptr;
+  clearTop = nullptr;
+  cardTable.ClearDrawList();
+  // A new round: every seated player plays it.
+  for (XLONG s = 0; s < SEATS; s++)
+    if (CPlayerConnection* c = Seat(s)) c->playing = c->IsTaken() ? 1 : 0;
+  for (XLONG s = 0; s <= SEATS; s++) {
+    const XDOUBLE previous = hands[s].previousBet;
+    hands[s].Reset();
+    hands[s].previousBet = previous;
+    if (s < SEATS) ClearChips(s);
+  }
+  ClearHandValues();
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (screen && background)
+    for (XLONG a = 0; a < scene.numClearAreas; a++) {
+      const XLONG* c = scene.clearCoords + a * 4;
+      screen->DrawBitmapPersistent(background, c[0], c[1], c[0], c[1], c[2], c[3], 0, 0);
+    }
+  return UpdatePlayers();
+}
+
+// ---- The animations ----
+
+XLONG CBlackJackClientTable::PayOut() {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  (void)screen;
+  XLONG dx, dy;
+  DealerPoint(dx, dy);
+  for (XLONG s = 0; s < SEATS; s++) {
+    CBlackJackHand& h = hands[s];
+    if (h.blackjackPaid) continue;
+    for (XLONG hand = 1; hand <= (h.split ? 2 : 1); hand++) {
+      const XDOUBLE win = hand == 2 ? h.win2 : h.win1;
+      const XLONG middle = h.split ? (hand == 2 ? 7 : 1) : 4;
+      XLONG x, y;
+      ChipPoint(s, middle, x, y);
+      if (win > 0) {
+        MoveChips(win, dx, dy, x, y);
+      } else if ((hand == 2 ? h.betHand2 : h.bet) > 0) {
+        MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
+        for (XLONG i = middle - 1; i <= middle + 1; i++) pileAmount[s][i] = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::AnimHandler() {
+  CCardTable3D& t = cardTable;
+  auto step = [&] {
+    t.StepMoves();
+    t.Render();
+  };
+  switch (animationId) {
+    case 1:
+      step();
+      if (t.IsMoving()) return 1;
+      t.ClearDrawList();
+      if (clearingPhase >= 1 && clearingPhase <= 3) {
+        BeginAnimation(12 + clearingPhase);
+        return 1;
+      }
+      if (valueSeat == DEALER || afterDouble || splitAces || valueSeat < SEATS) {
+        SayHandValue(valueSeat);
+        afterDouble = 0;
+      }
+      if (sayAfter) {
+        sayAfter = 0;
+        BeginAnimation(12);
+        return 1;
+      }
+      EndAnimation();
+      return 1;
+    case 2:
+      PayOut();
+      ClearHandValues();
+      for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = 2;
+      for (XLONG s = 0; s < SEATS; s++)
+        if (!hands[s].split) hands[s].currentHand = 1;
+      clearTop = nullptr;
+      clearSeat = 4;
+      clearingPhase = 1;
+      BeginAnimation(13);
+      return 1;
+    case 3: {
+      XLONG s = activeSeat < SEATS ? activeSeat : 0;
+      for (XLONG k = 0; k < SEATS; k++)
+        if (hands[k].win1 > 0 && !hands[k].blackjackPaid && hands[k].condition1 == 3) s = k;
+      XLONG x, y, dx, dy;
+      ChipPoint(s, 4, x, y);
+      DealerPoint(dx, dy);
+      MoveChips(hands[s].win1, dx, dy, x, y);
+      hands[s].blackjackPaid = 1;
+      activeSeat = s;
+      SpotOff();
+      clearTop = nullptr;
+      clearingPhase = 3;
+      BeginAnimation(15);
+      return 1;
+    }
+    case 4:
+      if (!IsReconnecting() && tableSound.IsPlaying(35) && tableSound.PlayNextInSequence() == 0)
+        return 1;
+      BeginAnimation(5);
+      return 1;
+    case 5: {
+      XLONG dx, dy;
+      DealerPoint(dx, dy);
+      for (XLONG s = 0; s < SEATS; s++) {
+        CBlackJackHand& h = hands[s];
+        if (!h.insured) continue;
+        XLONG x, y;
+        ChipPoint(s, 4, x, y);
+        if (hiddenCard >= 0)
+          MoveChips(h.insuranceWin, dx, dy, x, y);
+        else
+          MoveChips(h.bet / 2, x, y, dx, dy);
+        insurancePile[s] = 0;
+      }
+      pendingHidden = 0;
+      UpdateCashDisplay();
+      EndAnimation();
+      return 1;
+    }
+    case 6:
+    case 7:
+      if (!IsReconnecting() && tableSound.IsPlaying(12)) return 1;
+      if (scanStart) {
+        scanStart = 0;
+        if (!IsReconnecting())
+          StartList(dummyCard, t.GetStack(DEALER)->GetMoveList(scene.maxCards + 2));
+        EraseDealerArea();
+        t.noPersistentDrawing = 1;
+      }
+      t.SnapStackCard(DEALER, 1);
+      step();
+      if (t.IsMoving()) return 1;
+      t.ClearDrawList();
+      if (!IsReconnecting())
+        StartList(dummyCard, t.GetStack(DEALER)->GetMoveList(scene.maxCards + 3));
+      BeginAnimation(animationId == 6 ? 18 : 19);
+      return 1;
+    case 8:
+      step();
+      if (t.IsMoving()) return 1;
+      PlaySample(35);
+      BeginAnimation(4);
+      return 1;
+    case 9:
+      step();
+      if (t.IsMoving()) return 1;
+      SayHandValue(DEALER);
+      sequence[0] = 38, sequence[1] = 7, sequence[2] = -1;
+      if (!IsReconnecting()) {
+        played.push_back(38), played.push_back(7);
+        tableSound.PlaySequence(sequence);
+      }
+      BeginAnimation(4);
+      return 1;
+    case 10:
+      step();
+      if (t.IsMoving()) return 1;
+      t.noPersistentDrawing = 0;
+      EndAnimation();
+      SayHandValue(DEALER);
+      if (sayAfter) sayAfter = 0, BeginAnimation(12);
+      return 1;
+    case 11:
+      step();
+      if (t.IsMoving()) return 1;
+      t.noPersistentDrawing = 0;
+      sequence[0] = 39, sequence[1] = -1;
+      if (!IsReconnecting()) {
+        played.push_back(39);
+        tableSound.PlaySequence(sequence);
+      }
+      BeginAnimation(12);
+      return 1;
+    case 12:
+      if (!IsReconnecting() && tableSound.IsSoundOn() && !tableSound.PlayNextInSequence()) return 1;
+      EndAnimation();
+      return 1;
+    case 13:
+    case 14:
+    case 15: {
+      XLONG done = 0;
+      if (!GatherStep(animationId, done)) return 0;
+      if (!done) return 1;
+      if (animationId == 13) {
+        clearingPhase = 2;
+        BeginAnimation(14);
+      } else if (animationId == 14) {
+        clearingPhase = 0;
+        BeginAnimation(20);
+      } else {
+        clearingPhase = 0;
+        CBlackJackHand& h = hands[activeSeat < SEATS ? activeSeat : 0];
+        h.currentHand = handDoneHand;
+        const XLONG shown = h.resultShown[h.split ? handDoneHand : 0];
+        betChanged = 1;
+        if (shown && !h.blackjackPaid) {
+          const XLONG middle = h.split ? (handDoneHand == 2 ? 7 : 1) : 4;
+          XLONG x, y, dx, dy;
+          ChipPoint(h.seat, middle, x, y);
+          DealerPoint(dx, dy);
+          MoveChips(handDoneHand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
+          RebuildChips();
+          BeginAnimation(17);
+        } else {
+          RebuildChips();
+          EndAnimation();
+        }
+      }
+      return 1;
+    }
+    case 16: {
+      for (XLONG s = 0; s < SEATS; s++) {
+        if (!refused[s]) continue;
+        XLONG x, y, tx, ty;
+        ChipPoint(s, 4, x, y);
+        TagPoint(s, tx, ty);
+        MoveChips(hands[s].bet, x, y, tx, ty);
+        hands[s].bet = 0;
+        refused[s] = 0;
+        PlaySample(36);
+      }
+      betChanged = 1;
+      RebuildChips();
+      UpdatePlayers();
+      EndAnimation();
+      return 1;
+    }
+    case 17:
+      if (!chipStack.IsDone()) chipStack.Animate();
+      if (chipStack.IsDone()) EndAnimation();
+      return 1;
+    case 18:
+    case 19: {
+      step();
+      if (t.IsMoving()) return 1;
+      t.ClearDrawList();
+      const XLONG M = scene.maxCards;
+      CCardStack3D* d = t.GetStack(DEALER);
+      const XLONG card = animationId == 18 ? hiddenCard : scanCard;
+      if (card < 0) {
+        BeginAnimation(animationId == 18 ? 8 : 11);
+        StartList(dummyCard, d->GetMoveList(M + 4));
+      } else {
+        d->AddCard(card);
+        CObject3D* o = d->GetCard(d->GetNumCards());
+        o->SetPosition(dummyCard->position.x, dummyCard->position.y, dummyCard->position.z);
+        o->SetRotation(dummyCard->rotation.x, dummyCard->rotation.y, dummyCard->rotation.z);
+        t.RemoveObject(dummyCard);
+        hiddenShown = 1;
+        BeginAnimation(animationId == 18 ? 9 : 10);
+        StartList(o, d->GetMoveList(M + 5));
+      }
+      return 1;
+    }
+    case 20: {
+      for (XLONG s = 0; s < SEATS; s++) {
+        CBlackJackHand& h = hands[s];
+        XDOUBLE onTable = 0;
+        for (XLONG i = 0; i < 9; i++) onTable += pileAmount[s][i];
+        if (onTable > 0) {
+          XLONG x, y, tx, ty;
+          ChipPoint(s, 4, x, y);
+          TagPoint(s, tx, ty);
+          chipStack.SetSteps(20);
+          MoveChips(onTable, x, y, tx, ty);
+        }
+        ClearChips(s);
+        h.insured = 0;
+      }
+      roundRunning = 0;
+      EndAnimation();
+      return 1;
+    }
+    default:
+      EndAnimation();
+      return 1;
+  }
+}

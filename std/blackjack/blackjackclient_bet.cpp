@@ -1,0 +1,298 @@
+// The blackjack client table's betting: chips placed and taken with the mouse, rebet, the bets
+// sent to the server and checked first against the table limits and the player's money.
+#include <cmath>
+#include <cstdio>
+
+#include "std/blackjack/blackjackclient.h"
+#include "std/main/dialogtext.h"
+
+XDOUBLE CBlackJackClientTable::UserStake(XLONG seat) {
+  CPlayerConnection* c = Seat(seat);
+  if (!c || !c->userId) return 0.0;
+  XDOUBLE sum = 0.0;
+  for (XLONG s = 0; s < SEATS; s++)
+    if (Seat(s)->userId == c->userId) sum += hands[s].stakeOnTable;
+  return sum;
+}
+
+XDOUBLE CBlackJackClientTable::FreeMoney(XLONG seat) { return GetMoney(seat) - UserStake(seat); }
+
+XDOUBLE CBlackJackClientTable::GetMyBetTotal() {
+  for (XLONG s = 0; s < SEATS; s++)
+    if (IsMine(s)) return UserStake(s);
+  return 0.0;
+}
+
+XDOUBLE CBlackJackClientTable::RemoveChip(XDOUBLE bet) {
+  const XLONG whole = static_cast<XLONG>(bet);
+  for (XLONG chip : {500, 100, 25, 5})
+    if (whole >= chip && whole % chip == 0) return bet - chip;
+  return bet >= 1.0 ? bet - 1.0 : bet;
+}
+
+XLONG CBlackJackClientTable::SendBet(XLONG seat, XLONG final) {
+  CCommNode* node = GetTableNode();
+  CPlayerConnection* c = Seat(seat);
+  if (!c || !node->SendInit()) return 0;
+  CKCBL* doc = &node->SendDocument();
+  if (!SendEnterPrivatePlayerData(doc, "TwentyonePlayerBet", c->userId, seat)) return 0;
+  if (!doc->NewItem("Bet", KDOUBLE, hands[seat].bet, KEND)) return 0;
+  if (!doc->NewItem("finalFlag", KLONG, final, KEND)) return 0;
+  if (!SendExitPlayerData(doc)) return 0;
+  return node->SendKCBLPacket();
+}
+
+void CBlackJackClientTable::UpdateBetButton() {
+  // The final-bet button belongs to the panel; the table knows whether a bet may close.
+  bool any = false;
+  for (XLONG s = 0; s < SEATS; s++)
+    if (IsMine(s) && hands[s].bet >= minTable) any = true;
+  betButton = any ? 1 : 0;
+}
+
+void CBlackJackClientTable::ShowStake() { stakeShown = GetMyBetTotal(); }
+
+XLONG CBlackJackClientTable::UpdateCashDisplay() {
+  if (pendingHidden && !IsReconnecting()) return 1;
+  for (XLONG s = 0; s < SEATS; s++) {
+    CPlayerConnection* c = Seat(s);
+    if (!c) continue;
+    snprintf(cashTexts[s], sizeof cashTexts[s], "$%6.2f", c->IsTaken() ? FreeMoney(s) : 0.0);
+    CopyControlText(dialog, ID_CASH + s, c->IsTaken() ? cashTexts[s] : "");
+  }
+  return 1;
+}
+
+XLONG CBlackJackClientTable::PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling) {
+  if (seat < 0 || seat >= SEATS) return 0;
+  CBlackJackHand& h = hands[seat];
+  XDOUBLE& handBet = h.split && h.currentHand == 2 ? h.betHand2 : h.bet;
+  const XDOUBLE sum = handBet + amount;
+  char message[CBlackJackBetChecker::TEXT_SIZE];
+  // A double or a split is already the server's: it is placed as it stands.
+  if (!doubling && !checker.Check(sum, FreeMoney(seat) + handBet, minTable, maxTable, 0, message,
+                                  sizeof message)) {
+    char line[CBlackJackBetChecker::TEXT_SIZE + 16];
+    snprintf(line, sizeof line, "<Dealer> %s", message);
+    AddChatLine(line);
+    return 0;
+  }
+  handBet = sum;
+  h.stakeOnTable = h.bet + h.betHand2 + (h.insured ? h.bet / 2 : 0);
+  PlaySample(10);
+  if (send) UpdateBetButton();
+  UpdateCashDisplay();
+  ShowStake();
+  if (send && !SendBet(seat, 0)) return 0;
+  betChanged = 1;
+  RebuildChips();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
+  if (!buttons) {
+    mouseLatch = 0;
+    return 1;
+  }
+  if (!areaMap || x < 0 || y < 0 || x / 2 >= areaMap->width || y / 2 >= areaMap->height) return 1;
+  TRGBA c;
+  XLONG value = areaMap->pixels[(y / 2) * areaMap->pitch + (x / 2) * areaMap->bytesPerPixel];
+  (void)c;
+  // Values above the five seats name no seat.
+  if (value < 1 || value > SEATS) value = 0;
+  if (mouseLatch) return 1;
+  mouseLatch = 1;
+  if (!value) return 1;
+  const XLONG seat = value - 1;
+  char message[CBlackJackBetChecker::TEXT_SIZE];
+  char line[CBlackJackBetChecker::TEXT_SIZE + 16];
+  if (IsMine(seat)) {
+    CBlackJackHand& h = hands[seat];
+    const XDOUBLE bet = buttons & 1 ? h.bet + GetChipValue() : RemoveChip(h.bet);
+    if (!checker.Check(bet, FreeMoney(seat) + h.bet, minTable, maxTable, 0, message,
+                       sizeof message)) {
+      snprintf(line, sizeof line, "<Dealer> %s", message);
+      return AddChatLine(line);
+    }
+    h.bet = bet;
+    h.stakeOnTable = h.bet + h.betHand2;
+    betChanged = 1;
+    rebetDone = 1;
+    PlaySample(10);
+    UpdateBetButton();
+  } else if (!Seat(seat)->IsTaken()) {
+    if (GetChipValue() <= 0 || MySeatCount() >= scene.maxHands || pendingStake[seat]) return 1;
+    XLONG first = -1;
+    for (XLONG s = 0; s < SEATS && first < 0; s++)
+      if (IsMine(s)) first = s;
+    // Without a seat the table knows no money of the player's yet: the limits alone apply, and
+    // the server checks the stake against his cash when it comes.
+    const XDOUBLE money = first >= 0 ? FreeMoney(first) : maxTable;
+    if (!checker.Check(GetChipValue(), money, minTable, maxTable, 0, message, sizeof message)) {
+      snprintf(line, sizeof line, "<Dealer> %s", message);
+      return AddChatLine(line);
+    }
+    SetWantToAllocSlot(seat + 1);
+    pendingStake[seat] = GetChipValue();
+    return 1;
+  } else {
+    return 1;
+  }
+  UpdateCashDisplay();
+  ShowStake();
+  if (!SendBet(seat, 0)) return 0;
+  return RebuildChips();
+}
+
+XLONG CBlackJackClientTable::HandleBet() {
+  if (betsClosed) return 1;
+  // A stake chosen with the seat waits for the bets to open.
+  for (XLONG s = 0; s < SEATS; s++)
+    if (pendingStake[s] && IsMine(s) && clientState == STATE_BETTING) {
+      const XDOUBLE stake = pendingStake[s];
+      pendingStake[s] = 0;
+      rebetDone = 1;
+      PlaceBet(stake, s, 1);  // a refusal is the dealer's line in the chat
+    }
+  XLONG x = 0, y = 0;
+  char buttons = 0;
+  if (glb && glb->mouse) glb->mouse->GetState(&x, &y, &buttons);
+  return MouseBet(x, y, buttons & 3);
+}
+
+XLONG CBlackJackClientTable::SetOldBet() {
+  if (rebetDone || !IsSeated()) return 1;
+  rebetDone = 1;
+  for (XLONG s = 0; s < SEATS; s++) {
+    if (!IsMine(s)) continue;
+    CBlackJackHand& h = hands[s];
+    if (FreeMoney(s) + h.stakeOnTable >= h.previousBet) {
+      h.bet = h.previousBet;
+      h.stakeOnTable = h.bet;
+    }
+    if (!SendBet(s, 0)) return xErrorTxt("CBlackJackClientTable::SetOldBet: Send Bet Data failed");
+  }
+  betChanged = 1;
+  RebuildChips();
+  UpdateBetButton();
+  ShowStake();
+  return 1;
+}
+
+XLONG CBlackJackClientTable::BetTimeOut() {
+  bool anyRefused = false;
+  for (XLONG s = 0; s < SEATS; s++) {
+    refused[s] = 0;
+    if (!IsMine(s)) continue;
+    CBlackJackHand& h = hands[s];
+    char message[CBlackJackBetChecker::TEXT_SIZE];
+    if (!checker.Check(h.bet, GetMoney(s), minTable, maxTable, 1, message, sizeof message)) {
+      char line[CBlackJackBetChecker::TEXT_SIZE + 16];
+      snprintf(line, sizeof line, "<Dealer> %s", message);
+      AddChatLine(line);
+      refused[s] = 1;
+      anyRefused = true;
+      h.settledBet = 0;
+    } else {
+      h.settledBet = h.bet;
+    }
+    if (!SendBet(s, 1)) return xErrorTxt("CBlackJackClientTable::BetTimeOut: SendBet failed");
+    h.previousBet = h.bet;
+    h.stakeOnTable = refused[s] ? 0 : h.bet;
+  }
+  SetBetSent(1);
+  betsClosed = 1;
+  betButton = 0;
+  betChanged = 1;
+  RebuildChips();
+  for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
+  if (anyRefused) BeginAnimation(16);
+  return 1;
+}
+
+XLONG CBlackJackClientTable::RecvTableInfo() {
+  const XLONG a = Available();
+  if (a <= 0)
+    return a < 0 ? xErrorTxt("CBlackJackClientTable::RecvTableInfo: Can't enter data chunk") : 1;
+  CCommNode* node = GetTableNode();
+  CKCBL& doc = node->RecvDocument();
+  doc.MainChunk();
+  doc.FirstItem();
+  // Anything else that reaches the betting table is not the bets' business.
+  if (!doc.FindSubChunk("PlayerData", "TwentyonePlayerTableInfo")) {
+    node->RecvKCBLFree();
+    return 1;
+  }
+  doc.MainChunk();
+  doc.FirstItem();
+  XLONG ok = 2;
+  for (;;) {
+    XLONG seat = -1;
+    XULONG user = 0;
+    if (!RecvEnterPlayerData(node, seat, user, "TwentyonePlayerTableInfo")) {
+      ok = xErrorTxt("CBlackJackClientTable::RecvTableInfo: Can't enter data chunk");
+      break;
+    }
+    if (seat < 0) break;
+    XDOUBLE bet = 0, bet2 = 0;
+    const bool read = doc.GetItem("Bet", KDOUBLE, &bet, KEND) &&
+                      (doc.FirstItem(), doc.GetItem("BetHand2", KDOUBLE, &bet2, KEND));
+    RecvExitPlayerData(node);
+    if (!read) {
+      ok = xErrorTxt("CBlackJackClientTable::RecvTableInfo: Wrong data! (1)");
+      break;
+    }
+    if (!std::isfinite(bet) || bet < 0 || !std::isfinite(bet2) || bet2 < 0) {
+      ok = xErrorTxt("CBlackJackClientTable::RecvTableInfo: Wrong data! (2)");
+      break;
+    }
+    if (user == userId || (IsReconnecting() && reconnectMode)) {
+      CBlackJackHand& h = hands[seat];
+      if (h.bet != bet || h.betHand2 != bet2) {
+        h.bet = bet;
+        h.betHand2 = bet2;
+        h.stakeOnTable = bet + bet2;
+        betChanged = 1;
+        RebuildChips();
+        UpdateCashDisplay();
+      }
+    }
+    if (!doc.NextItem(0)) break;
+  }
+  node->RecvKCBLFree();
+  return ok;
+}
+
+XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer) {
+  if (user != userId || seat < 0 || seat >= SEATS) return 1;
+  if (answer == -1) {
+    pendingStake[seat] = 0;
+    return 1;
+  }
+  if (answer != 1) return 1;
+  if (MySeatCount() == 1 && seat != cameraSeat && !SetCameraPosition(seat)) return 0;
+  // A seat taken while the bets are open plays this round.
+  if (clientState == STATE_BETTING && !betsClosed) Seat(seat)->playing = 1;
+  // The new seat's cash is the player's, as his other seats know it.
+  for (XLONG s = 0; s < SEATS; s++)
+    if (s != seat && IsMine(s)) money[seat] = money[s];
+  if (!roundRunning) UpdateBetButton();
+  if (pendingStake[seat] && clientState == STATE_BETTING && !betsClosed) {
+    const XDOUBLE stake = pendingStake[seat];
+    pendingStake[seat] = 0;
+    hands[seat].bet = 0;
+    rebetDone = 1;
+    return PlaceBet(stake, seat, 1);
+  }
+  // Outside the bets the stake waits for them (HandleBet places it).
+  return 1;
+}
+
+XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
+  if (seat < 0 || seat >= SEATS) return 1;
+  if (user == userId && !IsSeated() && infoWindow) infoWindow->SetPos(0, 600);
+  hands[seat].Reset();
+  ClearChips(seat);
+  UpdateCashDisplay();
+  return 1;
+}

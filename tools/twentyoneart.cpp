@@ -1,0 +1,367 @@
+// twentyoneart WHAT ...: draws and synthesises the blackjack table's own kit.
+//   table POSE SCRIPT OUT.bmp   the table's background for camera pose POSE (0-4), 800 x 600,
+//                               24-bit: the felt, rail, betting circles, shoe and discard tray of
+//                               the scene that SCRIPT's Data chunk describes, seen through that
+//                               pose's camera with the table's own projection
+//   area POSE SCRIPT OUT.bmp    the seat-area map of the same pose: 400 x 300, 8-bit, each pixel
+//                               0 (no seat) or seat + 1 where that seat's betting spot lies
+//   spot OUT.bmp                the spotlight's shape: a soft disc, 24-bit
+//   sound N OUT.wav [SPOKEN]    sample N of the table: the words SPOKEN (a WAVE file that espeak-ng
+//                               made) copied as plain 16-bit mono PCM, else a tone or click of its
+//                               own
+//   music OUT.mid               the table's short tune, a Standard MIDI File
+// Everything is computed from the script and the arguments, so a build always gives the same
+// bytes (the spoken samples are espeak-ng's).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "artcanvas.h"
+#include "corvex/testing.h"
+#include "std/blackjack/blackjackscene.h"
+
+namespace {
+
+using TPolygon = std::vector<TPointF>;
+
+// The scene of the script's Data chunk; false with the reason on stderr.
+bool ReadScene(const char* script, SBlackJackScene& scene) {
+  CResData res;
+  if (!res.Load(script) || !res.EnterDataChunk()) {
+    fprintf(stderr, "twentyoneart: cannot read the Data chunk of %s\n", script);
+    return false;
+  }
+  const char* failure = "";
+  const char* key = "";
+  if (!scene.Read(res, failure, key)) {
+    fprintf(stderr, "twentyoneart: %s: key %s %s\n", script, key, failure);
+    return false;
+  }
+  xInit3DView(scene.hfov, scene.vfov);
+  return true;
+}
+
+// A circle of radius r about (x, z) on the cloth, as the camera shows it.
+TPolygon Circle(const SBlackJackScene& sc, const CCamera3D& cam, double x, double z, double r,
+                double scale = 1.0) {
+  TPolygon p;
+  for (int i = 0; i < 96; i++) {
+    const double a = 2 * M_PI * i / 96;
+    XLONG sx = 0, sy = 0;
+    if (xBlackJackProject(cam, {x + r * std::cos(a), sc.tableY, z + r * std::sin(a)}, sx, sy))
+      p.push_back({sx * scale, sy * scale});
+  }
+  return p;
+}
+
+// The betting spot of a seat: about its middle pile, reaching past the piles of an unsplit hand.
+void SeatSpot(const SBlackJackScene& sc, XLONG seat, double& x, double& z, double& r) {
+  const TPoint3D m = sc.ChipPoint(seat, 4);
+  x = m.x, z = m.z, r = 0;
+  for (XLONG pile = 3; pile <= 5; pile++) {
+    const TPoint3D q = sc.ChipPoint(seat, pile);
+    r = std::max(r, std::hypot(q.x - x, q.z - z));
+  }
+  r += 0.6;
+}
+
+// The felt: a half disc about the dealer's hand, wide enough for every seat's spot.
+void Felt(const SBlackJackScene& sc, double& cx, double& cz, double& radius) {
+  const TPoint3D d = sc.Place(SBlackJackScene::DEALER_HAND, 1);
+  cx = d.x, cz = d.z, radius = 0;
+  for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
+    double x, z, r;
+    SeatSpot(sc, s, x, z, r);
+    radius = std::max(radius, std::hypot(x - cx, z - cz) + r + 1.2);
+  }
+}
+
+TPolygon FeltShape(const SBlackJackScene& sc, const CCamera3D& cam, double cx, double cz,
+                   double radius) {
+  TPolygon p;
+  for (int i = 0; i <= 96; i++) {
+    const double a = M_PI + M_PI * i / 96;  // the near half, towards the players
+    XLONG sx = 0, sy = 0;
+    if (xBlackJackProject(
+            cam, {cx + radius * std::cos(a), sc.tableY, cz + 1.6 + radius * std::sin(a)}, sx, sy))
+      p.push_back({double(sx), double(sy)});
+  }
+  return p;
+}
+
+TPolygon Quad(const SBlackJackScene& sc, const CCamera3D& cam, double x, double z, double w,
+              double d) {
+  TPolygon p;
+  const double c[4][2] = {{-w, -d}, {w, -d}, {w, d}, {-w, d}};
+  for (const auto& k : c) {
+    XLONG sx = 0, sy = 0;
+    if (xBlackJackProject(cam, {x + k[0], sc.tableY, z + k[1]}, sx, sy))
+      p.push_back({double(sx), double(sy)});
+  }
+  return p;
+}
+
+void DrawTable(CBitmap& b, const SBlackJackScene& sc, XLONG pose) {
+  CArtCanvas c(b);
+  CCamera3D cam;
+  sc.SetCamera(pose, cam);
+  c.VGradient(0, 0, 800, 600, TRGBA(46, 26, 18), TRGBA(20, 10, 8));
+  double cx, cz, radius;
+  Felt(sc, cx, cz, radius);
+  const TPolygon rail = FeltShape(sc, cam, cx, cz, radius + 0.9);
+  if (rail.size() > 2) c.Polygon(rail, TRGBA(92, 52, 28));
+  const TPolygon felt = FeltShape(sc, cam, cx, cz, radius);
+  if (felt.size() > 2) c.Polygon(felt, TRGBA(18, 110, 62));
+  const TPolygon inner = FeltShape(sc, cam, cx, cz, radius * 0.55);
+  if (inner.size() > 2) c.Polygon(inner, TRGBA(22, 122, 70));
+  for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
+    double x, z, r;
+    SeatSpot(sc, s, x, z, r);
+    const TPolygon ring = Circle(sc, cam, x, z, r);
+    const TPolygon hole = Circle(sc, cam, x, z, r - 0.12);
+    if (ring.size() > 2) c.Polygon(ring, TRGBA(232, 214, 150));
+    if (hole.size() > 2) c.Polygon(hole, TRGBA(20, 104, 58));
+  }
+  const TPolygon shoe = Quad(sc, cam, sc.shoe.x, sc.shoe.z, 0.9, 1.1);
+  if (shoe.size() > 2) c.Polygon(shoe, TRGBA(30, 30, 36));
+  const TPolygon tray = Quad(sc, cam, sc.discard.x, sc.discard.z, 0.8, 1.0);
+  if (tray.size() > 2) c.Polygon(tray, TRGBA(60, 40, 30));
+}
+
+// A BMP file of 8-bit pixels, bottom row first, with a palette that shows the seats.
+bool WriteMap(const char* out, const std::vector<uint8_t>& pixels, int w, int h) {
+  std::string f;
+  auto le = [&f](uint32_t v, int n) {
+    for (int i = 0; i < n; i++) f += char((v >> (8 * i)) & 0xFF);
+  };
+  const int pitch = (w + 3) & ~3;
+  const uint32_t offset = 14 + 40 + 256 * 4;
+  f += "BM";
+  le(offset + pitch * h, 4), le(0, 4), le(offset, 4);
+  le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(8, 2), le(0, 4), le(pitch * h, 4);
+  le(2835, 4), le(2835, 4), le(256, 4), le(0, 4);
+  for (int i = 0; i < 256; i++) {
+    const uint8_t v = i == 0 ? 0 : uint8_t(std::min(255, 40 + i * 40));
+    f += char(v), f += char(i & 1 ? v : 0), f += char(i & 2 ? v : 0), f += char(0);
+  }
+  for (int y = h - 1; y >= 0; y--) {
+    for (int x = 0; x < w; x++) f += char(pixels[y * w + x]);
+    for (int x = w; x < pitch; x++) f += char(0);
+  }
+  FILE* file = fopen(out, "wb");
+  if (!file) return false;
+  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
+  return fclose(file) == 0 && ok;
+}
+
+bool Inside(const TPolygon& p, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+    if ((p[i].y > y) != (p[j].y > y) &&
+        x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+      in = !in;
+  return in;
+}
+
+int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
+  CCamera3D cam;
+  sc.SetCamera(pose, cam);
+  const int w = 400, h = 300;
+  std::vector<uint8_t> map(w * h, 0);
+  for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
+    double x, z, r;
+    SeatSpot(sc, s, x, z, r);
+    const TPolygon spot = Circle(sc, cam, x, z, r, 0.5);
+    if (spot.size() < 3) continue;
+    for (int py = 0; py < h; py++)
+      for (int px = 0; px < w; px++)
+        if (Inside(spot, px + 0.5, py + 0.5)) map[py * w + px] = uint8_t(s + 1);
+  }
+  return WriteMap(out, map, w, h) ? 0 : 1;
+}
+
+// ---- Sounds ----
+
+constexpr int kRate = 22050;
+
+void Le(std::string& s, uint32_t v, int n) {
+  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
+}
+
+bool WriteWave(const char* out, const std::vector<int16_t>& samples) {
+  std::string data;
+  for (int16_t v : samples) Le(data, uint16_t(v), 2);
+  std::string f = "RIFF";
+  Le(f, 36 + uint32_t(data.size()), 4);
+  f += "WAVEfmt ";
+  Le(f, 16, 4), Le(f, 1, 2), Le(f, 1, 2), Le(f, kRate, 4), Le(f, kRate * 2, 4), Le(f, 2, 2);
+  Le(f, 16, 2);
+  f += "data";
+  Le(f, uint32_t(data.size()), 4);
+  f += data;
+  FILE* file = fopen(out, "wb");
+  if (!file) return false;
+  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
+  return fclose(file) == 0 && ok;
+}
+
+// The 16-bit mono samples of a plain PCM WAVE file, brought to kRate; empty when it is none.
+std::vector<int16_t> ReadSpoken(const char* name) {
+  std::vector<int16_t> out;
+  FILE* f = fopen(name, "rb");
+  if (!f) return out;
+  std::string s;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  auto u = [&s](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; i++) v |= uint32_t(uint8_t(s[at + i])) << (8 * i);
+    return v;
+  };
+  if (s.size() < 12 || s.compare(0, 4, "RIFF") || s.compare(8, 4, "WAVE")) return out;
+  uint32_t rate = 0, channels = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= s.size();) {
+    const uint32_t size = u(at + 4, 4);
+    const std::string id = s.substr(at, 4);
+    const size_t body = at + 8;
+    const size_t len = std::min<size_t>(size, s.size() - body);
+    if (id == "fmt " && len >= 16) {
+      channels = u(body + 2, 2), rate = u(body + 4, 4), bits = u(body + 14, 2);
+    } else if (id == "data" && bits == 16 && channels >= 1 && rate > 0) {
+      const size_t frames = len / (2 * channels);
+      const size_t count = size_t(double(frames) * kRate / rate);
+      for (size_t i = 0; i < count; i++) {
+        const size_t k = std::min(frames - 1, size_t(double(i) * rate / kRate));
+        out.push_back(int16_t(u(body + k * 2 * channels, 2)));
+      }
+      return out;
+    }
+    at = body + size + (size & 1);
+  }
+  return out;
+}
+
+// A sample of its own: a short tone for each total and word, clicks and chimes for the rest.
+std::vector<int16_t> Synth(int n) {
+  std::vector<int16_t> out;
+  auto tone = [&out](double f, double seconds, double decay, double level) {
+    const int count = int(seconds * kRate);
+    for (int i = 0; i < count; i++) {
+      const double t = double(i) / kRate;
+      const double v = level * std::exp(-decay * t) *
+                       (std::sin(2 * M_PI * f * t) + 0.3 * std::sin(4 * M_PI * f * t));
+      out.push_back(int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
+    }
+  };
+  uint32_t seed = 12345u + uint32_t(n) * 7919u;
+  auto noise = [&out, &seed](double seconds, double decay, double level) {
+    const int count = int(seconds * kRate);
+    for (int i = 0; i < count; i++) {
+      seed = seed * 1103515245u + 12345u;
+      const double r = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
+      out.push_back(int16_t(std::lround(level * std::exp(-decay * i / double(kRate)) * r * 30000)));
+    }
+  };
+  if (n == 1 || n == 6) {
+    noise(0.09, 40, 0.5);
+  } else if (n == 10 || n == 36) {
+    tone(2400, 0.05, 60, 0.5), tone(3100, 0.06, 60, 0.4);
+  } else if (n == 37) {
+    tone(1800, 0.03, 90, 0.5);
+  } else if (n == 2 || n == 35) {
+    tone(660, 0.12, 8, 0.5), tone(880, 0.12, 8, 0.5), tone(1320, 0.25, 6, 0.5);
+  } else if (n == 8 || n == 12 || n == 13) {
+    tone(990, 0.15, 10, 0.5), tone(740, 0.2, 10, 0.5);
+  } else {
+    // A word of the dealer: a voiced tone whose pitch names it.
+    tone(180 + 9 * n, 0.35, 5, 0.45);
+  }
+  return out;
+}
+
+// A Standard MIDI File, format 0: a short phrase on the vibraphone.
+int WriteMusic(const char* out) {
+  std::string track;
+  auto var = [&track](uint32_t v) {
+    uint8_t b[4];
+    int n = 0;
+    b[n++] = v & 0x7F;
+    while (v >>= 7) b[n++] = uint8_t(0x80 | (v & 0x7F));
+    while (n) track += char(b[--n]);
+  };
+  auto ev = [&](uint32_t delta, std::initializer_list<int> bytes) {
+    var(delta);
+    for (int b : bytes) track += char(b);
+  };
+  ev(0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
+  ev(0, {0xC0, 11});
+  const int notes[] = {60, 64, 67, 72, 67, 64, 62, 65, 69, 74, 69, 65};
+  for (int k : notes) {
+    ev(0, {0x90, k, 80});
+    ev(240, {0x80, k, 0});
+  }
+  ev(0, {0xFF, 0x2F, 0});
+  std::string f = "MThd";
+  auto be = [&f](uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; i--) f += char((v >> (8 * i)) & 0xFF);
+  };
+  be(6, 4), be(0, 2), be(1, 2), be(480, 2);
+  f += "MTrk";
+  be(uint32_t(track.size()), 4);
+  f += track;
+  FILE* file = fopen(out, "wb");
+  if (!file) return 1;
+  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
+  return fclose(file) == 0 && ok ? 0 : 1;
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: twentyoneart table|area POSE SCRIPT OUT.bmp | spot OUT.bmp |"
+          " sound N OUT.wav [SPOKEN.wav] | music OUT.mid\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string what = argv[1];
+  if (what == "music") return WriteMusic(argv[2]);
+  if (what == "sound") {
+    if (argc < 4) return Usage();
+    std::vector<int16_t> s = argc > 4 ? ReadSpoken(argv[4]) : std::vector<int16_t>();
+    if (s.empty()) s = Synth(atoi(argv[2]));
+    return WriteWave(argv[3], s) ? 0 : 1;
+  }
+  CGlobalsScope globals;
+  if (!globals.Started()) return 1;
+  CBMPPic bmp;
+  if (what == "spot") {
+    CBitmap b;
+    if (!b.CreateRGB(128, 128, 24, 8, 8, 8, 16, 8, 0, 0)) return 1;
+    for (int y = 0; y < 128; y++)
+      for (int x = 0; x < 128; x++) {
+        const double d = std::hypot(x - 63.5, y - 63.5) / 64.0;
+        const double t = std::clamp(1.0 - d, 0.0, 1.0);
+        const XUBYTE v = XUBYTE(std::lround(255 * t * t * (3 - 2 * t)));
+        const TRGBA c(v, v, v);
+        b.PutPixel(x, y, &c);
+      }
+    return bmp.Save(argv[2], &b, nullptr, nullptr, 0) ? 0 : 1;
+  }
+  if ((what != "table" && what != "area") || argc != 5) return Usage();
+  const XLONG pose = atoi(argv[2]);
+  SBlackJackScene scene;
+  if (pose < 0 || pose >= SBlackJackScene::SEATS || !ReadScene(argv[3], scene)) return 1;
+  if (what == "area") return DrawArea(scene, pose, argv[4]);
+  CBitmap b;
+  if (!b.CreateRGB(800, 600, 24, 8, 8, 8, 16, 8, 0, 0)) return 1;
+  DrawTable(b, scene, pose);
+  return bmp.Save(argv[4], &b, nullptr, nullptr, 0) ? 0 : 1;
+}
