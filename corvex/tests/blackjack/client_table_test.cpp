@@ -240,3 +240,47 @@ TEST(BlackJackKit, TheFortyOneSamplesAreShortMonoSixteenBitWaves) {
     EXPECT_LT(seconds, 4.0);
   }
 }
+
+TEST_F(BlackJackClientTest, GatheringSweepsSeatFoursSecondHandFirstAndCarriesOnePileToTheDiscard) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  const SBlackJackScene& sc = client->GetScene();
+  CCardTable3D& t = client->GetCardTable();
+  // Seat 4 split: two cards on its second hand, one on its first; seat 1 holds one card.
+  CBlackJackHand& four = client->Hand(4);
+  four.split = 1;
+  ASSERT_EQ(four.Stack(2)->AddCard(Card(TWO)), 1);
+  ASSERT_EQ(four.Stack(2)->AddCard(Card(THREE)), 1);
+  ASSERT_EQ(four.Stack(1)->AddCard(Card(FOUR)), 1);
+  ASSERT_EQ(client->Hand(1).Stack(0)->AddCard(Card(FIVE)), 1);
+  for (XLONG s = 0; s < 5; s++) client->Hand(s).currentHand = client->Hand(s).split ? 2 : 1;
+  struct Step {
+    XDOUBLE x, z;
+  };
+  const TPoint3D second0 = sc.Place(15, 0), first0 = sc.Place(10, 0), seat1 = sc.Place(1, 0);
+  const std::vector<Step> expected = {
+      {second0.x, second0.z},        // the second hand's top card onto the card below it
+      {first0.x, first0.z},          // the pile over onto the first hand's card
+      {seat1.x, seat1.z},            // then onto seat 1's card
+      {sc.discard.x, sc.discard.z},  // and, seat 1's card taken, to the discard pile
+  };
+  std::vector<Step> moves;
+  XLONG done = 0;
+  for (int i = 0; i < 10 && !done; i++) {
+    ASSERT_EQ(CBlackJackClientTest::GatherStep(*client, 13, done), 1) << LastError();
+    if (done) break;
+    CMoveList& l = CBlackJackClientTest::PileList(*client);
+    l.moves.First();
+    const CMove3D* m = static_cast<CMove3D*>(l.moves.Get());
+    moves.push_back({m->tracks[CMove3D::X].end, m->tracks[CMove3D::Z].end});
+    t.FinishMoveList(m->target, &l);
+  }
+  EXPECT_EQ(done, 1);
+  ASSERT_EQ(moves.size(), expected.size());
+  for (size_t i = 0; i < moves.size(); i++) {
+    EXPECT_DOUBLE_EQ(moves[i].x, expected[i].x) << i;
+    EXPECT_DOUBLE_EQ(moves[i].z, expected[i].z) << i;
+  }
+  EXPECT_EQ(client->clearingMoves, 4);
+  EXPECT_EQ(four.Stack(1)->GetNumCards() + four.Stack(2)->GetNumCards(), 0);
+  EXPECT_EQ(client->GetClearingSeat(), 4);
+}
