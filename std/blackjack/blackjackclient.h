@@ -202,6 +202,8 @@ private:
   friend class CBlackJackClientTest;
   static void DialogCallback(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
   XLONG PlaySample(XLONG index);
+  XLONG Refuse(const char* item, double value);
+  XLONG Fail(const char* text);
   void SayHandValue(XLONG seat);
   XLONG ValueControl(XLONG seat) const;
 
@@ -319,7 +321,8 @@ private:
   XLONG cardWasDealer = 0;
   XLONG afterDouble = 0;
   XLONG chipsAnimating = 0;
-  XLONG lastAction = 0;  // the decision last carried out
+  XLONG lastAction = 0;    // the decision last carried out
+  char refusal[160] = {};  // the wire value last refused
 
 public:
   // The final-bet button's state and the stake shown, as the panel shows them.

@@ -15,14 +15,19 @@ bool Is(const char* a, const char* b) { return a && xStricmp(a, b) == 0; }
 bool Card(XLONG c) { return c >= 0 && c <= 51; }
 bool Amount(XDOUBLE a) { return std::isfinite(a) && a >= 0.0; }
 
+}  // namespace
+
 // A refused wire value: its item and value are named, and the game ends.
-XLONG Refuse(const char* item, double value) {
-  char text[160];
-  snprintf(text, sizeof text, "CBlackJackClientTable: refused %s %g", item, value);
-  return xErrorTxt(text);
+XLONG CBlackJackClientTable::Refuse(const char* item, double value) {
+  snprintf(refusal, sizeof refusal, "CBlackJackClientTable: refused %s %g", item, value);
+  return xErrorTxt(refusal);
 }
 
-}  // namespace
+// A failing step of the game handler; a refused value it met stays named in the text.
+XLONG CBlackJackClientTable::Fail(const char* text) {
+  if (!refusal[0]) return xErrorTxt(text);
+  return xErrorf("%s (%s)", text, refusal);
+}
 
 XLONG CBlackJackClientTable::IsMine(XLONG seat) {
   CPlayerConnection* c = Seat(seat);
@@ -98,11 +103,11 @@ XLONG CBlackJackClientTable::RecvCard(XLONG& card, XLONG& seat, XLONG& split, XL
   }
   node->RecvKCBLFree();
   if (!ok) return 0;
-  if (!Card(card)) return Refuse("Card", card);
+  if (!Card(card)) return Refuse(seat == DEALER ? "DealerCard" : "Card", card);
   if (split < 0 || split > 2) return Refuse("Split", split);
   // The hand must hold what it is dealt.
-  if (seat != DEALER && hands[seat].Count() >= scene.maxCards) return Refuse("Card", card);
-  if (seat == DEALER && hands[DEALER].Count() >= scene.maxCards) return Refuse("DealerCard", card);
+  if (hands[seat].Count() >= scene.maxCards)
+    return Refuse(seat == DEALER ? "DealerCard" : "Card", card);
   got = 1;
   return 1;
 }
@@ -520,7 +525,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       for (XLONG s = 0; s < SEATS; s++)
         if (IsMine(s) && Seat(s)->playing && !IsLeaving()) camera = s;
       if (camera >= 0 && camera != cameraSeat && !SetCameraPosition(camera))
-        return xErrorTxt("CBlackJackClientTable::GameHandler: SetCameraPosition failed");
+        return Fail("CBlackJackClientTable::GameHandler: SetCameraPosition failed");
       roundRunning = 1;
       for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
       spotOn = 0;
@@ -537,7 +542,7 @@ XLONG CBlackJackClientTable::GameHandler() {
     case GS_GETCARD: {
       XLONG card = 0, seat = 0, split = 0, got = 0;
       if (!RecvCard(card, seat, split, got))
-        return xErrorTxt("CBlackJackClientTable::GameHandler: RecvCard failed");
+        return Fail("CBlackJackClientTable::GameHandler: RecvCard failed");
       if (!got) return 1;
       if (split && seat < SEATS && hands[seat].split) hands[seat].currentHand = split;
       return AnimCard(seat, card);
@@ -549,7 +554,7 @@ XLONG CBlackJackClientTable::GameHandler() {
     case GS_TURN: {
       XLONG seat = 0, split = 0, got = 0;
       if (!RecvTurn(seat, split, got))
-        return xErrorTxt("CBlackJackClientTable::GameHandler: RecvTurn failed");
+        return Fail("CBlackJackClientTable::GameHandler: RecvTurn failed");
       if (!got) return 1;
       activeSeat = seat;
       if (seat < SEATS && split && hands[seat].split) hands[seat].currentHand = split;
@@ -570,7 +575,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       return Decide();
     case GS_GETWIN: {
       XLONG got = 0;
-      if (!RecvWins(got)) return xErrorTxt("CBlackJackClientTable::GameHandler: RecvWins failed");
+      if (!RecvWins(got)) return Fail("CBlackJackClientTable::GameHandler: RecvWins failed");
       if (!got) return 1;
       XDOUBLE win = 0, net = 0;
       bool mine = false;
@@ -597,7 +602,7 @@ XLONG CBlackJackClientTable::GameHandler() {
     case GS_PLAYERBLACKJACK: {
       XLONG got = 0;
       if (!RecvWins(got))
-        return xErrorTxt(
+        return Fail(
             "CBlackJackClientTable::GameHandler: (TWENTYONEPLAYERBLACKJAK) RecvWins failed");
       if (got) BeginAnimation(3);
       return 1;
@@ -633,20 +638,19 @@ XLONG CBlackJackClientTable::GameHandler() {
     }
     case GS_GETTIMEOUTTIME: {
       XLONG got = 0;
-      if (!RecvTimeOut(got))
-        return xErrorTxt("CBlackJackClientTable::GameHandler: RecvTimeout failed");
+      if (!RecvTimeOut(got)) return Fail("CBlackJackClientTable::GameHandler: RecvTimeout failed");
       if (!got) return 1;
       const bool deciding = IsMyTurn() || (insurancePrepare && MySeatCount() > 0);
       if (got == 2 && deciding && online && !IsReconnecting() && !reconnectMode) {
         SendDeAllocateSlot();
-        return xErrorTxt("CBlackJackClientTable::GameHandler: Time Out Time too low... Crashing");
+        return Fail("CBlackJackClientTable::GameHandler: Time Out Time too low... Crashing");
       }
       gameState = 0;
       return 1;
     }
     case GS_CLIENTINSURANCE:
       if (!HandleInsurance())
-        return xErrorTxt("CBlackJackClientTable::GameHandler: HandleInsurance failed");
+        return Fail("CBlackJackClientTable::GameHandler: HandleInsurance failed");
       return 1;
     case GS_RECVINSURANCE:
     case GS_RECV10SCAN: {
@@ -655,9 +659,9 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (gameState == GS_RECVINSURANCE) {
         SetTimeOutMeter(1, 0);
         if (!RecvInsuranceWin(got))
-          return xErrorTxt("CBlackJackClientTable::GameHandler: RecvInsuranceWin failed");
+          return Fail("CBlackJackClientTable::GameHandler: RecvInsuranceWin failed");
       } else if (!Recv10scan(got)) {
-        return xErrorTxt("CBlackJackClientTable::GameHandler: Recv10scan failed");
+        return Fail("CBlackJackClientTable::GameHandler: Recv10scan failed");
       }
       if (!got) return 1;
       scanStart = 1;

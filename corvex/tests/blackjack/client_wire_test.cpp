@@ -1,0 +1,122 @@
+// What the blackjack client table refuses from the wire: each index or amount out of its range
+// ends the game with a text that names the item and its value. A scripted server speaks to the
+// client table on the table's nodes.
+#include <cmath>
+
+#include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "std/table/testing/client_harness.h"
+
+namespace {
+
+using SV = CScriptedServer;
+
+struct WireCase {
+  const char* what;
+  XLONG gameState;
+  std::string text;   // on the table node; "@" stands for the user id
+  const char* named;  // in the last error; "" when only the failure counts
+};
+
+std::string WithUser(std::string text, XULONG user) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;)
+    text.replace(at, 1, std::to_string(user));
+  return text;
+}
+
+}  // namespace
+
+class BlackJackWireTest : public BlackJackClientTest {
+protected:
+  // A client table joined to a scripted server.
+  void Join() {
+    ASSERT_EQ(InitClient(), 1) << LastError();
+    scripted = std::make_unique<SV>("MTWENTYONE", TABLE_ID, user);
+    Turn();
+    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
+    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
+    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
+    Turn();
+    Turn();
+    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+  }
+  XLONG Turn() {
+    xTestAdvanceClock(20);
+    xHandler();
+    const XLONG r = client->ClientHandler();
+    scripted->Poll();
+    return r;
+  }
+  // Turns until the client fails (true) or `n` turns passed.
+  bool Fails(int n = 200) {
+    for (int i = 0; i < n; i++)
+      if (!Turn()) return true;
+    return false;
+  }
+  std::unique_ptr<SV> scripted;
+};
+
+TEST_F(BlackJackWireTest, EachValueOutOfItsRangeEndsTheGameNamingItsItem) {
+  const WireCase cases[] = {
+      {"card", 2, "{ = PlayerData, Card, @, 2\nCard = 52\nSplit = 0\n}\n", "Card 52"},
+      {"negative card", 2, "{ = PlayerData, Card, @, 2\nCard = -1\nSplit = 0\n}\n", "Card -1"},
+      {"split", 2, "{ = PlayerData, Card, @, 2\nCard = 5\nSplit = 3\n}\n", "Split 3"},
+      {"dealer card", 2, "DealerCard = 60\n", "DealerCard 60"},
+      {"turn split", 4, "{ = PlayerData, Turn, @, 1\nSplit = -1\n}\n", "Split -1"},
+      {"scan", 13, "ScanCard = -2\n", "ScanCard -2"},
+      {"time-out", 10, "Command = PlayerTimeOut\nTimeOut = 2147484\nServerTime = 0\n",
+       "TimeOut 2.14748e+06"},
+      {"negative time-out", 10, "Command = PlayerTimeOut\nTimeOut = -1\nServerTime = 0\n",
+       "TimeOut -1"},
+      {"win", 6,
+       "{ = PlayerData, TwentyonePlayerWin, @, 2\nWinAmount = -5\nWinCondition = 1\nBet = 5\n"
+       "BetHand2 = 0\nSplit = 0\n}\n",
+       "WinAmount -5"},
+      {"bet", 6,
+       "{ = PlayerData, TwentyonePlayerWin, @, 2\nWinAmount = 5\nWinCondition = 1\nBet = -5\n"
+       "BetHand2 = 0\nSplit = 0\n}\n",
+       "Bet -5"},
+      {"second bet", 7,
+       "{ = PlayerData, TwentyonePlayerWin, @, 2\nWinAmount = 5\nWinCondition = 1\nBet = 5\n"
+       "BetHand2 = -1\nSplit = 0\n}\n",
+       "BetHand2 -1"},
+      {"insurance slot", 11, "Slot = 5\nInsurance = 1\n", "Slot 5"},
+      {"insurance win", 12,
+       "{ = PlayerData, TwentyoneInsuranceWin, @, 2\nWinAmount = -1\n}\nPays = 0\n",
+       "WinAmount -1"},
+      {"hidden card", 12, "Pays = 1\nCard = 99\n", "Card 99"},
+  };
+  for (const WireCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Join();
+    ASSERT_EQ(scripted->Send(SV::TABLE, "ChangeGameState = " + std::to_string(c.gameState) + "\n"),
+              1);
+    ASSERT_EQ(scripted->Send(SV::TABLE, WithUser(c.text, user)), 1);
+    EXPECT_TRUE(Fails()) << "taken";
+    EXPECT_NE(LastError().find(c.named), std::string::npos) << LastError();
+    client->ExitTable();
+    client.reset();
+    scripted.reset();
+  }
+}
+
+TEST_F(BlackJackWireTest, LimitsThatAreNoLimitsAreRefused) {
+  for (const char* limits : {"MinTable = -1\nMaxTable = 5\n", "MinTable = 10\nMaxTable = 5\n",
+                             "MinTable = 1\nMaxTable = -3\n"}) {
+    SCOPED_TRACE(limits);
+    Join();
+    ASSERT_EQ(scripted->Send(SV::PLAYER, std::string("GameSpec\nmaxIdle = 5\n") + limits), 1);
+    EXPECT_TRUE(Fails());
+    EXPECT_EQ(client->GetMinTable(), 5.0);
+    EXPECT_EQ(client->GetMaxTable(), 500.0);
+    client->ExitTable();
+    client.reset();
+    scripted.reset();
+  }
+  // A sound pair is taken.
+  Join();
+  ASSERT_EQ(scripted->Send(SV::PLAYER, "GameSpec\nmaxIdle = 5\nMinTable = 25\nMaxTable = 1000\n"),
+            1);
+  EXPECT_FALSE(Fails(20)) << LastError();
+  EXPECT_EQ(client->GetMinTable(), 25.0);
+  EXPECT_EQ(client->GetMaxTable(), 1000.0);
+}
