@@ -6,6 +6,10 @@
 //               than a chip, on the clear colour (0, 255, 0)
 //   panelchips  the panel's chip buttons: a row per colour set (0 to kColourSets - 1), in each
 //               the five chips, each in its normal, pressed, highlighted and disabled face
+//   panel       the panel's sheet: the chips' strip (kPanelW x kPanelH) with a well under each
+//               chip button, and below it the light that marks the selected chip
+//   turnarrow   the turn arrow's texture: its top row is the arrow's tip, its bottom row the
+//               arrow's wide end, its left and right columns the arrow's sides
 // The panel's script (data/xrs/panel.xrs) and the games' scripts follow these sizes.
 #include <functional>
 #include <map>
@@ -21,6 +25,11 @@ const std::string kBold = kFonts + "/DejaVuSans-Bold.ttf";
 constexpr XLONG kCardW = 72, kCardH = 100;
 constexpr XLONG kChipW = 36, kChipH = 14;
 constexpr XLONG kButton = 40, kColourSets = 6;
+// The chips' strip of the panel (dialog 301): five buttons side by side over their wells, the
+// light a bar under the selected one.
+constexpr XLONG kPanelW = 5 * kButton, kPanelH = 78, kButtonTop = 24;
+constexpr XLONG kLightW = 32, kLightH = 6;
+constexpr XLONG kArrowW = 32, kArrowH = 48;
 
 const TRGBA kClear(0, 255, 0);
 const TRGBA kInk(16, 16, 20);
@@ -171,6 +180,38 @@ void DrawPanelChips(CArtCanvas& c) {
                    kSetColour[set], state);
 }
 
+void DrawPanel(CArtCanvas& c) {
+  const TRGBA wood(74, 40, 22), woodDark(42, 22, 12), well(12, 30, 20);
+  c.Fill(0, 0, c.Width(), c.Height(), kClear);
+  c.VGradient(0, 0, kPanelW, kPanelH, wood, woodDark);
+  c.Fill(0, 0, kPanelW, 1, xShadeColor(wood, 1.5));
+  CArtFont label(kBold, 11);
+  label.Draw(c, 6, 5, "CHIPS", kGold);
+  for (XLONG k = 0; k < 5; k++) {
+    const XLONG x = k * kButton;
+    // The well the button sits in, and the dark slot its light shows in.
+    c.RoundRect(x + 1, kButtonTop - 2, kButton - 2, kButton + 4, 5, well);
+    c.RoundRect(x + (kButton - kLightW) / 2.0 - 1, kButtonTop + kButton + 3, kLightW + 2,
+                kLightH + 2, 3, woodDark);
+  }
+  // The light: a glowing bar.
+  const XLONG top = kPanelH + 2;
+  for (XLONG j = 0; j < kLightH; j++) {
+    const double t = 1 - std::fabs(j - (kLightH - 1) / 2.0) / (kLightH / 2.0);
+    c.Fill(0, top + j, kLightW, 1, xMixColor(TRGBA(200, 120, 20), TRGBA(255, 250, 190), t));
+  }
+}
+
+void DrawTurnArrow(CArtCanvas& c) {
+  const TRGBA tip(255, 236, 140), end(214, 110, 20), edge(70, 30, 6);
+  c.VGradient(0, 0, kArrowW, kArrowH, tip, end);
+  // The texture's sides and bottom become the arrow's outline.
+  c.Fill(0, 0, 2, kArrowH, edge);
+  c.Fill(kArrowW - 2, 0, 2, kArrowH, edge);
+  c.Fill(0, kArrowH - 3, kArrowW, 3, edge);
+  c.Fill(kArrowW / 2 - 2, 6, 4, kArrowH - 14, xShadeColor(tip, 1.1));
+}
+
 struct TPicture {
   XLONG width, height;
   std::function<void(CArtCanvas&)> draw;
@@ -182,6 +223,8 @@ std::map<std::string, TPicture> Pictures() {
       {"cardback", {kCardW, kCardH, DrawBack}},
       {"chips", {5 * (kChipW + 1), kChipH, DrawChipStrip}},
       {"panelchips", {20 * kButton, kColourSets * kButton, DrawPanelChips}},
+      {"panel", {kPanelW, kPanelH + 2 + kLightH, DrawPanel}},
+      {"turnarrow", {kArrowW, kArrowH, DrawTurnArrow}},
   };
 }
 

@@ -89,3 +89,21 @@ XLONG ComboSelect(CDialog* dialog, XLONG control, const char* text) {
   }
   return 0;
 }
+
+CBitmap* NewBitmapLike(const CBitmap* source, XLONG width, XLONG height) {
+  if (!source) return nullptr;
+  CBitmap* b = new CBitmap;
+  if (b && b->CreateRGB(width, height, source->depth, source->redBits, source->greenBits,
+                        source->blueBits, source->redShift, source->greenShift, source->blueShift,
+                        1))
+    return b;
+  delete b;
+  return nullptr;
+}
+
+void ShowControlPicture(CControlBase* control, CBitmap* picture) {
+  if (!control || !picture) return;
+  control->SetBitmap(picture, picture, picture, picture);
+  control->SetFlag(CF_BITMAP);
+  control->Validate();
+}

@@ -26,6 +26,10 @@ void ShowControl(CDialog* dialog, XLONG control, XLONG on);
 // `greyed`, every second pixel (a checkerboard) takes the colour of the top-left one.
 XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XLONG width,
                      XLONG height, CBitmap*& shown, bool greyed = false);
+// A new cleared bitmap of `width` x `height` in the pixel format of `source`, or null.
+CBitmap* NewBitmapLike(const CBitmap* source, XLONG width, XLONG height);
+// Shows `picture` (not owned) in every state of the control and repaints it.
+void ShowControlPicture(CControlBase* control, CBitmap* picture);
 // The text of the selected row of a combo box, or "".
 const char* ComboText(CDialog* dialog, XLONG control);
 // Selects the first row of the combo box whose text is `text`; 0 when there is none.

@@ -8,6 +8,14 @@ XLONG ReadDataLong(CResData* res, const char* name, XLONG* value) {
   return res->FindItem(name) && res->GetLong(0, value);
 }
 
+XLONG ReadDataLongs(CResData* res, const char* name, XLONG* values, XLONG count) {
+  res->FirstItem();
+  if (!res->FindItem(name)) return 0;
+  for (XLONG i = 0; i < count; i++)
+    if (!res->GetLong(i, &values[i])) return 0;
+  return 1;
+}
+
 XLONG ReadDataValue(CResData* res, const char* name, XLONG* value, const char* missing) {
   if (!res || !res->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
   const XLONG found = ReadDataLong(res, name, value);

@@ -135,7 +135,6 @@ private:
   void DrawRoomDigits();
   void DrawPlayers();
   void ShowBalance();
-  CBitmap* NewLike(const CBitmap* source, XLONG width, XLONG height);
   void Put(CBitmap* target, CBitmap* source, XLONG x, XLONG y);
 
   CResData* res = nullptr;

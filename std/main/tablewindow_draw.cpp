@@ -18,24 +18,7 @@ namespace {
 // Blit flag: the source's top-left colour is clear.
 constexpr XLONG kColourKey = 1;
 
-void ShowPicture(CControlBase* control, CBitmap* picture) {
-  if (!control || !picture) return;
-  control->SetBitmap(picture, picture, picture, picture);
-  control->SetFlag(CF_BITMAP);
-  control->Validate();
-}
-
 }  // namespace
-
-CBitmap* CTableWindow::NewLike(const CBitmap* source, XLONG width, XLONG height) {
-  CBitmap* b = new CBitmap;
-  if (b && b->CreateRGB(width, height, source->depth, source->redBits, source->greenBits,
-                        source->blueBits, source->redShift, source->greenShift, source->blueShift,
-                        1))
-    return b;
-  delete b;
-  return nullptr;
-}
 
 void CTableWindow::Put(CBitmap* target, CBitmap* source, XLONG x, XLONG y) {
   if (target && source) target->Blt(source, 0, 0, x, y, -1, -1, kColourKey, 0, 0);
@@ -62,7 +45,7 @@ void CTableWindow::ShowRoom() {
 }
 
 void CTableWindow::DrawRoomDigits() {
-  CBitmap* picture = digitsBm ? NewLike(digitsBm, digitsBm->width, digitsBm->height) : nullptr;
+  CBitmap* picture = digitsBm ? NewBitmapLike(digitsBm, digitsBm->width, digitsBm->height) : nullptr;
   if (!picture) return;
   picture->Blt(digitsBm, 0, 0, 0, 0, -1, -1, 0, 0, 0);
   const std::string digits = std::to_string(room);
@@ -70,7 +53,7 @@ void CTableWindow::DrawRoomDigits() {
     picture->Blt(digitBm, (digits[i] - '0') * digitSize[0], 0,
                  digitOffset[0] + static_cast<XLONG>(i) * digitSize[0], digitOffset[1],
                  digitSize[0], digitSize[1], 0, 0, 0);
-  ShowPicture(window->GetCtrl(ROOM_DIGITS), picture);
+  ShowControlPicture(window->GetCtrl(ROOM_DIGITS), picture);
   delete digitsPicture;
   digitsPicture = picture;
 }
@@ -93,7 +76,7 @@ void CTableWindow::DrawTables() {
 void CTableWindow::DrawTable(XLONG slot, XLONG table) {
   const TTableEntry* e = list.Entry(table);
   CControlBase* button = window->GetCtrl(FIRST_TABLE + slot);
-  CBitmap* picture = tableBm ? NewLike(tableBm, tableBm->width, tableBm->height) : nullptr;
+  CBitmap* picture = tableBm ? NewBitmapLike(tableBm, tableBm->width, tableBm->height) : nullptr;
   if (!e || !button || !picture) {
     delete picture;
     return;
@@ -126,7 +109,7 @@ void CTableWindow::DrawTable(XLONG slot, XLONG table) {
   } else if (e->status == TTableEntry::LIVE && e->settings[0] != 0) {
     Put(picture, lockedBm, lockedIcon[0], lockedIcon[1]);
   }
-  ShowPicture(button, picture);
+  ShowControlPicture(button, picture);
   delete tablePictures[slot];
   tablePictures[slot] = picture;
   button->SetState(e->status == TTableEntry::CREATED || e->status == TTableEntry::SETTINGS_ASKED
@@ -159,7 +142,7 @@ void CTableWindow::DrawPlayers() {
   }
   if (firstLine > last) firstLine = last;
   if (firstLine < 0) firstLine = 0;
-  CBitmap* picture = NewLike(separatorBm, width, height);
+  CBitmap* picture = NewBitmapLike(separatorBm, width, height);
   if (!picture) return;
   const TRGBA colour(static_cast<XUBYTE>(listColour[0]), static_cast<XUBYTE>(listColour[1]),
                      static_cast<XUBYTE>(listColour[2]));
@@ -175,7 +158,7 @@ void CTableWindow::DrawPlayers() {
                &colour, nullptr, 0);
     Put(picture, separatorBm, listOffsets[0], y + lineHeight - 2);
   }
-  ShowPicture(users, picture);
+  ShowControlPicture(users, picture);
   delete playersPicture;
   playersPicture = picture;
 }

@@ -11,6 +11,7 @@
 #include "corvex/sound/sound.h"
 #include "std/main/dialogtext.h"
 #include "std/main/options.h"
+#include "std/main/resvalues.h"
 #include "std/main/tablewindow.h"
 
 namespace {
@@ -35,15 +36,6 @@ XLONG StringNumber(CResData* res, XLONG id, XLONG* value, const char* missing) {
   const long long n = strtoll(text, &end, 10);
   if (end == text || errno || n < INT32_MIN || n > INT32_MAX) return xErrorTxt(missing);
   *value = static_cast<XLONG>(n);
-  return 1;
-}
-
-// The `count` longs of item `name` in the data chunk the cursor is in.
-XLONG DataLongs(CResData* res, const char* name, XLONG* values, XLONG count) {
-  res->FirstItem();
-  if (!res->FindItem(name)) return 0;
-  for (XLONG i = 0; i < count; i++)
-    if (!res->GetLong(i, &values[i])) return 0;
   return 1;
 }
 
@@ -116,36 +108,36 @@ XLONG CTableWindow::ReadSettings() {
 XLONG CTableWindow::ReadLayout() {
   if (!res->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
   const char* missing = nullptr;
-  if (!DataLongs(res, "TABLESPERROOM", &tablesPerRoom, 1))
+  if (!ReadDataLongs(res, "TABLESPERROOM", &tablesPerRoom, 1))
     missing = "Number of tables per room not set";
   else if (seats < 1 || seats > TTableEntry::MAX_SEATS ||
-           !DataLongs(res, "SEAT_COORDS", seatCoords, 2 * seats))
+           !ReadDataLongs(res, "SEAT_COORDS", seatCoords, 2 * seats))
     missing = "Couldn't get seat coords";
-  else if (!DataLongs(res, "DIGIT_SIZE", digitSize, 2) ||
-           !DataLongs(res, "DIGIT_OFFSET", digitOffset, 2) ||
-           !DataLongs(res, "TABLENUM_POS", tableNumberPos, 2))
+  else if (!ReadDataLongs(res, "DIGIT_SIZE", digitSize, 2) ||
+           !ReadDataLongs(res, "DIGIT_OFFSET", digitOffset, 2) ||
+           !ReadDataLongs(res, "TABLENUM_POS", tableNumberPos, 2))
     missing = "Couldn't get table num pos";
-  else if (!DataLongs(res, "JOINICON_POS", joinIcon, 4))
+  else if (!ReadDataLongs(res, "JOINICON_POS", joinIcon, 4))
     missing = "Couldn't get join icon pos";
-  else if (!DataLongs(res, "LOCKEDICON_POS", lockedIcon, 4))
+  else if (!ReadDataLongs(res, "LOCKEDICON_POS", lockedIcon, 4))
     missing = "Couldn't get lock icon pos";
-  else if (!DataLongs(res, "PRIVATEICON_POS", privateIcon, 4))
+  else if (!ReadDataLongs(res, "PRIVATEICON_POS", privateIcon, 4))
     missing = "Couldn't priv icon pos";
-  else if (!DataLongs(res, "PLAYERICONS_WIDTH", &icons[0], 1) ||
-           !DataLongs(res, "SMALLPLAYERICONS_WIDTH", &smallIcon[0], 1))
+  else if (!ReadDataLongs(res, "PLAYERICONS_WIDTH", &icons[0], 1) ||
+           !ReadDataLongs(res, "SMALLPLAYERICONS_WIDTH", &smallIcon[0], 1))
     missing = "Couldn't find picture width";
-  else if (!DataLongs(res, "PLAYERICONS_HEIGHT", &icons[1], 1) ||
-           !DataLongs(res, "SMALLPLAYERICONS_HEIGHT", &smallIcon[1], 1))
+  else if (!ReadDataLongs(res, "PLAYERICONS_HEIGHT", &icons[1], 1) ||
+           !ReadDataLongs(res, "SMALLPLAYERICONS_HEIGHT", &smallIcon[1], 1))
     missing = "Couldn't find picture height";
-  else if (!DataLongs(res, "PLAYERICONS_MALE", &icons[2], 1))
+  else if (!ReadDataLongs(res, "PLAYERICONS_MALE", &icons[2], 1))
     missing = "Couldn't find picture number of male pictures";
-  else if (!DataLongs(res, "PLAYERICONS_FEMALE", &icons[3], 1))
+  else if (!ReadDataLongs(res, "PLAYERICONS_FEMALE", &icons[3], 1))
     missing = "Couldn't find picture number of female pictures";
-  else if (!DataLongs(res, "PLAYERICONS_OTHER", &icons[4], 1))
+  else if (!ReadDataLongs(res, "PLAYERICONS_OTHER", &icons[4], 1))
     missing = "Couldn't find picture number of other picture";
-  else if (!DataLongs(res, "PLAYERLISTCOL", listColour, 3))
+  else if (!ReadDataLongs(res, "PLAYERLISTCOL", listColour, 3))
     missing = "Couldn't get player list color";
-  else if (!DataLongs(res, "PLAYERLISTOFFSETS", listOffsets, 4))
+  else if (!ReadDataLongs(res, "PLAYERLISTOFFSETS", listOffsets, 4))
     missing = "Couldn't get player list offsets";
   if (!res->ExitDataChunk() && !missing) missing = "Couldn't exit data chunk";
   if (missing) return xErrorTxt(missing);
@@ -176,7 +168,7 @@ XLONG CTableWindow::OpenPanel() {
   if (!script || !panelRes || !options || !panelRes->Load(script))
     return xErrorTxt("Couldn't load panel resdata");
   if (!panelRes->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
-  const XLONG found = DataLongs(panelRes, "PANELRIGHTUPY", &panelRightUpY, 1);
+  const XLONG found = ReadDataLongs(panelRes, "PANELRIGHTUPY", &panelRightUpY, 1);
   panelRes->ExitDataChunk();
   if (!found) return xErrorTxt("Couldn't load panel resdata");
   // The table window's options live with the player's: user "Zunk", module "JoinTable".

@@ -10,9 +10,15 @@
 #include "corvex/core/frameloop.h"
 #include "corvex/core/globals.h"
 #include "corvex/core/xstring.h"
+#include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
+#include "corvex/gui/scrolltext.h"
+#include "corvex/sound/sound.h"
+#include "std/main/chatclient.h"
+#include "std/main/options.h"
 #include "std/table/clientcreatetable.h"
 #include "std/table/tablealloc.h"
+#include "std/table/tablepanel.h"
 
 namespace {
 
@@ -66,6 +72,7 @@ CClientTableBase::CClientTableBase() { RegisterClient(true); }
 
 CClientTableBase::~CClientTableBase() {
   RegisterClient(false);
+  FreePanel();
   FreeHeld();
   FreeNames();
   delete[] slotStatus;
@@ -110,6 +117,9 @@ XLONG CClientTableBase::Init(XLONG isOnline, XLONG, XLONG) {
   if (!slotStatus || !thinkBubbles || !picIndexes || !iconFlags || !names || !money)
     return xErrorTxt("CClientTableBase::Init: No memory for the seats");
   for (XLONG i = 0; i < seats; i++) slotStatus[i] = -1;
+  FreePanel();
+  panel = TableNew<CTablePanel>();
+  if (!panel) return xErrorTxt("CClientTableBase::Init: No memory for the panel");
   online = isOnline;
   tableNode->SetDebugSessionIndex(1);
   tableNode->SnoopSetSnooping(1);
@@ -148,7 +158,52 @@ XLONG CClientTableBase::Exit() {
   delete extraNode;
   extraNode = nullptr;
   FreeHeld();
-  return ClientExit();
+  const XLONG ok = ClientExit();
+  FreePanel();
+  if (chatClient) chatClient->ClearLists();
+  return ok;
+}
+
+void CClientTableBase::RunChat() {
+  if (!chatClient) return;
+  chatClient->Ticker();
+  while (char* line = chatClient->GetNewLine()) {
+    AddChatLine(line);
+    delete[] line;
+  }
+}
+
+void CClientTableBase::FreePanel() {
+  ticker.Stop();
+  delete panel;
+  panel = nullptr;
+}
+
+XLONG CClientTableBase::ClientInitScroll() {
+  CDialog* bets = panel ? panel->GetDialog(CTablePanel::DLG_BETS) : nullptr;
+  const TGuiCtrl* entry = bets ? bets->GetGuiCtrl(CTablePanel::ID_TICKER) : nullptr;
+  if (!entry || entry->type != XGUI_SCROLLTEXT)
+    return xErrorTxt("CClientTableBase::ClientInitScroll: Couldn't find the scroll text");
+  return ticker.Start(static_cast<CScrollText*>(entry->control));
+}
+
+XLONG CClientTableBase::ClientExitScroll() {
+  ticker.Stop();
+  CDialog* bets = panel ? panel->GetDialog(CTablePanel::DLG_BETS) : nullptr;
+  const TGuiCtrl* entry = bets ? bets->GetGuiCtrl(CTablePanel::ID_TICKER) : nullptr;
+  if (entry && entry->type == XGUI_SCROLLTEXT) static_cast<CScrollText*>(entry->control)->Stop();
+  return 1;
+}
+
+XLONG CClientTableBase::UpdateMusic() {
+  COptions* options = panel ? panel->GetOptions() : nullptr;
+  if (!options) return 1;
+  XLONG music = 1;
+  if (!options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
+  if (sound) sound->MIDI_Pause(music ? 0 : 1);
+  // An options file that cannot be written does not end the game.
+  options->Save();
+  return 1;
 }
 
 XLONG CClientTableBase::GetTimeLeft() {
@@ -162,8 +217,13 @@ XLONG CClientTableBase::OnPlayerMoney(XLONG) { return 1; }
 XLONG CClientTableBase::HandleReserve(XLONG, XULONG, XLONG) { return 1; }
 
 XLONG CClientTableBase::AddChatLine(const char* text) {
-  // The panel's chat text comes with the table's graphics; the last line is kept.
+  if (chatClient && panel && panel->IsReady()) panel->AddChatText(text);
+  return 1;
+}
+
+XLONG CClientTableBase::ShowServerLine(const char* text) {
   xStrncpy(lastServerMsg, text ? text : "", SERVER_MSG_TEXT);
+  if (panel && panel->IsReady()) panel->AddChatText(lastServerMsg);
   return 1;
 }
 
@@ -217,6 +277,7 @@ XLONG CClientTableBase::ClientHandler() {
     return 0;
   }
   if (!animationId && !CheckTableNode()) return 0;
+  RunChat();
   if (!CheckSlotAllocNode() || !CheckSlotStatusNode() || !CheckPlayerNode() || !Join() ||
       !RunSeatButtons())
     return 0;
@@ -421,6 +482,7 @@ XLONG CClientTableBase::CheckSlotAllocNode() {
         pendingJoinRequest = static_cast<XULONG>(request);
         xStrncpy(joinName, name ? name : "", sizeof(joinName) - 1);
         xStrncpy(joinReason, reason ? reason : "", sizeof(joinReason) - 1);
+        if (panel && panel->IsReady()) panel->ShowJoinRequest(joinName, joinReason);
       }
     }
     take();
@@ -537,7 +599,7 @@ XLONG CClientTableBase::ReadPlayerNodeMessage(CKCBL& doc) {
     const char* text = doc.GetString(0);
     char line[SERVER_MSG_TEXT + 1];
     xStrncpy(line, text ? text : "", SERVER_MSG_TEXT);
-    return AddChatLine(line);
+    return ShowServerLine(line);
   }
   if (Is(first, "M")) {
     // Every amount is read before any is taken: a corrupt message changes nothing.

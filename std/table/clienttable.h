@@ -8,6 +8,7 @@
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "std/table/tablebase.h"
+#include "std/table/ticker.h"
 
 class CClientCreateTable;
 class CChatClient;
@@ -16,6 +17,7 @@ class CResData;
 class CBitmap;
 class CCommRemoteClient;
 class CSound;
+class CTablePanel;
 
 // The host's record of a server message, shown by the table: state 2 leaves the seat when the
 // box closes.
@@ -91,10 +93,10 @@ public:
   virtual XLONG PanelSwitched() { return 1; }
   virtual XLONG UpdateCashDisplay() = 0;
   virtual XDOUBLE GetMyBetTotal() { return 0.0; }
-  // The chat lines go to the table's panel, which comes with the table's graphics.
+  // A line of the chat: to the panel's chat window, when there is a chat.
   virtual XLONG AddChatLine(const char* text);
-  // Music follows the panel's options, which come with the table's graphics.
-  virtual XLONG UpdateMusic() { return 1; }
+  // The music plays or pauses by the panel's music option, which is then saved.
+  virtual XLONG UpdateMusic();
   virtual XLONG PlayButtonSound() = 0;
   virtual XLONG CloseServerMsg();
   virtual XLONG ShowPendingServerMsg();
@@ -111,6 +113,7 @@ public:
   void SetSound(CSound* s) { sound = s; }
   CSound* GetSound() const { return sound; }
   void SetChatClient(CChatClient* c) { chatClient = c; }
+  CChatClient* GetChatClient() const { return chatClient; }
   void SetHostConnection(CCommRemoteClient* link) { hostConnection = link; }
   void SetHostRecord(SHostServerMsg* record) { hostRecord = record; }
   void SetCreateTable(XLONG flag) { creating = flag; }
@@ -158,6 +161,13 @@ public:
   XLONG IsMessageClosed() const { return messageClosed; }
   const char* GetLastServerMsgLine() const { return lastServerMsg; }
 
+  // The panel, made by Init; each game's ClientInit sets it up (CTablePanel::Init).
+  CTablePanel* GetPanel() const { return panel; }
+  CTicker* GetTicker() { return &ticker; }
+  // The ticker shows in the panel's scroll text (control 414); 0 without it.
+  XLONG ClientInitScroll();
+  XLONG ClientExitScroll();
+
   // ---- Control operations on a dialog ----
   static XLONG DisableControl(CDialog* dialog, XLONG id);
   static XLONG HideControl(CDialog* dialog, XLONG id);
@@ -180,6 +190,11 @@ protected:
   XLONG ReadPlayerNodeMessage(CKCBL& doc);
   XLONG SendSeatRequest(const char* request, XLONG seat);
   XLONG SendIdItem(const char* item);
+  // The chat client's poll; its new lines go to AddChatLine.
+  void RunChat();
+  // A server message's line: kept, and shown in the panel's chat window.
+  XLONG ShowServerLine(const char* line);
+  void FreePanel();
   void FreeHeld();
   void FreeNames();
   // The replay filter of the table and reconnect nodes.
@@ -212,6 +227,8 @@ protected:
   XLONG activeFlag = 1;
   XLONG maxIdle = 5;
   XLONG online = 0;
+  CTicker ticker;
+  CTablePanel* panel = nullptr;
   CChatClient* chatClient = nullptr;
   CClientCreateTable* tableCreator = nullptr;
   XULONG userId = 0;

@@ -40,13 +40,6 @@ protected:
   std::vector<std::unique_ptr<CControlBase>> controls;
 };
 
-// The text a scrolling control shows, without its lead-in blanks and its end code.
-std::string Shown(const CScrollText* s) {
-  if (!s->scrollText) return "";
-  std::string t(s->scrollText + s->blanks);
-  if (!t.empty() && t.back() == CScrollText::END) t.pop_back();
-  return t;
-}
 
 TEST_F(TickerTagTest, TickerShowsQueuedTextsOneAfterAnother) {
   CScrollText* scroll = Control<CScrollText>();
@@ -57,17 +50,17 @@ TEST_F(TickerTagTest, TickerShowsQueuedTextsOneAfterAnother) {
   EXPECT_EQ(ticker.AddText("one"), 1);
   EXPECT_EQ(scroll->IsScrolling(), 0);
   ASSERT_EQ(ticker.Start(scroll), 1);
-  EXPECT_EQ(Shown(scroll), "one");
+  EXPECT_EQ(ScrollShown(scroll), "one");
   EXPECT_EQ(ticker.AddText("two"), 2);
   EXPECT_EQ(ticker.AddText("three"), 3);
-  EXPECT_EQ(Shown(scroll), "one");
+  EXPECT_EQ(ScrollShown(scroll), "one");
   xUpdateObjTimers();
-  std::vector<std::string> seen{Shown(scroll)};
+  std::vector<std::string> seen{ScrollShown(scroll)};
   int stoppedTicks = 0;
   for (int i = 0; i < 400 && ticker.GetNumTexts() > 0; i++) {
     Tick();
     if (!scroll->IsScrolling()) stoppedTicks++;
-    const std::string now = Shown(scroll);
+    const std::string now = ScrollShown(scroll);
     if (!now.empty() && now != seen.back()) {
       seen.push_back(now);
       // The one before has scrolled out: the control stopped before the next began.
@@ -80,7 +73,7 @@ TEST_F(TickerTagTest, TickerShowsQueuedTextsOneAfterAnother) {
   EXPECT_EQ(scroll->IsScrolling(), 0);
   // An empty queue shows the next text at once.
   EXPECT_EQ(ticker.AddText("four"), 1);
-  EXPECT_EQ(Shown(scroll), "four");
+  EXPECT_EQ(ScrollShown(scroll), "four");
   ticker.Stop();
   EXPECT_EQ(ticker.GetNumTexts(), 0);
 }

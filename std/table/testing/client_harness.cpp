@@ -1,9 +1,23 @@
 #include "std/table/testing/client_harness.h"
 
 #include "std/table/clientcreatetable.h"
+#include "std/table/tablepanel.h"
 
 XLONG CNullClientGame::ClientInit() {
   if (!optionsFile.empty()) GetTableCreator()->SetOptionsFileName(optionsFile.c_str());
+  if (tableScript.empty()) return 1;
+  tableRes = std::make_unique<CResData>();
+  if (!tableRes->Load(tableScript.c_str()) || !GetPanel()->Init(this, tableRes.get(), nullptr, panelDialogs.data(),
+                          static_cast<XLONG>(panelDialogs.size())) ||
+      !ClientInitScroll())
+    return 0;
+  GetPanel()->SetChipValues(1, 5, 25, 100, 500);
+  GetPanel()->SelectChip(3);
+  return UpdateMusic();
+}
+
+XLONG CNullClientGame::ClientExit() {
+  ClientExitScroll();
   return 1;
 }
 

@@ -27,6 +27,9 @@ public:
   XLONG blocked = 0;  // SlotAllocBlocked answers this
   XLONG failMoney = 0;
   std::string optionsFile;  // the creation's options script, when set
+  // A script whose string 11000 names the panel's: the game shows the panel and its ticker.
+  std::string tableScript;
+  std::vector<XLONG> panelDialogs;  // the script's windows the panel builds beside its own
   XDOUBLE betAmount = 0;
 
   XLONG GetNumSeats() override { return seats; }
@@ -36,7 +39,7 @@ public:
   // A new round: this user's seats play it.
   XLONG ZeroTable() override;
   XLONG ClientInit() override;
-  XLONG ClientExit() override { return 1; }
+  XLONG ClientExit() override;
   XLONG ClientLoadBitmaps() override { return 1; }
   XLONG ClientUnLoadBitmaps() override { return 1; }
   XLONG ClientInitSound() override { return 1; }
@@ -105,6 +108,7 @@ private:
   }
   std::string code;
   XLONG seats;
+  std::unique_ptr<CResData> tableRes;
 };
 
 // The server's side of one table for one client: server-type nodes of the table's names, and the
