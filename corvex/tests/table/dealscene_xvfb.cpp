@@ -3,11 +3,9 @@
 // build/tests/screens/ for a person to look at, and the screen must show the cards' paper.
 #include <time.h>
 
-#include <filesystem>
-
-#include "corvex/tests/gfx/bmp_peers.h"
 #include "corvex/tests/gfx/driver_fixture.h"
 #include "corvex/tests/table/dealscene.h"
+#include "corvex/tests/table/rootshot.h"
 
 using DealSceneXvfbTest = DriverTest;
 
@@ -24,19 +22,7 @@ TEST_F(DealSceneXvfbTest, DealShowsInAWindow) {
   ASSERT_TRUE(scene.IsDone());
   // A few still frames, so the window shows the whole table.
   for (int i = 0; i < 5; i++) Frame(s, [&] { scene.Frame(); });
-  namespace fs = std::filesystem;
-  const fs::path screens =
-      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "screens";
-  fs::create_directories(screens);
-  const std::string file = (screens / "dealscene.png").string();
-  ASSERT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
-  EXPECT_GT(fs::file_size(file), 1000u);
-  std::string shot;
-  ASSERT_TRUE(bmptest::TryShell("import -window root -depth 8 ppm:-", &shot));
-  const bmptest::Pnm root = bmptest::ParsePnm(shot);
   // Ten cards of 60 x 80 pixels or more: tens of thousands of pale pixels.
-  int paper = 0;
-  for (const TRGBA& c : root.pixels) paper += c.red > 230 && c.green > 230 && c.blue > 220;
-  EXPECT_GT(paper, 20000);
+  EXPECT_GT(ShootRootAndCountPaper("dealscene"), 20000);
   EXPECT_EQ(LastCode(), 0) << LastError();
 }
