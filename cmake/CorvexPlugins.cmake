@@ -6,15 +6,21 @@
 # other module can bind to a plug-in's inside by accident.
 # -fno-gnu-unique: a unique symbol (GCC's STB_GNU_UNIQUE for template statics and inline
 # variables) would keep the module mapped after dlclose, so an unloaded game would stay in memory.
+# The plug-in entry (corvex/startup/pluginentry.cpp, DynamicLibraryInheritCorvex) is compiled in
+# unless OWN_INHERIT says the module brings its own (the loader's test modules).
 # corvex_add_plugin(<target> SOURCES <files...> [LIBS <libs...>] [OUTPUT_DIRECTORY <folder>]
-#                   [EXPORTS <names...>])   (EXPORTS: DynamicLibraryInheritCorvex and xMain)
+#                   [EXPORTS <names...>] [OWN_INHERIT])
+#                   (EXPORTS: DynamicLibraryInheritCorvex and xMain)
 function(corvex_add_plugin target)
-  cmake_parse_arguments(P "" "OUTPUT_DIRECTORY" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(P "OWN_INHERIT" "OUTPUT_DIRECTORY" "SOURCES;LIBS;EXPORTS" ${ARGN})
   if(NOT P_EXPORTS)
     set(P_EXPORTS DynamicLibraryInheritCorvex xMain)
   endif()
   add_library(${target} MODULE ${P_SOURCES})
   target_link_libraries(${target} PRIVATE corvex ${P_LIBS})
+  if(NOT P_OWN_INHERIT)
+    target_link_libraries(${target} PRIVATE corvex_plugin)
+  endif()
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   list(JOIN P_EXPORTS "; " names)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)

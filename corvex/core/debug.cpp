@@ -57,6 +57,8 @@ void TakeOption(char* line, TDebugOptionFunc callback) {
   if (!*key || !*value) return;
   if (xStricmp(key, "validate") == 0) {
     glb->debugByte = xStricmp(value, "on") != 0;
+  } else if (xStricmp(key, "commlog") == 0) {
+    glb->commLogByte = xStricmp(value, "on") == 0;
   } else if (xStricmp(key, "debugflag") == 0) {
     xStartStdDebug(xStricmp(value, "on") == 0);
   } else if (xStricmp(key, "debuglevel") == 0) {
@@ -92,6 +94,8 @@ void xSetDebugLevel(XLONG level) {
 XLONG xGetDebugLevel(XLONG mask) { return glb && (glb->debugWord & mask) ? 1 : 0; }
 
 XLONG xGetSkipValidation() { return glb ? glb->debugByte : 0; }
+
+XLONG xGetCommLog() { return glb ? glb->commLogByte : 0; }
 
 void xGetDebugOptions(const char* name, TDebugOptionFunc callback) {
   if (!glb || !name || !xDoFileExists(name)) return;

@@ -23,11 +23,13 @@ CORVEX_API void xSetDbgLvlOut(TDebugOutFunc func);
 CORVEX_API void xSetDebugLevel(XLONG level);
 // 1 when any bit of `mask` is set in the level.
 CORVEX_API XLONG xGetDebugLevel(XLONG mask);
-// Reads "key = value" lines: validate, debugflag and debuglevel are taken here, every other key
-// goes to `callback` when one is given. A missing file does nothing.
+// Reads "key = value" lines: validate, commlog, debugflag and debuglevel are taken here, every
+// other key goes to `callback` when one is given. A missing file does nothing.
 CORVEX_API void xGetDebugOptions(const char* name, TDebugOptionFunc callback);
 // 1 when the option file said validate is anything but "on": the update check is skipped.
 CORVEX_API XLONG xGetSkipValidation();
+// 1 when the option file said commlog is "on": the client's links and nodes keep their logs.
+CORVEX_API XLONG xGetCommLog();
 
 // The default outputs: each appends the text to its file (created 0600) and to standard output.
 CORVEX_API void xDefaultDbgStdOut(const char* text);

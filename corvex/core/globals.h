@@ -86,6 +86,7 @@ struct CORVEX_API SGlobals {
   XUBYTE byteOrder{};  // 0 until first use; 2 = little-endian processor
   XUBYTE quitFlag{};
   XUBYTE debugByte{};  // skip validation: the option file's validate was not "on"
+  XUBYTE commLogByte{};  // the option file's commlog was "on": the links and nodes log
   XULONG uidCounter{};
   CLList* dbErrors{};  // texts of the file database waiting for GetLastDBError
 };

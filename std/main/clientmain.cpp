@@ -213,6 +213,7 @@ XLONG xMain(XLONG argc, char** argv) {
       if (!client || !client->Init(host, port, chat, chatPort)) {
         result = 0;
       } else {
+        client->SetCommLog(xGetCommLog());
         while (client->Tick()) xHandler();
       }
     }

@@ -226,12 +226,7 @@ XLONG MainClient::Step() {
       state = CloseInfodesk();
       return 1;
     case 16:
-      // The game launch (LaunchTableId, LaunchCreator) comes with the games' plug-ins; until
-      // then the player comes back to the lobby as from the table window.
-      if (options) options->Revert();
-      ApplySoundOptions();
-      reconnectPending = 0;
-      state = 20;
+      state = PlayGame();
       return 1;
     case 17:
       state = QuitQuestion();
@@ -378,6 +373,22 @@ XLONG MainClient::RunTables() {
   delete tableWindow;
   tableWindow = nullptr;
   return 16;
+}
+
+XLONG MainClient::PlayGame() {
+  if (!LaunchGame(launchGameId)) return 29;
+  SendBalanceCheck();
+  xHandler();
+  // The game may have changed "options.cfg".
+  if (options) options->Revert();
+  if (reconnectPending) {
+    ApplySoundOptions();
+    ShowLobby(1);
+    reconnectPending = 0;
+    return 10;
+  }
+  if (glb->activeScreen) glb->activeScreen->SetFlipScreen(0);
+  return 18;
 }
 
 XLONG MainClient::Reconnect() {

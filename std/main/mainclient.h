@@ -2,8 +2,9 @@
 // The client program's main object: the 29-state start-up and lobby machine that checks the
 // installation, starts the offline user process (online: connects), logs the player in and runs
 // the lobby with its infodesk, options panel, games menu, table selection window and dialogs until
-// the player quits. The objects of online play, the game launch and the cashier come later; until
-// then their states fail as their own failures do.
+// the player quits, and hands the player to a game's plug-in (mainclient_launch.cpp). The objects
+// of online play and the cashier come later; until then their states fail as their own failures
+// do.
 #include <vector>
 
 #include "corvex/core/timer.h"
@@ -82,6 +83,10 @@ public:
   void UpdateInfodesk();
   void OnInfodeskLine(XLONG line);
 
+  // Hands the player to the game's plug-in (the chosen game, or game `gameId` when resumed) and
+  // restores the lobby afterwards: 1, or 0 when the game failed and the program must end.
+  XLONG LaunchGame(XLONG gameId);
+
   // The link to the user process; the object owns it from then on (online start-up, tests).
   void AttachLink(CCommRemoteClient* link);
   // Gives the link the raw-packet callback ("Ping", "Msg").
@@ -130,6 +135,8 @@ private:
   XLONG RunTables();
   XLONG LeaveTables();
   XLONG Reconnect();
+  // State 16: the game, then the table selection window (the lobby after a resumed game).
+  XLONG PlayGame();
   XLONG OpenBrowser(XLONG address);
   XLONG PageGames();
   XLONG AnimateGames();

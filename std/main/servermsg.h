@@ -2,16 +2,7 @@
 // The casino server's raw packets on the user-process link: "Ping", answered in kind, and "Msg",
 // a message for the player that the lobby shows and every game reads from the record below.
 #include "corvex/core/types.h"
-
-// The server-message record handed to every game, laid out as the games read it.
-struct TServerMessage {
-  XUBYTE state;  // 2: the player leaves the seat when the box is closed
-  XUBYTE kind;
-  char title[1000];
-  char text[1002];
-  XULONG pending;  // 1 while a message waits to be shown; the reader clears it
-};
-static_assert(sizeof(TServerMessage) == 2008, "the games read the record at these offsets");
+#include "corvex/startup/pluginentry.h"  // TServerMessage, the record handed to every game
 
 enum TRawPayload : XLONG {
   RAW_OTHER = 0,  // not ours: stays on the link

@@ -7,6 +7,7 @@
 #include "corvex/comm/timediff/timediff.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
+#include "corvex/startup/pluginentry.h"
 #include "std/table/tablebase.h"
 #include "std/table/ticker.h"
 
@@ -20,15 +21,8 @@ class CSound;
 class CTablePanel;
 
 // The host's record of a server message, shown by the table: state 2 leaves the seat when the
-// box closes.
-struct SHostServerMsg {
-  static constexpr XLONG TEXT_SIZE = 1000;
-  XUBYTE state;
-  XUBYTE kind;
-  char title[TEXT_SIZE];
-  char text[TEXT_SIZE];
-  XLONG pending;
-};
+// box closes. One layout for the host and every plug-in.
+using SHostServerMsg = TServerMessage;
 
 class CClientTableBase : public CTableBase {
 public:

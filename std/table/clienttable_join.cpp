@@ -359,8 +359,8 @@ XLONG CClientTableBase::CloseServerMsg() {
 XLONG CClientTableBase::ShowPendingServerMsg() {
   if (!hostRecord || !hostRecord->pending) return 1;
   hostRecord->pending = 0;
-  hostRecord->title[SHostServerMsg::TEXT_SIZE - 1] = 0;
-  hostRecord->text[SHostServerMsg::TEXT_SIZE - 1] = 0;
+  hostRecord->title[sizeof(hostRecord->title) - 1] = 0;
+  hostRecord->text[sizeof(hostRecord->text) - 1] = 0;
   return ShowServerMsg(hostRecord->title, hostRecord->text, hostRecord->kind);
 }
 

@@ -1,9 +1,11 @@
 // The lobby's table selection window in the program, offline: each game's button opens its
 // window, a click on a table nobody created asks the offline user process for it, and the lobby
-// takes that table with the creator flag into its launch state.
+// takes that table with the creator flag into its launch state (where the game, not installed
+// here, cannot be loaded).
 #include <set>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "std/main/clientdialogs.h"
 #include "std/main/tablewindow.h"
 
 namespace {
@@ -76,6 +78,26 @@ TEST_F(MainClientTablesTest, EachGamesButtonOpensItsTablesAndANewTableIsCreatedO
           EXPECT_EQ(log.seen.count(16), 1u);
           EXPECT_EQ(log.seen.count(20), 0u) << "left the tables before the table was made";
         });
+    // No game's plug-in lies beside the test program: the launch reports the failed load and
+    // the free that follows it, and the player is back at the tables.
+    for (const char* text : {"LoadDynamicLibrary: Unable to load dynamic library",
+                             "FreeDynamicLibrary: Unable to find specified library (handle)"})
+      player.Then(
+          std::string("the box ") + text,
+          [] { return CPlayerDriver::Window(CClientDialogs::MESSAGE_BOX) != nullptr; },
+          [this, text] {
+            EXPECT_EQ(
+                CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TEXT),
+                text);
+            EXPECT_EQ(
+                CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TITLE),
+                "Error");
+            player.Click(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_CLOSE);
+          });
+    player.Then(
+        "the tables of " + what + " again",
+        [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+        [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
   }
   player.Then(
       "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },

@@ -30,28 +30,33 @@ TEST_F(DebugTest, OptionLines) {
     XLONG level;       // the level afterwards (it starts at 0x100)
     XLONG flag;        // the debug flag afterwards (it starts at 7)
     XUBYTE skip;       // the skip-validation flag afterwards (it starts at 0)
+    XUBYTE commLog;    // the comm-log flag afterwards (it starts at 0)
     bool stdFileGone;  // "DbgStd.txt" was deleted
     const char* key;   // what the callback saw, or null
     const char* value;
   };
   const Case cases[] = {
-      {"   debuglevel = DBGL_KCBL\n", DBGL_KCBL, 7, 0, false, nullptr, nullptr},
-      {"debugflag=ON\n", 0x100, 1, 0, true, nullptr, nullptr},
-      {"a=b\n", 0x100, 7, 0, false, nullptr, nullptr},
-      {"x = y = z\n", 0x100, 7, 0, false, "x = y", "z"},
-      {"validate=off\n", 0x100, 7, 1, false, nullptr, nullptr},
-      {"\"Validate\" = \"On\"\n", 0x100, 7, 0, false, nullptr, nullptr},
-      {"debuglevel = DBGL_SOUND\n", 0x100, 7, 0, false, nullptr, nullptr},
-      {"debuglevel = dbgl_all\n", DBGL_ALL, 7, 0, false, nullptr, nullptr},
-      {"debugflag = off\n", 0x100, 0, 0, true, nullptr, nullptr},
-      {"key =\n", 0x100, 7, 0, false, nullptr, nullptr},
-      {"no equals sign\n", 0x100, 7, 0, false, nullptr, nullptr},
+      {"   debuglevel = DBGL_KCBL\n", DBGL_KCBL, 7, 0, 0, false, nullptr, nullptr},
+      {"debugflag=ON\n", 0x100, 1, 0, 0, true, nullptr, nullptr},
+      {"a=b\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
+      {"x = y = z\n", 0x100, 7, 0, 0, false, "x = y", "z"},
+      {"validate=off\n", 0x100, 7, 1, 0, false, nullptr, nullptr},
+      {"\"Validate\" = \"On\"\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
+      {"debuglevel = DBGL_SOUND\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
+      {"debuglevel = dbgl_all\n", DBGL_ALL, 7, 0, 0, false, nullptr, nullptr},
+      {"debugflag = off\n", 0x100, 0, 0, 0, true, nullptr, nullptr},
+      {"key =\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
+      {"no equals sign\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
+      {"commlog = on\n", 0x100, 7, 0, 1, false, nullptr, nullptr},
+      {"\"CommLog\"=\"ON\"\n", 0x100, 7, 0, 1, false, nullptr, nullptr},
+      {"commlog = off\n", 0x100, 7, 0, 0, false, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     xSetDebugLevel(0x100);
     glb->debugFlag = 7;
     glb->debugByte = 0;
+    glb->commLogByte = 0;
     WriteFile("DbgStd.txt", "old");
     WriteFile("options.txt", c.line);
     passed.clear();
@@ -59,6 +64,7 @@ TEST_F(DebugTest, OptionLines) {
     EXPECT_EQ(glb->debugWord, c.level);
     EXPECT_EQ(glb->debugFlag, c.flag);
     EXPECT_EQ(xGetSkipValidation(), c.skip);
+    EXPECT_EQ(xGetCommLog(), c.commLog);
     EXPECT_EQ(Exists("DbgStd.txt"), !c.stdFileGone);
     if (c.key) {
       ASSERT_EQ(passed.size(), 1u);

@@ -5,6 +5,7 @@ usage: manager_standin.py LOG ACTION...
   recv        reads one frame and appends its data to LOG as one line of hex
   send:HEX    sends one raw frame with the bytes HEX
   close       closes the link
+  hold        reads and drops whatever comes until the other side closes
 """
 import os
 import socket
@@ -47,6 +48,10 @@ def main(log_path, actions):
             elif action == "close":
                 link.close()
                 return
+            elif action == "hold":
+                link.settimeout(None)
+                while link.recv(65536):
+                    pass
     link.close()
 
 

@@ -1,0 +1,97 @@
+#pragma once
+// The client program in-process over a copy of the staged installation that offers one more
+// game: the test plug-in "nullgame" (the null game of the table tests behind the plug-in entry),
+// its games.txt entry alone, its table-window script copied from Roulette's (whose game code the
+// null game speaks), its module in the update lists written from a test manifest, and its script
+// "nullgame.cfg" (the creation's options, and a player who bets and leaves by himself).
+#include <fstream>
+#include <sstream>
+
+#include "corvex/tests/client/mainclient_fixture.h"
+#include "corvex/tests/support/output.h"
+#include "std/main/clientdialogs.h"
+#include "std/main/login.h"
+#include "std/main/tablewindow.h"
+#include "std/table/clientcreatetable.h"
+
+class LaunchTest : public MainClientTest {
+protected:
+  static constexpr XLONG kLobby = 2000;
+  static constexpr XLONG kBar = 2002;
+  static constexpr XLONG kQuit = 135;
+  static constexpr XLONG kGameButton = 220;
+
+  void SetUp() override {
+    MainClientTest::SetUp();
+    MakeAccount(obdbUser{});
+    namespace fs = std::filesystem;
+    const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::copy_file(tests / "nullgame.so", fs::path(dir) / "nullgame.so");
+    fs::copy_file(fs::path(dir) / "xrs/wheel_tables.xrs", fs::path(dir) / "xrs/nullgame_tables.xrs");
+    WriteFile("games.txt",
+              "{ = Game\n    module = nullgame\n    name = \"Null game\"\n    id = 10624000\n"
+              "    respath = xrs/nullgame_tables.xrs\n    order = 1\n    mode = 0\n"
+              "    iconbm = xrs/game_wheel.bmp\n    iconsize = 260, 64\n}\n");
+    WriteFile("manifest.txt",
+              "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
+              " MustDownload = TRUE\n}\n"
+              "{ = module, \"Null game\"\n Description = \"The null game\"\n Classname = Game\n"
+              " MustDownload = FALSE\n Plugin = nullgame.so\n"
+              " Files = xrs/nullgame_tables.xrs\n}\n");
+    std::ostringstream lists;
+    lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
+    ASSERT_EQ(std::system(lists.str().c_str()), 0);
+    const char* src = getenv("CORVEX_TEST_SRC");
+    Script(std::string("options ") + (src ? src : ".") +
+           "/corvex/tests/table/nulloptions.xrs\nbet 5\nrounds 2\nresult 12.5\n");
+  }
+  static void Script(const std::string& lines) { WriteFile("nullgame.cfg", lines); }
+
+  // The lobby's game button, then the third table of its window, never created.
+  void ChooseNewTable() {
+    player.Then(
+        "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+        [this] { player.Click(kLobby, kGameButton); });
+    player.Then(
+        "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+        [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
+  }
+  // The lobby's message box with `text`, closed.
+  void CloseBox(const std::string& text) {
+    player.Then(
+        "the box " + text,
+        [] { return CPlayerDriver::Window(CClientDialogs::MESSAGE_BOX) != nullptr; },
+        [this, text] {
+          EXPECT_EQ(CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TEXT),
+                    text);
+          EXPECT_EQ(CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TITLE),
+                    "Error");
+          player.Click(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_CLOSE);
+        });
+  }
+  // From the table window: back to the lobby, then the quit question answered.
+  void LeaveAndQuit() {
+    player.Then(
+        "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+        [this] { player.Click(kBar, 1002); });
+    player.Then(
+        "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+        [this] { player.Click(kQuit, 101); });
+  }
+  // Whether the module is mapped into the process.
+  static bool Mapped(const char* name) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+  }
+  static XDOUBLE DatabaseCash(XULONG user) {
+    CDBConn db;
+    db.Init();
+    XDOUBLE cash = -1;
+    XLONG result = 0;
+    db.GetUserCash(user, cash, result);
+    db.Exit();
+    return cash;
+  }
+};

@@ -1,0 +1,130 @@
+// The game launch in the program, offline: the lobby hands the player to the test plug-in from
+// the table selection window, the plug-in runs both tables of the null game until its player
+// leaves, and the lobby takes him back to the tables with his balance asked anew. Also the
+// launch's failures.
+#include <set>
+
+#include "corvex/tests/client/launch_fixture.h"
+#include "corvex/sound/sound.h"
+
+namespace {
+
+// Every state the lobby machine was seen in, frame by frame.
+class CStateLog : public CMsgSys {
+public:
+  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+    if (message == 2 && mainClient) seen.insert(mainClient->GetState());
+    return 1;
+  }
+  std::set<XLONG> seen;
+};
+
+}  // namespace
+
+class MainClientLaunchTest : public LaunchTest {
+protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    ASSERT_EQ(RegisterMsg(&log, 2, 2), 1);
+  }
+  void TearDown() override {
+    UnRegisterMsgAll(&log);
+    LaunchTest::TearDown();
+  }
+  CStateLog log;
+};
+
+TEST_F(MainClientLaunchTest, ANewTableIsPlayedInThePluginAndThePlayerComesBackToTheTables) {
+  XULONG user = 0;
+  ChooseNewTable();
+  // The game's table asks for its options: the lobby is in its launch, the waiting window made
+  // and hidden again by the game.
+  player.Then(
+      "the options",
+      [] { return CPlayerDriver::Window(CClientCreateTable::DIALOG_ID) != nullptr && InState(16); },
+      [&] {
+        EXPECT_EQ(mainClient->LaunchCreator(), 1);
+        EXPECT_EQ(mainClient->LaunchTableId(), 10624003u);
+        EXPECT_EQ(log.seen.count(20), 0u);
+        CWindowBase* wait = glb->winCtrl->FindWindow(3000);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_NE(wait->GetFlags() & XWIN_HIDDEN, 0);
+        EXPECT_TRUE(Mapped("/nullgame.so"));
+        // The game may leave the channels as it likes; the lobby sets them back.
+        if (CSound* sound = mainClient->GetSound())
+          for (int c = 0; c < 20; c++) sound->SetVBF(c, 10, 20, 30);
+        user = static_cast<XULONG>(mainClient->GetLogin()->userId);
+        log.seen.clear();
+        player.Click(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
+      });
+  // Two rounds of a 12.50 win each, then the player leaves the table.
+  player.Then(
+      "the tables again",
+      [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [&] {
+        EXPECT_EQ(log.seen.count(18), 1u);
+        EXPECT_EQ(log.seen.count(20), 0u);
+        EXPECT_FALSE(Mapped("/nullgame.so"));
+        EXPECT_EQ(glb->winCtrl->FindWindow(3000), nullptr);
+        EXPECT_EQ(DatabaseCash(user), 5025.0);
+        if (CSound* sound = mainClient->GetSound())
+          for (int c = 0; c < 20; c++) {
+            TSampleInfo info{};
+            sound->GetChannelInfo(static_cast<XUWORD>(c), &info);
+            EXPECT_EQ(info.volume, 255) << c;
+            EXPECT_EQ(info.balance, 0) << c;
+          }
+      });
+  // The balance was asked when the game ended: the tables show the database's answer.
+  player.Then(
+      "the balance",
+      [] { return CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::BALANCE) == "$5025.00"; },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
+  player.Then(
+      "the lobby's balance", [] { return InState(10) && mainClient->GetLogin()->balance == 5025.0; },
+      [] {});
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_TRUE(mainClient == nullptr);
+}
+
+TEST_F(MainClientLaunchTest, AModuleWithoutXMainIsReportedAndThePlayerStaysAtTheTables) {
+  // The list offers a module that loads but has no game in it.
+  WriteFile("games.txt", ReadFile("games.txt").replace(ReadFile("games.txt").find("nullgame"), 8,
+                                                       "plug_nomain"));
+  glb->debugByte = 1;
+  ChooseNewTable();
+  CloseBox("GetLibraryFunction: Unable to receive pointer to function");
+  player.Then(
+      "the tables again",
+      [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        EXPECT_FALSE(Mapped("/plug_nomain.so"));
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  glb->debugByte = 0;
+}
+
+TEST_F(MainClientLaunchTest, AGameThatFailsEndsTheProgramAfterItsBox) {
+  Script("fail 1\n");
+  ChooseNewTable();
+  player.Then(
+      "the box", [] { return CPlayerDriver::Window(CClientDialogs::MESSAGE_BOX) != nullptr; },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TITLE),
+                  "Error");
+        EXPECT_EQ(CPlayerDriver::Text(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_TEXT),
+                  "Game returned error! For security reason the casino will be shutdown. Please "
+                  "restart to continue playing!");
+        log.seen.clear();
+        player.Click(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_CLOSE);
+      });
+  EXPECT_EQ(Run(), 1) << LastError();
+  // Straight to the end: no table window, no lobby.
+  EXPECT_EQ(log.seen.count(29), 1u);
+  EXPECT_EQ(log.seen.count(18), 0u);
+  EXPECT_EQ(log.seen.count(10), 0u);
+  EXPECT_FALSE(Mapped("/nullgame.so"));
+}

@@ -1,0 +1,146 @@
+// The plug-in entry's run: set-up of both tables, the frame loop and its two failure paths.
+#include "std/table/tableentry.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "corvex/comm/commclient.h"
+#include "corvex/core/frameloop.h"
+#include "corvex/core/globals.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/windowbase.h"
+#include "corvex/gui/winctrl.h"
+#include "std/main/chatclient.h"
+#include "std/table/clienttable.h"
+#include "std/table/servertable.h"
+#include "std/table/tablesources.h"
+
+namespace {
+
+const char kFatalTitle[] = "Fatal Error!";
+const char kFatalText[] =
+    "Connection to server lost. Please restart the casino and replay the game from the crashed "
+    "location!";
+
+void SetFlip(XLONG on) {
+  if (glb->activeScreen) glb->activeScreen->SetFlipScreen(on);
+}
+
+void HideWaitWindows() {
+  CWinCtrl* windows = glb->winCtrl;
+  if (!windows) return;
+  // Collected first: hiding may reorder the list being walked.
+  std::vector<CWindowBase*> waiting;
+  for (windows->WinFirst(); windows->WinExists(); windows->WinNext()) {
+    CWindowBase* w = windows->GetWindow();
+    if (w && w->GetID() == XGAME_WAIT_WINDOW) waiting.push_back(w);
+  }
+  for (CWindowBase* w : waiting) w->HideWindow();
+}
+
+// One frame turn; false once the player closed the program's window, so that no wait below
+// outlives the program.
+bool Turn() {
+  xHandler();
+  return !xDoUserWantToQuit();
+}
+
+// The lost-link box: shown until the player closes it, then one more turn. Always 0.
+XLONG Fatal(CClientTableBase* client) {
+  SetFlip(1);
+  client->ShowServerMsg(kFatalTitle, kFatalText, 1);
+  while (!client->IsMessageClosed() && Turn()) {
+  }
+  client->CloseServerMsg();
+  xHandler();
+  return 0;
+}
+
+// The plug-in's frame loop: 1 when the game ended normally, 0 on failure.
+XLONG Loop(CClientTableBase* client, CServerTableBase* server, CCommRemoteClient* link,
+           XLONG online) {
+  SetMinimumFrameTime(20);
+  SetUpdateTime(20);
+  for (;;) {
+    xHandler();
+    if (server && !server->ServerHandler()) return 1;
+    if (!client->ClientHandler()) {
+      // What was queued for the server goes out before the player hears of the failure.
+      if (online && link)
+        while (!link->IsFlushed() && link->NonBlockedHandler() && Turn()) {
+        }
+      return Fatal(client);
+    }
+    if (client->IsDone()) return 1;
+    if (online && !link->NonBlockedHandler()) return Fatal(client);
+  }
+}
+
+}  // namespace
+
+XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args) {
+  const XLONG reconnect = (args.flags & XGAME_RECONNECT) != 0;
+  const XLONG commLog = (args.flags & XGAME_COMMLOG) != 0;
+  const XLONG online = (args.flags & XGAME_ONLINE) != 0;
+  const XLONG creator = (args.flags & XGAME_CREATOR) != 0;
+
+  CClientTableBase* client = game.newClient();
+  if (!client) return 0;
+  // A resumed game rejoins its table without the chat.
+  CChatClient* chat = reconnect ? nullptr : args.chat;
+  client->SetUserId(args.userId);
+  client->SetHostRecord(args.serverMessage);
+  client->SetSound(args.sound);
+  client->SetChatClient(chat);
+  client->SetHostConnection(args.hostLink);
+  if (!creator) SetFlip(0);
+  HideWaitWindows();
+
+  CServerTableBase* server = nullptr;
+  CLocalSenderMap localPlayer(args.userId);
+  XLONG result = 0;
+  bool ready = false;
+  if (client->InitTable(args.tableId, online, 0, 0)) {
+    client->SetCommLog(commLog);
+    client->SetCreateTable(creator);
+    client->SetReconnect(reconnect);
+    if (chat) {
+      char channel[16];
+      snprintf(channel, sizeof(channel), "%lu", static_cast<unsigned long>(args.tableId));
+      chat->JoinChannel(channel);
+    }
+    client->SetUserName(args.userName);
+    ready = true;
+  }
+  if (ready && !online) {
+    server = game.newServer();
+    ready = server != nullptr;
+    if (ready) {
+      // Offline every request comes from this process, and so from the one local player.
+      server->SetSenderMap(&localPlayer);
+      server->SetReconnect(reconnect);
+      server->SetCreatorId(args.userId);
+      ready = server->InitTable(args.tableId, 0, 0, 0) != 0;
+      if (ready) {
+        server->SetCommLog(commLog);
+        server->SetMaxIdle(5);
+      }
+    }
+  }
+  if (ready && online && !args.hostLink) ready = false;
+  if (ready) {
+    xHandler();
+    if (creator) {
+      SetFlip(1);
+      if (glb->activeScreen) glb->activeScreen->SetSystemPalette();
+    }
+    result = Loop(client, server, args.hostLink, online);
+  }
+  // Both tables go whatever happened: ExitTable after a failed InitTable frees what it made.
+  client->ExitTable();
+  if (server) server->ExitTable();
+  delete client;
+  delete server;
+  SetFlip(1);
+  return result;
+}
