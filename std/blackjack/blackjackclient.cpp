@@ -56,6 +56,8 @@ void CBlackJackClientTable::DialogCallback(XLONG msg, XLONG id, XLONG control, X
 
 XLONG CBlackJackClientTable::ClientInit() {
   cameraSeat = 2;
+  // The table, its cards and chips live in the screen's persistent layer.
+  if (glb && glb->activeScreen) glb->activeScreen->SetPersistentMode(1);
   soundFlag = sound ? 1 : 0;
   if (!ClientGUIInit()) return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitGui failed");
   if (!ClientGetParams())

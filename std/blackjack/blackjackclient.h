@@ -198,6 +198,11 @@ public:
   // ---- Move paths (set up once) ----
   XLONG SetupMoves();
 
+protected:
+  // The game's chunks on the table node are every seat's (cards, turns, wins); the others stay
+  // this user's only.
+  bool ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) override;
+
 private:
   friend class CBlackJackClientTest;
   static void DialogCallback(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
@@ -236,6 +241,7 @@ private:
   XLONG StartList(CObject3D* object, CMoveList* list);
   XLONG GatherStep(XLONG kind, XLONG& done);
   void DropPileMoves();
+  void SettleCards();
   void ForgetMoveTargets();
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);

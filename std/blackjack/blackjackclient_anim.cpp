@@ -8,6 +8,7 @@
 #include "std/table/cardstack3d.h"
 #include "std/table/move3d.h"
 #include "std/table/object3d.h"
+#include "std/table/polygon3d.h"
 
 namespace {
 
@@ -527,6 +528,14 @@ void CBlackJackClientTable::ForgetMoveTargets() {
     }
 }
 
+void CBlackJackClientTable::SettleCards() {
+  // The cards come to rest: drawn once more, into the persistent layer, where they stay.
+  for (cardTable.drawList.First(); cardTable.drawList.Exists(); cardTable.drawList.Next())
+    static_cast<CPolygon3D*>(cardTable.drawList.Get())->changed = 1;
+  cardTable.Render();
+  cardTable.ClearDrawList();
+}
+
 XLONG CBlackJackClientTable::ZeroTable() {
   insurancePrepare = hiddenDealt = hiddenShown = betsClosed = rebetDone = 0;
   pendingHidden = 0;
@@ -595,7 +604,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
     case 1:
       step();
       if (t.IsMoving()) return 1;
-      t.ClearDrawList();
+      SettleCards();
       if (clearingPhase >= 1 && clearingPhase <= 3) {
         BeginAnimation(12 + clearingPhase);
         return 1;
@@ -675,7 +684,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       t.SnapStackCard(DEALER, 1);
       step();
       if (t.IsMoving()) return 1;
-      t.ClearDrawList();
+      SettleCards();
       if (!IsReconnecting())
         StartList(dummyCard, t.GetStack(DEALER)->GetMoveList(scene.maxCards + 3));
       BeginAnimation(animationId == 6 ? 18 : 19);
@@ -778,7 +787,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
     case 19: {
       step();
       if (t.IsMoving()) return 1;
-      t.ClearDrawList();
+      SettleCards();
       const XLONG M = scene.maxCards;
       CCardStack3D* d = t.GetStack(DEALER);
       const XLONG card = animationId == 18 ? hiddenCard : scanCard;

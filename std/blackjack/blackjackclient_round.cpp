@@ -29,6 +29,10 @@ XLONG CBlackJackClientTable::Fail(const char* text) {
   return xErrorf("%s (%s)", text, refusal);
 }
 
+bool CBlackJackClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) {
+  return node == GetTableNode() || CClientTableBase::ChunkAllowed(node, user, seat);
+}
+
 XLONG CBlackJackClientTable::IsMine(XLONG seat) {
   CPlayerConnection* c = Seat(seat);
   return c && userId && c->userId == userId;

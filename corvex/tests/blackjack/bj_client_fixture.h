@@ -50,6 +50,7 @@ public:
     t.maxTable = hi;
   }
   static XLONG Pending(CBlackJackClientTable& t, XLONG seat) { return t.pendingStake[seat]; }
+  static XLONG Rebuild(CBlackJackClientTable& t) { return t.RebuildChips(1); }
 };
 
 class BlackJackClientTest : public TableClockTest {
@@ -69,10 +70,7 @@ protected:
     local = CLocalSenderMap(user);
   }
   void TearDown() override {
-    if (client) client->ExitTable();
-    client.reset();
-    if (server && serverStarted) server->ExitTable();
-    server.reset();
+    EndTables();
     glb->winCtrl->RemoveAll();
     defaults.Free();
     StopWindowedScreen(screen);
@@ -112,6 +110,30 @@ protected:
       if (!Loop()) return done();
     }
     return done();
+  }
+  // Joined, with the seat buttons offered.
+  void StartAndJoin() {
+    Start();
+    ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
+        << LastError();
+  }
+  // A press and release of the left (1) or right (2) button on the seat's spot.
+  void ClickSeat(XLONG seat, XLONG buttons = 1) {
+    XLONG x = 0, y = 0;
+    SpotPoint(seat, x, y);
+    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+    ASSERT_EQ(client->MouseBet(x, y, buttons), 1) << LastError();
+    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  }
+  // The seat's bet as the server table holds it.
+  XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
+  // Both tables ended; the database and its users stay.
+  void EndTables() {
+    if (client) client->ExitTable();
+    client.reset();
+    if (server && serverStarted) server->ExitTable();
+    server.reset();
+    serverStarted = false;
   }
   bool Betting() {
     return client->GetClientState() == CClientTableBase::STATE_BETTING && !client->IsBetsClosed();

@@ -14,25 +14,7 @@ XLONG StateOf(CDialog* d, XLONG id) {
 
 }  // namespace
 
-class BlackJackRoundTest : public BlackJackClientTest {
-protected:
-  // Joined, with the seat buttons offered.
-  void StartAndJoin() {
-    Start();
-    ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
-        << LastError();
-  }
-  // A press and release of the left (1) or right (2) button on the seat's spot.
-  void ClickSeat(XLONG seat, XLONG buttons = 1) {
-    XLONG x = 0, y = 0;
-    SpotPoint(seat, x, y);
-    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
-    ASSERT_EQ(client->MouseBet(x, y, buttons), 1) << LastError();
-    ASSERT_EQ(client->MouseBet(x, y, 0), 1);
-  }
-  // Server bet of a seat, as the server table holds it.
-  XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
-};
+using BlackJackRoundTest = BlackJackClientTest;
 
 TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFifty) {
   StartAndJoin();
@@ -247,5 +229,32 @@ TEST_F(BlackJackRulesTest, AChipOnAFreeSeatAsksForItAndIsPlacedWhenGrantedOrDrop
     ASSERT_EQ(client->HandleAllocate(seat, user, answer), 1) << LastError();
     EXPECT_EQ(client->Hand(seat).bet, answer == 1 ? 25.0 : 0.0);
     EXPECT_EQ(CBlackJackClientTest::Pending(*client, seat), 0);
+  }
+}
+
+TEST_F(BlackJackRulesTest, ADoubledTwentyShowsTwoPilesOfTenOnTheOuterPlaces) {
+  struct Case {
+    XDOUBLE bet;
+    XLONG doubled, split;
+    std::vector<XLONG> piles;  // the nine piles of the seat
+  };
+  const Case cases[] = {
+      {20, 0, 0, {0, 0, 0, 0, 20, 0, 0, 0, 0}},
+      {20, 1, 0, {0, 0, 0, 10, 0, 10, 0, 0, 0}},
+      {25, 1, 0, {0, 0, 0, 12, 0, 12, 0, 0, 0}},  // halved as whole dollars
+      {20, 0, 1, {0, 20, 0, 0, 0, 0, 0, 20, 0}},  // a split seat: both hands' middles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bet);
+    CBlackJackHand& h = client->Hand(2);
+    h.Reset();
+    h.bet = c.bet;
+    h.doubled1 = c.doubled;
+    h.split = c.split;
+    h.betHand2 = c.split ? c.bet : 0;
+    CBlackJackClientTest::Rebuild(*client);
+    std::vector<XLONG> piles;
+    for (XLONG i = 0; i < 9; i++) piles.push_back(CBlackJackClientTest::Pile(*client, 2, i));
+    EXPECT_EQ(piles, c.piles);
   }
 }

@@ -46,6 +46,9 @@ protected:
     scripted->Poll();
     return r;
   }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
   // Turns until the client fails (true) or `n` turns passed.
   bool Fails(int n = 200) {
     for (int i = 0; i < n; i++)
@@ -91,6 +94,9 @@ TEST_F(BlackJackWireTest, EachValueOutOfItsRangeEndsTheGameNamingItsItem) {
     ASSERT_EQ(scripted->Send(SV::TABLE, "ChangeGameState = " + std::to_string(c.gameState) + "\n"),
               1);
     ASSERT_EQ(scripted->Send(SV::TABLE, WithUser(c.text, user)), 1);
+    // The fuzz target's form: the game state, the seats held, the document.
+    CorvexFuzzSeed("blackjack_client",
+                   std::string(1, char(c.gameState - 1)) + char(4) + WithUser(c.text, 41));
     EXPECT_TRUE(Fails()) << "taken";
     EXPECT_NE(LastError().find(c.named), std::string::npos) << LastError();
     client->ExitTable();
@@ -119,4 +125,47 @@ TEST_F(BlackJackWireTest, LimitsThatAreNoLimitsAreRefused) {
   EXPECT_FALSE(Fails(20)) << LastError();
   EXPECT_EQ(client->GetMinTable(), 25.0);
   EXPECT_EQ(client->GetMaxTable(), 1000.0);
+}
+
+TEST_F(BlackJackWireTest, ADecisionTimeUnderFiveSecondsEndsOnlyAnOnlineGameInTheOwnTurn) {
+  struct Case {
+    const char* what;
+    XLONG online, seconds, ownTurn;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"online, 4 s, own turn", 1, 4, 1, true},
+      {"online, 6 s, own turn", 1, 6, 1, false},
+      {"offline, 4 s, own turn", 0, 4, 1, false},
+      {"online, 4 s, another's turn", 1, 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    client = std::make_unique<CBlackJackClientTable>();
+    client->SetUserId(user);
+    scripted = std::make_unique<SV>("MTWENTYONE", TABLE_ID, user);
+    ASSERT_EQ(client->InitTable(TABLE_ID, c.online, 0, 0), 1) << LastError();
+    Turn();
+    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
+    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
+    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
+    Turns(4);
+    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+    ASSERT_EQ(client->AllocateSlot(2, user), 1);
+    const XULONG turnUser = c.ownTurn ? user : user + 1;
+    if (!c.ownTurn) ASSERT_EQ(client->AllocateSlot(3, turnUser), 1);
+    scripted->Send(SV::TABLE, "ChangeGameState = 4\n");
+    scripted->Send(SV::TABLE, "{ = PlayerData, Turn, " + std::to_string(turnUser) + ", " +
+                                  (c.ownTurn ? "2" : "3") + "\nSplit = 0\n}\n");
+    scripted->Send(SV::TABLE, "ChangeGameState = 10\n");
+    scripted->Send(SV::TABLE, "Command = PlayerTimeOut\nTimeOut = " + std::to_string(c.seconds) +
+                                  "\nServerTime = " + std::to_string(xGetTime()) + "\n");
+    EXPECT_EQ(Fails(60), c.ends) << LastError();
+    if (c.ends)
+      EXPECT_EQ(LastError(),
+                "CBlackJackClientTable::GameHandler: Time Out Time too low... Crashing");
+    client->ExitTable();
+    client.reset();
+    scripted.reset();
+  }
 }
