@@ -285,6 +285,7 @@ XLONG CBlackJackClientTable::PlaySample(XLONG index) {
 }
 
 XLONG CBlackJackClientTable::AddChatLine(const char* text) {
+  snprintf(lastChatLine, sizeof lastChatLine, "%s", text ? text : "");
   CClientTableBase::AddChatLine(text);
   return 1;
 }

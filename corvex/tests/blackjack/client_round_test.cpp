@@ -170,7 +170,7 @@ TEST_F(BlackJackRulesTest, TheBetLimitsRefuseWithTheDealersLineAndSendNothing) {
     client->AddChatLine("");
     EXPECT_EQ(client->PlaceBet(c.amount, 2, 0), c.placed);
     EXPECT_EQ(client->Hand(2).bet, c.placed ? c.amount : 0.0);
-    EXPECT_EQ(std::string(client->GetLastServerMsgLine()), c.line);
+    EXPECT_EQ(std::string(client->lastChatLine), c.line);
   }
   // Right-clicks take 130 to 125 and 125 to 100.
   client->Hand(2).bet = client->Hand(2).stakeOnTable = 130;
@@ -191,7 +191,7 @@ TEST_F(BlackJackRulesTest, AtTheTimeOutAStakeBelowTheMinimumIsRefusedAndGoesBack
   client->Hand(2).bet = client->Hand(2).stakeOnTable = 10;
   client->Hand(3).bet = client->Hand(3).stakeOnTable = 25;
   ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
-  EXPECT_EQ(std::string(client->GetLastServerMsgLine()), "<Dealer> The table minimum is $25");
+  EXPECT_EQ(std::string(client->lastChatLine), "<Dealer> The table minimum is $25");
   EXPECT_EQ(client->GetAnimation(), 16);
   EXPECT_EQ(client->Hand(2).settledBet, 0.0);
   EXPECT_EQ(client->Hand(3).settledBet, 25.0);
