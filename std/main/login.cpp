@@ -1,5 +1,7 @@
 #include "std/main/login.h"
 
+#include <cmath>
+
 #include "corvex/comm/commnode.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/xstring.h"
@@ -144,6 +146,8 @@ bool Login::TakeSuccess(CKCBL& in) {
   if (!in.GetLong(0, &id) || !in.GetDouble(1, &cash) || !name || !second || !in.GetLong(4, &g) ||
       !in.GetLong(5, &icon) || !in.GetLong(6, &reconnect) || !ticker)
     return false;
+  // A balance no account can hold is no login.
+  if (!std::isfinite(cash) || cash < 0) return false;
   userId = id;
   balance = cash;
   CopyText(displayName, name);

@@ -16,7 +16,9 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/sound/sound.h"
+#include "std/main/chatclient.h"
 #include "std/main/clientdialogs.h"
+#include "std/main/connect.h"
 #include "std/main/dialogtext.h"
 #include "std/main/gameslist.h"
 #include "std/main/login.h"
@@ -37,6 +39,7 @@ constexpr XLONG kPlayerIcons = 10511;
 constexpr XLONG kNewsPage = 10052;
 constexpr XLONG kHelpPage = 10053;
 constexpr XLONG kNoBrowserText = 10058;
+constexpr XLONG kChatAttempts = 2000;
 
 }  // namespace
 
@@ -49,6 +52,8 @@ MainClient::~MainClient() {
   StopTicker();
   delete tableWindow;
   tableWindow = nullptr;
+  delete chat;
+  chat = nullptr;
   if (offline && userProcess) userProcess->Disconnect();
   delete userProcess;
   userProcess = nullptr;
@@ -98,14 +103,8 @@ XLONG MainClient::Init(const char* host, XLONG port, const char* chat, XLONG cha
     userProcess = new CUPServer;
     if (!userProcess || !userProcess->Init(kOfflineUser, kLobbyNodeId))
       return xErrorTxt("MainClient::Init: Unable to start the offline user process");
-    lobbyNode = new CCommNode;
-    if (!lobbyNode) return xErrorTxt("MainClient::Init: Out of memory");
-    lobbyNode->SetLogFileName("INFONODE.LOG");
-    lobbyNode->SetLog(0);
-    lobbyNode->SetId(kLobbyNodeId);
-    lobbyNode->SetName("InfoNode");
-    lobbyNode->SetObjName("ClientInfoNode");
-    if (!lobbyNode->InitCommNode(CNODE_CLIENT)) return 0;
+    lobbyNode = CreateLobbyNode(kLobbyNodeId, 0);
+    if (!lobbyNode) return 0;
   } else {
     xStrncpy(casinoHost, host, sizeof(casinoHost) - 1);
     xStrncpy(chatHost, chat ? chat : "", sizeof(chatHost) - 1);
@@ -168,12 +167,46 @@ void MainClient::AttachLink(CCommRemoteClient* newLink) {
   link = newLink;
 }
 
+XLONG MainClient::ConnectOnline() {
+  CConnect connection;
+  char caFile[512] = "casino-ca.pem";
+  ReadDataText(res, "CASINO_CAFILE", caFile, sizeof(caFile));
+  connection.SetCAFile(caFile);
+  // The box with the cause has been shown; the machine quits.
+  if (!connection.Start(casinoHost, casinoPort, commLog)) return 29;
+  AttachLink(connection.TakeLink());
+  lobbyNode = connection.TakeNode();
+  AttachRawHook();
+  return 4;
+}
+
+XLONG MainClient::StartChat() {
+  chat = new CChatClient;
+  if (!chat)
+    ShowBoxAndWait("MainClient Error!", "Unable to create chatclient", 1);
+  else if (!chat->Startup(chatHost, chatPort))
+    ShowBoxAndWait("MainClient Error!", "Unable to start chatclient", 1);
+  chatAttempts = 0;
+  return 8;
+}
+
+XLONG MainClient::ConnectChat() {
+  const XLONG next = login->reconnectData ? 9 : 5;
+  if (chat && chat->Connect(login->userId, login->displayName, login->secondName, 1, 0))
+    return next;
+  // Without a chat the lobby still runs.
+  if (++chatAttempts <= kChatAttempts) return 8;
+  ShowBoxAndWait("MainClient Error!", "Unable to connect to chatserver", 1);
+  return next;
+}
+
 XLONG MainClient::Tick() {
   if (link && !link->NonBlockedHandler()) {
     if (glb->activeScreen) glb->activeScreen->SetFlipScreen(1);
     ShowBoxAndWait("You were disconnected", "Please restart the casino", 1);
     return 0;
   }
+  if (chat) chat->Ticker();
   if (userProcess) userProcess->Poll();
   const XLONG result = Step();
   if (result && state != 19) PumpLobbyNode();
@@ -185,9 +218,7 @@ XLONG MainClient::Step() {
     case 1:
       return StartUp();
     case 2:
-      // The casino-server connection comes with online play.
-      ShowBoxAndWait("MainClient Error!", "Online play is not available", 1);
-      state = 29;
+      state = ConnectOnline();
       return 1;
     case 4:
       state = LogIn();
@@ -201,9 +232,10 @@ XLONG MainClient::Step() {
       state = OpenLobby();
       return 1;
     case 7:
+      state = StartChat();
+      return 1;
     case 8:
-      // The chat comes with online play.
-      state = 29;
+      state = ConnectChat();
       return 1;
     case 9:
       state = Reconnect();
@@ -314,17 +346,8 @@ XLONG MainClient::QuitQuestion() {
 XLONG MainClient::Leave() {
   xHandler();
   SendLobbyRequest(lobbyNode, "UserQuit");
-  if (!link) return 0;
   // A peer that stops reading would hold the exit: the flush gives up after FLUSH_LIMIT.
-  const XULONG start = xGetTime();
-  while (!link->IsFlushed()) {
-    if (!link->NonBlockedHandler()) break;
-    xHandler();
-    if (xTimeDiff(start, xGetTime()) >= FLUSH_LIMIT) {
-      link->Disconnect();
-      break;
-    }
-  }
+  FlushLink(link, FLUSH_LIMIT);
   return 0;
 }
 
@@ -341,6 +364,7 @@ XLONG MainClient::OpenBrowser(XLONG address) {
 XLONG MainClient::OpenTables() {
   ShowLobby(0);
   StopTicker();
+  if (chat) chat->ClearLists();
   CTableWindow::TStart start;
   start.resPath = games ? games->GetResPath() : nullptr;
   start.lobbyNode = lobbyNode;
@@ -406,6 +430,7 @@ XLONG MainClient::LeaveTables() {
   tableWindow = nullptr;
   xHandler();
   ShowLobby(1);
+  if (chat) chat->JoinChannel("Lobby");
   SendBalanceCheck();
   StartTicker();
   if (glb->activeScreen) glb->activeScreen->SetFlipScreen(1);

@@ -13,6 +13,7 @@
 #include "std/main/playericons.h"
 #include "std/main/servermsg.h"
 
+class CChatClient;
 class CBitmap;
 class CClientDialogs;
 class CCommNode;
@@ -115,6 +116,8 @@ public:
   CControlBase* InfodeskLine(XLONG line, XLONG part);
   CDialog* GetLobbyWindow() { return lobbyWindow; }
   CSound* GetSound() { return sound; }
+  // The chat client (online, from state 7 on), or null.
+  CChatClient* GetChat() { return chat; }
   // The chat's user list the infodesk shows (the chat client fills it online; tests too).
   std::vector<const char*>& ChatUsers() { return chatUsers; }
   void MarkChatUsersChanged() { chatUsersChanged = 1; }
@@ -123,6 +126,11 @@ private:
   XLONG Step();
   // States of the machine; each returns the next state.
   XLONG StartUp();
+  // State 2: the casino server, then the verified link to the user process and the lobby node.
+  XLONG ConnectOnline();
+  // States 7 and 8: the chat client started, then connected with the player's names.
+  XLONG StartChat();
+  XLONG ConnectChat();
   XLONG LogIn();
   XLONG OpenLobby();
   XLONG OpenInfodesk();
@@ -169,6 +177,8 @@ private:
   CCommRemoteClient* link = nullptr;
   CCommNode* lobbyNode = nullptr;
   CTableWindow* tableWindow = nullptr;
+  CChatClient* chat = nullptr;
+  XLONG chatAttempts = 0;
   XULONG launchTableId = 0;
   XLONG launchCreator = 0;
   XLONG launchGameId = 0;

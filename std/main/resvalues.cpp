@@ -1,6 +1,7 @@
 #include "std/main/resvalues.h"
 
 #include "corvex/core/error.h"
+#include "corvex/core/xstring.h"
 #include "corvex/gui/resdata.h"
 
 XLONG ReadDataLong(CResData* res, const char* name, XLONG* value) {
@@ -21,4 +22,16 @@ XLONG ReadDataValue(CResData* res, const char* name, XLONG* value, const char* m
   const XLONG found = ReadDataLong(res, name, value);
   res->ExitDataChunk();
   return found ? 1 : xErrorTxt(missing);
+}
+
+XLONG ReadDataText(CResData* res, const char* name, char* text, XULONG size) {
+  if (!res || !text || !size || !res->EnterDataChunk()) return 0;
+  res->FirstItem();
+  const char* found = res->FindItem(name) ? res->GetString(0) : nullptr;
+  if (found) {
+    xStrncpy(text, found, size - 1);
+    text[size - 1] = 0;
+  }
+  res->ExitDataChunk();
+  return found ? 1 : 0;
 }

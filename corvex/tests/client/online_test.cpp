@@ -1,0 +1,99 @@
+// The program online from start to lobby: the casino server names our stand-in user process, the
+// player logs in over the verified link, the chat is wired (or missing), and the player quits.
+#include <fstream>
+
+#include "corvex/tests/client/online_fixture.h"
+
+namespace {
+
+constexpr XLONG kLobbyWindow = 2000;
+constexpr XLONG kLobbyName = 225;
+constexpr XLONG kLobbyBalance = 226;
+constexpr XLONG kLoginOk = 141;
+constexpr XLONG kLoginName = 143;
+constexpr XLONG kLoginPassword = 144;
+constexpr XLONG kQuit = 135;
+constexpr XLONG kQuitYes = 101;
+
+// Total memory as /proc/meminfo tells it, in units of 10^6 bytes.
+unsigned long MemTotalMB() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  unsigned long kb = 0;
+  while (in >> key >> kb)
+    if (key == "MemTotal:") return kb * 1024 / 1000000;
+  return 0;
+}
+
+}  // namespace
+
+class OnlineLoginTest : public OnlineTest {
+protected:
+  // The login window filled in and sent.
+  void LogIn(const char* name, const char* password) {
+    player.Then(
+        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+        [this, name, password] {
+          player.Click(kLogin, kLoginName);
+          player.Type(name);
+          player.Click(kLogin, kLoginPassword);
+          player.Type(password);
+          player.Click(kLogin, kLoginOk);
+        });
+  }
+  // The lobby's "MainClient Error!" box of a missing chat server, closed.
+  void ChatBox() {
+    player.Then(
+        "the chat's box",
+        [] { return CPlayerDriver::Window(kBox) && CPlayerDriver::Text(kBox, kBoxTitle) ==
+                                                       "MainClient Error!"; },
+        [this] {
+          chatBox = CPlayerDriver::Text(kBox, kBoxText);
+          player.Click(kBox, kBoxClose);
+        });
+  }
+  // The lobby read, then the quit question answered.
+  void LobbyThenQuit() {
+    player.Then(
+        "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+        [this] {
+          lobbyName = CPlayerDriver::Text(kLobbyWindow, kLobbyName);
+          lobbyBalance = CPlayerDriver::Text(kLobbyWindow, kLobbyBalance);
+          player.Close();
+        });
+    player.Then(
+        "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+        [this] { player.Click(kQuit, kQuitYes); });
+  }
+  std::string chatBox, lobbyName, lobbyBalance;
+};
+
+TEST_F(OnlineLoginTest, LogsInOverTheVerifiedLinkAndReachesTheLobbyWithoutAChat) {
+  StartUserProcess("serve");
+  LogIn("lou", "lucky7");
+  ChatBox();
+  LobbyThenQuit();
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  EXPECT_EQ(lobbyName, "Lucky Lou");
+  EXPECT_EQ(lobbyBalance, "$1234.50");
+  EXPECT_EQ(chatBox, "Unable to connect to chatserver");
+  // One packet carried the login and the machine's description; the password is masked.
+  ASSERT_TRUE(Until([&] { return ReadFile("up/UserProc.LOG").find("UserQuit") != npos; }))
+      << ReadFile("up/UserProc.LOG") << ReadFile("up/err.txt");
+  const std::string log = ReadFile("up/UserProc.LOG");
+  EXPECT_EQ(log.find("lucky7"), npos) << log;
+  // The record of the one packet that carried both items.
+  const size_t machine = log.find("MachineInfo = ");
+  ASSERT_NE(machine, npos) << log;
+  const size_t record = log.rfind(">READ<", machine);
+  ASSERT_NE(record, npos);
+  const std::string packet = log.substr(record, machine - record);
+  EXPECT_NE(packet.find("Login = xxxxx"), npos) << packet;
+  // Total memory is the sixth value, in 10^6 bytes.
+  const std::string line = log.substr(machine, log.find('\n', machine) - machine);
+  size_t at = 0;
+  for (int comma = 0; comma < 5 && at != npos; comma++) at = line.find(", ", at + 1);
+  ASSERT_NE(at, npos) << line;
+  const long total = strtol(line.c_str() + at + 2, nullptr, 10);
+  EXPECT_LE(std::labs(total - static_cast<long>(MemTotalMB())), 1) << line;
+}

@@ -1,0 +1,106 @@
+// The stand-in user process of the online tests: a TLS listener that takes one client, echoes its
+// "PingPong", and on "RequestNode" answers the lobby node "InfoNode" (id = its port) through the
+// offline user process's handlers on its own database (in FOLDER, with the account "lou" /
+// "lucky7", "Lucky Lou", $1234.50). The node's log (UserProc.LOG, secrets masked) records what
+// the client sent. Prints "<port> <pid>" on stdout; ends when the client hangs up.
+// usage: user_process FOLDER CERT KEY MODE
+//   MODE "serve" answers; "silent" never echoes; "close" hangs up after the node request.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corvex/testing.h"
+#include "std/main/upserver.h"
+
+namespace {
+
+int Fail(const char* what) {
+  CErrorBase* e = xGetErrorObject();
+  fprintf(stderr, "user_process: %s (%s)\n", what, e ? e->GetError(nullptr) : "");
+  return 1;
+}
+
+std::vector<std::unique_ptr<CCommRemoteClient>> links;
+
+XLONG Take(CCommRemoteServerBase* listener, void*, XLONG) {
+  auto link = std::make_unique<CCommRemoteClient>();
+  link->SetObjName("UserProcessLink");
+  if (!link->Startup()) return 0;
+  link->SetPacketTypes(1, 1);
+  const XLONG r = link->SetConnectFromServer(static_cast<CCommRemoteServer*>(listener));
+  links.push_back(std::move(link));
+  return r;
+}
+
+bool MakeAccount() {
+  CDBConn db;
+  if (!db.Init()) return false;
+  obdbUser u{};
+  strcpy(u.userName, "lou");
+  strcpy(u.password, "lucky7");
+  strcpy(u.nickName, "Lucky Lou");
+  strcpy(u.textH, "Reno");
+  XULONG id = 0;
+  XLONG made = 0, set = 0;
+  return db.CreateUser(&u, id, "", "", made) && made && db.SetUserCash(id, 1234.5, set) && set;
+}
+
+int Serve(const std::string& mode, CCommRemoteServer& server) {
+  std::unique_ptr<CUPServer> userProcess;
+  const XULONG port = server.GetLocalAddress().port;
+  const XULONG start = xGetTime();
+  while (xGetTime() - start < 120000) {
+    server.NonBlockedHandler();
+    xHandler();
+    if (links.empty()) continue;
+    CCommRemoteClient& link = *links.front();
+    if (!link.IsConnected()) return 0;
+    XUBYTE* data = nullptr;
+    XULONG size = 0;
+    while (link.RecvRawData(data, size)) {
+      const std::string text(reinterpret_cast<char*>(data), size);
+      delete[] data;
+      if (text.compare(0, 8, "PingPong") == 0 && mode != "silent")
+        link.SendRawData(text.data(), static_cast<XULONG>(text.size()));
+      if (text == std::string("RequestNode", 12)) {
+        if (mode == "close") {
+          link.Disconnect();
+          return 0;
+        }
+        userProcess = std::make_unique<CUPServer>();
+        if (!userProcess->Init(0, port)) return Fail("user process");
+        userProcess->SetNodeLog(1);
+      }
+    }
+    if (userProcess) userProcess->Poll();
+  }
+  return Fail("never ended");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5 || chdir(argv[1]) != 0) return 2;
+  CGlobalsScope globals;
+  if (!globals.Started() || !CommBaseStartup()) return Fail("globals");
+  if (!MakeAccount()) return Fail("account");
+  int status;
+  {
+    CCommRemoteServer server;
+    server.SetPort(0);
+    if (!server.Startup() || !server.SetEncryption(1, argv[3], argv[2])) return Fail("tls");
+    server.SetCallbackFunction(Take, nullptr, 0);
+    if (!server.StartListen() || !server.NonBlockedStartListenHandler()) return Fail("listen");
+    printf("%u %d\n", static_cast<unsigned>(server.GetLocalAddress().port), getpid());
+    fflush(stdout);
+    status = Serve(argv[4], server);
+    links.clear();
+  }
+  CommBaseExit();
+  return status;
+}
