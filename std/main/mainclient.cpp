@@ -411,7 +411,8 @@ XLONG MainClient::PlayGame() {
     reconnectPending = 0;
     return 10;
   }
-  if (glb->activeScreen) glb->activeScreen->SetFlipScreen(0);
+  // The screen keeps presenting: the table selection window draws on it as it comes (it does
+  // not switch presenting on itself, so stopping here would leave it unseen).
   return 18;
 }
 

@@ -63,6 +63,8 @@ TEST_F(MainClientLaunchTest, ANewTableIsPlayedInThePluginAndThePlayerComesBackTo
       [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
       [&] {
         EXPECT_EQ(log.seen.count(18), 1u);
+        // The tables are shown, not only made.
+        EXPECT_EQ(glb->activeScreen->flipEnabled, 1);
         EXPECT_EQ(log.seen.count(20), 0u);
         EXPECT_FALSE(Mapped("/nullgame.so"));
         EXPECT_EQ(glb->winCtrl->FindWindow(3000), nullptr);
