@@ -9,6 +9,7 @@
 #include "std/blackjack/blackjackbetcheck.h"
 #include "std/blackjack/blackjackcards.h"
 #include "std/blackjack/blackjackscene.h"
+#include "std/blackjack/blackjackstates.h"
 #include "std/blackjack/spotlight.h"
 #include "std/table/cardtable3d.h"
 #include "std/table/chipstack.h"
@@ -88,24 +89,7 @@ public:
     ID_QUIT = 1002
   };
   // Game states of the server's "ChangeGameState".
-  enum : XLONG {
-    GS_STARTPLAY = 1,
-    GS_GETCARD,
-    GS_HIDDENCARD,
-    GS_TURN,
-    GS_DECIDE,
-    GS_GETWIN,
-    GS_PLAYERBLACKJACK,
-    GS_SPLIT,
-    GS_DOUBLE,
-    GS_GETTIMEOUTTIME,
-    GS_CLIENTINSURANCE,
-    GS_RECVINSURANCE,
-    GS_RECV10SCAN,
-    GS_HANDDONE,
-    GS_NOPLAYERSCLEARDEALER,
-    GS_CLIENTPREPAREINSURANCE
-  };
+  using enum blackjack::EGameState;
   // Pending actions; 1, 2, 4 and 5 are sent as they are.
   enum : XLONG { ACT_NONE, ACT_HIT, ACT_STAND, ACT_BUST, ACT_DOUBLE, ACT_SPLIT };
 

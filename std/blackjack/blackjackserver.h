@@ -6,6 +6,7 @@
 
 #include "corvex/corvex.h"
 #include "std/blackjack/blackjackserverplayer.h"
+#include "std/blackjack/blackjackstates.h"
 #include "std/table/carddeck.h"
 #include "std/table/servertable.h"
 
@@ -31,24 +32,7 @@ public:
     ROUND_HOLE_CARD
   };
   // Game states sent in "ChangeGameState".
-  enum : XLONG {
-    GS_STARTPLAY = 1,
-    GS_GETCARD,
-    GS_HIDDENCARD,
-    GS_TURN,
-    GS_DECIDE,
-    GS_GETWIN,
-    GS_PLAYERBLACKJACK,
-    GS_SPLIT,
-    GS_DOUBLE,
-    GS_GETTIMEOUTTIME,
-    GS_CLIENTINSURANCE,
-    GS_RECVINSURANCE,
-    GS_RECV10SCAN,
-    GS_HANDDONE,
-    GS_NOPLAYERSCLEARDEALER,
-    GS_CLIENTPREPAREINSURANCE
-  };
+  using enum blackjack::EGameState;
   // Player actions of "TwentyonePlayerAction".
   enum : XLONG { ACTION_HIT = 1, ACTION_STAND, ACTION_CLOSE, ACTION_DOUBLE, ACTION_SPLIT };
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/player_driver.h"
 #include "std/main/mainclient.h"
+
+// Every state the lobby machine was seen in, frame by frame.
+class CStateLog : public CMsgSys {
+public:
+  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+    if (message == 2 && mainClient) seen.insert(mainClient->GetState());
+    return 1;
+  }
+  std::set<XLONG> seen;
+};
 
 class MainClientTest : public CorvexTest {
 protected:

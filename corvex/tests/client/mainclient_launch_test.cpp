@@ -2,24 +2,8 @@
 // the table selection window, the plug-in runs both tables of the null game until its player
 // leaves, and the lobby takes him back to the tables with his balance asked anew. Also the
 // launch's failures.
-#include <set>
-
 #include "corvex/tests/client/launch_fixture.h"
 #include "corvex/sound/sound.h"
-
-namespace {
-
-// Every state the lobby machine was seen in, frame by frame.
-class CStateLog : public CMsgSys {
-public:
-  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
-    if (message == 2 && mainClient) seen.insert(mainClient->GetState());
-    return 1;
-  }
-  std::set<XLONG> seen;
-};
-
-}  // namespace
 
 class MainClientLaunchTest : public LaunchTest {
 protected:

@@ -2,8 +2,6 @@
 // window, a click on a table nobody created asks the offline user process for it, and the lobby
 // takes that table with the creator flag into its launch state (where the game, not installed
 // here, cannot be loaded).
-#include <set>
-
 #include "corvex/tests/client/mainclient_fixture.h"
 #include "std/main/clientdialogs.h"
 #include "std/main/tablewindow.h"
@@ -13,16 +11,6 @@ namespace {
 constexpr XLONG kLobby = 2000;
 constexpr XLONG kBar = 2002;
 constexpr XLONG kQuit = 135;
-
-// Every state the lobby machine was seen in, frame by frame.
-class CStateLog : public CMsgSys {
-public:
-  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
-    if (message == 2 && mainClient) seen.insert(mainClient->GetState());
-    return 1;
-  }
-  std::set<XLONG> seen;
-};
 
 }  // namespace
 
