@@ -17,6 +17,16 @@ struct TPointF {
   double x, y;
 };
 
+// Whether (x, y) lies inside the polygon `p` by the even-odd rule.
+inline bool xInsidePolygon(const std::vector<TPointF>& p, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+    if ((p[i].y > y) != (p[j].y > y) &&
+        x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+      in = !in;
+  return in;
+}
+
 // The colour between a (t = 0) and b (t = 1).
 inline TRGBA xMixColor(TRGBA a, TRGBA b, double t) {
   t = std::clamp(t, 0.0, 1.0);
@@ -144,14 +154,7 @@ public:
       x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
       x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
     }
-    Shape(x0, y0, x1, y1, c, [&p](double x, double y) {
-      bool in = false;
-      for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-        if ((p[i].y > y) != (p[j].y > y) &&
-            x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-          in = !in;
-      return in;
-    });
+    Shape(x0, y0, x1, y1, c, [&p](double x, double y) { return xInsidePolygon(p, x, y); });
   }
 
   // The four card suits, `size` pixels tall, centred on (cx, cy): 0 spades, 1 hearts,

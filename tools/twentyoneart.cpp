@@ -157,15 +157,6 @@ bool WriteMap(const char* out, const std::vector<uint8_t>& pixels, int w, int h)
   return fclose(file) == 0 && ok;
 }
 
-bool Inside(const TPolygon& p, double x, double y) {
-  bool in = false;
-  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-    if ((p[i].y > y) != (p[j].y > y) &&
-        x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-      in = !in;
-  return in;
-}
-
 int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
   CCamera3D cam;
   sc.SetCamera(pose, cam);
@@ -178,7 +169,7 @@ int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
     if (spot.size() < 3) continue;
     for (int py = 0; py < h; py++)
       for (int px = 0; px < w; px++)
-        if (Inside(spot, px + 0.5, py + 0.5)) map[py * w + px] = uint8_t(s + 1);
+        if (xInsidePolygon(spot, px + 0.5, py + 0.5)) map[py * w + px] = uint8_t(s + 1);
   }
   return WriteMap(out, map, w, h) ? 0 : 1;
 }

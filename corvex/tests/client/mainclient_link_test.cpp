@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "corvex/tests/support/dial.h"
 
 namespace {
 
@@ -32,18 +33,6 @@ struct TListener {
   }
 };
 
-// A link to the listener, connected.
-CCommRemoteClient* Dial(XUWORD port) {
-  auto* link = new CCommRemoteClient;
-  EXPECT_EQ(link->Startup(), 1);
-  link->SetPacketTypes(1, 1);
-  link->SetRemoteLocation("127.0.0.1", port);
-  EXPECT_EQ(link->Connect(), 1) << link->GetErrorMessage();
-  for (int i = 0; i < 1000 && !link->IsConnected(); i++) link->NonBlockedConnectHandler();
-  EXPECT_EQ(link->IsConnected(), 1);
-  return link;
-}
-
 }  // namespace
 
 class MainClientLinkTest : public MainClientTest {
@@ -61,7 +50,7 @@ TEST_F(MainClientLinkTest, ExitGivesUpFlushingToAPeerThatNeverReads) {
   player.Then(
       "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
       [this] {
-        CCommRemoteClient* link = Dial(listener.port);
+        CCommRemoteClient* link = DialLoopback(listener.port).release();
         const std::string block(1 << 20, 'x');
         for (int i = 0; i < 8; i++)
           ASSERT_EQ(link->SendRawData(block.data(), static_cast<XULONG>(block.size())), 1);
@@ -85,7 +74,7 @@ TEST_F(MainClientLinkTest, PeerThatHangsUpEndsTheProgramAfterItsBox) {
   player.Then(
       "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
       [this] {
-        mainClient->AttachLink(Dial(listener.port));
+        mainClient->AttachLink(DialLoopback(listener.port).release());
         const int peer = accept(listener.fd, nullptr, nullptr);
         ASSERT_GE(peer, 0);
         close(peer);

@@ -11,6 +11,7 @@
 #include <new>
 #include <sstream>
 
+#include "corvex/tests/support/dial.h"
 #include "corvex/tests/support/output.h"
 #include "corvex/tests/table/offline_fixture.h"
 #include "std/main/chatclient.h"
@@ -90,17 +91,6 @@ protected:
     std::ifstream in("nullgame.txt");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-  }
-  // A link to `port`, connected.
-  std::unique_ptr<CCommRemoteClient> Dial(XUWORD port) {
-    auto link = std::make_unique<CCommRemoteClient>();
-    EXPECT_EQ(link->Startup(), 1);
-    link->SetPacketTypes(1, 1);
-    link->SetRemoteLocation("127.0.0.1", port);
-    EXPECT_EQ(link->Connect(), 1) << link->GetErrorMessage();
-    for (int i = 0; i < 1000 && !link->IsConnected(); i++) link->NonBlockedConnectHandler();
-    EXPECT_EQ(link->IsConnected(), 1);
-    return link;
   }
   // The player closes the fatal box once it shows; its title and text are kept.
   void CloseFatalBox() {
@@ -189,7 +179,7 @@ TEST_F(EntryPluginTest, OnlineWithoutALinkEndsBeforeTheLoop) {
 TEST_F(EntryPluginTest, ALostLinkShowsTheFatalBoxAndEndsWithZero) {
   TStandIn standIn("close");
   ASSERT_NE(standIn.port, 0);
-  std::unique_ptr<CCommRemoteClient> link = Dial(standIn.port);
+  std::unique_ptr<CCommRemoteClient> link = DialLoopback(standIn.port);
   Script("");
   CloseFatalBox();
   EXPECT_EQ(Launch(XGAME_ONLINE, link.get()), 0);
@@ -207,7 +197,7 @@ TEST_F(EntryPluginTest, AClientFailingOnlineFlushesTheLinkThenShowsTheFatalBox) 
   // gives up, and its last request must have left before the box shows.
   TStandIn standIn("hold");
   ASSERT_NE(standIn.port, 0);
-  std::unique_ptr<CCommRemoteClient> link = Dial(standIn.port);
+  std::unique_ptr<CCommRemoteClient> link = DialLoopback(standIn.port);
   Script("");
   bool flushedAtBox = false;
   std::string errorAtBox;
