@@ -22,8 +22,10 @@ for target in build-fuzz/fuzz/*_fuzz; do
   exe="$PWD/$target"
   mkdir -p "$corpus" "$findings"
   # Absolute paths: the targets that keep a file database move into a scratch folder at start.
+  # The time-out is for hangs: one new account costs a deliberately slow password hash, and all
+  # the targets share the cores, so a sound input can take well over ten seconds.
   (cd "$findings" &&
-    "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$exe" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$findings" "$corpus" \
       >fuzz.log 2>&1) &
   pids+=($!)
