@@ -1,0 +1,162 @@
+// The slot client's machines against the real server table on the fake clock: the buttons'
+// rules, betting, money inserts, spins whose money the database books, cash-outs and leaving.
+#include "corvex/tests/slot/slot_client_fixture.h"
+
+namespace {
+
+// The server's draw for no win, then three blank stops for the fill.
+const std::vector<XULONG> kNoWin = {99999999, 1, 3, 5};
+
+using SlotMachineTest = SlotClientTest;
+
+TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
+  StartAndSit();
+  struct TCase {
+    XLONG credits, coins, lastBet;
+    XLONG betMax, betOne, spin, rebet;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, 0, 0, 0},  {3, 0, 0, 0, 1, 0, 0},  {4, 0, 0, 1, 1, 0, 0},
+      {3, 1, 0, 1, 1, 1, 0},  {0, 4, 0, 1, 0, 1, 0},  {5, 4, 0, 1, 0, 1, 0},
+      {2, 3, 0, 1, 1, 1, 0},  {9, 0, 2, 1, 1, 0, 1},  {9, 1, 2, 1, 1, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "credits " << c.credits << " coins " << c.coins
+                                    << " last bet " << c.lastBet);
+    Mine().SetCredits(c.credits);
+    Mine().SetCoinsBet(c.coins);
+    Mine().SetLastBet(c.lastBet);
+    Mine().UpdateButtons();
+    auto on = [&](XLONG id) { return StateOf(mine, id) == CS_NORMAL ? 1 : 0; };
+    EXPECT_EQ(on(CClientMachine::ID_BET_MAX), c.betMax);
+    EXPECT_EQ(on(CClientMachine::ID_BET_ONE), c.betOne);
+    EXPECT_EQ(on(CClientMachine::ID_SPIN), c.spin);
+    EXPECT_EQ(on(CClientMachine::ID_HANDLE), c.spin);
+    EXPECT_EQ(on(CClientMachine::ID_REBET), c.rebet);
+    EXPECT_EQ(on(CClientMachine::ID_CASH_OUT), 1);
+  }
+}
+
+TEST_F(SlotMachineTest, BetOneStopsAtFourCoinsAndBetMaxWantsTheMissingCredits) {
+  StartAndSit();
+  Mine().SetCredits(10);
+  Mine().SetCoinsBet(4);
+  EXPECT_EQ(Mine().BetOneClick(), 1);
+  EXPECT_EQ(Mine().GetCoinsBet(), 4);
+  EXPECT_EQ(Mine().GetCredits(), 10);
+  // Bet max with 3 credits and no coins: refused, nothing moves, nothing is sent.
+  Mine().SetCredits(3);
+  Mine().SetCoinsBet(0);
+  EXPECT_EQ(Mine().BetMax(), 0);
+  EXPECT_EQ(Mine().GetCredits(), 3);
+  EXPECT_EQ(Mine().GetCoinsBet(), 0);
+  EXPECT_EQ(Mine().IsSpinning(), 0);
+  // No credits: bet one refuses with its text.
+  Mine().SetCredits(0);
+  EXPECT_EQ(Mine().BetOneClick(), 0);
+  EXPECT_NE(LastError().find("tried to bet without credits"), std::string::npos);
+}
+
+TEST_F(SlotMachineTest, AFiveDollarBillAtAQuarterGivesTwentyCreditsOnBothSides) {
+  StartAndSit();
+  EXPECT_EQ(client->GetMoneyLeft(mine), 5000.0);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 20);
+  EXPECT_EQ(client->GetMoneyLeft(mine), 4995.0);
+  ASSERT_TRUE(LoopUntil([&] { return server->GetSeatCredits(mine) == 20; })) << LastError();
+  // The server's broadcast comes back with the seat's money less the credits.
+  Loops(5);
+  EXPECT_EQ(Mine().GetCredits(), 20);
+  EXPECT_EQ(client->GetMoneyLeft(mine), 4995.0);
+  EXPECT_EQ(Cash(), 5000.0);
+}
+
+TEST_F(SlotMachineTest, InsertChoicesFollowTheMoneyLeftAndTheCoinValue) {
+  struct TCase {
+    XLONG coin;
+    XDOUBLE left;
+    XLONG choice, expected;
+  };
+  const TCase cases[] = {
+      {0, 100.0, 4, 4}, {0, 19.0, 4, 3},  {0, 4.0, 4, 2},   {0, 0.75, 4, 1}, {0, 0.2, 1, 5},
+      {1, 100.0, 1, 2}, {1, 0.75, 1, 5},  {2, 3.0, 1, 2},   {3, 100.0, 1, 3}, {3, 4.0, 2, 5},
+      {3, 25.0, 4, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "coin " << c.coin << " left " << c.left << " choice "
+                                    << c.choice);
+    EndTables();
+    StartAndSit(1, c.coin);
+    client->SetMoneyLeft(mine, c.left);
+    client->SetInsertChoice(c.choice);
+    client->UpdateChipButtons();
+    EXPECT_EQ(client->GetInsertChoice(), c.expected);
+  }
+}
+
+TEST_F(SlotMachineTest, AnInsertThatBuysNoWholeCreditTakesNoMoney) {
+  StartAndSit(1, 3);  // $5 a coin
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_DOLLAR);
+  Press(CClientMachine::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+  EXPECT_EQ(client->GetMoneyLeft(mine), 5000.0);
+}
+
+TEST_F(SlotMachineTest, ASpinStopsTheReelsOnTheServersStopsAndTheDatabaseBooksIt) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  // One single-pay symbol on reel 2 (stop 14), the others blank: 4 coins pay 8.
+  Script({1, 1, 1, 3, 5});
+  Press(CClientMachine::ID_BET_MAX);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().IsSpinning() && Mine().GetOutcome() == 101; }))
+      << LastError();
+  CReels& reels = Mine().GetScene().GetReels();
+  ASSERT_TRUE(LoopUntil([&] { return !reels.IsBusy(); })) << LastError();
+  const XLONG shown[3] = {reels.GetShownStop(0), reels.GetShownStop(1), reels.GetShownStop(2)};
+  EXPECT_EQ(shown[1], 14);
+  EXPECT_EQ(shown[0] % 2, 1);
+  EXPECT_EQ(shown[2] % 2, 1);
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  // 20 credits, 4 bet, 8 won: 24; $5000 less $1.00 plus $2.00.
+  EXPECT_EQ(Mine().GetCredits(), 24);
+  EXPECT_EQ(Mine().GetLastBet(), 4);
+  EXPECT_EQ(Mine().GetCoinsBet(), 0);
+  EXPECT_EQ(Cash(), 5001.0);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetScene().GetCounters().GetShownCredits() == 24; }));
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
+TEST_F(SlotMachineTest, ACashOutOfOneHundredTwentyCreditsDropsFiftyCoinsThenLeavesTheSeat) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_TWENTY);
+  Press(CClientMachine::ID_INSERT);
+  Press(CClientMachine::ID_INSERT);
+  Mine().SetCredits(120);
+  ASSERT_TRUE(LoopUntil([&] { return server->GetSeatCredits(mine) == 160; }));
+  Press(CClientMachine::ID_CASH_OUT);
+  EXPECT_EQ(Mine().GetCashOutCount(), 50);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+  EXPECT_EQ(Mine().GetScene().GetCoinsWanted(), 50);
+  // The server's "CashOut" comes before the coins have fallen: the seat is kept till then.
+  ASSERT_TRUE(LoopUntil([&] { return Mine().IsCashOutDone() == 1; })) << LastError();
+  EXPECT_EQ(server->Seat(mine)->userId, user);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken(); })) << LastError();
+  EXPECT_EQ(Mine().GetScene().GetCoinsStarted(), 50);
+  EXPECT_EQ(Cash(), 5000.0);
+}
+
+TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_QUARTER);
+  Press(CClientMachine::ID_INSERT);
+  EXPECT_EQ(client->UserWantsToQuit(), 1);
+  Loops(20);
+  EXPECT_STREQ(client->GetLastChatLine(),
+               "<Casino> Please cash out your credits before you leave the machine.");
+  EXPECT_EQ(server->Seat(mine)->userId, user);
+  EXPECT_FALSE(client->IsDone());
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The slot machine's kit, drawn at build time: the backgrounds, pillars and coin-value signs,
+// the reel strips (moving and stopped) from the reels' stop roles, the digits, lamps, pay panels
+// printed from the pay table, the prizes and every animation sheet, the fifteen sounds and a
+// short tune. Only arithmetic on the pixels, so two builds give the same pictures.
+//   picture NAME OUT.bmp   one picture of the kit
+//   sound N OUT.wav        sample N (0-14)
+//   music OUT.mid          the tune
+//   pays | roles | list    the tables the pictures are printed from, and the pictures' names
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "artcanvas.h"
+#include "bmpdraw.h"
+#include "soundwrite.h"
+
+namespace {
+
+const std::string kFace = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
+
+// The pay table the panels print: coins for 1-4 coins bet, by outcome.
+struct TPayLine {
+  const char* label;
+  XLONG outcome;
+  XLONG pays[4];
+};
+const TPayLine kPays[] = {
+    {"1 Coin", 101, {2, 4, 6, 8}},        {"2 Coins", 102, {5, 10, 15, 20}},
+    {"3 Coins", 103, {10, 20, 30, 40}},   {"Pairs mixed", 104, {5, 10, 15, 20}},
+    {"3 Parrots", 105, {10, 20, 30, 40}}, {"3 Sabres", 106, {25, 50, 75, 100}},
+    {"3 Rum", 107, {50, 100, 150, 200}},  {"3 Lost", 113, {250, 500, 750, 1000}},
+    {"3 Skulls", 123, {1000, 2000, 3000, 0}},
+};
+// The bonus pay-table: coins for 1-4 coins by bonus id.
+const XLONG kBonus[4][4] = {{5, 10, 15, 20}, {10, 20, 30, 40}, {50, 100, 150, 200}, {100, 200, 300, 400}};
+
+// What each of the 22 stops shows.
+enum TRole { BLANK, SINGLE, PAIR_A, PAIR_B, PAIR_C, JACKPOT, ITEM, LOSS };
+const TRole kRoles[22] = {SINGLE, BLANK, PAIR_A, BLANK, JACKPOT, BLANK, PAIR_B, BLANK,
+                          PAIR_C, BLANK, ITEM,   BLANK, PAIR_A, BLANK, SINGLE, BLANK,
+                          PAIR_B, BLANK, LOSS,   BLANK, PAIR_C, BLANK};
+const char* const kRoleNames[] = {"blank", "single", "pairA", "pairB", "pairC", "jackpot", "item", "loss"};
+
+constexpr XLONG kReel = 60;  // a reel picture's side
+
+// An animation sheet: frames of w x h, perRow x rows, drawn in `style`.
+struct TSheet {
+  const char* name;
+  XLONG w, h, perRow, rows;
+  TRGBA colour;
+  int style;  // 0 disc that grows, 1 bird, 2 figure, 3 falling coin, 4 bar, 5 spark, 6 handle
+};
+const TSheet kSheets[] = {
+    {"slot_coin", 16, 16, 8, 1, TRGBA(230, 190, 40), 3},
+    {"slot_handle", 24, 60, 6, 1, TRGBA(200, 30, 30), 6},
+    {"slot_pirate_dig", 40, 60, 4, 1, TRGBA(120, 60, 20), 2},
+    {"slot_pirate", 40, 60, 4, 1, TRGBA(150, 40, 40), 2},
+    {"slot_parrot_win", 40, 40, 6, 1, TRGBA(40, 200, 60), 1},
+    {"slot_parrot_pair", 40, 40, 6, 1, TRGBA(40, 160, 220), 1},
+    {"slot_parrot", 40, 40, 4, 1, TRGBA(30, 180, 50), 1},
+    {"slot_parrot_walk", 40, 40, 4, 1, TRGBA(60, 200, 90), 1},
+    {"slot_steps", 200, 40, 3, 1, TRGBA(240, 220, 120), 4},
+    {"slot_claw", 40, 40, 2, 1, TRGBA(160, 160, 170), 2},
+    {"slot_sabre", 60, 20, 4, 1, TRGBA(220, 220, 230), 4},
+    {"slot_coin_in", 16, 16, 6, 1, TRGBA(240, 200, 60), 0},
+    {"slot_bill_in", 30, 14, 6, 1, TRGBA(90, 170, 90), 4},
+    {"slot_parrot_idle1", 40, 40, 6, 1, TRGBA(50, 190, 70), 1},
+    {"slot_parrot_idle2", 40, 40, 6, 1, TRGBA(70, 170, 60), 1},
+    {"slot_megajackpot", 220, 120, 2, 1, TRGBA(250, 230, 160), 4},
+    {"slot_item", 20, 20, 4, 1, TRGBA(250, 200, 0), 0},
+    {"slot_dig", 40, 40, 4, 1, TRGBA(110, 80, 40), 0},
+    {"slot_chest", 40, 40, 4, 1, TRGBA(140, 90, 30), 2},
+    {"slot_fireworks", 60, 60, 4, 2, TRGBA(255, 120, 40), 5},
+};
+
+void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLONG frames) {
+  const double t = frames > 1 ? double(k) / double(frames - 1) : 0.0;
+  const double cx = x0 + s.w / 2.0, cy = y0 + s.h / 2.0;
+  c.Clip(x0, y0, s.w, s.h);
+  c.Fill(x0, y0, s.w, s.h, TRGBA(20, 40, 70));
+  const TRGBA dark = xShadeColor(s.colour, 0.5);
+  switch (s.style) {
+    case 0:
+      c.Disc(cx, cy, (0.25 + 0.2 * t) * std::min(s.w, s.h), s.colour);
+      break;
+    case 1:  // a bird with beating wings
+      c.Ellipse(cx, cy + 4, s.w * 0.22, s.h * 0.3, s.colour);
+      c.Disc(cx, cy - s.h * 0.22, s.w * 0.13, s.colour);
+      c.Disc(cx + 3, cy - s.h * 0.24, 2, TRGBA(250, 250, 250));
+      c.Line(cx - 4, cy, cx - s.w * 0.42, cy - 10 + 20 * t, 4, dark);
+      c.Line(cx + 4, cy, cx + s.w * 0.42, cy - 10 + 20 * t, 4, dark);
+      break;
+    case 2:  // a figure that sways
+      c.Disc(cx + 6 * (t - 0.5), y0 + s.h * 0.2, s.w * 0.15, TRGBA(230, 190, 150));
+      c.RoundRect(cx - s.w * 0.2, y0 + s.h * 0.32, s.w * 0.4, s.h * 0.45, 3, s.colour);
+      c.Line(cx - s.w * 0.2, y0 + s.h * 0.4, cx - s.w * 0.45, y0 + s.h * (0.3 + 0.3 * t), 3, dark);
+      break;
+    case 3:  // a coin turning
+      c.Ellipse(cx, cy, std::max(1.0, (s.w * 0.45) * std::fabs(std::cos(t * M_PI))), s.h * 0.45, s.colour);
+      break;
+    case 4:  // a panel that lights up
+      c.RoundRect(x0 + 2, y0 + 2, s.w - 4, s.h - 4, 4, xMixColor(dark, s.colour, t));
+      c.RoundFrame(x0 + 2, y0 + 2, s.w - 4, s.h - 4, 4, 2, TRGBA(250, 250, 250));
+      break;
+    case 5:  // a burst
+      for (int r = 0; r < 8; r++) {
+        const double a = r * M_PI / 4;
+        const double len = (0.1 + 0.35 * t) * s.w;
+        c.Line(cx, cy, cx + len * std::cos(a), cy + len * std::sin(a), 2, xMixColor(s.colour, TRGBA(255, 255, 200), t));
+      }
+      break;
+    case 6:  // the handle pulled down
+      c.Line(cx, y0 + s.h - 6, cx, y0 + 6 + (s.h - 20) * t, 4, TRGBA(180, 180, 190));
+      c.Disc(cx, y0 + 6 + (s.h - 20) * t, 7, s.colour);
+      break;
+  }
+  c.NoClip();
+}
+
+// One symbol of a stop on the reel.
+void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
+  c.Fill(x0, y0, kReel, kReel, TRGBA(245, 240, 225));
+  const double cx = x0 + kReel / 2.0, cy = y0 + kReel / 2.0;
+  switch (role) {
+    case BLANK:
+      break;
+    case SINGLE:
+      c.Disc(cx, cy, 14, TRGBA(230, 180, 30));
+      font.Centred(c, XLONG(cx), y0 + 22, "1", TRGBA(120, 80, 0), TRGBA(120, 80, 0));
+      break;
+    case PAIR_A:
+      c.Ellipse(cx, cy, 12, 18, TRGBA(40, 170, 60));
+      break;
+    case PAIR_B:
+      c.Line(x0 + 12, y0 + 48, x0 + 48, y0 + 12, 5, TRGBA(150, 150, 170));
+      break;
+    case PAIR_C:
+      c.RoundRect(cx - 10, cy - 16, 20, 32, 5, TRGBA(140, 60, 30));
+      break;
+    case JACKPOT:
+      c.Disc(cx, cy - 4, 16, TRGBA(240, 240, 240));
+      c.Disc(cx - 6, cy - 6, 4, TRGBA(20, 20, 20));
+      c.Disc(cx + 6, cy - 6, 4, TRGBA(20, 20, 20));
+      font.Centred(c, XLONG(cx), y0 + 40, "JP", TRGBA(200, 0, 0), TRGBA(200, 0, 0));
+      break;
+    case ITEM:
+      c.RoundRect(cx - 14, cy - 10, 28, 20, 4, TRGBA(200, 140, 20));
+      c.Fill(XLONG(cx) - 14, XLONG(cy) - 2, 28, 3, TRGBA(90, 50, 0));
+      break;
+    case LOSS:
+      c.Ring(cx, cy, 10, 16, TRGBA(200, 30, 30));
+      c.Line(cx - 11, cy - 11, cx + 11, cy + 11, 4, TRGBA(200, 30, 30));
+      break;
+  }
+}
+
+// A pay panel: title, reel pays or bonus pays.
+void DrawPanel(CArtCanvas& c, int which) {
+  c.VGradient(0, 0, c.Width(), c.Height(), TRGBA(60, 20, 10), TRGBA(110, 50, 20));
+  c.RoundFrame(1, 1, c.Width() - 2, c.Height() - 2, 6, 2, TRGBA(240, 200, 90));
+  CArtFont font(kFace, 11);
+  const TRGBA ink(250, 235, 190), shadow(20, 10, 0);
+  if (which == 1) {
+    CArtFont big(kFace, 20);
+    big.Centred(c, c.Width() / 2, 30, "Lagoonia II", TRGBA(250, 210, 80), shadow);
+    font.Centred(c, c.Width() / 2, 70, "Treasure slots", ink, shadow);
+    return;
+  }
+  char line[96];
+  XLONG y = 6;
+  if (which == 0) {
+    for (const TPayLine& p : kPays) {
+      snprintf(line, sizeof line, "%-11s", p.label);
+      font.Draw(c, 8, y, line, ink);
+      for (int k = 0; k < 4; k++) {
+        if (p.pays[k]) snprintf(line, sizeof line, "%d", static_cast<int>(p.pays[k]));
+        else snprintf(line, sizeof line, "JP");
+        font.Draw(c, 90 + 28 * k, y, line, ink);
+      }
+      y += 12;
+    }
+    return;
+  }
+  static const char* const kNames[4] = {"Coin", "Sack", "Small chest", "Big chest"};
+  for (int b = 0; b < 4; b++) {
+    font.Draw(c, 8, y + 10, kNames[b], ink);
+    for (int k = 0; k < 4; k++) {
+      snprintf(line, sizeof line, "%d", static_cast<int>(kBonus[b][k]));
+      font.Draw(c, 90 + 28 * k, y + 10, line, ink);
+    }
+    y += 24;
+  }
+}
+
+int Picture(const std::string& name, const char* out) {
+  CGlobalsScope globals;
+  if (!globals.Started()) return 1;
+  XLONG w = 0, h = 0;
+  const TSheet* sheet = nullptr;
+  for (const TSheet& s : kSheets)
+    if (name == s.name) sheet = &s;
+  struct TSize {
+    const char* name;
+    XLONG w, h;
+  };
+  const TSize kSizes[] = {
+      {"slot_middle", 266, 512}, {"slot_left", 266, 512},   {"slot_right", 266, 512},
+      {"slot_pillar_left", 266, 512}, {"slot_pillar_right", 266, 512},
+      {"slot_signs", 480, 30}, {"slot_moving", 11 * kReel, 4 * kReel},
+      {"slot_stops", 11 * kReel, 2 * kReel}, {"slot_digits", 140, 20}, {"slot_lamps", 72, 24},
+      {"slot_panels", 600, 120}, {"slot_prizes", 320, 40}, {"slot_lights", 48, 12},
+  };
+  if (sheet) {
+    w = sheet->w * sheet->perRow;
+    h = sheet->h * sheet->rows;
+  }
+  for (const TSize& s : kSizes)
+    if (name == s.name) w = s.w, h = s.h;
+  if (!w) {
+    fprintf(stderr, "slotart: no picture %s\n", name.c_str());
+    return 2;
+  }
+  CBitmap b;
+  if (!b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0)) return 1;
+  CArtCanvas c(b);
+  if (sheet) {
+    const XLONG frames = sheet->perRow * sheet->rows;
+    for (XLONG k = 0; k < frames; k++)
+      DrawFrame(c, (k % sheet->perRow) * sheet->w, (k / sheet->perRow) * sheet->h, *sheet, k, frames);
+  } else if (name == "slot_middle" || name == "slot_left" || name == "slot_right") {
+    const double lift = name == "slot_middle" ? 1.0 : 0.75;
+    c.VGradient(0, 0, w, h, xShadeColor(TRGBA(30, 90, 130), lift), xShadeColor(TRGBA(10, 30, 50), lift));
+    c.RoundRect(20, 34, 226, 220, 10, xShadeColor(TRGBA(120, 70, 30), lift));
+    c.RoundRect(36, 172, 194, 76, 6, TRGBA(20, 20, 20));
+    c.Fill(0, 440, w, 72, xShadeColor(TRGBA(200, 170, 110), lift));
+  } else if (name == "slot_pillar_left" || name == "slot_pillar_right") {
+    c.VGradient(0, 0, w, h, TRGBA(40, 60, 80), TRGBA(15, 20, 30));
+    const XLONG x = name == "slot_pillar_left" ? 180 : 30;
+    c.HGradient(x, 0, 56, h, TRGBA(150, 140, 120), TRGBA(90, 80, 70));
+  } else if (name == "slot_signs") {
+    CArtFont font(kFace, 16);
+    static const char* const kText[4] = {"$0.25", "$0.50", "$1.00", "$5.00"};
+    for (int i = 0; i < 4; i++) {
+      c.RoundRect(i * 120 + 2, 2, 116, 26, 6, TRGBA(120, 20, 20));
+      font.Centred(c, i * 120 + 60, 5, kText[i], TRGBA(250, 220, 120), TRGBA(40, 0, 0));
+    }
+  } else if (name == "slot_moving" || name == "slot_stops") {
+    CArtFont font(kFace, 14);
+    const bool moving = name == "slot_moving";
+    const XLONG frames = moving ? 44 : 22;
+    for (XLONG k = 0; k < frames; k++) {
+      const XLONG x = (k % 11) * kReel, y = (k / 11) * kReel;
+      const XLONG stop = moving ? (k / 2) % 22 : k;
+      DrawSymbol(c, x, y, kRoles[stop], font);
+      // The frames between two stops are blurred by moving lines.
+      if (moving && (k & 1))
+        for (XLONG j = 0; j < kReel; j += 6) c.Fill(x, y + j, kReel, 2, TRGBA(180, 175, 160));
+    }
+  } else if (name == "slot_digits") {
+    CArtFont font(kFace, 16);
+    for (int d = 0; d < 10; d++) {
+      c.Fill(d * 14, 0, 14, 20, TRGBA(10, 10, 10));
+      font.Centred(c, d * 14 + 7, 1, std::string(1, char('0' + d)), TRGBA(250, 60, 40), TRGBA(250, 60, 40));
+    }
+  } else if (name == "slot_lamps") {
+    for (int i = 0; i < 4; i++) c.Disc(i * 18 + 9, 12, 8, TRGBA(250, 230 - 40 * i, 60));
+  } else if (name == "slot_panels") {
+    for (int p = 0; p < 3; p++) {
+      CBitmap part;
+      part.CreateRGB(200, 120, 24, 8, 8, 8, 16, 8, 0, 0);
+      CArtCanvas pc(part);
+      DrawPanel(pc, p);
+      b.Blt(&part, 0, 0, p * 200, 0, 200, 120, 0, 0, 0);
+    }
+  } else if (name == "slot_prizes") {
+    // Closed then open: coin, sack, small chest, big chest.
+    for (int i = 0; i < 8; i++) {
+      // The item shows the left half of its picture.
+      const double cx = i * 40 + 10;
+      const TRGBA colour = i % 4 == 0 ? TRGBA(230, 190, 40) : i % 4 == 1 ? TRGBA(170, 140, 90)
+                                                                        : TRGBA(140, 90, 30);
+      c.RoundRect(cx - 9, 10, 18, 24, 4, colour);
+      if (i >= 4) c.Disc(cx, 14, 6, TRGBA(255, 230, 90));
+    }
+  } else if (name == "slot_lights") {
+    for (int i = 0; i < 4; i++) c.Disc(i * 12 + 6, 6, 5, TRGBA(250, 80 + 40 * i, 40));
+  }
+  CBMPPic bmp;
+  return bmp.Save(out, &b, nullptr, nullptr, 0) ? 0 : 1;
+}
+
+// A sample of its own by the sounds' meanings: reels, clicks, coins, chimes, a fanfare.
+std::vector<int16_t> Synth(int n) {
+  CToneWriter w;
+  switch (n) {
+    case 0: for (int i = 0; i < 6; i++) w.Noise(0.05, 20, 0.25, 100 + n), w.Tone(220, 0.03, 30, 0.2); break;
+    case 1: case 6: w.Noise(0.06, 50, 0.5, n); break;
+    case 2: w.Tone(2200, 0.06, 40, 0.5), w.Tone(2900, 0.08, 40, 0.4); break;
+    case 3: w.Tone(300, 0.08, 30, 0.6); break;
+    case 4: w.Tone(1800, 0.1, 30, 0.4); break;
+    case 5: w.Noise(0.2, 10, 0.4, n), w.Tone(150, 0.1, 20, 0.4); break;
+    case 7: w.Tone(1400, 0.04, 60, 0.35); break;
+    case 8: w.Noise(0.3, 8, 0.6, n); break;
+    case 9: w.Tone(660, 0.1, 8, 0.5), w.Tone(990, 0.2, 6, 0.5); break;
+    case 10: w.Tone(200, 0.15, 6, 0.5), w.Tone(160, 0.25, 6, 0.5); break;
+    case 11: for (int i = 0; i < 4; i++) w.Noise(0.08, 25, 0.4, 200 + i); break;
+    case 12: w.Tone(523, 0.12, 4, 0.5), w.Tone(659, 0.12, 4, 0.5), w.Tone(784, 0.3, 3, 0.5); break;
+    case 13: w.Tone(880, 0.1, 10, 0.5), w.Tone(1320, 0.15, 8, 0.5); break;
+    default: w.Tone(1200, 0.15, 10, 0.5), w.Tone(1600, 0.15, 10, 0.4); break;
+  }
+  return w.samples;
+}
+
+int Usage() {
+  fprintf(stderr, "usage: slotart picture NAME OUT.bmp | sound N OUT.wav | music OUT.mid | pays | roles | list\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string what = argv[1];
+  if (what == "pays") {
+    for (const TPayLine& p : kPays)
+      printf("pay %d %d %d %d %d\n", static_cast<int>(p.outcome), static_cast<int>(p.pays[0]),
+             static_cast<int>(p.pays[1]), static_cast<int>(p.pays[2]), static_cast<int>(p.pays[3]));
+    for (int b = 0; b < 4; b++)
+      printf("bonus %d %d %d %d %d\n", b + 1, static_cast<int>(kBonus[b][0]), static_cast<int>(kBonus[b][1]),
+             static_cast<int>(kBonus[b][2]), static_cast<int>(kBonus[b][3]));
+    return 0;
+  }
+  if (what == "roles") {
+    for (int s = 0; s < 22; s++) printf("stop %d %s\n", s, kRoleNames[kRoles[s]]);
+    return 0;
+  }
+  if (what == "music" && argc == 3) return xWriteTune(argv[2], {64, 67, 71, 76, 74, 71, 69, 72, 76, 79, 76, 72}, 10) ? 0 : 1;
+  if (what == "sound" && argc == 4) return xWriteWave(argv[3], Synth(atoi(argv[2]))) ? 0 : 1;
+  if (what == "picture" && argc == 4) return Picture(argv[2], argv[3]);
+  return Usage();
+}
