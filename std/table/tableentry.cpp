@@ -46,9 +46,9 @@ bool Turn() {
 }
 
 // The lost-link box: shown until the player closes it, then one more turn. Always 0.
-XLONG Fatal(CClientTableBase* client) {
+XLONG Fatal(CClientTableBase* client, const TTableEntryRules& rules) {
   SetFlip(1);
-  client->ShowServerMsg(kFatalTitle, kFatalText, 1);
+  client->ShowServerMsg(kFatalTitle, rules.lostLinkText ? rules.lostLinkText : kFatalText, 1);
   while (!client->IsMessageClosed() && Turn()) {
   }
   client->CloseServerMsg();
@@ -58,27 +58,32 @@ XLONG Fatal(CClientTableBase* client) {
 
 // The plug-in's frame loop: 1 when the game ended normally, 0 on failure.
 XLONG Loop(CClientTableBase* client, CServerTableBase* server, CCommRemoteClient* link,
-           XLONG online) {
+           XLONG online, const TTableEntryRules& rules) {
   SetMinimumFrameTime(20);
   SetUpdateTime(20);
   for (;;) {
     xHandler();
-    if (server && !server->ServerHandler()) return 1;
+    if (server && !server->ServerHandler()) return rules.plainFailures ? 0 : 1;
     if (!client->ClientHandler()) {
+      if (rules.plainFailures) return 0;
       // What was queued for the server goes out before the player hears of the failure.
       if (online && link)
         while (!link->IsFlushed() && link->NonBlockedHandler() && Turn()) {
         }
-      return Fatal(client);
+      return Fatal(client, rules);
     }
     if (client->IsDone()) return 1;
-    if (online && !link->NonBlockedHandler()) return Fatal(client);
+    if (online && !link->NonBlockedHandler()) return Fatal(client, rules);
   }
 }
 
 }  // namespace
 
 XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args) {
+  return xRunTableEntry(game, args, TTableEntryRules{});
+}
+
+XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args, const TTableEntryRules& rules) {
   const XLONG reconnect = (args.flags & XGAME_RECONNECT) != 0;
   const XLONG commLog = (args.flags & XGAME_COMMLOG) != 0;
   const XLONG online = (args.flags & XGAME_ONLINE) != 0;
@@ -94,7 +99,7 @@ XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args) {
   client->SetChatClient(chat);
   client->SetHostConnection(args.hostLink);
   if (!creator) SetFlip(0);
-  HideWaitWindows();
+  if (!rules.hideWaitLate) HideWaitWindows();
 
   CServerTableBase* server = nullptr;
   CLocalSenderMap localPlayer(args.userId);
@@ -118,23 +123,24 @@ XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args) {
     if (ready) {
       // Offline every request comes from this process, and so from the one local player.
       server->SetSenderMap(&localPlayer);
-      server->SetReconnect(reconnect);
+      server->SetReconnect(rules.serverResumes ? reconnect : 0);
       server->SetCreatorId(args.userId);
       ready = server->InitTable(args.tableId, 0, 0, 0) != 0;
       if (ready) {
         server->SetCommLog(commLog);
-        server->SetMaxIdle(5);
+        server->SetMaxIdle(rules.maxIdle);
       }
     }
   }
   if (ready && online && !args.hostLink) ready = false;
+  if (ready && rules.hideWaitLate) HideWaitWindows();
   if (ready) {
     xHandler();
     if (creator) {
       SetFlip(1);
       if (glb->activeScreen) glb->activeScreen->SetSystemPalette();
     }
-    result = Loop(client, server, args.hostLink, online);
+    result = Loop(client, server, args.hostLink, online, rules);
   }
   // Both tables go whatever happened: ExitTable after a failed InitTable frees what it made.
   client->ExitTable();

@@ -14,8 +14,24 @@ struct TTableGame {
   CServerTableBase* (*newServer)();
 };
 
+// Where a game's entry departs from blackjack's; the defaults are blackjack's.
+struct TTableEntryRules {
+  // The offline server table's idle limit.
+  XLONG maxIdle = 5;
+  // The offline server table takes the reconnect flag; false: it never resumes.
+  bool serverResumes = true;
+  // The wait windows are hidden once both tables are set up instead of before.
+  bool hideWaitLate = false;
+  // A handler's 0 ends the game with 0 and no message. Otherwise a 0 of ServerHandler ends it
+  // normally and one of ClientHandler shows the lost-link box.
+  bool plainFailures = false;
+  // The box's text when the host link is lost; null: "Connection to server lost. ...".
+  const char* lostLinkText = nullptr;
+};
+
 // The window the host shows while the game loads; the entry hides it.
 constexpr XLONG XGAME_WAIT_WINDOW = 3000;
 
 // 1 when the game ended normally, 0 on failure (the host then ends the program).
 XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args);
+XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args, const TTableEntryRules& rules);

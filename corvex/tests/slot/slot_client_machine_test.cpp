@@ -1,6 +1,7 @@
 // The slot client's machines against the real server table on the fake clock: the buttons'
 // rules, betting, money inserts, spins whose money the database books, cash-outs and leaving.
 #include "corvex/tests/slot/slot_client_fixture.h"
+#include "std/reels/slottables.h"
 
 namespace {
 
@@ -157,6 +158,31 @@ TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
                "<Casino> Please cash out your credits before you leave the machine.");
   EXPECT_EQ(server->Seat(mine)->userId, user);
   EXPECT_FALSE(client->IsDone());
+}
+
+TEST_F(SlotMachineTest, AForcedJackpotAtFourCoinsShowsTheDisplayAndPaysTheMegaJackpot) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  // The draw at the foot of the jackpot band of $0.25 x 4 coins.
+  TSlotTables tables;
+  tables.Build();
+  Script({static_cast<XULONG>(tables.thresholds[TSlotTables::JACKPOT_ROW][SlotColumn(0, 4)])});
+  Press(CClientMachine::ID_BET_MAX);
+  CSlotScreen& scene = Mine().GetScene();
+  ASSERT_TRUE(LoopUntil([&] { return scene.IsMegaJackpotWaiting(); })) << LastError();
+  EXPECT_EQ(Mine().GetOutcome(), 123);
+  EXPECT_EQ(scene.GetReels().GetShownStop(0), 4);
+  ASSERT_EQ(scene.megaTexts.size(), 4u);
+  EXPECT_EQ(scene.megaTexts[0], "$5000.00");
+  EXPECT_EQ(scene.megaTexts[3].size(), 10u);
+  EXPECT_EQ(StateOf(mine, CSlotScreen::ID_CLOSE_MJ), CS_NORMAL);
+  // The fireworks ran beside it; the pay-table's return waits for the close.
+  Press(CSlotScreen::ID_CLOSE_MJ);
+  EXPECT_FALSE(scene.IsAnimationStarted(10622));
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  EXPECT_EQ(Cash(), 5000.0 - 1.0 + 5000.0);
+  EXPECT_EQ(clientResult, 1) << LastError();
 }
 
 }  // namespace

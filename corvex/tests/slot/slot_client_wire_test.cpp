@@ -1,0 +1,137 @@
+// What the slot client table takes from the wire: a scripted server speaks to it on the table's
+// nodes. Values out of their range are dropped like missing items and change nothing; a jackpot
+// size that is no number is refused; the documents go to the fuzz target as seeds.
+#include "corvex/tests/slot/slot_client_fixture.h"
+#include "std/table/testing/client_harness.h"
+
+namespace {
+
+using SV = CScriptedServer;
+
+std::string WithUser(std::string text, XULONG user) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;)
+    text.replace(at, 1, std::to_string(user));
+  return text;
+}
+
+std::string Spin(const std::string& items) {
+  return "{ = PlayerData, SpinnResult, @, 2\n" + items + "}\n";
+}
+
+const char kGoodItems[] =
+    "WinAmount = 0\nReelPos = 1, 3, 5\nWinID = 100\nBonusID = 0\nBonusWinAmount = 0\n"
+    "Credits = 7\nCoinsBetted = 2\nBonusItemsCollected = 0\nHandlePull = 0\n"
+    "drawpokerdata_special_virtualmoney = 100.0\nsl_special_tst = 0\n";
+
+class SlotWireTest : public SlotClientTest {
+protected:
+  void Join() {
+    ASSERT_EQ(InitClient(), 1) << LastError();
+    scripted = std::make_unique<SV>("MMQX", TABLE_ID, user);
+    Turn();
+    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
+    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
+    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
+    Turns(2);
+    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+    ASSERT_EQ(scripted->Send(SV::TABLE, "ChangeClientState = 4\n"), 1);
+    Turns(2);
+  }
+  XLONG Turn() {
+    xTestAdvanceClock(20);
+    xHandler();
+    const XLONG r = client->ClientHandler();
+    scripted->Poll();
+    return r;
+  }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+  bool Fails(int n = 100) {
+    for (int i = 0; i < n; i++)
+      if (!Turn()) return true;
+    return false;
+  }
+  std::unique_ptr<SV> scripted;
+};
+
+TEST_F(SlotWireTest, SpinResultsWithValuesOutOfRangeAreDroppedWhole) {
+  Join();
+  // Seat 2 is someone else's machine: it replays what the server says.
+  client->AllocateSlot(2, user + 1);
+  const std::string good = kGoodItems;
+  auto with = [&](const std::string& item, const std::string& value) {
+    std::string items = good;
+    const size_t at = items.find(item + " = ");
+    const size_t end = items.find('\n', at);
+    items.replace(at, end - at, item + " = " + value);
+    return Spin(items);
+  };
+  const std::string bad[] = {
+      with("ReelPos", "1, 22, 5"),     with("ReelPos", "-1, 3, 5"),  with("BonusID", "5"),
+      with("CoinsBetted", "9"),        with("Credits", "-4"),        with("WinAmount", "-1"),
+      with("drawpokerdata_special_virtualmoney", "-2.0"),
+      with("drawpokerdata_special_virtualmoney", "nan"),
+      with("drawpokerdata_special_virtualmoney", "inf"),
+      Spin("WinAmount = 0\n"),
+  };
+  for (const std::string& doc : bad) {
+    SCOPED_TRACE(doc);
+    const std::string text = WithUser(doc, user + 1);
+    CorvexFuzzSeed("slot_client", std::string(1, char(4)) + char(0) + text);
+    ASSERT_EQ(scripted->Send(SV::TABLE, text), 1);
+    EXPECT_FALSE(Fails(20)) << LastError();
+    EXPECT_EQ(client->Machine(2)->GetCredits(), 0);
+    EXPECT_EQ(client->Machine(2)->IsSpinning(), 0);
+  }
+  // The same result in range is taken.
+  const std::string text = WithUser(Spin(good), user + 1);
+  CorvexFuzzSeed("slot_client", std::string(1, char(4)) + char(0) + text);
+  ASSERT_EQ(scripted->Send(SV::TABLE, text), 1);
+  EXPECT_FALSE(Fails(5)) << LastError();
+  EXPECT_EQ(client->Machine(2)->GetCredits(), 7);
+  EXPECT_EQ(client->Machine(2)->GetOutcome(), 100);
+}
+
+TEST_F(SlotWireTest, JackpotSizesAndCoinValuesThatAreNoneAreRefusedOrIgnored) {
+  Join();
+  const std::string minusOne = "{ = PlayerData, MegaJackpotSize, 0, 0\nJackPotSize = -1.0\n}\n";
+  const std::string notANumber = "{ = PlayerData, MegaJackpotSize, 0, 0\nJackPotSize = nan\n}\n";
+  const std::string fine = "{ = PlayerData, MegaJackpotSize, 0, 0\nJackPotSize = 1234.5\n}\n";
+  for (const std::string& doc : {minusOne, notANumber, fine})
+    CorvexFuzzSeed("slot_client", std::string(1, char(0)) + char(1) + doc);
+  ASSERT_EQ(scripted->Send(SV::TABLE, fine), 1);
+  EXPECT_FALSE(Fails(5));
+  EXPECT_EQ(client->Counter(0).GetShown(), 1234.5);
+  EXPECT_STREQ(client->Counter(0).GetLine(), "   Jackpot:    $1234.50");
+  ASSERT_EQ(scripted->Send(SV::TABLE, notANumber), 1);
+  EXPECT_TRUE(Fails(5));
+  EXPECT_NE(LastError().find("( =-1 )"), std::string::npos) << LastError();
+}
+
+TEST_F(SlotWireTest, TheJackpotCounterStepsUpAndStepsNeverMeetTheScroll) {
+  Join();
+  CJackpotCounter& c = client->Counter(1);
+  c.NewSize(1000.0);
+  EXPECT_EQ(c.GetShown(), 1000.0);
+  // 20 steps over 7000 ms: 350 ms a step, 10 more per step.
+  c.NewSize(1200.0);
+  EXPECT_EQ(c.GetStep(), 10.0);
+  EXPECT_EQ(c.GetStepInterval(), 350);
+  for (int i = 0; i < 20; i++) c.TimerHandler(350);
+  EXPECT_EQ(c.GetShown(), 1200.0);
+  // An interval that equals the scroll interval is raised by one.
+  CJackpotCounter d;
+  d.Init(client.get(), nullptr, 2, 10000, 5000);
+  d.NewSize(10.0);
+  d.NewSize(20.0);
+  EXPECT_EQ(d.GetStepInterval(), 5001);
+  // Fewer than one step counts as one.
+  CJackpotCounter e;
+  e.Init(client.get(), nullptr, 0, 7000, 5000);
+  e.NewSize(10.0);
+  e.NewSize(30.0);
+  EXPECT_EQ(e.GetStep(), 20.0);
+}
+
+}  // namespace

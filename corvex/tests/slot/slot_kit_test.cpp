@@ -1,0 +1,186 @@
+// The slot machines' kit: the staged scripts hold every id, string, value, bitmap and animation
+// the client reads; the reel strips fit the stops; the pay panels and stop pictures are printed
+// from tables that agree with the server's; the drawn pictures come out the same twice and the
+// sounds are plain PCM of a sensible length.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "corvex/tests/slot/slot_client_fixture.h"
+#include "std/reels/slottables.h"
+
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The kit's tool with `args`.
+std::string Tool(const std::string& args) {
+  std::string command;
+  command.reserve(512);
+  command.append(CORVEX_TOOLS_DIR "/slotart ");
+  command.append(args);
+  return command;
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+using SlotKitTest = SlotClientTest;
+
+TEST_F(SlotKitTest, ThePanelsPrintTheServersPaysAndBonusCoins) {
+  TSlotTables tables;
+  tables.Build();
+  std::istringstream lines(Output(Tool("pays")));
+  std::string kind;
+  int pays = 0, bonuses = 0;
+  while (lines >> kind) {
+    XLONG id = 0, v[4] = {};
+    lines >> id >> v[0] >> v[1] >> v[2] >> v[3];
+    if (kind == "pay") {
+      const XLONG row = TSlotTables::PayRowOf(id);
+      ASSERT_GE(row, 0) << id;
+      for (int k = 0; k < 4; k++) EXPECT_EQ(v[k], tables.pays[row][k]) << "outcome " << id << " coins " << k + 1;
+      pays++;
+    } else {
+      ASSERT_EQ(kind, "bonus");
+      for (int k = 0; k < 4; k++) EXPECT_EQ(v[k], tables.bonusCoins[id - 1][k]) << "bonus " << id;
+      bonuses++;
+    }
+  }
+  // Every paying outcome of the table is on the panel.
+  int paying = 0;
+  for (XLONG r = 0; r < TSlotTables::PAY_ROWS; r++) {
+    bool any = false;
+    for (int k = 0; k < 4; k++) any = any || tables.pays[r][k] != 0;
+    paying += any;
+  }
+  EXPECT_EQ(pays, paying);
+  EXPECT_EQ(bonuses, 4);
+}
+
+TEST_F(SlotKitTest, TheStopPicturesFollowTheStopRoles) {
+  const std::map<XLONG, std::string> roles = {
+      {SLOT_STOP_SINGLE_LOW, "single"}, {SLOT_STOP_SINGLE_HIGH, "single"},
+      {SLOT_STOP_A_LOW, "pairA"},       {SLOT_STOP_A_HIGH, "pairA"},
+      {SLOT_STOP_B_LOW, "pairB"},       {SLOT_STOP_B_HIGH, "pairB"},
+      {SLOT_STOP_C_LOW, "pairC"},       {SLOT_STOP_C_HIGH, "pairC"},
+      {SLOT_STOP_JACKPOT, "jackpot"},   {SLOT_STOP_ITEM, "item"},
+      {SLOT_STOP_LOSS, "loss"}};
+  std::istringstream lines(Output(Tool("roles")));
+  std::string word, role;
+  int stop = 0, seen = 0;
+  while (lines >> word >> stop >> role) {
+    seen++;
+    auto it = roles.find(stop);
+    EXPECT_EQ(role, it == roles.end() ? std::string("blank") : it->second) << "stop " << stop;
+    if (stop % 2) {
+      EXPECT_EQ(role, "blank") << stop;
+    }
+  }
+  EXPECT_EQ(seen, TSlotTables::STOPS);
+}
+
+TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
+  CResData res;
+  ASSERT_EQ(res.Load("xrs/slot_main.xrs"), 1) << LastError();
+  for (XLONG id = 10000; id <= 10014; id++) {
+    const char* s = res.GetResString(id);
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_TRUE(std::filesystem::exists(s)) << s;
+  }
+  for (XLONG id : {10200, 10210, 10400, 10500, 10501, 10502, 10503, 10504, 10520, 10521, 10690,
+                   10700, 11000})
+    EXPECT_NE(res.GetResString(id), nullptr) << id;
+  for (XLONG id = 10600; id <= 10622; id++) EXPECT_NE(res.GetResString(id), nullptr) << id;
+  EXPECT_EQ(res.GetResString(10623), nullptr);
+  for (XLONG id = 10670; id <= 10674; id++) EXPECT_NE(res.GetResString(id), nullptr) << id;
+  EXPECT_EQ(res.GetResString(10675), nullptr);
+  for (const char* b : {"Value_25Cent", "Value_50Cent", "Value_1Dollar", "Value_5Dollar",
+                        "bonus_coin_open", "bonus_sack_open", "bonus_small_chest_open",
+                        "bonus_big_chest_open", "bonus_coin", "bonus_sack"})
+    EXPECT_NE(res.GetBm(b), nullptr) << b;
+  EXPECT_NE(res.GetFont("scrollWFont"), nullptr);
+  EXPECT_NE(res.GetFont("mainFont"), nullptr);
+  TRGBA black(1, 1, 1);
+  EXPECT_EQ(res.GetCol("black", &black, 0), 1);
+  // The moving strip: at least 44 frames; stops: 22 pictures.
+  ASSERT_EQ(res.EnterDataChunk(), 1);
+  res.FirstItem();
+  ASSERT_TRUE(res.FindItem("Reel_Moving_Anim"));
+  XLONG perRow = 0, rows = 0;
+  res.GetLong(3, &perRow);
+  res.GetLong(5, &rows);
+  EXPECT_GE(perRow * rows, 44);
+  res.FirstItem();
+  ASSERT_TRUE(res.FindItem("Reel_Stop_Anim"));
+  res.GetLong(1, &perRow);
+  res.GetLong(3, &rows);
+  EXPECT_GE(perRow * rows, 22);
+  res.ExitDataChunk();
+  CResData options;
+  ASSERT_EQ(options.Load("xrs/slot_options.xrs"), 1) << LastError();
+  EXPECT_EQ(options.GetResValue(20000), 1);
+  EXPECT_EQ(options.GetResValue(20001), 119);
+  // Both windows build, every control of the Parts in the machine window.
+  CDialog machine;
+  ASSERT_EQ(machine.Create(&res, 166, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
+  std::vector<XLONG> ids = {13, 122, 150, 151, 152, 155, 156, 157, 158, 159, 160, 161, 165, 190,
+                            367, 368, 369, 370};
+  for (XLONG id = 310; id <= 320; id++) ids.push_back(id);
+  for (XLONG id = 322; id <= 337; id++) ids.push_back(id);
+  for (XLONG id : {127, 128, 129, 140, 141, 142, 145, 146, 147, 175, 176, 177, 180, 181, 182, 183,
+                   184, 185, 186})
+    ids.push_back(id);
+  for (XLONG id : ids)
+    if (id != 13) {
+      EXPECT_NE(machine.GetCtrl(id), nullptr) << id;
+    }
+  machine.Destroy();
+  CDialog main;
+  ASSERT_EQ(main.Create(&res, 110, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
+  EXPECT_NE(main.GetCtrl(13), nullptr);
+  main.Destroy();
+}
+
+TEST_F(SlotKitTest, PicturesComeOutTheSameTwiceAndSoundsArePlainPcm) {
+  for (const char* picture : {"slot_moving", "slot_stops", "slot_panels", "slot_middle", "slot_parrot"}) {
+    std::string out = picture;
+    out.append(".bmp");
+    std::string args = "picture ";
+    args.append(picture).append(" ").append(out);
+    ASSERT_EQ(std::system(Tool(args).c_str()), 0);
+    EXPECT_EQ(Bytes(out), Bytes(std::filesystem::path("xrs") / out)) << picture;
+  }
+  for (int n = 0; n < 15; n++) {
+    char name[40];
+    snprintf(name, sizeof name, "xrs/slot_s%02d.wav", n);
+    const std::string b = Bytes(name);
+    ASSERT_GE(b.size(), 44u) << name;
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(static_cast<unsigned char>(b[20]), 1) << "PCM";
+    EXPECT_EQ(static_cast<unsigned char>(b[34]), 16) << "bits";
+    const size_t data = b.size() - 44;
+    // Between 20 ms and 3 s of 22050 Hz mono.
+    EXPECT_GE(data, 2u * 441) << name;
+    EXPECT_LE(data, 2u * 22050 * 3) << name;
+  }
+  EXPECT_EQ(Bytes("xrs/slot_music.mid").substr(0, 4), "MThd");
+}
+
+}  // namespace
