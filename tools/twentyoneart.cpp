@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "artcanvas.h"
+#include "soundwrite.h"
 #include "corvex/testing.h"
 #include "std/blackjack/blackjackscene.h"
 
@@ -176,28 +177,7 @@ int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
 
 // ---- Sounds ----
 
-constexpr int kRate = 22050;
-
-void Le(std::string& s, uint32_t v, int n) {
-  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
-}
-
-bool WriteWave(const char* out, const std::vector<int16_t>& samples) {
-  std::string data;
-  for (int16_t v : samples) Le(data, uint16_t(v), 2);
-  std::string f = "RIFF";
-  Le(f, 36 + uint32_t(data.size()), 4);
-  f += "WAVEfmt ";
-  Le(f, 16, 4), Le(f, 1, 2), Le(f, 1, 2), Le(f, kRate, 4), Le(f, kRate * 2, 4), Le(f, 2, 2);
-  Le(f, 16, 2);
-  f += "data";
-  Le(f, uint32_t(data.size()), 4);
-  f += data;
-  FILE* file = fopen(out, "wb");
-  if (!file) return false;
-  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
-  return fclose(file) == 0 && ok;
-}
+constexpr int kRate = kToneRate;
 
 // The 16-bit mono samples of a plain PCM WAVE file, brought to kRate; empty when it is none.
 std::vector<int16_t> ReadSpoken(const char* name) {
@@ -239,76 +219,22 @@ std::vector<int16_t> ReadSpoken(const char* name) {
 
 // A sample of its own: a short tone for each total and word, clicks and chimes for the rest.
 std::vector<int16_t> Synth(int n) {
-  std::vector<int16_t> out;
-  auto tone = [&out](double f, double seconds, double decay, double level) {
-    const int count = int(seconds * kRate);
-    for (int i = 0; i < count; i++) {
-      const double t = double(i) / kRate;
-      const double v = level * std::exp(-decay * t) *
-                       (std::sin(2 * M_PI * f * t) + 0.3 * std::sin(4 * M_PI * f * t));
-      out.push_back(int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
-    }
-  };
-  uint32_t seed = 12345u + uint32_t(n) * 7919u;
-  auto noise = [&out, &seed](double seconds, double decay, double level) {
-    const int count = int(seconds * kRate);
-    for (int i = 0; i < count; i++) {
-      seed = seed * 1103515245u + 12345u;
-      const double r = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
-      out.push_back(int16_t(std::lround(level * std::exp(-decay * i / double(kRate)) * r * 30000)));
-    }
-  };
+  CToneWriter w;
   if (n == 1 || n == 6) {
-    noise(0.09, 40, 0.5);
+    w.Noise(0.09, 40, 0.5, 12345u + uint32_t(n) * 7919u);
   } else if (n == 10 || n == 36) {
-    tone(2400, 0.05, 60, 0.5), tone(3100, 0.06, 60, 0.4);
+    w.Tone(2400, 0.05, 60, 0.5), w.Tone(3100, 0.06, 60, 0.4);
   } else if (n == 37) {
-    tone(1800, 0.03, 90, 0.5);
+    w.Tone(1800, 0.03, 90, 0.5);
   } else if (n == 2 || n == 35) {
-    tone(660, 0.12, 8, 0.5), tone(880, 0.12, 8, 0.5), tone(1320, 0.25, 6, 0.5);
+    w.Tone(660, 0.12, 8, 0.5), w.Tone(880, 0.12, 8, 0.5), w.Tone(1320, 0.25, 6, 0.5);
   } else if (n == 8 || n == 12 || n == 13) {
-    tone(990, 0.15, 10, 0.5), tone(740, 0.2, 10, 0.5);
+    w.Tone(990, 0.15, 10, 0.5), w.Tone(740, 0.2, 10, 0.5);
   } else {
     // A word of the dealer: a voiced tone whose pitch names it.
-    tone(180 + 9 * n, 0.35, 5, 0.45);
+    w.Tone(180 + 9 * n, 0.35, 5, 0.45);
   }
-  return out;
-}
-
-// A Standard MIDI File, format 0: a short phrase on the vibraphone.
-int WriteMusic(const char* out) {
-  std::string track;
-  auto var = [&track](uint32_t v) {
-    uint8_t b[4];
-    int n = 0;
-    b[n++] = v & 0x7F;
-    while (v >>= 7) b[n++] = uint8_t(0x80 | (v & 0x7F));
-    while (n) track += char(b[--n]);
-  };
-  auto ev = [&](uint32_t delta, std::initializer_list<int> bytes) {
-    var(delta);
-    for (int b : bytes) track += char(b);
-  };
-  ev(0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
-  ev(0, {0xC0, 11});
-  const int notes[] = {60, 64, 67, 72, 67, 64, 62, 65, 69, 74, 69, 65};
-  for (int k : notes) {
-    ev(0, {0x90, k, 80});
-    ev(240, {0x80, k, 0});
-  }
-  ev(0, {0xFF, 0x2F, 0});
-  std::string f = "MThd";
-  auto be = [&f](uint32_t v, int n) {
-    for (int i = n - 1; i >= 0; i--) f += char((v >> (8 * i)) & 0xFF);
-  };
-  be(6, 4), be(0, 2), be(1, 2), be(480, 2);
-  f += "MTrk";
-  be(uint32_t(track.size()), 4);
-  f += track;
-  FILE* file = fopen(out, "wb");
-  if (!file) return 1;
-  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
-  return fclose(file) == 0 && ok ? 0 : 1;
+  return w.samples;
 }
 
 int Usage() {
@@ -323,12 +249,13 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string what = argv[1];
-  if (what == "music") return WriteMusic(argv[2]);
+  if (what == "music")
+    return xWriteTune(argv[2], {60, 64, 67, 72, 67, 64, 62, 65, 69, 74, 69, 65}, 11) ? 0 : 1;
   if (what == "sound") {
     if (argc < 4) return Usage();
     std::vector<int16_t> s = argc > 4 ? ReadSpoken(argv[4]) : std::vector<int16_t>();
     if (s.empty()) s = Synth(atoi(argv[2]));
-    return WriteWave(argv[3], s) ? 0 : 1;
+    return xWriteWave(argv[3], s) ? 0 : 1;
   }
   CGlobalsScope globals;
   if (!globals.Started()) return 1;
