@@ -8,12 +8,17 @@
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/clientcreatetable.h"
+#include "std/main/options.h"
 #include "std/table/move3d.h"
 #include "std/table/object3d.h"
+#include "std/table/tablepanel.h"
 
 namespace {
 constexpr const char* kScript = "xrs/twentyone_main.xrs";
-constexpr XLONG kTickerControl = 191;
+// The turn arrow's picture is the tables' kit's.
+constexpr const char* kArrow = "xrs/turnarrow.bmp";
+// The panel's option: the hands' values shown.
+constexpr XLONG OPTION_HAND_VALUES = 421000;
 }  // namespace
 
 CBlackJackClientTable::CBlackJackClientTable() {
@@ -50,9 +55,12 @@ const char* CBlackJackClientTable::GetHelpURL() { return ResString(10500); }
 const char* CBlackJackClientTable::GetBrowserErrorText() { return ResString(10501); }
 
 void CBlackJackClientTable::DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG, void* data) {
+  // The panel hands its windows the table as the table base.
   if (msg == GUIMSG_RELEASED && data)
-    static_cast<CBlackJackClientTable*>(data)->OnControl(id, control);
+    static_cast<CBlackJackClientTable*>(static_cast<CClientTableBase*>(data))->OnControl(id, control);
 }
+
+void* CBlackJackClientTable::CallbackData() { return static_cast<CClientTableBase*>(this); }
 
 XLONG CBlackJackClientTable::ClientInit() {
   cameraSeat = 2;
@@ -72,8 +80,23 @@ XLONG CBlackJackClientTable::ClientInit() {
   chipStack.SetAnimate(0);
   pileDrawer.SetChipBitmap(smallChips[0]);
   pileDrawer.SetChipSize(scene.chipXSize, scene.chipYSize);
-  if (CControlBase* t = dialog->GetCtrl(kTickerControl)) ticker.Start(static_cast<CScrollText*>(t));
-  SetChipValue(25);
+  // The panel builds the info box and the action window with the table's callback.
+  const XLONG panelWindows[2] = {INFO_WINDOW, ACTION_WINDOW};
+  CTablePanel* p = GetPanel();
+  if (!p || !p->Init(this, res, &DialogCallback, panelWindows, 2))
+    return xErrorTxt("CBlackJackClientTable::ClientInit: panel->Init failed");
+  infoWindow = p->GetDialog(INFO_WINDOW);
+  actionWindow = p->GetDialog(ACTION_WINDOW);
+  if (COptions* o = p->GetOptions()) {
+    o->AddBool(OPTION_HAND_VALUES, 1, COptions::LEVEL_MODULE);
+    o->SetBool(OPTION_HAND_VALUES, 1);
+  }
+  UpdateMusic();
+  if (sound) sound->MIDI_Stop();
+  if (!ClientInitScroll())
+    return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitScroll failed");
+  p->SetChipValues(1, 5, 25, 100, 500);
+  p->SelectChip(3);
   // The action window, the info box and the seat strip wait below the screen.
   if (actionWindow) {
     XLONG x;
@@ -92,6 +115,9 @@ XLONG CBlackJackClientTable::ClientInit() {
   if (!spots.Init(spot))
     return xErrorTxt("CBlackJackClientTable::ClientInit: spots->Init() failed");
   spots.SetRects(scene.spotCoords);
+  if (!arrow.Load(kArrow, &cardTable.camera, &cardTable.light, scene.arrowXSize, scene.arrowYSize,
+                  scene.light[3]))
+    return 0;
   xInit3DView(scene.hfov, scene.vfov);
   if (!InitCardTable()) return xErrorTxt("CBlackJackClientTable::ClientInit: InitCardTable failed");
   if (!CreateWheelPlayers())
@@ -111,14 +137,10 @@ XLONG CBlackJackClientTable::ClientGUIInit() {
   res = new CResData;
   if (!res->Load(kScript))
     return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't load res");
-  dialog = NewDialog(res, DIALOG, &DialogCallback, this);
+  dialog = NewDialog(res, DIALOG, &DialogCallback, CallbackData());
   if (!dialog) return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't create dlg");
-  infoWindow = NewDialog(res, INFO_WINDOW, &DialogCallback, this);
-  actionWindow = NewDialog(res, ACTION_WINDOW, &DialogCallback, this);
-  if (!infoWindow || !actionWindow)
-    return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't create dlg");
   for (XLONG s = 0; s < SEATS; s++) {
-    insuranceDialogs[s] = NewDialog(res, INSURANCE_DIALOG + s, &DialogCallback, this);
+    insuranceDialogs[s] = NewDialog(res, INSURANCE_DIALOG + s, &DialogCallback, CallbackData());
     if (!insuranceDialogs[s]) {
       static const char* const kText[SEATS] = {
           "CBlackJackClientTable::ClientGUIInit: Couldn't create insurance dlg 1",
@@ -231,10 +253,8 @@ XLONG CBlackJackClientTable::ClientGuiExit() {
     delete d;
     d = nullptr;
   }
-  delete actionWindow;
-  actionWindow = nullptr;
-  delete infoWindow;
-  infoWindow = nullptr;
+  // The panel owns the info box and the action window.
+  actionWindow = infoWindow = nullptr;
   delete dialog;
   dialog = nullptr;
   if (res) res->Free();
@@ -244,7 +264,8 @@ XLONG CBlackJackClientTable::ClientGuiExit() {
 }
 
 XLONG CBlackJackClientTable::ClientExit() {
-  ticker.Stop();
+  ClientExitScroll();
+  arrow.Stop();
   mover.Clear();
   // The moves name cards and the pile; they stop and forget them before those go (the lists
   // own their moves, and an owning list frees its moves' objects).
@@ -277,6 +298,17 @@ XLONG CBlackJackClientTable::CreateWheelPlayers() {
 }
 
 XLONG CBlackJackClientTable::PlayButtonSound() { return PlaySample(37); }
+
+XLONG CBlackJackClientTable::UpdateMusic() {
+  CClientTableBase::UpdateMusic();
+  COptions* options = GetPanel() ? GetPanel()->GetOptions() : nullptr;
+  XLONG values = 1, effects = 1;
+  if (!options || !options->GetBool(OPTION_HAND_VALUES, &values)) values = 1;
+  if (!options || !options->GetBool(COptions::OPTION_SOUNDFX, &effects)) effects = 1;
+  for (XLONG id = ID_VALUE; id < ID_VALUE + 16; id++) ShowControl(dialog, id, values);
+  tableSound.SetSoundOn(effects);
+  return 1;
+}
 
 XLONG CBlackJackClientTable::PlaySample(XLONG index) {
   if (IsReconnecting()) return 0;
@@ -396,9 +428,21 @@ XLONG CBlackJackClientTable::DisableSlotAllocButtons() {
 }
 
 XLONG CBlackJackClientTable::HandleReconnectEnd() {
+  // The table's tune waits paused; the music option then lets it play.
+  COptions* options = GetPanel() ? GetPanel()->GetOptions() : nullptr;
+  XLONG music = 1;
+  if (!options || !options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
+  const char* tune = ResFile(10700);
+  if (music && sound && tune && sound->MIDI_Open(tune)) {
+    sound->MIDI_SetLoop(1);
+    if (sound->MIDI_Play()) sound->MIDI_Pause(1);
+  }
+  UpdateMusic();
+  chipStack.SetAnimate(1);
   RebuildChips(1);
   if (!roundRunning) {
     UpdateBetButton();
+    if (!IsReconnecting()) ShowStake();
     for (XLONG s = 0; s < SEATS; s++)
       if (IsMine(s) && !IsLeaving() && s != cameraSeat) return SetCameraPosition(s);
   }

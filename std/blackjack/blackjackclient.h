@@ -18,7 +18,7 @@
 #include "std/table/object3d.h"
 #include "std/table/playertag.h"
 #include "std/table/tablesound.h"
-#include "std/table/ticker.h"
+#include "std/table/turnarrow.h"
 #include "std/table/windowmover.h"
 
 class CBlackJackClientTable;
@@ -135,6 +135,9 @@ public:
   XDOUBLE GetMyBetTotal() override;
   XLONG AddChatLine(const char* text) override;
   XLONG PlayButtonSound() override;
+  // The panel's music and sound options: the music plays or pauses, the hand values show or
+  // hide, the table sound follows its option.
+  XLONG UpdateMusic() override;
 
   // ---- The player's controls ----
   // A press of control `id` of the table dialog (or of an insurance dialog's 208/209 for
@@ -164,7 +167,7 @@ public:
   CCardTable3D& GetCardTable() { return cardTable; }
   CSpotlight& GetSpotlight() { return spots; }
   CTableSound& GetSound() { return tableSound; }
-  CTicker& GetTicker() { return ticker; }
+  CTurnArrow& GetArrow() { return arrow; }
   const SBlackJackScene& GetScene() const { return scene; }
   CBitmap* GetBackground() const { return background; }
   CBitmap* GetAreaMap() const { return areaMap; }
@@ -192,6 +195,8 @@ protected:
 private:
   friend class CBlackJackClientTest;
   static void DialogCallback(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+  // What the table's dialogs hand the callback: the table base, as the panel's windows do.
+  void* CallbackData();
   XLONG PlaySample(XLONG index);
   XLONG Refuse(const char* item, double value);
   XLONG Fail(const char* text);
@@ -219,6 +224,8 @@ private:
   void SlideAction(XLONG in);
   void UpdateBetButton();
   void ShowStake();
+  // The pointer shows a hand over a spot the player may bet on.
+  void PointAt(XLONG seat);
   // Reads the docment's chunk or top-level item; frees it.
   XLONG Available();
 
@@ -263,7 +270,7 @@ private:
   CCardTable3D cardTable;
   CSpotlight spots;
   CTableSound tableSound;
-  CTicker ticker;
+  CTurnArrow arrow;
   CWindowMover mover;
   CPlayerTag* tags[SEATS] = {};  // made with the GUI's controls, gone before them
   CBitmap* iconSheet = nullptr;

@@ -370,6 +370,15 @@ XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {
   cameraSeat = seat;
   scene.SetCamera(seat, cardTable.camera);
   PlaceSeatControls();
+  // The arrow's places: the five seats, then their second hands.
+  TPoint3D a[2 * SEATS], b[2 * SEATS], turn[2 * SEATS];
+  for (XLONG i = 0; i < 2 * SEATS; i++) {
+    const XDOUBLE* p = scene.arrowCoords + 6 * i;
+    a[i] = {p[0], p[1], p[2]};
+    b[i] = {p[3], p[4], p[5]};
+    turn[i] = {scene.arrowRot[3 * i], scene.arrowRot[3 * i + 1], scene.arrowRot[3 * i + 2]};
+  }
+  arrow.SetSeatPositions(2 * SEATS, a, b, turn);
   if (!spots.Build(seat, background)) return 0;
   cardTable.SetBackground(background);
   if (screen && activeFlag == 2)

@@ -5,6 +5,7 @@
 
 #include "std/blackjack/blackjackclient.h"
 #include "std/main/dialogtext.h"
+#include "std/table/tablepanel.h"
 
 XDOUBLE CBlackJackClientTable::UserStake(XLONG seat) {
   CPlayerConnection* c = Seat(seat);
@@ -43,14 +44,18 @@ XLONG CBlackJackClientTable::SendBet(XLONG seat, XLONG final) {
 }
 
 void CBlackJackClientTable::UpdateBetButton() {
-  // The final-bet button belongs to the panel; the table knows whether a bet may close.
   bool any = false;
   for (XLONG s = 0; s < SEATS; s++)
-    if (IsMine(s) && hands[s].bet >= minTable) any = true;
+    if (!betsClosed && IsMine(s) && hands[s].bet >= minTable) any = true;
   betButton = any ? 1 : 0;
+  if (CTablePanel* p = GetPanel())
+    ::EnableControl(p->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, betButton);
 }
 
-void CBlackJackClientTable::ShowStake() { stakeShown = GetMyBetTotal(); }
+void CBlackJackClientTable::ShowStake() {
+  stakeShown = GetMyBetTotal();
+  if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->ShowCash(stakeShown);
+}
 
 XLONG CBlackJackClientTable::UpdateCashDisplay() {
   if (pendingHidden && !IsReconnecting()) return 1;
@@ -60,6 +65,12 @@ XLONG CBlackJackClientTable::UpdateCashDisplay() {
     snprintf(cashTexts[s], sizeof cashTexts[s], "$%6.2f", c->IsTaken() ? FreeMoney(s) : 0.0);
     CopyControlText(dialog, ID_CASH + s, c->IsTaken() ? cashTexts[s] : "");
   }
+  // The chips the money left covers, once a seat's cash has come: before it the panel would
+  // drop the chosen chip and then take the largest.
+  const XLONG first = GetMySlot();
+  if (first >= 0 && GetMoney(first) > 0 && GetPanel() && GetPanel()->IsReady() &&
+      clientState == STATE_BETTING && !betsClosed)
+    GetPanel()->UpdateChips();
   return 1;
 }
 
@@ -89,17 +100,27 @@ XLONG CBlackJackClientTable::PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XL
   return 1;
 }
 
+void CBlackJackClientTable::PointAt(XLONG seat) {
+  if (!glb || !glb->mouse) return;
+  if (!IsMine(seat) && (MySeatCount() >= scene.maxHands || Seat(seat)->IsTaken())) return;
+  // The windowed screen shows the finger as the system's hand.
+  glb->mouse->SetFingerResourceId(XCURSOR_FINGER);
+  glb->mouse->SetCursor(XCURSOR_FINGER, 0);
+}
+
 XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
+  if (!areaMap || x < 0 || y < 0 || x / 2 >= areaMap->width || y / 2 >= areaMap->height) {
+    if (!buttons) mouseLatch = 0;
+    return 1;
+  }
+  XLONG value = areaMap->pixels[(y / 2) * areaMap->pitch + (x / 2) * areaMap->bytesPerPixel];
+  // Values above the five seats name no seat.
+  if (value < 1 || value > SEATS) value = 0;
+  if (value) PointAt(value - 1);
   if (!buttons) {
     mouseLatch = 0;
     return 1;
   }
-  if (!areaMap || x < 0 || y < 0 || x / 2 >= areaMap->width || y / 2 >= areaMap->height) return 1;
-  TRGBA c;
-  XLONG value = areaMap->pixels[(y / 2) * areaMap->pitch + (x / 2) * areaMap->bytesPerPixel];
-  (void)c;
-  // Values above the five seats name no seat.
-  if (value < 1 || value > SEATS) value = 0;
   if (mouseLatch) return 1;
   mouseLatch = 1;
   if (!value) return 1;
@@ -202,7 +223,8 @@ XLONG CBlackJackClientTable::BetTimeOut() {
   }
   SetBetSent(1);
   betsClosed = 1;
-  betButton = 0;
+  UpdateBetButton();  // closed bets leave no stake to close
+  if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->DisableChips();
   betChanged = 1;
   RebuildChips();
   for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
@@ -276,7 +298,13 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
   // The new seat's cash is the player's, as his other seats know it.
   for (XLONG s = 0; s < SEATS; s++)
     if (s != seat && IsMine(s)) money[seat] = money[s];
-  if (!roundRunning) UpdateBetButton();
+  if (!roundRunning) {
+    if (CTablePanel* p = GetPanel(); p && p->IsReady()) {
+      p->SetChipColour(0);
+      p->SwitchPanels(CTablePanel::PAGE_BETS);
+    }
+    UpdateBetButton();
+  }
   if (pendingStake[seat] && clientState == STATE_BETTING && !betsClosed) {
     const XDOUBLE stake = pendingStake[seat];
     pendingStake[seat] = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "std/blackjack/blackjackclient.h"
+#include "std/table/tablepanel.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 
@@ -481,6 +482,7 @@ XLONG CBlackJackClientTable::CarryOut() {
   pendingAction = ACT_NONE;
   ActionButtons(0);
   doubleEnabled = splitEnabled = 0;
+  arrow.Stop();
   SetTimeOutMeter(1, 0);
   return 1;
 }
@@ -522,6 +524,7 @@ XLONG CBlackJackClientTable::HandleInsurance() {
 // ---- The game states ----
 
 XLONG CBlackJackClientTable::GameHandler() {
+  arrow.Draw(glb ? glb->activeScreen : nullptr);
   switch (gameState) {
     case GS_STARTPLAY: {
       SetTimeOutMeter(1, 0);
@@ -530,6 +533,10 @@ XLONG CBlackJackClientTable::GameHandler() {
         if (IsMine(s) && Seat(s)->playing && !IsLeaving()) camera = s;
       if (camera >= 0 && camera != cameraSeat && !SetCameraPosition(camera))
         return Fail("CBlackJackClientTable::GameHandler: SetCameraPosition failed");
+      if (CTablePanel* p = GetPanel()) {
+        p->DisableChips();
+        p->SwitchPanels(CTablePanel::PAGE_BETS);
+      }
       roundRunning = 1;
       for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
       spotOn = 0;
@@ -548,7 +555,10 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (!RecvCard(card, seat, split, got))
         return Fail("CBlackJackClientTable::GameHandler: RecvCard failed");
       if (!got) return 1;
-      if (split && seat < SEATS && hands[seat].split) hands[seat].currentHand = split;
+      if (split && seat < SEATS && hands[seat].split) {
+        hands[seat].currentHand = split;
+        arrow.Stop();
+      }
       return AnimCard(seat, card);
     }
     case GS_HIDDENCARD:
@@ -562,7 +572,14 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (!got) return 1;
       activeSeat = seat;
       if (seat < SEATS && split && hands[seat].split) hands[seat].currentHand = split;
-      if (seat < SEATS) SayHandValue(seat), sayAfter = 0;
+      if (seat < SEATS) {
+        SayHandValue(seat), sayAfter = 0;
+        const CBlackJackHand& h = hands[seat];
+        arrow.Start(seat + (h.split && h.currentHand == 2 ? SEATS : 0));
+        XLONG soft, hard;
+        h.Totals(soft, hard);
+        if (soft == 21 || hard >= 21) arrow.Stop();
+      }
       if (!IsMyTurn()) {
         SpotOff();
         SlideAction(0);

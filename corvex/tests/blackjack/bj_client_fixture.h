@@ -51,6 +51,12 @@ public:
   }
   static XLONG Pending(CBlackJackClientTable& t, XLONG seat) { return t.pendingStake[seat]; }
   static XLONG Rebuild(CBlackJackClientTable& t) { return t.RebuildChips(1); }
+  // A reconnect's replay under way (on) or over.
+  static void Reconnecting(CBlackJackClientTable& t, bool on) { t.reconnectEnded = on ? 0 : 1; }
+  static XLONG AnimCard(CBlackJackClientTable& t, XLONG seat, XLONG card) {
+    return t.AnimCard(seat, card);
+  }
+  static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
 };
 
 class BlackJackClientTest : public TableClockTest {

@@ -2,8 +2,12 @@
 // clock: a seat taken with a chip, the bet built and closed, the round dealt, decided and booked;
 // insurance offered, taken once and declined at the time-out; and the client's own rules of
 // deciding and betting on a table of its own.
+#include <cmath>
+
+#include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "std/table/cardstack3d.h"
+#include "std/table/tablepanel.h"
 
 namespace {
 
@@ -12,12 +16,45 @@ XLONG StateOf(CDialog* d, XLONG id) {
   return c ? c->GetState() : -1;
 }
 
+// The panel's final-bet button and stake.
+XLONG BetButton(CBlackJackClientTable& t) {
+  return StateOf(t.GetPanel()->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET);
+}
+std::string Stake(CBlackJackClientTable& t) {
+  CDialog* d = t.GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+  const char* text = d && d->GetCtrl(CTablePanel::ID_CASH)
+                         ? d->GetCtrl(CTablePanel::ID_CASH)->GetTextBuffer(0)
+                         : nullptr;
+  return text ? text : "";
+}
+
 }  // namespace
 
 using BlackJackRoundTest = BlackJackClientTest;
 
 TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFifty) {
   StartAndJoin();
+  // The panel's chips: 1 to 500, the $25 chip chosen; its windows are the table's info box and
+  // action window, waiting below the screen.
+  CTablePanel* panel = client->GetPanel();
+  ASSERT_TRUE(panel && panel->IsReady());
+  const XLONG values[5] = {1, 5, 25, 100, 500};
+  for (XLONG chip = 1; chip <= 5; chip++) EXPECT_EQ(panel->GetChipValue(chip), values[chip - 1]);
+  EXPECT_EQ(panel->GetSelectedChip(), 3);
+  EXPECT_EQ(client->GetChipValue(), 25);
+  for (XLONG id : {CBlackJackClientTable::INFO_WINDOW, CBlackJackClientTable::ACTION_WINDOW}) {
+    XLONG x = 0, y = 0;
+    ASSERT_NE(panel->GetDialog(id), nullptr) << id;
+    panel->GetDialog(id)->GetPos(x, y);
+    EXPECT_EQ(y, 600) << id;
+  }
+  EXPECT_EQ(BetButton(*client), CS_DISABLED);
+  // The pointer over a free seat's spot is the hand.
+  xPlatformSetSystemCursor(XSYSCURSOR_ARROW);
+  XLONG x = 0, y = 0;
+  SpotPoint(2, x, y);
+  ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  EXPECT_EQ(xPlatformGetSystemCursor(), XSYSCURSOR_HAND);
   // Seat 2 asked for with the $25 chip: the stake is placed once the seat is granted.
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
@@ -25,6 +62,9 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   ClickSeat(2);  // another chip
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
   EXPECT_EQ(client->betButton, 1);
+  EXPECT_EQ(BetButton(*client), CS_NORMAL);
+  EXPECT_EQ(Stake(*client), "$50.00");
+  EXPECT_EQ(client->GetChipValue(), 25);
   // Player 10, 9; the dealer shows 7 and holds a ten: he stands on 17.
   Deal({Card(TEN), Card(NINE, 1), Card(SEVEN), Card(KING)});
   ASSERT_TRUE(LoopUntil([&] {
@@ -38,11 +78,15 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   EXPECT_EQ(StateOf(client->GetDialog(), 155), 2);
   EXPECT_EQ(StateOf(client->GetDialog(), 157), 4);
   EXPECT_EQ(StateOf(client->GetDialog(), 158), 2);
+  // The bets closed: the final-bet button is off; the arrow points at the seat in turn.
+  EXPECT_EQ(BetButton(*client), CS_DISABLED);
+  EXPECT_EQ(client->GetArrow().GetSeat(), 2);
   client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
   ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).win1 > 0 && !client->IsAnimating(); }))
       << LastError();
   // 50 won on the stake of 50: the balance 1050.
   EXPECT_EQ(client->Hand(2).win1, 50.0);
+  EXPECT_EQ(client->GetArrow().GetSeat(), -1);
   EXPECT_EQ(client->lastWinLine, "Player Wins:\x06 $50.00");
   ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }))
       << LastError();
@@ -257,4 +301,34 @@ TEST_F(BlackJackRulesTest, ADoubledTwentyShowsTwoPilesOfTenOnTheOuterPlaces) {
     for (XLONG i = 0; i < 9; i++) piles.push_back(CBlackJackClientTest::Pile(*client, 2, i));
     EXPECT_EQ(piles, c.piles);
   }
+}
+
+TEST_F(BlackJackRulesTest, AReconnectLaysTheCardsInTheirPlacesAtOnceAndSilently) {
+  using T = CBlackJackClientTest;
+  const SBlackJackScene& sc = client->GetScene();
+  CCardTable3D& t = client->GetCardTable();
+  T::Reconnecting(*client, true);
+  client->played.clear();
+  // The replayed deal: seat 2's ten and nine, the dealer's seven and his hidden card.
+  for (auto [seat, card] : std::vector<std::pair<XLONG, XLONG>>{
+           {2, Card(TEN)}, {5, Card(SEVEN)}, {2, Card(NINE, 1)}, {5, -1}}) {
+    ASSERT_EQ(T::AnimCard(*client, seat, card), 1) << LastError();
+    EXPECT_EQ(client->GetAnimation(), 0) << seat;
+  }
+  EXPECT_TRUE(client->played.empty());
+  auto at = [](const CObject3D* o, const TPoint3D& p) {
+    return o && std::fabs(o->position.x - p.x) < 1e-9 && std::fabs(o->position.y - p.y) < 1e-9 &&
+           std::fabs(o->position.z - p.z) < 1e-9;
+  };
+  EXPECT_TRUE(at(t.GetStack(2)->GetCard(1), sc.Place(2, 0)));
+  EXPECT_TRUE(at(t.GetStack(2)->GetCard(2), sc.Place(2, 1)));
+  EXPECT_TRUE(at(t.GetStack(5)->GetCard(1), sc.Place(5, 0)));
+  EXPECT_TRUE(at(T::DummyCard(*client), sc.Place(5, 1)));
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "19");
+  // Past the reconnect a card is heard and flies.
+  T::Reconnecting(*client, false);
+  ASSERT_EQ(T::AnimCard(*client, 3, Card(TWO)), 1) << LastError();
+  EXPECT_EQ(client->played, std::vector<XLONG>{1});
+  EXPECT_EQ(client->GetAnimation(), 1);
+  EXPECT_FALSE(at(t.GetStack(3)->GetCard(1), sc.Place(3, 0)));
 }
