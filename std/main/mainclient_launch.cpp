@@ -42,6 +42,7 @@ XLONG MainClient::LaunchGame(XLONG gameId) {
   lobby.joinedTable = launchTableId;
   lobby.userId = static_cast<XULONG>(login->userId);
   lobby.userName = login->displayName;
+  lobby.chat = chat;
   lobby.link = link;
   lobby.sound = sound;
   lobby.serverMessage = serverMessage;

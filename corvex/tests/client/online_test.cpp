@@ -97,3 +97,101 @@ TEST_F(OnlineLoginTest, LogsInOverTheVerifiedLinkAndReachesTheLobbyWithoutAChat)
   const long total = strtol(line.c_str() + at + 2, nullptr, 10);
   EXPECT_LE(std::labs(total - static_cast<long>(MemTotalMB())), 1) << line;
 }
+
+// The login window's answers, in the order a player meets them: missing fields are caught
+// before anything is sent, the casino's own words are shown as they come, a refusal without
+// words gets the window's own text, and after each the window takes another try.
+TEST_F(OnlineLoginTest, EachRefusalShowsItsTextAndTheWindowTakesAnotherTry) {
+  StartUserProcess("serve");
+  std::vector<std::pair<std::string, std::string>> boxes;
+  const auto box = [&](const std::string& what) {
+    player.Then(
+        what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
+        [&, what] {
+          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
+                             CPlayerDriver::Text(kBox, kBoxText));
+          player.Click(kBox, kBoxClose);
+        });
+  };
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] { player.Click(kLogin, kLoginOk); });
+  box("no name");
+  player.Do("a name", [this] {
+    player.Click(kLogin, kLoginName);
+    player.Type("lou");
+    player.Click(kLogin, kLoginOk);
+  });
+  box("no password");
+  player.Do("a wrong password", [this] {
+    player.Click(kLogin, kLoginPassword);
+    player.Type("lucky8");
+    player.Click(kLogin, kLoginOk);
+  });
+  box("the casino's words");
+  player.Do("the right password", [this] {
+    player.Click(kLogin, kLoginPassword);
+    player.Key(SDL_SCANCODE_BACKSPACE);
+    player.Type("7");
+    player.Click(kLogin, kLoginOk);
+  });
+  ChatBox();
+  LobbyThenQuit();
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const auto& b : boxes) EXPECT_EQ(b.first, "Log in");
+  EXPECT_EQ(boxes[0].second, "Please enter your user name.");
+  EXPECT_EQ(boxes[1].second, "Please enter your password.");
+  EXPECT_EQ(boxes[2].second.rfind("Wrong username or password.", 0), 0u) << boxes[2].second;
+  EXPECT_EQ(lobbyName, "Lucky Lou");
+}
+
+// A "Login" answer with neither "Success" nor words, or a "Success" whose balance no account can
+// hold, is a refusal in the window's own words.
+class OnlineRefusalTest : public OnlineLoginTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OnlineRefusalTest, IsShownInTheWindowsOwnWords) {
+  StartUserProcess(GetParam());
+  std::string text;
+  LogIn("lou", "lucky7");
+  player.Then(
+      "the refusal", [] { return CPlayerDriver::Window(kBox) != nullptr; },
+      [&] {
+        text = CPlayerDriver::Text(kBox, kBoxText);
+        player.Click(kBox, kBoxClose);
+      });
+  player.Then(
+      "the login window again",
+      [] { return !CPlayerDriver::Window(kBox) && CPlayerDriver::Window(kLogin); },
+      [this] { player.Click(kLogin, kLoginCancel); });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  EXPECT_EQ(text, "The casino did not accept the login. Please try again.");
+  EXPECT_FALSE(InState(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OnlineRefusalTest,
+                         ::testing::Values("neither", "negative", "infinite"));
+
+// A casino that never answers: the window waits its 2000 turns with its buttons off, then takes
+// the player's next try.
+TEST_F(OnlineLoginTest, ASilentCasinoGivesTheWindowBackAfterItsWait) {
+  StartUserProcess("mute");
+  const auto okState = [] {
+    CControlBase* ok = CPlayerDriver::Control(kLogin, kLoginOk);
+    return ok ? ok->GetState() : -1;
+  };
+  const auto logins = [this] {
+    const std::string log = ReadFile("up/logins.txt");
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  LogIn("lou", "lucky7");
+  player.Then("the wait", [&] { return okState() == CS_DISABLED && logins() == 1; }, [] {});
+  player.Then(
+      "the window back", [&] { return okState() != CS_DISABLED; },
+      [this] { player.Click(kLogin, kLoginOk); });
+  player.Then(
+      "the second try sent", [&] { return logins() == 2; }, [this] { player.Close(); });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  EXPECT_FALSE(InState(10));
+}
+

@@ -4,9 +4,13 @@
 // "lucky7", "Lucky Lou", $1234.50). The node's log (UserProc.LOG, secrets masked) records what
 // the client sent. Prints "<port> <pid>" on stdout; ends when the client hangs up.
 // usage: user_process FOLDER CERT KEY MODE
-//   MODE "serve" answers; "silent" never echoes; "close" hangs up after the node request.
+//   MODE "serve" answers; "silent" never echoes; "close" hangs up after the node request;
+//   "neither" answers a "Login" with neither "Success" nor "Message"; "mute" never answers one;
+//   "negative" and "infinite" answer "Success" with such a balance. In these the node is a
+//   scripted one that notes each "Login" in logins.txt.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "corvex/testing.h"
+#include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
 
 namespace {
@@ -50,8 +55,43 @@ bool MakeAccount() {
   return db.CreateUser(&u, id, "", "", made) && made && db.SetUserCash(id, 1234.5, set) && set;
 }
 
+// The lobby node of the modes that answer logins badly or not at all.
+class CScriptedNode {
+public:
+  CScriptedNode(const std::string& mode, XULONG id) : mode(mode) {
+    node.SetId(id);
+    ok = node.SetName("InfoNode") && node.InitCommNode(CNODE_SERVER);
+  }
+  ~CScriptedNode() { node.ExitCommNode(); }
+  void Poll() {
+    if (!node.IsDataAvailable() || !node.RecvKCBLPacket()) return;
+    if (FindLobbyItem(node.RecvDocument(), "Login")) {
+      if (FILE* f = fopen("logins.txt", "a")) {
+        fputs("Login\n", f);
+        fclose(f);
+      }
+      if (mode != "mute" && node.SendInit()) {
+        CKCBL& out = node.SendDocument();
+        out.NewItem("Login", KEND);
+        const double cash = mode == "negative" ? -0.01 : HUGE_VAL;
+        if (mode != "neither")
+          out.NewItem("Success", KLONG, XLONG{7}, KDOUBLE, cash, KSTRING, "Lucky Lou", KSTRING, "Reno",
+                      KLONG, XLONG{0}, KLONG, XLONG{0}, KLONG, XLONG{0}, KSTRING, "", KEND);
+        node.SendKCBLPacket();
+      }
+    }
+    node.RecvKCBLFree();
+  }
+  bool ok = false;
+
+private:
+  CCommNode node;
+  std::string mode;
+};
+
 int Serve(const std::string& mode, CCommRemoteServer& server) {
   std::unique_ptr<CUPServer> userProcess;
+  std::unique_ptr<CScriptedNode> scripted;
   const XULONG port = server.GetLocalAddress().port;
   const XULONG start = xGetTime();
   while (xGetTime() - start < 120000) {
@@ -72,12 +112,18 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
           link.Disconnect();
           return 0;
         }
-        userProcess = std::make_unique<CUPServer>();
-        if (!userProcess->Init(0, port)) return Fail("user process");
-        userProcess->SetNodeLog(1);
+        if (mode != "serve") {
+          scripted = std::make_unique<CScriptedNode>(mode, port);
+          if (!scripted->ok) return Fail("scripted node");
+        } else {
+          userProcess = std::make_unique<CUPServer>();
+          if (!userProcess->Init(0, port)) return Fail("user process");
+          userProcess->SetNodeLog(1);
+        }
       }
     }
     if (userProcess) userProcess->Poll();
+    if (scripted) scripted->Poll();
   }
   return Fail("never ended");
 }
