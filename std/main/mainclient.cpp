@@ -375,6 +375,7 @@ XLONG MainClient::OpenTables() {
   start.balance = login->balance;
   start.log = commLog;
   start.chatUsers = &chatUsers;
+  start.chat = chat;
   tableWindow = new CTableWindow;
   if (!tableWindow || !tableWindow->Init(start)) {
     delete tableWindow;

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "corvex/core/globals.h"
+#include "corvex/core/llist.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gui/button.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/static.h"
+#include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
 #include "std/main/infodesk.h"
 #include "std/main/login.h"
@@ -36,6 +38,7 @@ XLONG MainClient::OpenInfodesk() {
     ShowLobby(1);
     return 10;
   }
+  if (chat) chat->SendLine("/users", 1);
   infodeskPage = 1;
   infodeskChanged = 1;
   SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login ? login->displayName : "");
@@ -120,6 +123,16 @@ void MainClient::FillInfodeskLine(XLONG line, const char* entry) {
 
 void MainClient::UpdateInfodesk() {
   if (!infodesk) return;
+  if (chat) {
+    // The list's entries belong to the chat client: taken afresh whenever it changed.
+    const XLONG changed = chat->GetUserList(1) != nullptr;
+    if (!changed && !infodeskChanged) return;
+    chatUsers.clear();
+    if (CLList* list = chat->GetUserList(0))
+      for (list->First(); list->Exists(); list->Next())
+        chatUsers.push_back(static_cast<const char*>(list->Get()));
+    chatUsersChanged = 1;
+  }
   if (!infodeskChanged && !chatUsersChanged) return;
   infodeskChanged = 0;
   chatUsersChanged = 0;

@@ -13,6 +13,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/sound/sound.h"
+#include "std/main/chatclient.h"
 #include "std/main/clientui.h"
 #include "std/main/dialogtext.h"
 #include "std/main/lobbycontext.h"
@@ -43,6 +44,10 @@ void CTableWindow::OnWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data) 
     return;
   }
   if (msg != GUIMSG_RELEASED) return;
+  if (control == USERS) {
+    self->ToggleIgnoreAtMouse();
+    return;
+  }
   if (control >= FIRST_TABLE && control < FIRST_TABLE + MAX_ROOM_TABLES) {
     self->RequestTable((self->room - 1) * self->tablesPerRoom + control - FIRST_TABLE + 1);
   } else if (control == ROOM_NEXT || control == ROOM_BACK) {
@@ -72,12 +77,12 @@ void CTableWindow::OnDialog(XLONG msg, XLONG, XLONG control, XLONG, void* data) 
 }
 
 void CTableWindow::TimerHandler(XULONG interval) {
-  // Offline there is no chat client: the list stays what the lobby gave.
   if (interval == 1000) {
-    const std::vector<const char*> none;
-    players = BuildTablePlayers(start.chatUsers ? *start.chatUsers : none, channel, baseTableId);
+    TakePlayers();
     DrawPlayers();
+    ShowStatus();
   }
+  if (interval == 3000 && start.chat) start.chat->SendLine("/users", 1);
 }
 
 void CTableWindow::ShowWindow(XLONG on) {

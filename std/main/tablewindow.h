@@ -12,6 +12,7 @@
 #include "std/main/tablerequest.h"
 
 class CBitmap;
+class CChatClient;
 class CCommNode;
 class CDialog;
 class CFont;
@@ -68,8 +69,10 @@ public:
     const char* displayName = nullptr;
     double balance = 0;
     XLONG log = 0;
-    // The chat's user list ("name<...<place"); none offline.
+    // The chat's user list ("name<...<place"), read when there is no chat client.
     const std::vector<const char*>* chatUsers = nullptr;
+    // Online: the chat client whose channel users are listed and ignored.
+    CChatClient* chat = nullptr;
   };
 
   CTableWindow() = default;
@@ -134,7 +137,12 @@ private:
   void DrawTable(XLONG slot, XLONG table);
   void DrawRoomDigits();
   void DrawPlayers();
+  void ShowStatus();
   void ShowBalance();
+
+  // The player list's chat side (tablewindow_draw.cpp).
+  void TakePlayers();
+  void ToggleIgnoreAtMouse();
   void Put(CBitmap* target, CBitmap* source, XLONG x, XLONG y);
 
   CResData* res = nullptr;

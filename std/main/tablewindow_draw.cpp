@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "corvex/core/globals.h"
+#include "corvex/core/llist.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/dialog.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/gui/slider.h"
+#include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
 #include "std/main/playericons.h"
 #include "std/main/tablewindow.h"
@@ -67,6 +71,10 @@ void CTableWindow::DrawTables() {
     ShowControl(window, FIRST_PLAYERS + slot, shown);
     if (shown) DrawTable(slot, table);
   }
+  ShowStatus();
+}
+
+void CTableWindow::ShowStatus() {
   char text[64];
   snprintf(text, sizeof(text), "Room %ld Users %ld", static_cast<long>(room),
            static_cast<long>(players.size()));
@@ -153,6 +161,9 @@ void CTableWindow::DrawPlayers() {
     snprintf(text, sizeof(text), "%ld", static_cast<long>(p.table));
     font->Text(picture, text, static_cast<XWORD>(listOffsets[0] + 4), static_cast<XWORD>(y), 40,
                static_cast<XWORD>(lineHeight), &colour, nullptr, 0);
+    if (start.chat && start.chat->IsIgnored(p.name))
+      font->Text(picture, "X", static_cast<XWORD>(listOffsets[0] + 30), static_cast<XWORD>(y), 14,
+                 static_cast<XWORD>(lineHeight), &colour, nullptr, 0);
     font->Text(picture, p.name, static_cast<XWORD>(listOffsets[0] + 44), static_cast<XWORD>(y),
                static_cast<XWORD>(width > 48 ? width - 48 : 1), static_cast<XWORD>(lineHeight),
                &colour, nullptr, 0);
@@ -167,4 +178,36 @@ void CTableWindow::ShowBalance() {
   char text[32];
   snprintf(text, sizeof(text), "$%5.2f", balance);
   CopyControlText(window, BALANCE, text);
+}
+
+void CTableWindow::TakePlayers() {
+  // Offline there is no chat client: the list stays what the lobby gave.
+  std::vector<const char*> users;
+  if (start.chat) {
+    if (CLList* list = start.chat->GetUserList(0))
+      for (list->First(); list->Exists(); list->Next())
+        users.push_back(static_cast<const char*>(list->Get()));
+  } else if (start.chatUsers) {
+    users = *start.chatUsers;
+  }
+  players = BuildTablePlayers(users, channel, baseTableId);
+}
+
+void CTableWindow::ToggleIgnoreAtMouse() {
+  CControlBase* users = window ? window->GetCtrl(USERS) : nullptr;
+  if (!start.chat || !users || !glb->mouse) return;
+  XLONG mx = 0, my = 0, wx = 0, wy = 0;
+  glb->mouse->GetState(&mx, &my, nullptr);
+  window->GetPos(wx, wy);
+  const XLONG lineHeight = listOffsets[2] > 0 ? listOffsets[2] : 20;
+  const XLONG y = my - wy - users->y - listOffsets[1];
+  if (y < 0) return;
+  const XLONG at = firstLine + y / lineHeight;
+  if (at >= static_cast<XLONG>(players.size())) return;
+  const char* name = players[static_cast<size_t>(at)].name;
+  if (start.chat->IsIgnored(name))
+    start.chat->Unignore(name);
+  else
+    start.chat->Ignore(name);
+  DrawPlayers();
 }

@@ -9,6 +9,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/sound/sound.h"
+#include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
 #include "std/main/options.h"
 #include "std/main/resvalues.h"
@@ -59,6 +60,7 @@ XLONG CTableWindow::Init(const TStart& s) {
   const char* chatChannel = ok ? res->GetResString(kChannel) : nullptr;
   if (ok && !chatChannel) ok = xErrorTxt("Couldn't get chat channel name");
   if (ok) snprintf(channel, sizeof(channel), "%s", chatChannel);
+  if (ok && s.chat) s.chat->SendLine("/users", 1);
   if (ok) {
     CTableList::TSettings t;
     t.tables = tables;

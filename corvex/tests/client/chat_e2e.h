@@ -93,7 +93,7 @@ protected:
   bool AListsBob(const std::string& channel) {
     FollowUsers();
     for (const std::string& u : aUsers)
-      if (u == "bob<" + channel) return true;
+      if (u == "bob<xy<" + channel) return true;
     return false;
   }
   static bool Has(const std::vector<std::string>& lines, const std::string& line) {

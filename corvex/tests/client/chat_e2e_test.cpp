@@ -22,7 +22,7 @@ TEST_F(ChatEndToEndTest, LinesUsersAndChannelsTravelBetweenTwoClients) {
   // B joins its table's channel as a plug-in does: A sees it leave and no longer gets its lines.
   ASSERT_EQ(b->JoinChannel("1003"), 1);
   ASSERT_TRUE(TurnUntil([&] { return !AListsBob("Lobby"); }));
-  EXPECT_EQ(aUsers, (std::vector<std::string>{"ann<Lobby"}));
+  EXPECT_EQ(aUsers, (std::vector<std::string>{"ann<de<Lobby"}));
   ASSERT_EQ(b->SendLine("at the table", 0), 1);
   ASSERT_TRUE(TurnUntil([&] { return Has(bLines, "<bob> at the table"); }));
   ASSERT_EQ(a->SendLine("anyone?", 0), 1);
@@ -33,7 +33,7 @@ TEST_F(ChatEndToEndTest, LinesUsersAndChannelsTravelBetweenTwoClients) {
   // Back in the lobby after the game; A's list follows, and A's ignore drops only bob's lines.
   ASSERT_EQ(b->JoinChannel("Lobby"), 1);
   ASSERT_TRUE(TurnUntil([&] { return AListsBob("Lobby"); }));
-  EXPECT_EQ(aUsers, (std::vector<std::string>{"ann<Lobby", "bob<Lobby"}));
+  EXPECT_EQ(aUsers, (std::vector<std::string>{"ann<de<Lobby", "bob<xy<Lobby"}));
   ASSERT_EQ(a->Ignore("bob"), 1);
   ASSERT_EQ(b->SendLine("still here", 0), 1);
   ASSERT_TRUE(TurnUntil([&] { return Has(bLines, "<bob> still here"); }));

@@ -1,13 +1,15 @@
 """A stand-in casino chat server for the chat client's end-to-end test.
 
-usage: chat_server.py CONNECTS
+usage: chat_server.py CONNECTS [LINES [USERS...]]
 Listens on 127.0.0.1 at a port of the kernel's choosing and prints "<port> <pid>" on its first
 line. Frames are raw SXPackets (frame_codec.py); each message is a command string: a 16 record
 with a number, a 17 record with the line, a closing 0. The server keeps channels: "/connect"
 names the link (each connect line is appended to CONNECTS), "/join <channel>" answers the joiner
 with the channel's users (130) and tells the others of the old and the new channel (133, 132),
 "/users" answers with 130, and any other line goes to the sender's channel as a 128 line of
-kind 0, "<name> text". A user entry is "<name><<channel>".
+kind 0, "<name> text". A user entry is "<name><<second name><<channel>". Every line received
+is appended to LINES when it is given; USERS are extra entries, as "name<second<channel", that
+every user list of their channel holds (players who are elsewhere in the casino).
 """
 import os
 import pathlib
@@ -55,18 +57,21 @@ class Client:
         self.sock = sock
         self.buf = b""
         self.name = None
+        self.second = ""
         self.channel = None
 
     def entry(self):
-        return "%s<%s" % (self.name, self.channel)
+        return "%s<%s<%s" % (self.name, self.second, self.channel)
 
     def send(self, payload):
         self.sock.sendall(encode(1, 0, 0, 0, b"", payload))
 
 
 class Server:
-    def __init__(self, connects):
+    def __init__(self, connects, lines=None, extra=()):
         self.connects = connects
+        self.lines = lines
+        self.extra = list(extra)
         self.clients = {}
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -78,7 +83,9 @@ class Server:
         return [c for c in self.clients.values() if c.channel == channel and c is not but]
 
     def users(self, channel):
-        return "".join(c.entry() + "|" for c in self.members(channel))
+        # The extra players are listed in every channel: the casino's whole user list.
+        return "".join(c.entry() + "|" for c in self.members(channel)) + "".join(
+            e + "|" for e in self.extra)
 
     def leave(self, client):
         if client.channel is not None:
@@ -87,10 +94,15 @@ class Server:
         client.channel = None
 
     def handle(self, client, line):
+        if self.lines:
+            with open(self.lines, "a") as f:
+                f.write(line + "\n")
         if line.startswith("/connect "):
             with open(self.connects, "a") as f:
                 f.write(line + "\n")
-            client.name = line.split('"')[1]
+            parts = line.split('"')
+            client.name = parts[1]
+            client.second = parts[3] if len(parts) > 3 else ""
         elif line.startswith("/join "):
             self.leave(client)
             client.channel = line[len("/join "):]
@@ -134,4 +146,4 @@ class Server:
 
 
 if __name__ == "__main__":
-    Server(sys.argv[1]).run()
+    Server(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None, sys.argv[3:]).run()

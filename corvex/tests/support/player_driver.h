@@ -85,24 +85,25 @@ public:
     const char* t = c ? c->GetTextBuffer(0) : nullptr;
     return t ? t : "";
   }
-  // Motion, press and release at the control's centre (at `dx` from its left when given).
-  void Click(XLONG window, XLONG id, XLONG dx = -1) {
+  // Motion, press and release at the control's centre (at `dx` from its left and `dy` from its
+  // top when given).
+  void Click(XLONG window, XLONG id, XLONG dx = -1, XLONG dy = -1) {
     CWindowBase* w = Window(window);
     CControlBase* c = Control(window, id);
     if (!w || !c) {
       ADD_FAILURE() << "no control " << id << " in window " << window;
       return;
     }
-    ClickOn(w, c, dx);
+    ClickOn(w, c, dx, dy);
   }
   // The same at control `c` of window `w` (a window that the manager knows by no useful id).
-  void ClickOn(CWindowBase* w, CControlBase* c, XLONG dx = -1) {
+  void ClickOn(CWindowBase* w, CControlBase* c, XLONG dx = -1, XLONG dy = -1) {
     XLONG cx = 0, cy = 0, cw = 0, ch = 0;
     c->GetPos(cx, cy);
     c->GetSize(cw, ch);
     auto* screen = static_cast<CDibScreen*>(glb->activeScreen);
     const int x = screen->windowOffsetX + w->x + cx + (dx >= 0 ? dx : cw / 2);
-    const int y = screen->windowOffsetY + w->y + cy + ch / 2;
+    const int y = screen->windowOffsetY + w->y + cy + (dy >= 0 ? dy : ch / 2);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;

@@ -1,0 +1,158 @@
+// The program online with the stand-in chat server: the lobby joins its channel, the infodesk
+// lists the casino's players from the chat, and the table selection window lists the game's
+// players at their tables and ignores one at a click.
+#include "corvex/tests/client/online_fixture.h"
+#include "std/main/chatclient.h"
+#include "std/main/tablewindow.h"
+
+namespace {
+
+constexpr XLONG kLobbyWindow = 2000;
+constexpr XLONG kBar = 2002;
+constexpr XLONG kQuit = 135;
+constexpr XLONG kInfodesk = 3100;
+constexpr XLONG kInfodeskClose = 3101;
+constexpr XLONG kLoginOk = 141;
+constexpr XLONG kLoginName = 143;
+constexpr XLONG kLoginPassword = 144;
+
+std::string Line(XLONG line, XLONG part) {
+  CControlBase* c = mainClient->InfodeskLine(line, part);
+  return c && c->GetTextBuffer(0) ? c->GetTextBuffer(0) : "";
+}
+
+XLONG InfodeskLineOf(const std::string& name) {
+  for (XLONG line = 0; line < 10; line++)
+    if (Line(line, 0) == name) return line;
+  return -1;
+}
+
+}  // namespace
+
+class OnlineChatTest : public OnlineTest {
+protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    // Every game of the staged list is offered: the installation check is skipped.
+    glb->debugByte = 1;
+  }
+  void TearDown() override {
+    glb->debugByte = 0;
+    if (chatPid > 0) kill(chatPid, SIGKILL);
+    if (chatServer) pclose(chatServer);
+    OnlineTest::TearDown();
+  }
+  // The stand-in chat server, with players elsewhere in the casino.
+  void StartChat(const std::vector<std::string>& others) {
+    std::string command = std::string("/usr/bin/python3 -u ") + std::getenv("CORVEX_TEST_SRC") +
+                          "/corvex/tests/client/chat_server.py " + dir + "/connects.txt " + dir +
+                          "/chatlines.txt";
+    for (const std::string& o : others) command += " '" + o + "'";
+    chatServer = popen(command.c_str(), "r");
+    ASSERT_NE(chatServer, nullptr);
+    ASSERT_EQ(fscanf(chatServer, "%d %d", &chatPort, &chatPid), 2);
+  }
+  FILE* chatServer = nullptr;
+  int chatPid = -1;
+};
+
+TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
+  StartChat({"bob<Bobby<10240003", "cy<Cyd<Blackjack", "dee<Dee<10368001"});
+  StartUserProcess("serve");
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] {
+        player.Click(kLogin, kLoginName);
+        player.Type("lou");
+        player.Click(kLogin, kLoginPassword);
+        player.Type("lucky7");
+        player.Click(kLogin, kLoginOk);
+      });
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kLobbyWindow, 201); });
+  // The infodesk asks the chat for its users and shows them with their places.
+  XLONG bobLine = -1;
+  player.Then(
+      "the chat's players in the infodesk",
+      [&] { return InState(12) && (bobLine = InfodeskLineOf("bob")) >= 0; },
+      [&] {
+        EXPECT_EQ(Line(bobLine, 1), "Bobby");
+        EXPECT_EQ(Line(bobLine, 2), "Blackjack");
+        const XLONG dee = InfodeskLineOf("dee");
+        ASSERT_GE(dee, 0);
+        EXPECT_EQ(Line(dee, 2), "Video Poker");
+        const XLONG self = InfodeskLineOf("Lucky Lou");
+        ASSERT_GE(self, 0);
+        EXPECT_EQ(Line(self, 1), "Reno");
+        EXPECT_EQ(Line(self, 2), "Lobby");
+        player.Click(kInfodesk, MainClient::INFODESK_LINE_BUTTON + bobLine);
+      });
+  player.Then(
+      "bob's details asked for",
+      [this] { return ReadFile("up/UserProc.LOG").find("GetPlayerInfo = bob") != npos; },
+      [this] { player.Click(kInfodesk, kInfodeskClose); });
+  // The game's tables list the game's players: cy in its channel, bob at table 3. The window's
+  // timers run on the fake clock, which each frame now moves on.
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kLobbyWindow, 220); });
+  player.Then(
+      "the tables", [] { return InState(19); },
+      [this] { pacer.each = [] { xTestAdvanceClock(25); }; });
+  const auto players = [] {
+    CTableWindow* w = mainClient->GetTableWindow();
+    std::string out;
+    if (w)
+      for (const TTablePlayer& p : w->Players())
+        out += std::string(p.name) + ":" + std::to_string(p.table) + " ";
+    return out;
+  };
+  // Lines are 20 pixels from y 2: bob's is the second.
+  const XLONG bobY = 2 + 20 + 10;
+  player.Then(
+      "the game's players", [&] { return InState(19) && players() == "cy:0 bob:3 "; },
+      [&] {
+        EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::STATUS),
+                  "Room 1 Users 2");
+        player.Click(CTableWindow::WINDOW, CTableWindow::USERS, -1, bobY);
+      });
+  player.Then(
+      "bob ignored", [] { return mainClient->GetChat()->IsIgnored("bob") == 1; },
+      [&] {
+        EXPECT_EQ(mainClient->GetChat()->IsIgnored("cy"), 0);
+        player.Click(CTableWindow::WINDOW, CTableWindow::USERS, -1, bobY);
+      });
+  const auto asked = [this] {
+    const std::string lines = ReadFile("chatlines.txt");
+    size_t n = 0;
+    for (size_t at = 0; (at = lines.find("/users\n", at)) != npos; at++) n++;
+    return n;
+  };
+  player.Then(
+      "bob heard again", [] { return mainClient->GetChat()->IsIgnored("bob") == 0; }, [] {});
+  // The infodesk's, the window's at once, and the window's every three seconds.
+  player.Then(
+      "the users asked for again", [&] { return asked() >= 4; },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
+  player.Then(
+      "the lobby after the tables",
+      [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kBar, 1002); });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  // What the chat server heard, in order; ignoring is the client's own affair.
+  const std::string lines = ReadFile("chatlines.txt");
+  std::vector<std::string> heard;
+  for (size_t at = 0, end; (end = lines.find('\n', at)) != npos; at = end + 1)
+    heard.push_back(lines.substr(at, end - at));
+  ASSERT_GE(heard.size(), 5u) << lines;
+  EXPECT_EQ(heard[0], "/connect \"Lucky Lou\" \"Reno\"");
+  EXPECT_EQ(heard[1], "/join Lobby");
+  EXPECT_EQ(heard[2], "/users");  // the infodesk
+  EXPECT_EQ(heard[3], "/users");  // the tables, at once
+  EXPECT_EQ(heard.back(), "/join Lobby");
+  EXPECT_EQ(lines.find("ignore"), npos) << lines;
+}
