@@ -1,5 +1,6 @@
 // The video-poker server table: its machines, options, money view and reconnect store.
 #include "std/drawpoker/drawpokerservertable.h"
+#include "std/drawpoker/drawpokerwire.h"
 
 #include <cmath>
 
@@ -127,7 +128,7 @@ XLONG CDrawpokerServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLO
 }
 
 XLONG CDrawpokerServerTable::SendGameSpecData() {
-  if (!GetPlayerNode()->SendDocument().NewItem("drawpokergamespec_coinval", KLONG, coinChoice,
+  if (!GetPlayerNode()->SendDocument().NewItem(drawpoker::kCoinValue, KLONG, coinChoice,
                                                KEND))
     return xErrorTxt("Unable to create KCBL item 'DRAWPOKERGAMESPEC_COINVAL'!");
   return 1;

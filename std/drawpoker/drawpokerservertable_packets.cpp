@@ -4,24 +4,11 @@
 
 #include "corvex/core/error.h"
 #include "std/drawpoker/drawpokerservertable.h"
+#include "std/drawpoker/drawpokerwire.h"
 
 namespace {
 
-constexpr const char* kMoneyInsert = "drawpokerprv_moneyinsert";
-constexpr const char* kDeal = "drawpokerprv_deal";
-constexpr const char* kHold = "drawpokerprv_hold";
-constexpr const char* kCashout = "drawpokerprv_cashout";
-
-constexpr const char* kCredits = "drawpokerdata_mi_credits";
-constexpr const char* kIsBill = "drawpokerdata_mi_isbill";
-constexpr const char* kBet = "drawpokerdata_deal_bet";
-constexpr const char* kDealCredits = "drawpokerdata_deal_credits";
-constexpr const char* kHoldFlags = "drawpokerdata_hold_flags";
-constexpr const char* kCards = "drawpokerdata_deal_cards";
-constexpr const char* kCashoutCredits = "drawpokerdata_co_credits";
-constexpr const char* kWinId = "drawpokerdata_deal_winid";
-constexpr const char* kWinAmount = "drawpokerdata_deal_winamount";
-constexpr const char* kVirtualMoney = "drawpokerdata_special_virtualmoney";
+using namespace drawpoker;
 
 // The texts name packets and items in capitals.
 struct SUpper {
@@ -207,7 +194,7 @@ XLONG NewMoney(CKCBL& doc, XDOUBLE money) {
 
 XLONG CDrawpokerServerTable::BrCastMoneyInsert(XLONG seat, XLONG seatCredits, XLONG isBill) {
   static constexpr const char* op = "CDrawpokerServerTable::BrCastMoneyInsert()";
-  if (!BrCastBegin(op, seat, "drawpokerbrc_moneyinsert") ||
+  if (!BrCastBegin(op, seat, kBrcMoneyInsert) ||
       !BrCastItem(op, kCredits, seatCredits) || !BrCastItem(op, kIsBill, isBill))
     return 0;
   if (!NewMoney(GetTableNode()->SendDocument(), GetVirtualMoney(seat)))
@@ -216,14 +203,14 @@ XLONG CDrawpokerServerTable::BrCastMoneyInsert(XLONG seat, XLONG seatCredits, XL
 }
 
 XLONG CDrawpokerServerTable::BrCastHold(XLONG seat, XLONG holdFlags) {
-  return BrCastBegin(nullptr, seat, "drawpokerbrc_hold") &&
+  return BrCastBegin(nullptr, seat, kBrcHold) &&
          BrCastItem(nullptr, kHoldFlags, holdFlags) && BrCastEnd(nullptr);
 }
 
 XLONG CDrawpokerServerTable::BrCastDealFirst(XLONG seat, XLONG bet, XLONG machineCredits,
                                              XLONG winId, const XLONG* cards) {
   static constexpr const char* op = "CDrawpokerServerTable::BrCastDealFirst()";
-  if (!BrCastBegin(op, seat, "drawpokerbrc_dealfirst") || !BrCastItem(op, kBet, bet) ||
+  if (!BrCastBegin(op, seat, kBrcDealFirst) || !BrCastItem(op, kBet, bet) ||
       !BrCastItem(op, kDealCredits, machineCredits) || !BrCastItem(op, kWinId, winId))
     return 0;
   if (!NewCards(GetTableNode()->SendDocument(), cards))
@@ -234,7 +221,7 @@ XLONG CDrawpokerServerTable::BrCastDealFirst(XLONG seat, XLONG bet, XLONG machin
 XLONG CDrawpokerServerTable::BrCastDealFinal(XLONG seat, XLONG machineCredits, XLONG winId,
                                              XLONG wonCoins, const XLONG* cards) {
   static constexpr const char* op = "CDrawpokerServerTable::BrCastDealFinal()";
-  if (!BrCastBegin(op, seat, "drawpokerbrc_dealfinal") ||
+  if (!BrCastBegin(op, seat, kBrcDealFinal) ||
       !BrCastItem(op, kDealCredits, machineCredits) || !BrCastItem(op, kWinId, winId) ||
       !BrCastItem(op, kWinAmount, wonCoins))
     return 0;
@@ -248,6 +235,6 @@ XLONG CDrawpokerServerTable::BrCastDealFinal(XLONG seat, XLONG machineCredits, X
 
 XLONG CDrawpokerServerTable::BrCastCashout(XLONG seat, XLONG seatCredits) {
   static constexpr const char* op = "CDrawpokerServerTable::BrCastCashout()";
-  return BrCastBegin(op, seat, "drawpokerbrc_cashout") &&
+  return BrCastBegin(op, seat, kBrcCashout) &&
          BrCastItem(op, kCashoutCredits, seatCredits) && BrCastEnd(op);
 }

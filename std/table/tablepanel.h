@@ -91,6 +91,8 @@ public:
   // Each chip on when the player's money left covers it; the selection follows.
   void UpdateChips();
   void DisableChips();
+  // No chip selected and no light.
+  void ClearChipSelection();
   // Lights chip `chip` (1 to 5) and tells the table its value.
   void SelectChip(XLONG chip);
   XLONG GetSelectedChip() const { return selected; }  // 0: none

@@ -98,6 +98,11 @@ void CTablePanel::UpdateChips() {
   selected = 0;
 }
 
+void CTablePanel::ClearChipSelection() {
+  if (lit) Light(lit, false);
+  selected = 0;
+}
+
 void CTablePanel::DisableChips() {
   for (XLONG chip = 1; chip <= CHIPS; chip++)
     if (CControlBase* button = Control(DLG_CHIPS, ID_CHIP1 + chip - 1)) {

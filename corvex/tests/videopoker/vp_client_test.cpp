@@ -1,0 +1,276 @@
+// The video-poker client table against the real server table in one process: set-up from the
+// kit, seats, money inserts, deals, holds and draws booked to the cent, the buttons' rules and
+// the view.
+#include <cmath>
+
+#include "corvex/tests/videopoker/vp_client_fixture.h"
+
+namespace vp {
+namespace {
+
+using T = CDrawpokerClientTable;
+using M = CDrawpokerClientMachine;
+
+// Cards by rank (A = 0 .. K = 12) and suit.
+constexpr XLONG C(XLONG rank, XLONG suit) { return suit * 13 + rank; }
+
+TEST_F(VpClientTest, ClientInitFromTheKitLeavesNoErrorText) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  EXPECT_EQ(LastError(), "No error");
+  EXPECT_NE(client->GetMainWindow(), nullptr);
+  EXPECT_NE(client->GetBackground(), nullptr);
+  for (XLONG s = 0; s < T::SEATS; s++) EXPECT_NE(client->Machine(s), nullptr);
+  // Nothing to play before a seat is taken.
+  for (XLONG id : {150, 151, 152, 123, 157, 158, 190, 199}) EXPECT_FALSE(client->IsControlEnabled(id)) << id;
+}
+
+TEST_F(VpClientTest, ARoundIsBookedToTheCent) {
+  StartAndJoin(2);  // $1.00 a coin
+  Sit();
+  const XDOUBLE before = Cash();
+  EXPECT_DOUBLE_EQ(client->GetVirtualMoney(seat), before);
+  Chip(4);  // $20
+  client->OnControl(T::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 20);
+  EXPECT_DOUBLE_EQ(client->GetVirtualMoney(seat), before - 20.0);
+  ASSERT_TRUE(LoopUntil([&] { return server->GetCredits(seat) == 20; })) << LastError();
+  // A pair of kings dealt, kept; the draw gives a third.
+  Script({C(12, 0), C(12, 1), C(2, 2), C(5, 3), C(8, 0), C(12, 2), C(3, 1), C(4, 1)});
+  client->OnControl(T::ID_BET_MAX);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_DEALT; })) << LastError();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Mine().GetBet(), 5);
+  EXPECT_EQ(Mine().GetCredits(), 15);
+  EXPECT_EQ(Mine().GetWinId(), 2);  // jacks or better as dealt
+  EXPECT_TRUE(client->IsControlEnabled(T::ID_DEAL));
+  EXPECT_FALSE(client->IsControlEnabled(T::ID_CASHOUT));
+  client->OnControl(T::ID_HOLD_A + 0);
+  client->OnControl(T::ID_HOLD_B + 1);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Mine().GetHoldFlags(), 16 | 8);
+  client->OnControl(T::ID_DEAL);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_BETTING; })) << LastError();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Mine().GetWinId(), 4);  // three kings
+  EXPECT_EQ(Mine().GetWonCoins(), 15);
+  EXPECT_EQ(Mine().GetCredits(), 30);
+  EXPECT_EQ(Mine().GetLastBet(), 5);
+  // Bet 5 coins, won 15 at $1.00: the account is up $10.
+  EXPECT_DOUBLE_EQ(Cash(), before + 10.0);
+  EXPECT_DOUBLE_EQ(client->GetVirtualMoney(seat), before + 10.0 - 30.0);
+  EXPECT_STREQ(client->MoneyText(T::ID_CASH_MIDDLE), "$980.00");
+}
+
+TEST_F(VpClientTest, ButtonRulesByStateAndMoney) {
+  StartAndJoin(2);
+  Sit();
+  struct SCase {
+    XLONG state, credits, bet, lastBet;
+    XDOUBLE money;
+    // 150, 151, 152, 123, 157, 158, holds
+    bool deal, one, max, repeat, insert, cashout, holds;
+  };
+  const SCase cases[] = {
+      {1, 0, 0, 0, 100, false, false, false, false, true, true, false},
+      {1, 3, 1, 0, 100, true, true, false, false, true, true, false},
+      {1, 4, 1, 0, 100, true, true, true, false, true, true, false},
+      {1, 9, 5, 0, 100, true, false, true, false, true, true, false},
+      {1, 9, 0, 3, 100, false, true, true, true, true, true, false},
+      {1, 9, 0, 3, 0.5, false, true, true, true, false, true, false},
+      {2, 9, 5, 0, 100, true, false, false, false, true, false, true},
+      {0, 9, 5, 0, 100, false, false, false, false, true, false, false},
+  };
+  for (const SCase& c : cases) {
+    Mine().SetState(c.state);
+    Mine().SetCredits(c.credits);
+    Mine().SetBet(c.bet);
+    Mine().SetLastBet(c.lastBet);
+    Mine().SetVirtualMoney(c.money);
+    ASSERT_EQ(Mine().UpDateButtons(), 1);
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " credits " << c.credits << " bet "
+                                    << c.bet << " last " << c.lastBet << " money " << c.money);
+    EXPECT_EQ(client->IsControlEnabled(150), c.deal);
+    EXPECT_EQ(client->IsControlEnabled(151), c.one);
+    EXPECT_EQ(client->IsControlEnabled(152), c.max);
+    EXPECT_EQ(client->IsControlEnabled(123), c.repeat);
+    EXPECT_EQ(client->IsControlEnabled(157), c.insert);
+    EXPECT_EQ(client->IsControlEnabled(158), c.cashout);
+    for (XLONG id = 190; id <= 199; id++) EXPECT_EQ(client->IsControlEnabled(id), c.holds) << id;
+  }
+}
+
+TEST_F(VpClientTest, ClicksOfTheMachine) {
+  StartAndJoin(0);  // $0.25 a coin
+  Sit();
+  // A $20 chip at $0.25 a coin is 80 credits.
+  Chip(4);
+  client->OnControl(T::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 80);
+  ASSERT_TRUE(Settle());
+  // Bet Max with 4 credits and a bet of 1 bets 5 and deals at once.
+  Mine().SetCredits(3);
+  Mine().SetBet(1);
+  Mine().UpDateButtons();
+  EXPECT_FALSE(client->IsControlEnabled(T::ID_BET_MAX));
+  Mine().SetCredits(4);
+  client->OnControl(T::ID_BET_MAX);
+  ASSERT_EQ(Mine().Tick(), 1) << LastError();
+  EXPECT_EQ(Mine().GetBet(), 5);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+  ASSERT_TRUE(LoopUntil([&] { return server->Machine(seat)->GetState() == 2; })) << LastError();
+  EXPECT_EQ(server->Machine(seat)->GetBet(), 5);
+}
+
+TEST_F(VpClientTest, RepeatBetNeedsTheCreditsOfTheLastBet) {
+  StartAndJoin(2);
+  Sit();
+  Mine().SetLastBet(3);
+  Mine().SetCredits(2);
+  EXPECT_EQ(Mine().RepeatBet(), 0);
+  EXPECT_EQ(Mine().GetBet(), 0);
+  Mine().SetCredits(3);
+  EXPECT_EQ(Mine().RepeatBet(), 1);
+  EXPECT_EQ(Mine().GetBet(), 3);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+  EXPECT_EQ(Mine().GetLastBet(), 0);
+}
+
+TEST_F(VpClientTest, CashOutSendsAtMostFiftyCoinsAndLeavesTheSeat) {
+  StartAndJoin(2);
+  Sit();
+  Mine().SetCredits(80);
+  client->OnControl(T::ID_CASHOUT);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+  EXPECT_TRUE(Mine().GetScreen()->IsAnimationRunning(CDrawpokerScreen::ANIM_COIN1));
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetScreen()->GetCoinsDropped() == 50; }, 20000));
+  ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() < 0; }, 20000)) << LastError();
+  EXPECT_EQ(server->GetUserId(seat), 0u);
+}
+
+TEST_F(VpClientTest, AHoldClickOutsideADealStillTogglesAndSends) {
+  StartAndJoin(2);
+  Sit();
+  ASSERT_EQ(Mine().GetState(), M::STATE_BETTING);
+  ASSERT_EQ(Mine().HoldClick(2), 1);
+  EXPECT_EQ(Mine().GetHoldFlags(), 4);
+  EXPECT_NE(LastError().find("HoldClick(), wrong state!"), std::string::npos);
+  ASSERT_TRUE(LoopUntil([&] { return server->Machine(seat)->GetHoldFlags() == 4; }));
+}
+
+TEST_F(VpClientTest, ChipButtonsByCoinAndMoney) {
+  struct SCase {
+    XLONG coins;
+    XDOUBLE money;
+    XLONG selected;
+    bool on[4];
+    XLONG after;
+  };
+  const SCase cases[] = {
+      {0, 100, 4, {true, true, true, true}, 4},
+      {0, 19, 4, {true, true, true, false}, 3},
+      {0, 4, 4, {true, true, false, false}, 2},
+      {0, 0.5, 4, {true, false, false, false}, 1},
+      {0, 0.1, 4, {false, false, false, false}, 0},
+      {1, 100, 1, {false, true, true, true}, 2},
+      {2, 0.5, 2, {false, false, false, false}, 0},
+      {3, 100, 2, {false, false, true, true}, 3},
+      {3, 4, 4, {false, false, false, false}, 0},
+  };
+  StartAndJoin(0);
+  Sit();
+  CTablePanel* panel = client->GetPanel();
+  CDialog* chips = panel->GetDialog(CTablePanel::DLG_CHIPS);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "coin " << c.coins << " money " << c.money);
+    client->SetCoinChoice(c.coins);
+    client->SetVirtualMoney(seat, c.money);
+    panel->SelectChip(c.selected);
+    client->UpdateChipButtons();
+    for (XLONG i = 0; i < 4; i++) {
+      CControlBase* b = chips->GetCtrl(500 + i);
+      EXPECT_EQ(b->GetState() != CS_DISABLED, c.on[i]) << 500 + i;
+    }
+    EXPECT_EQ(chips->GetCtrl(504)->GetState(), CS_DISABLED);
+    EXPECT_EQ(panel->GetSelectedChip(), c.after);
+  }
+}
+
+TEST_F(VpClientTest, ScrollingPastTheEndsKeepsTheView) {
+  StartAndJoin(2);
+  ASSERT_EQ(client->GetView(), 1);
+  EXPECT_EQ(client->ScrollRight(), 1);
+  EXPECT_EQ(client->GetView(), 0);
+  EXPECT_EQ(client->ScrollRight(), 0);
+  EXPECT_EQ(client->GetView(), 0);
+  EXPECT_EQ(LastError(),
+               "CDrawpokerClientTable::ScrollRight(), tried to scroll to non existing machine!");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(client->ScrollLeft(), 1);
+  EXPECT_EQ(client->ScrollLeft(), 0);
+  EXPECT_EQ(client->GetView(), 3);
+}
+
+TEST_F(VpClientTest, PlacementFollowsTheView) {
+  StartAndJoin(2);
+  using S = CDrawpokerScreen;
+  struct SCase {
+    XLONG view;
+    XLONG position[4];
+  };
+  const SCase cases[] = {
+      {0, {S::POS_MIDDLE, S::POS_RIGHT, S::POS_HIDDEN, S::POS_HIDDEN}},
+      {1, {S::POS_LEFT, S::POS_MIDDLE, S::POS_RIGHT, S::POS_HIDDEN}},
+      {2, {S::POS_HIDDEN, S::POS_LEFT, S::POS_MIDDLE, S::POS_RIGHT}},
+      {3, {S::POS_HIDDEN, S::POS_HIDDEN, S::POS_LEFT, S::POS_MIDDLE}},
+  };
+  for (const SCase& c : cases) {
+    while (client->GetView() < c.view) client->ScrollLeft();
+    while (client->GetView() > c.view) client->ScrollRight();
+    SCOPED_TRACE(testing::Message() << "view " << c.view);
+    for (XLONG s = 0; s < 4; s++) {
+      EXPECT_EQ(client->GetMachinePosition(s), c.position[s]) << s;
+      CDrawpokerCards& cards = client->Machine(s)->GetScreen()->GetCards();
+      // Left window cards 3-5, middle 1-5, right 1-3, hidden none.
+      for (XLONG k = 0; k < 5; k++) {
+        const bool drawn = c.position[s] == S::POS_MIDDLE ||
+                           (c.position[s] == S::POS_LEFT && k >= 2) ||
+                           (c.position[s] == S::POS_RIGHT && k <= 2);
+        EXPECT_EQ(cards.IsDrawn(k) != 0, drawn) << "seat " << s << " card " << k;
+      }
+      drawpoker::Counters& n = client->Machine(s)->GetScreen()->GetCounters();
+      auto shown = [&](XLONG counter) {
+        return n.Digit(counter, n.GetDigits(counter) - 1)->CheckBaseFlag(CSprite::ACTIVE) != 0;
+      };
+      EXPECT_EQ(shown(drawpoker::Counters::CREDITS),
+                c.position[s] == S::POS_MIDDLE || c.position[s] == S::POS_LEFT);
+      EXPECT_EQ(shown(drawpoker::Counters::WIN),
+                c.position[s] == S::POS_MIDDLE || c.position[s] == S::POS_RIGHT);
+      EXPECT_EQ(shown(drawpoker::Counters::BET), c.position[s] == S::POS_MIDDLE);
+    }
+  }
+}
+
+TEST_F(VpClientTest, AnUnknownCoinChoiceIsWorthNothing) {
+  StartAndJoin(2);
+  Sit();
+  client->SetCoinChoice(7);
+  EXPECT_EQ(client->GetCoinValueInDollars(), 0.0);
+  EXPECT_EQ(LastError(), "CDrawpokerClientTable::GetCoinValueInDollars(), unable to determine "
+                            "coin value in dollars!");
+  Chip(4);
+  client->OnControl(T::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 0);
+}
+
+TEST_F(VpClientTest, QuittingWithCreditsKeepsThePlayerSeated) {
+  StartAndJoin(2);
+  Sit();
+  Mine().SetCredits(3);
+  ASSERT_EQ(client->UserWantsToQuit(), 1);
+  EXPECT_EQ(client->lastQuitRefusal,
+            "<Casino> Please cash out your credits before you leave the machine.");
+  Loops(20);
+  EXPECT_EQ(client->GetMySlot(), seat);
+}
+
+}  // namespace
+}  // namespace vp
