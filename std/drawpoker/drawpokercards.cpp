@@ -10,6 +10,7 @@
 #include "std/table/carddeck.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/object3d.h"
+#include "std/table/polygon3d.h"
 #include "std/table/view3d.h"
 
 namespace {
@@ -172,6 +173,7 @@ XLONG CDrawpokerCards::PutCard(XLONG c, XLONG value) {
   for (auto& w : lists)
     for (CMoveList& l : w[c]) table.StopMoveList(&l);
   if (CObject3D* old = s->GetCard(1)) table.RemoveObject(old);
+  moving[c] = 0;
   s->Clear();
   return s->AddCard(value);
 }
@@ -186,6 +188,7 @@ void CDrawpokerCards::SetPosition(XLONG pos) {
   const XLONG w = WindowOf(pos);
   for (XLONG c = 0; c < CARDS; c++)
     drawn[c] = w == 1 || (w == 0 && c >= 2) || (w == 2 && c <= 2) ? 1 : 0;
+  for (XLONG c = 0; c < CARDS; c++) moving[c] = 0;
   table.ClearDrawList();
 }
 
@@ -210,13 +213,40 @@ void CDrawpokerCards::RedrawFaces() {
   if (w < 0) return;
   for (XLONG c = 0; c < CARDS; c++) {
     if (!drawn[c]) continue;
-    CCardStack3D* s = table.GetStack(c);
-    CObject3D* card = s ? s->GetCard(1) : nullptr;
+    CObject3D* card = Card(c);
     if (!card) continue;
-    CMoveList* l = List(c, w, faceUp[c] ? LIST_FACE : LIST_BACK);
-    moves[w][c][faceUp[c] ? LIST_FACE : LIST_BACK].target = card;
-    table.FinishMoveList(card, l);
+    const XLONG which = faceUp[c] ? LIST_FACE : LIST_BACK;
+    moves[w][c][which].target = card;
+    table.FinishMoveList(card, List(c, w, which));
+    moving[c] = 0;
+    Bake(card);
   }
+  needRender = 1;
+}
+
+CObject3D* CDrawpokerCards::Card(XLONG c) {
+  CCardStack3D* s = table.GetStack(c);
+  return s ? s->GetCard(1) : nullptr;
+}
+
+void CDrawpokerCards::Erase(CObject3D* card) {
+  CBitmap* bg = owner ? owner->CardsBackground() : nullptr;
+  if (!bg || !card) return;
+  table.SetBackground(bg);
+  if (card->HasRect()) {
+    const CRect& r = card->GetRect();
+    CRect grown;
+    grown.Set(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
+    table.RestoreBackground(grown);
+  }
+  card->ResetRect();
+}
+
+void CDrawpokerCards::Bake(CObject3D* card) {
+  // The card's old picture goes, the next render draws it into the persistent layer.
+  Erase(card);
+  for (card->polygons.First(); card->polygons.Exists(); card->polygons.Next())
+    static_cast<CPolygon3D*>(card->polygons.Get())->changed = 1;
 }
 
 XLONG CDrawpokerCards::ShowCards(const XLONG cards[CARDS], XLONG animate, XLONG setFaces) {
@@ -269,18 +299,13 @@ void CDrawpokerCards::TurnNext() {
     CCardStack3D* s = table.GetStack(c);
     CObject3D* card = s ? s->GetCard(1) : nullptr;
     if (!card) continue;
-    if (CBitmap* bg = owner ? owner->CardsBackground() : nullptr) {
-      table.SetBackground(bg);
-      if (card->HasRect()) {
-        CRect r = card->GetRect();
-        r.Set(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
-        table.RestoreBackground(r);
-      }
-      card->ResetRect();
-    }
+    Erase(card);
     const XLONG which = turnFaces ? LIST_FACE : LIST_BACK;
     moves[w][c][which].target = card;
     table.StartMoveList(card, List(c, w, which));
+    moving[c] = 1;
+    turnWindow[c] = w;
+    turnWhich[c] = which;
     faceUp[c] = turnFaces;
     turnsStarted++;
     if (owner) owner->CardTurnSound();
@@ -293,9 +318,19 @@ void CDrawpokerCards::TimerHandler(XULONG) {
 }
 
 XLONG CDrawpokerCards::Frame() {
-  if (table.IsMoving() || turning) {
-    table.Render();
+  if (table.IsMoving()) {
     table.StepMoves();
+    // A card whose turn has ended is drawn into the persistent layer where it lies.
+    for (XLONG c = 0; c < CARDS; c++)
+      if (moving[c] && !moves[turnWindow[c]][c][turnWhich[c]].IsRunning()) {
+        moving[c] = 0;
+        if (CObject3D* card = Card(c)) Bake(card);
+      }
+    needRender = 1;
+  }
+  if (needRender) {
+    table.Render();
+    needRender = 0;
   }
   if (turning && next >= CARDS && !table.IsMoving()) EndTurn();
   return 1;
@@ -305,8 +340,6 @@ void CDrawpokerCards::EndTurn() {
   turning = 0;
   if (timerOn) RemoveTimer(static_cast<XULONG>(turnDelay));
   timerOn = 0;
-  // The last frame of the turn stays drawn.
-  table.Render();
   if (turnAnimate && owner) owner->CardsEvent(EVENT_TURNED);
   if (hasPending) {
     hasPending = 0;

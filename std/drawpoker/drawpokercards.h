@@ -8,6 +8,7 @@
 #include "std/table/move3d.h"
 
 class CBitmap;
+class CObject3D;
 class CResData;
 
 // What the cards need of their screen.
@@ -81,6 +82,11 @@ private:
   // Card c's stack holds `value` (a new card object).
   XLONG PutCard(XLONG c, XLONG value);
   CMoveList* List(XLONG c, XLONG window, XLONG which);
+  CObject3D* Card(XLONG c);
+  // The table's background over the card's last picture (grown by 2 pixels).
+  void Erase(CObject3D* card);
+  // Erased, and marked to be drawn into the persistent layer by the next render.
+  void Bake(CObject3D* card);
 
   CDrawpokerCardsOwner* owner;
   SParams p;
@@ -100,4 +106,7 @@ private:
   XLONG timerOn = 0;
   XLONG turnDelay = 100;
   XLONG turnsStarted = 0;  // card turns begun, for tests
+  XLONG moving[CARDS] = {};  // a turn of the card runs
+  XLONG turnWindow[CARDS] = {}, turnWhich[CARDS] = {};
+  XLONG needRender = 0;
 };

@@ -15,6 +15,12 @@ constexpr const char* kOptionsScript = "./xrs/drawpoker_options.xrs";
 // Player tags of the left, middle and right windows: bubble, icon, two tags, name, seat.
 constexpr XLONG kTagControls[3][6] = {
     {145, 140, 180, 127, 175, 0}, {147, 142, 182, 129, 177, 122}, {146, 141, 181, 128, 176, 0}};
+// The lamps of the main window: pay-table columns and rows, hold marks, credit, logo and idle
+// lamps and the neighbours' arrows.
+constexpr XLONG kLamps[] = {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 187,
+                            301, 302, 303, 304, 305, 311, 312, 313, 314, 315, 316, 317, 318, 319,
+                            321, 322, 323, 324, 325, 328, 329, 331, 332, 333, 334, 335, 336, 337,
+                            338, 339, 341, 342, 343, 344, 345, 346, 351, 352, 353};
 }  // namespace
 
 CDrawpokerClientTable::~CDrawpokerClientTable() { ClientExit(); }
@@ -35,7 +41,6 @@ const char* CDrawpokerClientTable::GetHelpURL() { return ResString(10520); }
 const char* CDrawpokerClientTable::GetBrowserErrorText() { return ResString(10521); }
 
 XLONG CDrawpokerClientTable::ClientInit() {
-  if (CTablePanel* p = GetPanel()) p->SelectChip(1);
   view = 1;
   if (glb && glb->activeScreen) glb->activeScreen->SetPersistentMode(1);
   if (tableCreator) tableCreator->SetOptionsFileName(kOptionsScript);
@@ -45,6 +50,8 @@ XLONG CDrawpokerClientTable::ClientInit() {
     return xErrorTxt("CDrawpokerClientTable::ClientInit(), unable to get client parameters!");
   if (!ClientInitSound())
     return xErrorTxt("CDrawpokerClientTable::ClientInit(), unable to init client sound!");
+  // Every lamp starts out; the machines light theirs.
+  for (XLONG id : kLamps) SetControlAppearance(id, 0);
   if (!CreateMachines())
     return xErrorTxt("CDrawpokerClientTable::ClientInit(), unable to create machines!");
   if (!ClientLoadBitmaps())

@@ -144,6 +144,8 @@ private:
   // The kit file named by resource string `id`: refused outside the installation folder.
   const char* ResFile(XLONG id);
   XLONG ReadParams();
+  // Records `text` followed by the error recorded before it, in brackets; 0.
+  XLONG Chain(const char* text);
   void PanSounds();
   XLONG Scroll(XLONG by, const char* text, const char* assembleText);
   void RedrawMachines();

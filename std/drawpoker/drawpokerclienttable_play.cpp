@@ -131,6 +131,14 @@ XLONG CDrawpokerClientTable::PlayButtonSound() {
 
 // ---- Broadcasts ----
 
+XLONG CDrawpokerClientTable::Chain(const char* text) {
+  // The cause stays named behind the handler's own text.
+  CErrorBase* e = xGetErrorObject();
+  char cause[400] = {};
+  if (e && e->GetError(nullptr)) xStrncpy(cause, e->GetError(nullptr), sizeof(cause) - 1);
+  return xErrorf("%s (%s)", text, cause);
+}
+
 bool CDrawpokerClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) {
   // Every seat's machine broadcasts are shown; the other chunks stay this user's only.
   return node == GetTableNode() || CClientTableBase::ChunkAllowed(node, user, seat);
@@ -151,8 +159,8 @@ XLONG CDrawpokerClientTable::ProcessIncommingData() {
     // A broadcast for no seat of the table, or without a user, is not a machine's.
     CDrawpokerClientMachine* m = user > 0 ? Machine(seat) : nullptr;
     if (m && !m->ProcessMessage(doc))
-      ok = xErrorTxt("CDrawpokerClientTable::ProcessIncommingData(), machine didn't process "
-                     "message correct!");
+      ok = Chain("CDrawpokerClientTable::ProcessIncommingData(), machine didn't process message "
+                 "correct!");
   }
   node->RecvKCBLFree();
   return ok;
@@ -160,10 +168,10 @@ XLONG CDrawpokerClientTable::ProcessIncommingData() {
 
 XLONG CDrawpokerClientTable::GameHandler() {
   if (!ProcessIncommingData())
-    return xErrorTxt("CDrawpokerClientTable::GameHandler(), unable to process incoming data!");
+    return Chain("CDrawpokerClientTable::GameHandler(), unable to process incoming data!");
   for (XLONG s = 0; s < SEATS; s++)
     if (CDrawpokerClientMachine* m = Machine(s); m && !m->Tick())
-      return xErrorTxt("CDrawpokerClientTable::GameHandler(), call to MachineHandler() failed!");
+      return Chain("CDrawpokerClientTable::GameHandler(), call to MachineHandler() failed!");
   if (!IsSeated() && !ShowPendingServerMsg())
     return xErrorTxt("CDrawpokerClientTable::GameHandler(), error in checking for messages from "
                      "server!");
@@ -208,8 +216,8 @@ XLONG CDrawpokerClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG) {
   if (CPlayerConnection* c = Seat(seat)) c->playing = 1;
   justTaken[seat] = 1;
   if (user == userId) {
-    EnableControlOf(ID_ARROW_LEFT, 0);
-    EnableControlOf(ID_ARROW_RIGHT, 0);
+    SetControlAppearance(ID_ARROW_LEFT, 0);
+    SetControlAppearance(ID_ARROW_RIGHT, 0);
     if (seat == view - 1) SetControlAppearance(ID_ARROW_LEFT, 1);
     if (seat == view + 1) SetControlAppearance(ID_ARROW_RIGHT, 1);
     PlaceMachines();

@@ -139,23 +139,30 @@ XLONG CDrawpokerScreen::InitAnimations(CResData* res) {
   return 1;
 }
 
+XLONG CDrawpokerScreen::Fail(const char* text) {
+  // The loader's own reason stays readable behind the screen's text.
+  CErrorBase* e = xGetErrorObject();
+  xStrncpy(loadFailure, e && e->GetError(nullptr) ? e->GetError(nullptr) : "",
+           sizeof(loadFailure) - 1);
+  return xErrorTxt(text);
+}
+
 XLONG CDrawpokerScreen::Init(CResData* res) {
-  if (!res || !res->EnterDataChunk())
-    return xErrorTxt("CDrawpokerScreen::Init(), unable to init vars!");
+  if (!res || !res->EnterDataChunk()) return Fail("CDrawpokerScreen::Init(), unable to init vars!");
   XLONG ok = InitVars(res);
   if (!ok) {
     res->ExitDataChunk();
-    return xErrorTxt("CDrawpokerScreen::Init(), unable to init vars!");
+    return Fail("CDrawpokerScreen::Init(), unable to init vars!");
   }
   if (!counters.Create(res)) {
     res->ExitDataChunk();
-    return xErrorTxt("CDrawpokerScreen::Init(), unable to init counters!");
+    return Fail("CDrawpokerScreen::Init(), unable to init counters!");
   }
   ok = InitAnimations(res);
   res->ExitDataChunk();
-  if (!ok) return xErrorTxt("CDrawpokerScreen::Init(), unable to init animations!");
-  if (!cards.Create(res)) return xErrorTxt("CDrawpokerScreen::Init(), unable to init cards!");
-  if (!res->GetBm("HoldBitmap")) return xErrorTxt("CDrawpokerScreen::Init(), unable to init bitmaps!");
+  if (!ok) return Fail("CDrawpokerScreen::Init(), unable to init animations!");
+  if (!cards.Create(res)) return Fail("CDrawpokerScreen::Init(), unable to init cards!");
+  if (!res->GetBm("HoldBitmap")) return Fail("CDrawpokerScreen::Init(), unable to init bitmaps!");
   return 1;
 }
 

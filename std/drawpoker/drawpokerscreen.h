@@ -196,10 +196,13 @@ public:
   XLONG GetCoinsDropped() const { return dropped; }
   XLONG GetCreditsWithBet() const { return lampCredits; }
   void SetLampCredits(XLONG creditsAndBet) { lampCredits = creditsAndBet; }
+  // Why the last Init failed, as the part that failed recorded it.
+  const char* GetLoadFailure() const { return loadFailure; }
   XLONG OriginX() const;
   XLONG OriginY() const;
 
 private:
+  XLONG Fail(const char* text);
   XLONG InitVars(CResData* res);
   XLONG InitAnimations(CResData* res);
   void Lamp(XLONG control, XLONG on);
@@ -226,4 +229,5 @@ private:
   XLONG idleLamp = 0;
   XLONG lampCredits = 0;
   XLONG toDrop = 0, dropped = 0, cashingOut = 0;
+  char loadFailure[200] = {};
 };

@@ -515,6 +515,26 @@ TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   EXPECT_EQ(table->db->Bookings(), std::vector<std::string>{"-3.00@200"}) << LastError();
 }
 
+// Offline the lobby's user process keeps no record of the table: a player's new table takes his
+// coin value all the same, and no record is written.
+TEST_F(VpTableTest, ANewTableWithoutARecordTakesItsCoinValue) {
+  MakeTable(&chance);
+  C& ann = AddClient("ann");
+  table->SetCreatorId(ann.User());
+  ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+  started = true;
+  ann.Reserve();
+  Turn();
+  ann.OptionsAnswer({{119, 118}});
+  Turns(2);
+  EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "Options", "Answer"), 1) << LastError();
+  EXPECT_EQ(table->GetCoinChoice(), 3);
+  EXPECT_TRUE(table->db->tableUpdates.empty());
+  XLONG exists = 1;
+  ASSERT_EQ(db.DoTableExists(TABLE_ID, exists), 1);
+  EXPECT_EQ(exists, 0);
+}
+
 // A dealt hand is stored and restored into a new table, which then draws what the first would.
 TEST_F(VpTableTest, StoreAndRestoreADealtHand) {
   const std::vector<XULONG> script = Hand("2c 7d 9h Js Kd", "3c 4c 6c Ad");

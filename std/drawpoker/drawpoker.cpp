@@ -1,0 +1,29 @@
+// The video-poker plug-in's entry: xMain runs the game with its client table and, offline, its
+// server table in this process. Unlike blackjack's: the in-process table never resumes, a seat
+// idles two rounds before it is freed, a failing handler ends the game with 0 (the host's box
+// follows), and a lost link gives its own words.
+#include "std/drawpoker/drawpokerclienttable.h"
+#include "std/drawpoker/drawpokerservertable.h"
+#include "std/table/tableentry.h"
+
+namespace {
+
+CClientTableBase* NewClient() { return new CDrawpokerClientTable; }
+CServerTableBase* NewServer() { return new CDrawpokerServerTable; }
+
+}  // namespace
+
+CORVEX_PLUGIN_EXPORT XLONG xMain(XULONG userId, XULONG tableId, CChatClient* chat,
+                                 CCommRemoteClient* hostLink, const char* userName, CSound* sound,
+                                 TServerMessage* serverMessage, XULONG flags) {
+  const TTableGame game{&NewClient, &NewServer};
+  TTableEntryRules rules;
+  rules.maxIdle = 2;
+  rules.serverResumes = false;
+  rules.plainFailures = true;
+  rules.lostLinkText =
+      "You were disconnected. Please restart the casino and replay the game from the crashed "
+      "location!";
+  const TGameArgs args{userId, tableId, chat, hostLink, userName, sound, serverMessage, flags};
+  return xRunTableEntry(game, args, rules);
+}
