@@ -82,7 +82,7 @@ void Machine(CBitmap& b, const std::string& which) {
     PayTable(c, 200, 1.0, true);
     Labels(c, 0);
     CArtFont title(kBold, 16);
-    title.Centred(c, 200, 172, "VIDEO POKER", kGold, TRGBA(0, 0, 0));
+    title.Centred(c, 140, 170, "VIDEO POKER", kGold, TRGBA(0, 0, 0));
     return;
   }
   // A neighbour: its right half in the left window, its left half in the right one, each a

@@ -12,6 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A screen's host that takes everything and asks for nothing.
+class CNoHost : public drawpoker::CScreenHost {
+public:
+  void AnimationCallback(XLONG) override {}
+  void SetControlAppearance(XLONG, XLONG) override {}
+  XLONG IsReplaying() override { return 0; }
+  XLONG IsLocalMachine() override { return 0; }
+  CBitmap* Background() override { return nullptr; }
+};
+
 class VpKitTest : public VpClientTest {
 protected:
   // The kit in a folder of the test's own: every staged file linked, the table's script copied,
@@ -144,14 +154,7 @@ TEST_F(VpKitTest, EachRequiredKeyMissingFailsWithItsText) {
     XLONG IsReplaying() override { return 0; }
     CBitmap* CardsBackground() override { return nullptr; }
   } owner;
-  class CNoHost : public drawpoker::CScreenHost {
-  public:
-    void AnimationCallback(XLONG) override {}
-    void SetControlAppearance(XLONG, XLONG) override {}
-    XLONG IsReplaying() override { return 0; }
-    XLONG IsLocalMachine() override { return 0; }
-    CBitmap* Background() override { return nullptr; }
-  } host;
+  CNoHost host;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.key);
     const std::string text = Without(c.key);
@@ -193,14 +196,7 @@ TEST_F(VpKitTest, AStripWhoseFramesLeaveItsBitmapIsRefused) {
   WriteScript(text);
   CResData res;
   ASSERT_EQ(res.Load("xrs/drawpoker_main.xrs"), 1);
-  class CNoHost : public drawpoker::CScreenHost {
-  public:
-    void AnimationCallback(XLONG) override {}
-    void SetControlAppearance(XLONG, XLONG) override {}
-    XLONG IsReplaying() override { return 0; }
-    XLONG IsLocalMachine() override { return 0; }
-    CBitmap* Background() override { return nullptr; }
-  } host;
+  CNoHost host;
   CDrawpokerScreen screen(&host, nullptr);
   EXPECT_EQ(screen.Init(&res), 0);
   EXPECT_EQ(LastError(), "CDrawpokerScreen::Init(), unable to init animations!");

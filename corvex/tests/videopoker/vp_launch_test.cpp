@@ -170,11 +170,23 @@ protected:
 
 TEST_F(VideoPokerLaunchTest, TwoHandsFromTheLobbyAreBookedAsBroadcast) {
   MakeAccount(obdbUser{});
-  // Video poker alone in the games list, so that its button is the first.
-  std::ofstream("games.txt") << "{ = Game\n    module = drawpoker\n    name = \"Video Poker\"\n"
+  // Video poker alone in the games list, its plug-in as the module "vpgame" of the test
+  // programs' folder, listed installed by the update lists.
+  std::ofstream("games.txt") << "{ = Game\n    module = vpgame\n    name = \"Video Poker\"\n"
                                 "    id = 10368000\n    respath = xrs/drawpoker_tables.xrs\n"
                                 "    order = 1\n    mode = 0\n    iconbm = xrs/game_drawpoker.bmp\n"
                                 "    iconsize = 260, 64\n}\n";
+  std::ofstream("manifest.txt")
+      << "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
+         " MustDownload = TRUE\n}\n"
+         "{ = module, \"Video Poker\"\n Description = \"Video poker\"\n Classname = Game\n"
+         " MustDownload = FALSE\n Plugin = vpgame.so\n"
+         " Files = xrs/drawpoker_main.xrs, xrs/drawpoker_options.xrs\n}\n";
+  const std::filesystem::path tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  std::filesystem::copy_file(tests / "vpgame.so", std::filesystem::path(dir) / "vpgame.so");
+  std::ostringstream lists;
+  lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
+  ASSERT_EQ(std::system(lists.str().c_str()), 0);
   glb->commLogByte = 1;
   XULONG user = 0;
   XDOUBLE before = 0;

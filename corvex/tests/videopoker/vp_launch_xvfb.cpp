@@ -1,0 +1,69 @@
+// Video poker on a real display: the installation offers video poker alone, the player registers,
+// opens its tables, creates one at $1.00 a coin, takes the middle machine, buys credits with the
+// $20 chip, plays a Bet Max hand holding the first two cards, and a screenshot of the three
+// machine windows with their cards and counters is kept for a person to look at; then he cashes
+// out, leaves the table and the program.
+#include <fstream>
+
+#include "corvex/tests/client/mainxvfb_fixture.h"
+
+TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
+  const fs::path casino = fs::path(dir) / "casino";
+  std::ofstream(casino / "games.txt")
+      << "{ = Game\n    module = drawpoker\n    name = \"Video Poker\"\n    id = 10368000\n"
+         "    respath = xrs/drawpoker_tables.xrs\n    order = 1\n    mode = 0\n"
+         "    iconbm = xrs/game_drawpoker.bmp\n    iconsize = 260, 64\n}\n";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
+  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+
+  // The game's button, then table 1 of its window, never created.
+  ClickAt(60 + 130, 128 + 32);
+  const auto tables = [&] {
+    const TColour c = Pixel(16 + 86, 60 + 42);
+    return c.g > 60 && c.r < 60 && c.b < 90;
+  };
+  ASSERT_TRUE(WaitFor(tables)) << "no table window";
+  ClickAt(16 + 86, 60 + 42);
+  // The options (320 x 190, centred at 240, 205): $1.00 is the third radio button of the group
+  // at (10, 24), then OK at (40, 142), below the 16-pixel title bar.
+  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 212); })) << "no options of the game";
+  ClickAt(240 + 10 + 6 + 6, 205 + 16 + 24 + 48 + 9);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Screenshot("videopoker_options.png");
+  ClickAt(240 + 40 + 50, 205 + 16 + 142 + 14);
+
+  // The machines' window: "Play this machine" (318, 444, 124 x 26) once the options are gone.
+  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 212); })) << "the options stay";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ClickAt(318 + 62, 444 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The $20 chip (the panel's fourth, 40 x 40 at 120, 24 of its strip at 0, 522), then Insert
+  // Money (212, 444, 100 x 26).
+  ClickAt(120 + 20, 522 + 24 + 20);
+  ClickAt(212 + 50, 444 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Bet Max (288, 412) deals; the first two cards' Hold buttons (under cards at 244 and 322),
+  // then Deal/Draw (440, 412).
+  ClickAt(288 + 35, 412 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ClickAt(244, 384 + 11);
+  ClickAt(322, 384 + 11);
+  ClickAt(440 + 35, 412 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Screenshot("videopoker_machines.png");
+  // The middle machine shows faces: the middle card (364-436, 200-300) is light beside its
+  // middle.
+  const TColour face = Pixel(372, 280);
+  EXPECT_GT(face.r + face.g + face.b, 450) << face.r << " " << face.g << " " << face.b;
+
+  // Cash Out (516, 412), its coins dropping, then Leave (514, 444): back at the tables.
+  ClickAt(516 + 38, 412 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  ClickAt(514 + 39, 444 + 13);
+  ASSERT_TRUE(WaitFor(tables, 60)) << "not back at the tables";
+  ClickAt(16 + 60, 548 + 16);
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby after the tables";
+  ASSERT_NO_FATAL_FAILURE(Leave());
+}
