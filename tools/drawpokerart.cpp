@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "artcanvas.h"
+#include "soundwrite.h"
 #include "corvex/testing.h"
 #include "std/drawpoker/drawpokerrules.h"
 
 namespace {
 
-constexpr int kRate = 22050;
 const std::string kFace = std::string(CORVEX_FONT_DIR) + "/DejaVuSans.ttf";
 const std::string kBold = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
 
@@ -168,64 +168,27 @@ void CoinInsert(CBitmap& b) {
   }
 }
 
-void Le(std::string& s, uint32_t v, int n) {
-  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
-}
-
-bool WriteWave(const char* out, const std::vector<int16_t>& samples) {
-  std::string data;
-  for (int16_t v : samples) Le(data, uint16_t(v), 2);
-  std::string f = "RIFF";
-  Le(f, 36 + uint32_t(data.size()), 4);
-  f += "WAVEfmt ";
-  Le(f, 16, 4), Le(f, 1, 2), Le(f, 1, 2), Le(f, kRate, 4), Le(f, kRate * 2, 4), Le(f, 2, 2);
-  Le(f, 16, 2);
-  f += "data";
-  Le(f, uint32_t(data.size()), 4);
-  f += data;
-  FILE* file = fopen(out, "wb");
-  if (!file) return false;
-  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
-  return fclose(file) == 0 && ok;
-}
-
 std::vector<int16_t> Synth(int n) {
-  std::vector<int16_t> out;
-  auto tone = [&out](double f, double seconds, double decay, double level) {
-    const int count = int(seconds * kRate);
-    for (int i = 0; i < count; i++) {
-      const double t = double(i) / kRate;
-      const double v = level * std::exp(-decay * t) * std::sin(2 * M_PI * f * t);
-      out.push_back(int16_t(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
-    }
-  };
-  uint32_t seed = 4242u + uint32_t(n) * 131u;
-  auto noise = [&out, &seed](double seconds, double decay, double level) {
-    const int count = int(seconds * kRate);
-    for (int i = 0; i < count; i++) {
-      seed = seed * 1103515245u + 12345u;
-      const double r = double((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
-      out.push_back(int16_t(std::lround(level * std::exp(-decay * i / double(kRate)) * r * 30000)));
-    }
-  };
+  CToneWriter w;
+  const uint32_t seed = 4242u + uint32_t(n) * 131u;
   switch (n) {
     case 1:  // coins paid out: a bright clink
-      tone(2600, 0.04, 50, 0.5), tone(3400, 0.08, 40, 0.4);
+      w.Tone(2600, 0.04, 50, 0.5), w.Tone(3400, 0.08, 40, 0.4);
       break;
     case 2:  // a coin in: a clink and a drop
-      tone(3000, 0.05, 60, 0.5), noise(0.06, 50, 0.3);
+      w.Tone(3000, 0.05, 60, 0.5), w.Noise(0.06, 50, 0.3, seed);
       break;
     case 3:  // a card turned: a short brush
-      noise(0.07, 45, 0.45);
+      w.Noise(0.07, 45, 0.45, seed);
       break;
     case 5:  // one tick of the count-up
-      tone(1500, 0.025, 120, 0.45);
+      w.Tone(1500, 0.025, 120, 0.45);
       break;
     default:  // the clicks
-      tone(1900, 0.03, 100, 0.5);
+      w.Tone(1900, 0.03, 100, 0.5);
       break;
   }
-  return out;
+  return w.samples;
 }
 
 int Usage() {
@@ -244,7 +207,7 @@ int main(int argc, char** argv) {
     if (argc != 4) return Usage();
     const int n = atoi(argv[2]);
     if (n < 0 || n > 5) return Usage();
-    return WriteWave(argv[3], Synth(n)) ? 0 : 1;
+    return xWriteWave(argv[3], Synth(n)) ? 0 : 1;
   }
   struct SPicture {
     const char* name;
