@@ -318,7 +318,8 @@ XLONG CBlackJackClientTable::PlaySample(XLONG index) {
 
 XLONG CBlackJackClientTable::AddChatLine(const char* text) {
   snprintf(lastChatLine, sizeof lastChatLine, "%s", text ? text : "");
-  CClientTableBase::AddChatLine(text);
+  // The dealer speaks in the panel's chat window with or without a chat link.
+  if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->AddChatText(lastChatLine);
   return 1;
 }
 

@@ -177,7 +177,7 @@ public:
   // The last "Player Wins:" line given to the ticker.
   std::string lastWinLine;
   // The last line given to the chat (the dealer's refusals).
-  char lastChatLine[256] = {};
+  char lastChatLine[320] = {};
   // The moves of the clearing, counted, and the lists finished at once.
   XLONG clearingMoves = 0;
   XLONG SetCameraPosition(XLONG seat);

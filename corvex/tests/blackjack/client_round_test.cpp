@@ -236,6 +236,11 @@ TEST_F(BlackJackRulesTest, AtTheTimeOutAStakeBelowTheMinimumIsRefusedAndGoesBack
   client->Hand(3).bet = client->Hand(3).stakeOnTable = 25;
   ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
   EXPECT_EQ(std::string(client->lastChatLine), "<Dealer> The table minimum is $25");
+  // The dealer speaks in the panel's chat window, though this table has no chat link.
+  CChatWindow* chat = client->GetPanel()->GetChatWindow();
+  ASSERT_GT(chat->GetNumEntries(), 0);
+  EXPECT_STREQ(chat->GetEntryName(0), "Dealer");
+  EXPECT_STREQ(chat->GetEntryText(0), " The table minimum is $25");
   EXPECT_EQ(client->GetAnimation(), 16);
   EXPECT_EQ(client->Hand(2).settledBet, 0.0);
   EXPECT_EQ(client->Hand(3).settledBet, 25.0);

@@ -211,7 +211,9 @@ TEST_F(BlackJackClientTest, EachMissingKeyOfTheScriptFailsWithItsText) {
     } else {
       EXPECT_FALSE(paramsRead);
     }
-    if (*text) EXPECT_EQ(LastError(), text);
+    if (*text) {
+      EXPECT_EQ(LastError(), text);
+    }
     client = std::make_unique<CBlackJackClientTable>();
     client->SetUserId(user);
     EXPECT_EQ(client->InitTable(TABLE_ID, 0, 0, 0), 0);

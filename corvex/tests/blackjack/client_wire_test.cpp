@@ -153,7 +153,9 @@ TEST_F(BlackJackWireTest, ADecisionTimeUnderFiveSecondsEndsOnlyAnOnlineGameInThe
     ASSERT_EQ(client->IsJoined(), 1) << LastError();
     ASSERT_EQ(client->AllocateSlot(2, user), 1);
     const XULONG turnUser = c.ownTurn ? user : user + 1;
-    if (!c.ownTurn) ASSERT_EQ(client->AllocateSlot(3, turnUser), 1);
+    if (!c.ownTurn) {
+      ASSERT_EQ(client->AllocateSlot(3, turnUser), 1);
+    }
     scripted->Send(SV::TABLE, "ChangeGameState = 4\n");
     scripted->Send(SV::TABLE, "{ = PlayerData, Turn, " + std::to_string(turnUser) + ", " +
                                   (c.ownTurn ? "2" : "3") + "\nSplit = 0\n}\n");
@@ -161,9 +163,10 @@ TEST_F(BlackJackWireTest, ADecisionTimeUnderFiveSecondsEndsOnlyAnOnlineGameInThe
     scripted->Send(SV::TABLE, "Command = PlayerTimeOut\nTimeOut = " + std::to_string(c.seconds) +
                                   "\nServerTime = " + std::to_string(xGetTime()) + "\n");
     EXPECT_EQ(Fails(60), c.ends) << LastError();
-    if (c.ends)
+    if (c.ends) {
       EXPECT_EQ(LastError(),
                 "CBlackJackClientTable::GameHandler: Time Out Time too low... Crashing");
+    }
     client->ExitTable();
     client.reset();
     scripted.reset();
