@@ -445,10 +445,14 @@ XLONG MainClient::RunUserInfo() {
     login->gender = details.gender;
     login->iconIndex = details.iconIndex;
     xStrncpy(login->secondName, details.texts[7], Login::TEXT_LENGTH);
+    // The user name changes with the password: the next save and login need the new pair.
+    xStrncpy(login->userName, details.userName, Login::TEXT_LENGTH);
+    xStrncpy(login->password, details.password, Login::TEXT_LENGTH);
     if (details.countryChanged || details.nicknameChanged) {
       xStrncpy(login->displayName, details.texts[10], Login::TEXT_LENGTH);
-      xStrncpy(login->password, details.password, Login::TEXT_LENGTH);
       ShowBalance();
+      if (chat && !offline)
+        chat->Connect(login->userId, login->displayName, login->secondName, 0, 1);
     }
   }
   SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login->displayName);

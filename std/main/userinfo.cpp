@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "corvex/comm/commnode.h"
+#include "corvex/core/error.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gfx/bitmap.h"
@@ -14,6 +15,7 @@
 #include "std/main/clientui.h"
 #include "std/main/customer.h"
 #include "std/main/dialogtext.h"
+#include "std/main/namepassword.h"
 
 const XLONG CUserInfo::FORM_CONTROLS[FORM_TEXTS] = {161, 162, 163, 164, 166, 167,
                                                     168, 169, 170, 171, 173, 175};
@@ -46,6 +48,9 @@ constexpr XLONG kOk = 101;
 constexpr XLONG kCancel = 106;
 constexpr XLONG kClose = 1002;
 constexpr XLONG kGiveUp = 2000;
+constexpr XLONG kSecurity = 260;
+constexpr XLONG kSecurityGo = 261;
+constexpr XLONG kSecurityBack = 262;
 
 constexpr XLONG kTitle = 10500;
 constexpr XLONG kPictures = 10511;
@@ -84,6 +89,7 @@ void Copy(char* field, size_t size, const char* text) {
 }  // namespace
 
 CUserInfo::~CUserInfo() {
+  delete security;
   delete window;
   delete shown;
   delete sheet;
@@ -119,6 +125,14 @@ void CUserInfo::OnWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
       return;
   }
   self->context->Click();
+}
+
+void CUserInfo::OnSecurity(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
+  if (msg != GUIMSG_RELEASED) return;
+  CUserInfo* self = static_cast<CUserInfo*>(data);
+  if (control == kSecurityGo) self->securityAnswer = 1;
+  if (control == kSecurityBack) self->securityAnswer = 2;
+  if (self->securityAnswer) self->context->Click();
 }
 
 XLONG CUserInfo::SetUp() {
@@ -183,10 +197,25 @@ XLONG CUserInfo::Run(const TLobbyContext& lobby, const char* name, const char* p
         break;
       case NAME_PASSWORD:
         // Changing the name and password needs the casino's user process.
+        if (!registration && !lobby.IsOffline()) {
+          CNamePassword change;
+          if (change.Run(lobby, userName, password)) {
+            Copy(userName, sizeof(userName), change.userName);
+            Copy(password, sizeof(password), change.password);
+          }
+        }
         state = EDITING;
         break;
       case READ_FORM:
-        state = ReadForm() ? SAVE : EDITING;
+        state = ReadForm() ? (IdentityChanged() ? AskSecurity() : SAVE) : EDITING;
+        break;
+      case SECURITY:
+        if (securityAnswer) {
+          delete security;
+          security = nullptr;
+          state = securityAnswer == 1 ? SAVE : EDITING;
+          securityAnswer = 0;
+        }
         break;
       case SAVE:
         window->Enable(0);
@@ -206,6 +235,27 @@ XLONG CUserInfo::Run(const TLobbyContext& lobby, const char* name, const char* p
     if (xDoUserWantToQuit()) state = CANCELLED;
   }
   return state == SAVED;
+}
+
+bool CUserInfo::IdentityChanged() const {
+  if (registration || context->IsOffline()) return false;
+  // The first eight texts say who and where the player is. An empty text travels as a blank,
+  // so an empty field received stays unchanged when it is sent back so.
+  const auto blank = [](const char* t) { return !t[0] || (t[0] == ' ' && !t[1]); };
+  for (XLONG i = 0; i < 8; i++)
+    if (xStrcmp(texts[i], received[i]) != 0 && !(blank(texts[i]) && blank(received[i])))
+      return true;
+  return false;
+}
+
+XLONG CUserInfo::AskSecurity() {
+  security = NewDialog(context->res, kSecurity, OnSecurity, this);
+  if (!security) {
+    xErrorTxt("Couldn't create security code dialog");
+    return EDITING;
+  }
+  securityAnswer = 0;
+  return SECURITY;
 }
 
 void CUserInfo::Reenable() {

@@ -36,6 +36,8 @@ public:
   char password[101] = "";
   XLONG countryChanged = 0;
   XLONG nicknameChanged = 0;
+  // The user name, new when the player changed it.
+  char userName[101] = "";
 
 private:
   static void OnWindow(XLONG msg, XLONG window, XLONG control, XLONG value, void* data);
@@ -50,9 +52,16 @@ private:
   void SendDetails();
   void Reenable();
 
+  static void OnSecurity(XLONG msg, XLONG window, XLONG control, XLONG value, void* data);
+  // Online in information mode: whether a text that says who the player is changed.
+  bool IdentityChanged() const;
+  // Opens the question before such a change is saved; the next state.
+  XLONG AskSecurity();
+
   const TLobbyContext* context = nullptr;
   CDialog* window = nullptr;
-  char userName[101] = "";
+  CDialog* security = nullptr;  // window 260 while it asks
+  XLONG securityAnswer = 0;     // 1 save, 2 back
   char received[FORM_TEXTS][256] = {};
   XLONG registration = 0;
   XLONG state = 0;

@@ -3,6 +3,7 @@
 // players at their tables and ignores one at a click.
 #include "corvex/tests/client/online_fixture.h"
 #include "std/main/chatclient.h"
+#include "std/main/login.h"
 #include "std/main/tablewindow.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
         EXPECT_EQ(Line(dee, 2), "Video Poker");
         const XLONG self = InfodeskLineOf("Lucky Lou");
         ASSERT_GE(self, 0);
-        EXPECT_EQ(Line(self, 1), "Reno");
+        EXPECT_EQ(Line(self, 1), "Canada");
         EXPECT_EQ(Line(self, 2), "Lobby");
         player.Click(kInfodesk, MainClient::INFODESK_LINE_BUTTON + bobLine);
       });
@@ -149,10 +150,146 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
   for (size_t at = 0, end; (end = lines.find('\n', at)) != npos; at = end + 1)
     heard.push_back(lines.substr(at, end - at));
   ASSERT_GE(heard.size(), 5u) << lines;
-  EXPECT_EQ(heard[0], "/connect \"Lucky Lou\" \"Reno\"");
+  EXPECT_EQ(heard[0], "/connect \"Lucky Lou\" \"Canada\"");
   EXPECT_EQ(heard[1], "/join Lobby");
   EXPECT_EQ(heard[2], "/users");  // the infodesk
   EXPECT_EQ(heard[3], "/users");  // the tables, at once
   EXPECT_EQ(heard.back(), "/join Lobby");
   EXPECT_EQ(lines.find("ignore"), npos) << lines;
+}
+
+// The account dialogs online: the name and password change checks its fields in order and sends
+// the new pair; a new nickname is saved at once and reaches the chat; a changed address asks first.
+TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
+  constexpr XLONG kForm = 160;
+  constexpr XLONG kNamePass = 180;
+  constexpr XLONG kSecurity = 260;
+  StartChat({});
+  StartUserProcess("serve");
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] {
+        player.Click(kLogin, kLoginName);
+        player.Type("lou");
+        player.Click(kLogin, kLoginPassword);
+        player.Type("lucky7");
+        player.Click(kLogin, kLoginOk);
+      });
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kLobbyWindow, 201); });
+  player.Then(
+      "the infodesk", [] { return InState(12); }, [this] { player.Click(kInfodesk, 3102); });
+  player.Then(
+      "the details, filled",
+      [=] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Lucky Lou"; },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Text(kForm, 172).rfind("Customer no. ", 0), 0u)
+            << CPlayerDriver::Text(kForm, 172);
+        for (XLONG id : {161, 169, 186})
+          EXPECT_NE(CPlayerDriver::Control(kForm, id)->GetState(), CS_DISABLED) << id;
+        player.Click(kForm, 186);
+      });
+  // Each try, then the box it brings: title and text.
+  std::vector<std::pair<std::string, std::string>> boxes;
+  const auto tryThenBox = [&](const std::string& what, std::function<void()> fill) {
+    player.Do(what, [this, fill] {
+      fill();
+      player.Click(kNamePass, 101);
+    });
+    player.Then(
+        "the box of " + what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
+        [&] {
+          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
+                             CPlayerDriver::Text(kBox, kBoxText));
+          player.Click(kBox, kBoxClose);
+        });
+  };
+  player.Then(
+      "the name and password dialog", [=] { return CPlayerDriver::Window(kNamePass) != nullptr; },
+      [=] { EXPECT_EQ(CPlayerDriver::Text(kNamePass, 181), "lou"); });
+  tryThenBox("no password", [] {});
+  tryThenBox("a wrong password", [this] {
+    player.Click(kNamePass, 182);
+    player.Type("lucky8");
+  });
+  tryThenBox("a new password alone", [this] {
+    player.Click(kNamePass, 182);
+    player.Key(SDL_SCANCODE_BACKSPACE);
+    player.Type("7");
+    player.Click(kNamePass, 144);
+    player.Type("newpw7");
+  });
+  tryThenBox("two new passwords", [this] {
+    player.Click(kNamePass, 153);
+    player.Type("newpw8");
+  });
+  player.Do("the same new password twice", [this] {
+    player.Click(kNamePass, 153);
+    player.Key(SDL_SCANCODE_BACKSPACE);
+    player.Type("7");
+    player.Click(kNamePass, 101);
+  });
+  // Back in the details: only the nickname changes, so nothing is asked.
+  player.Then(
+      "the details again",
+      [=] { return !CPlayerDriver::Window(kNamePass) && CPlayerDriver::Window(kForm); },
+      [this] {
+        player.Click(kForm, 173);
+        for (int i = 0; i < 9; i++) player.Key(SDL_SCANCODE_BACKSPACE);
+        player.Type("Lou");
+        player.Click(kForm, 101);
+      });
+  player.Then(
+      "the new nickname saved",
+      [=] { return InState(12) && !CPlayerDriver::Window(kForm) &&
+                  std::string(mainClient->GetLogin()->displayName) == "Lou"; },
+      [this] {
+        EXPECT_STREQ(mainClient->GetLogin()->password, "newpw7");
+        EXPECT_EQ(CPlayerDriver::Window(kSecurity), nullptr);
+        player.Click(kInfodesk, 3102);
+      });
+  // A changed first name asks first: back, then save.
+  player.Then(
+      "the details a third time",
+      [=] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Lou"; },
+      [this] {
+        player.Click(kForm, 161);
+        player.Type("y");
+        player.Click(kForm, 101);
+      });
+  player.Then(
+      "the question", [=] { return CPlayerDriver::Window(kSecurity) != nullptr; },
+      [this] { player.Click(kSecurity, 262); });
+  player.Then(
+      "the details after going back",
+      [=] { return !CPlayerDriver::Window(kSecurity) && CPlayerDriver::Window(kForm); },
+      [this] { player.Click(kForm, 101); });
+  player.Then(
+      "the question again", [=] { return CPlayerDriver::Window(kSecurity) != nullptr; },
+      [this] { player.Click(kSecurity, 261); });
+  player.Then(
+      "the first name saved", [=] { return InState(12) && !CPlayerDriver::Window(kForm); },
+      [this] { player.Click(kInfodesk, kInfodeskClose); });
+  player.Then(
+      "the lobby at the end", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kBar, 1002); });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Name and password", "Please enter your present user name and password."},
+      {"New player", "The present user name or password is not right."},
+      {"Name and password", "Please type the new password a second time."},
+      {"New player", "The two passwords are not the same. Please type them again."}};
+  EXPECT_EQ(boxes, expected);
+  // The new nickname reached the chat as a second connect, without a join.
+  EXPECT_EQ(ReadFile("connects.txt"),
+            "/connect \"Lucky Lou\" \"Canada\"\n/connect \"Lou\" \"Canada\"\n");
+  const std::string lines = ReadFile("chatlines.txt");
+  EXPECT_EQ(lines.find("/join", lines.find("\"Lou\"")), npos) << lines;
+  // The user process's log never holds a password in the clear.
+  const std::string log = ReadFile("up/UserProc.LOG");
+  for (const char* secret : {"lucky7", "newpw7"}) EXPECT_EQ(log.find(secret), npos) << secret;
 }

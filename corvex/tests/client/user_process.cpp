@@ -1,7 +1,7 @@
 // The stand-in user process of the online tests: a TLS listener that takes one client, echoes its
 // "PingPong", and on "RequestNode" answers the lobby node "InfoNode" (id = its port) through the
 // offline user process's handlers on its own database (in FOLDER, with the account "lou" /
-// "lucky7", "Lucky Lou", $1234.50). The node's log (UserProc.LOG, secrets masked) records what
+// "lucky7", "Lucky Lou" of Canada, $1234.50). The node's log (UserProc.LOG, secrets masked) records what
 // the client sent. Prints "<port> <pid>" on stdout; ends when the client hangs up.
 // usage: user_process FOLDER CERT KEY MODE
 //   MODE "serve" answers; "silent" never echoes; "close" hangs up after the node request;
@@ -49,7 +49,16 @@ bool MakeAccount() {
   strcpy(u.userName, "lou");
   strcpy(u.password, "lucky7");
   strcpy(u.nickName, "Lucky Lou");
-  strcpy(u.textH, "Reno");
+  // Every detail the form asks for online: first and last name, address, postcode, city,
+  // country, phone and e-mail.
+  strcpy(u.textA, "Lou");
+  strcpy(u.textB, "Lucky");
+  strcpy(u.textC, "1 Main St");
+  strcpy(u.textE, "89501");
+  strcpy(u.textF, "Reno");
+  strcpy(u.textH, "Canada");
+  strcpy(u.textI, "555-0100");
+  strcpy(u.textJ, "lou@example.com");
   XULONG id = 0;
   XLONG made = 0, set = 0;
   return db.CreateUser(&u, id, "", "", made) && made && db.SetUserCash(id, 1234.5, set) && set;
