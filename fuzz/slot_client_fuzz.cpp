@@ -89,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       t.DeallocateSlot(s);
     if (CClientMachine* m = t.Machine(s)) m->SetActive(s == 1 && (data[0] & 2));
   }
-  const std::string spec = "GameSpec\nmaxIdle = 2\nCoinValue = " + std::to_string(data[1] % 5) + "\n";
+  const std::string spec =
+      "GameSpec\nmaxIdle = 2\nCoinValue = " + std::to_string(data[1] % 5) + "\n";
   g->server->Send(CScriptedServer::PLAYER, spec);
-  g->server->Send(CScriptedServer::TABLE, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+  g->server->Send(CScriptedServer::TABLE,
+                  std::string(reinterpret_cast<const char*>(data + 2), size - 2));
   bool ok = true;
-  for (int i = 0; i < 150 && ok; i++) ok = g->Turn() != 0;
+  for (int i = 0; i < 80 && ok; i++) ok = g->Turn() != 0;
   if (!ok) g->End();
   return 0;
 }

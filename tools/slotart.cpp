@@ -27,21 +27,27 @@ struct TPayLine {
   XLONG pays[4];
 };
 const TPayLine kPays[] = {
-    {"1 Coin", 101, {2, 4, 6, 8}},        {"2 Coins", 102, {5, 10, 15, 20}},
-    {"3 Coins", 103, {10, 20, 30, 40}},   {"Pairs mixed", 104, {5, 10, 15, 20}},
-    {"3 Parrots", 105, {10, 20, 30, 40}}, {"3 Sabres", 106, {25, 50, 75, 100}},
-    {"3 Rum", 107, {50, 100, 150, 200}},  {"3 Lost", 113, {250, 500, 750, 1000}},
+    {"1 Coin", 101, {2, 4, 6, 8}},
+    {"2 Coins", 102, {5, 10, 15, 20}},
+    {"3 Coins", 103, {10, 20, 30, 40}},
+    {"Pairs mixed", 104, {5, 10, 15, 20}},
+    {"3 Parrots", 105, {10, 20, 30, 40}},
+    {"3 Sabres", 106, {25, 50, 75, 100}},
+    {"3 Rum", 107, {50, 100, 150, 200}},
+    {"3 Lost", 113, {250, 500, 750, 1000}},
     {"3 Skulls", 123, {1000, 2000, 3000, 0}},
 };
 // The bonus pay-table: coins for 1-4 coins by bonus id.
-const XLONG kBonus[4][4] = {{5, 10, 15, 20}, {10, 20, 30, 40}, {50, 100, 150, 200}, {100, 200, 300, 400}};
+const XLONG kBonus[4][4] = {
+    {5, 10, 15, 20}, {10, 20, 30, 40}, {50, 100, 150, 200}, {100, 200, 300, 400}};
 
 // What each of the 22 stops shows.
 enum TRole { BLANK, SINGLE, PAIR_A, PAIR_B, PAIR_C, JACKPOT, ITEM, LOSS };
 const TRole kRoles[22] = {SINGLE, BLANK, PAIR_A, BLANK, JACKPOT, BLANK, PAIR_B, BLANK,
-                          PAIR_C, BLANK, ITEM,   BLANK, PAIR_A, BLANK, SINGLE, BLANK,
-                          PAIR_B, BLANK, LOSS,   BLANK, PAIR_C, BLANK};
-const char* const kRoleNames[] = {"blank", "single", "pairA", "pairB", "pairC", "jackpot", "item", "loss"};
+                          PAIR_C, BLANK, ITEM,   BLANK, PAIR_A,  BLANK, SINGLE, BLANK,
+                          PAIR_B, BLANK, LOSS,   BLANK, PAIR_C,  BLANK};
+const char* const kRoleNames[] = {"blank", "single",  "pairA", "pairB",
+                                  "pairC", "jackpot", "item",  "loss"};
 
 constexpr XLONG kReel = 60;  // a reel picture's side
 
@@ -98,7 +104,8 @@ void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLON
       c.Line(cx - s.w * 0.2, y0 + s.h * 0.4, cx - s.w * 0.45, y0 + s.h * (0.3 + 0.3 * t), 3, dark);
       break;
     case 3:  // a coin turning
-      c.Ellipse(cx, cy, std::max(1.0, (s.w * 0.45) * std::fabs(std::cos(t * M_PI))), s.h * 0.45, s.colour);
+      c.Ellipse(cx, cy, std::max(1.0, (s.w * 0.45) * std::fabs(std::cos(t * M_PI))), s.h * 0.45,
+                s.colour);
       break;
     case 4:  // a panel that lights up
       c.RoundRect(x0 + 2, y0 + 2, s.w - 4, s.h - 4, 4, xMixColor(dark, s.colour, t));
@@ -108,7 +115,8 @@ void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLON
       for (int r = 0; r < 8; r++) {
         const double a = r * M_PI / 4;
         const double len = (0.1 + 0.35 * t) * s.w;
-        c.Line(cx, cy, cx + len * std::cos(a), cy + len * std::sin(a), 2, xMixColor(s.colour, TRGBA(255, 255, 200), t));
+        c.Line(cx, cy, cx + len * std::cos(a), cy + len * std::sin(a), 2,
+               xMixColor(s.colour, TRGBA(255, 255, 200), t));
       }
       break;
     case 6:  // the handle pulled down
@@ -175,8 +183,10 @@ void DrawPanel(CArtCanvas& c, int which) {
       snprintf(line, sizeof line, "%-11s", p.label);
       font.Draw(c, 8, y, line, ink);
       for (int k = 0; k < 4; k++) {
-        if (p.pays[k]) snprintf(line, sizeof line, "%d", static_cast<int>(p.pays[k]));
-        else snprintf(line, sizeof line, "JP");
+        if (p.pays[k])
+          snprintf(line, sizeof line, "%d", static_cast<int>(p.pays[k]));
+        else
+          snprintf(line, sizeof line, "JP");
         font.Draw(c, 90 + 28 * k, y, line, ink);
       }
       y += 12;
@@ -206,11 +216,19 @@ int Picture(const std::string& name, const char* out) {
     XLONG w, h;
   };
   const TSize kSizes[] = {
-      {"slot_middle", 266, 512}, {"slot_left", 266, 512},   {"slot_right", 266, 512},
-      {"slot_pillar_left", 266, 512}, {"slot_pillar_right", 266, 512},
-      {"slot_signs", 480, 30}, {"slot_moving", 11 * kReel, 4 * kReel},
-      {"slot_stops", 11 * kReel, 2 * kReel}, {"slot_digits", 140, 20}, {"slot_lamps", 72, 24},
-      {"slot_panels", 600, 120}, {"slot_prizes", 320, 40}, {"slot_lights", 48, 12},
+      {"slot_middle", 266, 512},
+      {"slot_left", 266, 512},
+      {"slot_right", 266, 512},
+      {"slot_pillar_left", 266, 512},
+      {"slot_pillar_right", 266, 512},
+      {"slot_signs", 480, 30},
+      {"slot_moving", 11 * kReel, 4 * kReel},
+      {"slot_stops", 11 * kReel, 2 * kReel},
+      {"slot_digits", 140, 20},
+      {"slot_lamps", 72, 24},
+      {"slot_panels", 600, 120},
+      {"slot_prizes", 320, 40},
+      {"slot_lights", 48, 12},
   };
   if (sheet) {
     w = sheet->w * sheet->perRow;
@@ -228,10 +246,12 @@ int Picture(const std::string& name, const char* out) {
   if (sheet) {
     const XLONG frames = sheet->perRow * sheet->rows;
     for (XLONG k = 0; k < frames; k++)
-      DrawFrame(c, (k % sheet->perRow) * sheet->w, (k / sheet->perRow) * sheet->h, *sheet, k, frames);
+      DrawFrame(c, (k % sheet->perRow) * sheet->w, (k / sheet->perRow) * sheet->h, *sheet, k,
+                frames);
   } else if (name == "slot_middle" || name == "slot_left" || name == "slot_right") {
     const double lift = name == "slot_middle" ? 1.0 : 0.75;
-    c.VGradient(0, 0, w, h, xShadeColor(TRGBA(30, 90, 130), lift), xShadeColor(TRGBA(10, 30, 50), lift));
+    c.VGradient(0, 0, w, h, xShadeColor(TRGBA(30, 90, 130), lift),
+                xShadeColor(TRGBA(10, 30, 50), lift));
     c.RoundRect(20, 34, 226, 220, 10, xShadeColor(TRGBA(120, 70, 30), lift));
     c.RoundRect(36, 172, 194, 76, 6, TRGBA(20, 20, 20));
     c.Fill(0, 440, w, 72, xShadeColor(TRGBA(200, 170, 110), lift));
@@ -262,7 +282,8 @@ int Picture(const std::string& name, const char* out) {
     CArtFont font(kFace, 16);
     for (int d = 0; d < 10; d++) {
       c.Fill(d * 14, 0, 14, 20, TRGBA(10, 10, 10));
-      font.Centred(c, d * 14 + 7, 1, std::string(1, char('0' + d)), TRGBA(250, 60, 40), TRGBA(250, 60, 40));
+      font.Centred(c, d * 14 + 7, 1, std::string(1, char('0' + d)), TRGBA(250, 60, 40),
+                   TRGBA(250, 60, 40));
     }
   } else if (name == "slot_lamps") {
     for (int i = 0; i < 4; i++) c.Disc(i * 18 + 9, 12, 8, TRGBA(250, 230 - 40 * i, 60));
@@ -279,8 +300,9 @@ int Picture(const std::string& name, const char* out) {
     for (int i = 0; i < 8; i++) {
       // The item shows the left half of its picture.
       const double cx = i * 40 + 10;
-      const TRGBA colour = i % 4 == 0 ? TRGBA(230, 190, 40) : i % 4 == 1 ? TRGBA(170, 140, 90)
-                                                                        : TRGBA(140, 90, 30);
+      const TRGBA colour = i % 4 == 0   ? TRGBA(230, 190, 40)
+                           : i % 4 == 1 ? TRGBA(170, 140, 90)
+                                        : TRGBA(140, 90, 30);
       c.RoundRect(cx - 9, 10, 18, 24, 4, colour);
       if (i >= 4) c.Disc(cx, 14, 6, TRGBA(255, 230, 90));
     }
@@ -295,26 +317,57 @@ int Picture(const std::string& name, const char* out) {
 std::vector<int16_t> Synth(int n) {
   CToneWriter w;
   switch (n) {
-    case 0: for (int i = 0; i < 6; i++) w.Noise(0.05, 20, 0.25, 100 + n), w.Tone(220, 0.03, 30, 0.2); break;
-    case 1: case 6: w.Noise(0.06, 50, 0.5, n); break;
-    case 2: w.Tone(2200, 0.06, 40, 0.5), w.Tone(2900, 0.08, 40, 0.4); break;
-    case 3: w.Tone(300, 0.08, 30, 0.6); break;
-    case 4: w.Tone(1800, 0.1, 30, 0.4); break;
-    case 5: w.Noise(0.2, 10, 0.4, n), w.Tone(150, 0.1, 20, 0.4); break;
-    case 7: w.Tone(1400, 0.04, 60, 0.35); break;
-    case 8: w.Noise(0.3, 8, 0.6, n); break;
-    case 9: w.Tone(660, 0.1, 8, 0.5), w.Tone(990, 0.2, 6, 0.5); break;
-    case 10: w.Tone(200, 0.15, 6, 0.5), w.Tone(160, 0.25, 6, 0.5); break;
-    case 11: for (int i = 0; i < 4; i++) w.Noise(0.08, 25, 0.4, 200 + i); break;
-    case 12: w.Tone(523, 0.12, 4, 0.5), w.Tone(659, 0.12, 4, 0.5), w.Tone(784, 0.3, 3, 0.5); break;
-    case 13: w.Tone(880, 0.1, 10, 0.5), w.Tone(1320, 0.15, 8, 0.5); break;
-    default: w.Tone(1200, 0.15, 10, 0.5), w.Tone(1600, 0.15, 10, 0.4); break;
+    case 0:
+      for (int i = 0; i < 6; i++) w.Noise(0.05, 20, 0.25, 100 + n), w.Tone(220, 0.03, 30, 0.2);
+      break;
+    case 1:
+    case 6:
+      w.Noise(0.06, 50, 0.5, n);
+      break;
+    case 2:
+      w.Tone(2200, 0.06, 40, 0.5), w.Tone(2900, 0.08, 40, 0.4);
+      break;
+    case 3:
+      w.Tone(300, 0.08, 30, 0.6);
+      break;
+    case 4:
+      w.Tone(1800, 0.1, 30, 0.4);
+      break;
+    case 5:
+      w.Noise(0.2, 10, 0.4, n), w.Tone(150, 0.1, 20, 0.4);
+      break;
+    case 7:
+      w.Tone(1400, 0.04, 60, 0.35);
+      break;
+    case 8:
+      w.Noise(0.3, 8, 0.6, n);
+      break;
+    case 9:
+      w.Tone(660, 0.1, 8, 0.5), w.Tone(990, 0.2, 6, 0.5);
+      break;
+    case 10:
+      w.Tone(200, 0.15, 6, 0.5), w.Tone(160, 0.25, 6, 0.5);
+      break;
+    case 11:
+      for (int i = 0; i < 4; i++) w.Noise(0.08, 25, 0.4, 200 + i);
+      break;
+    case 12:
+      w.Tone(523, 0.12, 4, 0.5), w.Tone(659, 0.12, 4, 0.5), w.Tone(784, 0.3, 3, 0.5);
+      break;
+    case 13:
+      w.Tone(880, 0.1, 10, 0.5), w.Tone(1320, 0.15, 8, 0.5);
+      break;
+    default:
+      w.Tone(1200, 0.15, 10, 0.5), w.Tone(1600, 0.15, 10, 0.4);
+      break;
   }
   return w.samples;
 }
 
 int Usage() {
-  fprintf(stderr, "usage: slotart picture NAME OUT.bmp | sound N OUT.wav | music OUT.mid | pays | roles | list\n");
+  fprintf(stderr,
+          "usage: slotart picture NAME OUT.bmp | sound N OUT.wav | music OUT.mid | pays | roles | "
+          "list\n");
   return 2;
 }
 
@@ -328,15 +381,17 @@ int main(int argc, char** argv) {
       printf("pay %d %d %d %d %d\n", static_cast<int>(p.outcome), static_cast<int>(p.pays[0]),
              static_cast<int>(p.pays[1]), static_cast<int>(p.pays[2]), static_cast<int>(p.pays[3]));
     for (int b = 0; b < 4; b++)
-      printf("bonus %d %d %d %d %d\n", b + 1, static_cast<int>(kBonus[b][0]), static_cast<int>(kBonus[b][1]),
-             static_cast<int>(kBonus[b][2]), static_cast<int>(kBonus[b][3]));
+      printf("bonus %d %d %d %d %d\n", b + 1, static_cast<int>(kBonus[b][0]),
+             static_cast<int>(kBonus[b][1]), static_cast<int>(kBonus[b][2]),
+             static_cast<int>(kBonus[b][3]));
     return 0;
   }
   if (what == "roles") {
     for (int s = 0; s < 22; s++) printf("stop %d %s\n", s, kRoleNames[kRoles[s]]);
     return 0;
   }
-  if (what == "music" && argc == 3) return xWriteTune(argv[2], {64, 67, 71, 76, 74, 71, 69, 72, 76, 79, 76, 72}, 10) ? 0 : 1;
+  if (what == "music" && argc == 3)
+    return xWriteTune(argv[2], {64, 67, 71, 76, 74, 71, 69, 72, 76, 79, 76, 72}, 10) ? 0 : 1;
   if (what == "sound" && argc == 4) return xWriteWave(argv[3], Synth(atoi(argv[2]))) ? 0 : 1;
   if (what == "picture" && argc == 4) return Picture(argv[2], argv[3]);
   return Usage();

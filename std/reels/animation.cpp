@@ -17,7 +17,8 @@ XLONG CAnimation::Create(XLONG animId, XLONG x, XLONG y, XLONG fw, XLONG fh, CBi
   id = animId;
   dialog = owner;
   control = owner ? owner->GetCtrl(controlId) : nullptr;
-  if (!control) return xErrorTxt("CAnimation::Create(), could not get the controlbase for animaiton");
+  if (!control)
+    return xErrorTxt("CAnimation::Create(), could not get the controlbase for animaiton");
   if (!bitmap || fw <= 0 || fh <= 0 || perRow <= 0 || rows <= 0)
     return xErrorTxt("CAnimation::Create(), unable to allocate memory for framePos list!");
   sheet = bitmap;
@@ -37,7 +38,8 @@ XLONG CAnimation::Create(XLONG animId, XLONG x, XLONG y, XLONG fw, XLONG fh, CBi
   dx = moveX;
   dy = moveY;
   scratch = NewBitmapLike(sheet, fw, fh);
-  if (!scratch) return xErrorTxt("CAnimation::Create(), could not create RGB scratch bitmap in animation!");
+  if (!scratch)
+    return xErrorTxt("CAnimation::Create(), could not create RGB scratch bitmap in animation!");
   control->SetSize(fw, fh);
   PlaceAt(x, y);
   control->SetState(CS_HIDDEN);
@@ -69,7 +71,8 @@ XLONG CAnimation::BlitToControl() {
   }
   if (scratch->width != w || scratch->height != h) {
     CBitmap* next = NewBitmapLike(sheet, w, h);
-    if (!next) return xErrorTxt("CAnimation::BlitToControl(), could not blit into control in animation!");
+    if (!next)
+      return xErrorTxt("CAnimation::BlitToControl(), could not blit into control in animation!");
     delete scratch;
     scratch = next;
   }

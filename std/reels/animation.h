@@ -68,13 +68,13 @@ private:
   XLONG id = 0;
   XLONG clipped = 0;
   XLONG clipL = 0, clipT = 0, clipR = 0, clipB = 0;
-  CBitmap* sheet = nullptr;   // the resource's
-  CBitmap* scratch = nullptr; // owned
+  CBitmap* sheet = nullptr;    // the resource's
+  CBitmap* scratch = nullptr;  // owned
   CDialog* dialog = nullptr;
   CControlBase* control = nullptr;
   XLONG frameWidth = 0, frameHeight = 0;
   XLONG homeX = 0, homeY = 0, posX = 0, posY = 0;
-  XLONG atX = 0, atY = 0;  // the frame's corner now
+  XLONG atX = 0, atY = 0;      // the frame's corner now
   std::vector<XLONG> corners;  // x, y of each frame on the sheet
   XLONG delay = 100;
   XLONG dx = 0, dy = 0;

@@ -23,8 +23,8 @@ bool Money(CKCBL& doc, const char* key, XDOUBLE& value) {
 
 }  // namespace
 
-XLONG CClientMachine::Init(CSlMachineClientTable* owner, XLONG seat, CResData* res,
-                           CDialog* dialog, CTableSound* sound) {
+XLONG CClientMachine::Init(CSlMachineClientTable* owner, XLONG seat, CResData* res, CDialog* dialog,
+                           CTableSound* sound) {
   table = owner;
   number = seat;
   if (!scene.Init(res, this, dialog, sound)) {
@@ -152,8 +152,8 @@ XLONG CClientMachine::SpinClick(XLONG handlePull) {
   if (!CTableBase::SendEnterPrivatePlayerData(doc, "SpinStart", table->GetUserId(), number) ||
       !doc->NewItem("CoinsBetted", KLONG, coinsBet, KEND) ||
       !doc->NewItem("Credits", KLONG, credits, KEND) ||
-      !doc->NewItem("HandlePull", KLONG, handlePull, KEND) || !CTableBase::SendExitPlayerData(doc) ||
-      !node->SendKCBLPacket()) {
+      !doc->NewItem("HandlePull", KLONG, handlePull, KEND) ||
+      !CTableBase::SendExitPlayerData(doc) || !node->SendKCBLPacket()) {
     doc->Free();
     return 0;
   }
@@ -206,8 +206,9 @@ XLONG CClientMachine::MoneyInsert() {
   }
   CKCBL* doc = &node->SendDocument();
   if (!CTableBase::SendEnterPrivatePlayerData(doc, "MoneyInsert", table->GetUserId(), number) ||
-      !doc->NewItem("credits", KLONG, credits, KEND) || !doc->NewItem("isBill", KLONG, bill, KEND) ||
-      !CTableBase::SendExitPlayerData(doc) || !node->SendKCBLPacket()) {
+      !doc->NewItem("credits", KLONG, credits, KEND) ||
+      !doc->NewItem("isBill", KLONG, bill, KEND) || !CTableBase::SendExitPlayerData(doc) ||
+      !node->SendKCBLPacket()) {
     doc->Free();
     dprintf("Error in send moneyinsert!\n");
   }
@@ -354,7 +355,8 @@ XLONG CClientMachine::CashOut(CKCBL& doc) {
     UpdateCounters(1);
     count = std::min<XLONG>(count, MAX_CASHOUT);
     if (count > 0 && !scene.StartCashout(count))
-      dprintf("REELSCLIENT: Error in remote cashoutmessage on machine %d!\n", static_cast<int>(number));
+      dprintf("REELSCLIENT: Error in remote cashoutmessage on machine %d!\n",
+              static_cast<int>(number));
     return 1;
   }
   // The player's stay ends once the coins have fallen.

@@ -52,7 +52,8 @@ XLONG CCounters::Create(CResData* res, CSlotScreen* owner, CDialog* dialog) {
   }
   res->ExitDataChunk();
   sheet = res->GetBm(name);
-  if (!sheet || sheet->width < 10) return xErrorTxt("REELSCLIENT: Error: Could not get pointer to counter bitmap!\n");
+  if (!sheet || sheet->width < 10)
+    return xErrorTxt("REELSCLIENT: Error: Could not get pointer to counter bitmap!\n");
   digitWidth = sheet->width / 10;
   const XLONG first[3] = {ID_CREDITS, ID_BET, ID_WIN};
   const XLONG count[3] = {credits, bet, win};
@@ -98,8 +99,8 @@ XLONG CCounters::Draw(TGroup& group, XLONG value) {
       c->SetState(CS_HIDDEN);
       continue;
     }
-    if (!group.scratch[i]->Blt(sheet, digit * digitWidth, 0, 0, 0, digitWidth, sheet->height, 0,
-                               0, 0))
+    if (!group.scratch[i]->Blt(sheet, digit * digitWidth, 0, 0, 0, digitWidth, sheet->height, 0, 0,
+                               0))
       return 0;
     ShowControlPicture(c, group.scratch[i]);
     c->SetState(CS_NORMAL);

@@ -44,6 +44,6 @@ private:
   std::string closedNames[BONUS_IDS];  // bonus ids 2, 1, 3, 4
   XLONG bonusId = 0, index = 0, flying = 0;
   XULONG pauseTimer = 0;
-  CBitmap* shown = nullptr;   // the resource's
-  CBitmap* scratch = nullptr; // owned: the cut of `shown` the control draws
+  CBitmap* shown = nullptr;    // the resource's
+  CBitmap* scratch = nullptr;  // owned: the cut of `shown` the control draws
 };

@@ -36,9 +36,10 @@ XLONG CPaytable::Create(CResData* res, CSlotScreen* owner, CDialog* window) {
     dprintf("REELSCLIENT: Error: Could not get LowerRoller pointer!\n");
     return 0;
   }
-  static const char* const kPanel[3] = {"REELSCLIENT: Error: Could not get ReelPaytable pointer!\n",
-                                        "REELSCLIENT: Error: Could not get TitlePaytable pointer!\n",
-                                        "REELSCLIENT: Error: Could not get BonusPaytable pointer!\n"};
+  static const char* const kPanel[3] = {
+      "REELSCLIENT: Error: Could not get ReelPaytable pointer!\n",
+      "REELSCLIENT: Error: Could not get TitlePaytable pointer!\n",
+      "REELSCLIENT: Error: Could not get BonusPaytable pointer!\n"};
   for (XLONG i = 0; i < 3; i++) {
     panels[i] = dialog->GetCtrl(ID_REEL + i);
     if (!panels[i]) {
@@ -287,8 +288,8 @@ void CPaytable::SetVisible(XLONG on) {
   visible = on;
   const XLONG moving = MovingPanel();
   for (XLONG id = ID_REEL; id <= ID_BONUS; id++) {
-    const bool belongs = on && (id == moving || (step == STEP_STOPPED && id == ID_REEL &&
-                                                 PanelHeight(ID_REEL) > 1));
+    const bool belongs =
+        on && (id == moving || (step == STEP_STOPPED && id == ID_REEL && PanelHeight(ID_REEL) > 1));
     if (Panel(id)) Panel(id)->SetState(belongs ? CS_NORMAL : CS_HIDDEN);
   }
   if (roller) roller->SetState(on ? CS_NORMAL : CS_HIDDEN);
@@ -315,18 +316,31 @@ void CPaytable::TimerHandler(XULONG interval) {
   }
   if (!rolling || interval != static_cast<XULONG>(rollMs)) return;
   switch (step) {
-    case STEP_OPEN_REEL: height += reelStep; break;
-    case STEP_OPEN_BONUS: height += bonusStep; break;
-    case STEP_OPEN_TITLE: height += titleStep; break;
-    case STEP_CLOSE_REEL: height -= reelStep; break;
-    case STEP_CLOSE_BONUS: height -= bonusStep; break;
-    case STEP_CLOSE_TITLE: height -= titleStep; break;
-    default: break;
+    case STEP_OPEN_REEL:
+      height += reelStep;
+      break;
+    case STEP_OPEN_BONUS:
+      height += bonusStep;
+      break;
+    case STEP_OPEN_TITLE:
+      height += titleStep;
+      break;
+    case STEP_CLOSE_REEL:
+      height -= reelStep;
+      break;
+    case STEP_CLOSE_BONUS:
+      height -= bonusStep;
+      break;
+    case STEP_CLOSE_TITLE:
+      height -= titleStep;
+      break;
+    default:
+      break;
   }
   const XLONG moving = MovingPanel();
   const XLONG top = full[moving - ID_REEL];
-  if (height >= top && (step == STEP_OPEN_REEL || step == STEP_OPEN_BONUS ||
-                        step == STEP_OPEN_TITLE)) {
+  if (height >= top &&
+      (step == STEP_OPEN_REEL || step == STEP_OPEN_BONUS || step == STEP_OPEN_TITLE)) {
     height = top;
     Cut();
     if (step == STEP_OPEN_REEL) {

@@ -30,9 +30,9 @@ XLONG CReels::Create(CResData* res, CSlotScreen* owner, CDialog* dialog) {
     ok = false;
   if (ok) snprintf(movingName, sizeof movingName, "%s", s);
   res->FirstItem();
-  if (ok && (!res->FindItem("Reel_Stop_Anim") || !(s = res->GetString(0)) ||
-             !res->GetLong(1, &stopPerRow) || !res->GetLong(2, &minSpin) ||
-             !res->GetLong(3, &stopRows)))
+  if (ok &&
+      (!res->FindItem("Reel_Stop_Anim") || !(s = res->GetString(0)) ||
+       !res->GetLong(1, &stopPerRow) || !res->GetLong(2, &minSpin) || !res->GetLong(3, &stopRows)))
     ok = false;
   if (ok) snprintf(stopName, sizeof stopName, "%s", s);
   res->ExitDataChunk();

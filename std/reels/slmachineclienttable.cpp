@@ -8,6 +8,7 @@
 
 #include "std/main/dialogtext.h"
 #include "std/main/options.h"
+#include "std/reels/slmachineservertable.h"
 #include "std/reels/slotres.h"
 #include "std/table/clientcreatetable.h"
 #include "std/table/tablepanel.h"
@@ -67,8 +68,10 @@ XLONG CSlMachineClientTable::ZeroTable() {
 
 XLONG CSlMachineClientTable::ClientInit() {
   if (!ClientGUIInit()) return xErrorTxt("CSlMachineClientTable::ClientInit: ClientGUIInit failed");
-  if (!ClientGetParams()) return xErrorTxt("CSlMachineClientTable::ClientInit: ClientGetParams failed");
-  if (!ClientInitSound()) return xErrorTxt("CSlMachineClientTable::ClientInit: ClientInitSound failed");
+  if (!ClientGetParams())
+    return xErrorTxt("CSlMachineClientTable::ClientInit: ClientGetParams failed");
+  if (!ClientInitSound())
+    return xErrorTxt("CSlMachineClientTable::ClientInit: ClientInitSound failed");
   if (!ClientLoadBitmaps())
     return xErrorTxt("CSlMachineClientTable::ClientInit: ClientLoadBitmaps failed");
   for (XLONG s = 0; s < SEATS; s++) {
@@ -77,21 +80,47 @@ XLONG CSlMachineClientTable::ClientInit() {
     counters[s].Init(this, windows[s], jpSteps, jpUpdate, jpScroll);
   }
   if (panel && !panel->IsReady()) {
-    if (!panel->Init(this, res)) return xErrorTxt("CSlMachineClientTable::ClientInit: panel init failed");
+    if (!panel->Init(this, res))
+      return xErrorTxt("CSlMachineClientTable::ClientInit: panel init failed");
     // The chips stand for the insert choices; their buttons follow the money left here.
     panel->SetChipValues(0, 1, 5, 20, 1000000);
   }
   insertChoice = defaultChip;
-  if (tableCreator) tableCreator->SetOptionsFileName("./xrs/slot_options.xrs");
+  if (tableCreator) {
+    tableCreator->SetOptionsFileName("./xrs/slot_options.xrs");
+    // The entry tells the table whether it creates only after this set-up.
+    optionsDefault.Start(this);
+  }
   if (!LayoutWindows()) return 0;
   for (XLONG s = 0; s < SEATS; s++) machines[s]->GetScene().GetPaytable().RestartIdle();
   UpdatePlayers();
   return 1;
 }
 
+void COptionsDefault::Start(CSlMachineClientTable* owner) {
+  table = owner;
+  AddTimer(20);
+}
+
+void COptionsDefault::TimerHandler(XULONG) {
+  CClientCreateTable* creator = table ? table->GetTableCreator() : nullptr;
+  if (!creator || table->IsJoined()) {
+    RemoveAllTimers();
+    return;
+  }
+  CDialog* options = creator->GetDialog();
+  CControlBase* coins =
+      options ? options->GetCtrl(CSlMachineServerTable::COIN_VALUE_CONTROL) : nullptr;
+  if (!coins) return;
+  if (coins->GetSelected() == -1)
+    coins->SetSelected(CSlMachineServerTable::FIRST_COIN_VALUE_OPTION);
+  RemoveAllTimers();
+}
+
 XLONG CSlMachineClientTable::ClientGUIInit() {
   res = new CResData;
-  if (!res->Load(kScript)) return xErrorTxt("CSlMachineClientTable::ClientGUIInit: Couldn't load res");
+  if (!res->Load(kScript))
+    return xErrorTxt("CSlMachineClientTable::ClientGUIInit: Couldn't load res");
   mainDialog = NewDialog(res, MAIN_DIALOG, &DialogCallback, this);
   if (!mainDialog) {
     dprintf("REELSCLIENT: Error in setting up the new slotwindow dialogs!\n");
@@ -138,9 +167,12 @@ XLONG CSlMachineClientTable::ClientGetParams() {
       {"PLAYERICONS_HEIGHT", &iconHeight, 1, "Couldn't find picture height"},
       {"PLAYERICONS_MALE", &iconsMale, 1, "Couldn't find picture number of male pictures"},
       {"PLAYERICONS_FEMALE", &iconsFemale, 1, "Couldn't find picture number of female pictures"},
-      {"JPCounterSteps", &jpSteps, 1, "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
-      {"ServerUpdateInterval", &jpUpdate, 1, "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
-      {"JPscrollInterval", &jpScroll, 1, "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
+      {"JPCounterSteps", &jpSteps, 1,
+       "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
+      {"ServerUpdateInterval", &jpUpdate, 1,
+       "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
+      {"JPscrollInterval", &jpScroll, 1,
+       "CSlMachineClientTable::ClientInit(), unable to init jackpot counter!"},
   };
   for (const TKey& k : keys) {
     if (!xSlotReadLongs(*res, k.key, k.out, k.n)) {
@@ -152,7 +184,8 @@ XLONG CSlMachineClientTable::ClientGetParams() {
   if (delays[0] == -1 || delays[1] == -1)
     dprintf("REELSCLIENT: Error: Could not get the temporary randomparrot vars from res!\n");
   for (XLONG v : windowPos)
-    if (v == -1) dprintf("REELSCLIENT: Error: Could not get the temporary window position vars from res!\n");
+    if (v == -1)
+      dprintf("REELSCLIENT: Error: Could not get the temporary window position vars from res!\n");
   idleBase = delays[0] > 0 ? delays[0] : 5000;
   idleRange = delays[1] > 0 ? delays[1] : 0;
   // Fewer than one step would divide by zero.
@@ -262,7 +295,8 @@ XLONG CSlMachineClientTable::AddChatLine(const char* text) {
 
 XLONG CSlMachineClientTable::UserWantsToQuit() {
   const XLONG mine = GetMySlot();
-  if (mine < 0 || !machines[mine] || machines[mine]->GetCredits() + machines[mine]->GetCoinsBet() == 0)
+  if (mine < 0 || !machines[mine] ||
+      machines[mine]->GetCredits() + machines[mine]->GetCoinsBet() == 0)
     return SendDeAllocateSlot();
   char line[300];
   snprintf(line, sizeof line, "<Casino> %s", ResString(10210));

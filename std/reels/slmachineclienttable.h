@@ -41,6 +41,18 @@ private:
   char line[64] = {};
 };
 
+// While the creator's options are open: the coin value starts at $0.25, so that an OK without a
+// choice still gives the table a coin value (without one no spin could be drawn).
+class COptionsDefault : public CTimer {
+public:
+  ~COptionsDefault() override { RemoveAllTimers(); }
+  void Start(CSlMachineClientTable* owner);
+  void TimerHandler(XULONG interval) override;
+
+private:
+  CSlMachineClientTable* table = nullptr;
+};
+
 class CSlMachineClientTable : public CClientTableBase {
 public:
   static constexpr XLONG SEATS = 4;
@@ -60,7 +72,13 @@ public:
     ID_CHIP1 = 500
   };
   // Insert choices: a $0.25 coin, a $1 coin, a $5 bill, a $20 bill, none.
-  enum : XLONG { INSERT_QUARTER = 1, INSERT_DOLLAR = 2, INSERT_FIVE = 3, INSERT_TWENTY = 4, INSERT_NONE = 5 };
+  enum : XLONG {
+    INSERT_QUARTER = 1,
+    INSERT_DOLLAR = 2,
+    INSERT_FIVE = 3,
+    INSERT_TWENTY = 4,
+    INSERT_NONE = 5
+  };
 
   CSlMachineClientTable();
   ~CSlMachineClientTable() override;
@@ -191,11 +209,12 @@ private:
   XLONG idleBase = 5000, idleRange = 5000;
   XLONG windowPos[8] = {};  // left, middle, right, parking: x, y
   XLONG signPos[2] = {};
-  XLONG slotPos[3][2] = {};   // middle, left, right
+  XLONG slotPos[3][2] = {};  // middle, left, right
   XLONG slotSize[3][2] = {};
   XLONG panelFrames = 0;
   XLONG iconWidth = 0, iconHeight = 0, iconsMale = 0, iconsFemale = 0;
   XLONG jpSteps = 1, jpUpdate = 7000, jpScroll = 5000;
   XLONG timedOut = 0;
+  COptionsDefault optionsDefault;
   char lastChatLine[300] = {};
 };

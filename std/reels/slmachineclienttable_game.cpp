@@ -37,7 +37,8 @@ XLONG CSlMachineClientTable::RecvGameSpecData() {
     for (XLONG s = 0; s < SEATS; s++) {
       if (machines[s] && !(Seat(s) && Seat(s)->IsTaken()))
         machines[s]->GetScene().GetPaytable().RestartIdle();
-      for (XLONG id : std::initializer_list<XLONG>{ID_SEAT, 156, 155}) ::EnableControl(windows[s], id, 0);
+      for (XLONG id : std::initializer_list<XLONG>{ID_SEAT, 156, 155})
+        ::EnableControl(windows[s], id, 0);
     }
     insertChoice = defaultChip;
   }
@@ -84,7 +85,8 @@ XLONG CSlMachineClientTable::GameHandler() {
     if (!machines[s]->Frame()) return 0;
   }
   if (!IsSeated() && !ShowPendingServerMsg())
-    return xErrorTxt("CSlMachineClientTable::GameHandler(), error in checking for messages from server!");
+    return xErrorTxt(
+        "CSlMachineClientTable::GameHandler(), error in checking for messages from server!");
   return 1;
 }
 
@@ -92,7 +94,8 @@ XLONG CSlMachineClientTable::ProcessIncommingData() {
   CCommNode* node = GetTableNode();
   if (!node || !node->IsDataAvailable()) return 1;
   if (!node->RecvKCBLPacket())
-    return xErrorTxt("CSlMachineClientTable::ProcessIncommingData(), could not receive pending KCBL packet!");
+    return xErrorTxt(
+        "CSlMachineClientTable::ProcessIncommingData(), could not receive pending KCBL packet!");
   CKCBL& doc = node->RecvDocument();
   doc.MainChunk();
   doc.FirstItem();
@@ -106,7 +109,9 @@ XLONG CSlMachineClientTable::ProcessIncommingData() {
   XLONG user = 0, seat = -1;
   if (!doc.EnterChunk()) {
     node->RecvKCBLFree();
-    return xErrorTxt("CSlMachineClientTable::ProcessIncommingData(), unable to enter playerData chunk in received message!");
+    return xErrorTxt(
+        "CSlMachineClientTable::ProcessIncommingData(), unable to enter playerData chunk in "
+        "received message!");
   }
   doc.ExitChunk();
   doc.GetLong(2, &user);
@@ -117,7 +122,8 @@ XLONG CSlMachineClientTable::ProcessIncommingData() {
     doc.FirstItem();
     if (!doc.GetItem("JackPotSize", KDOUBLE, &size, KEND)) {
       node->RecvKCBLFree();
-      return xErrorTxt("CSlMachineClientTable::ProcessIncommingData(), unable to receive newJPsize!");
+      return xErrorTxt(
+          "CSlMachineClientTable::ProcessIncommingData(), unable to receive newJPsize!");
     }
     if (!doc.ExitChunk()) {
       node->RecvKCBLFree();
@@ -127,7 +133,9 @@ XLONG CSlMachineClientTable::ProcessIncommingData() {
     // A size that is no number is no size.
     if (!std::isfinite(size)) size = -1.0;
     if (size == -1.0)
-      return xErrorTxt("CSlMachineClientTable::ProcessIncommingData(), error in receiving new MegaJackpot size from server! ( =-1 )");
+      return xErrorTxt(
+          "CSlMachineClientTable::ProcessIncommingData(), error in receiving new MegaJackpot size "
+          "from server! ( =-1 )");
     if (size < 0.0) return 1;
     for (XLONG s = 0; s < SEATS; s++) {
       counters[s].NewSize(size);
@@ -138,7 +146,9 @@ XLONG CSlMachineClientTable::ProcessIncommingData() {
   XLONG ok = 1;
   if (IsSlotSeat(seat) && user != 0 && machines[seat]) {
     if (!machines[seat]->ProcessPacket(doc, packet))
-      ok = xErrorTxt("CSlMachineClientTable::ProcessIncommingData(), error in machinespecific message processing!");
+      ok = xErrorTxt(
+          "CSlMachineClientTable::ProcessIncommingData(), error in machinespecific message "
+          "processing!");
   }
   node->RecvKCBLFree();
   return ok;
@@ -168,7 +178,8 @@ XLONG CSlMachineClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
       SetPlayerTags();
     }
     for (XLONG s = 0; s < SEATS; s++)
-      for (XLONG id : std::initializer_list<XLONG>{155, 156, ID_SEAT}) ::EnableControl(windows[s], id, 0);
+      for (XLONG id : std::initializer_list<XLONG>{155, 156, ID_SEAT})
+        ::EnableControl(windows[s], id, 0);
   }
   if (moneyLeft[seat] == 0.0) moneyLeft[seat] = -1.0;
   refresh[seat] = 1;
@@ -326,7 +337,8 @@ void CJackpotCounter::NewSize(XDOUBLE size) {
     stepCount = 0;
     step = (size - shown) / steps;
     stepMs = updateMs / steps;
-    while (stepMs == scrollMs || (firstScroll && static_cast<XULONG>(stepMs) == firstScroll)) stepMs++;
+    while (stepMs == scrollMs || (firstScroll && static_cast<XULONG>(stepMs) == firstScroll))
+      stepMs++;
     if (stepMs < 1) stepMs = 1;
     target = size;
     AddTimer(static_cast<XULONG>(stepMs));

@@ -53,7 +53,8 @@ XLONG CSlMachineClientTable::AssembleBackBuffer() {
   if (coinValueIndex >= 0 && coinValueIndex <= 3) {
     CBitmap* sign = res ? res->GetBm(kSign[coinValueIndex]) : nullptr;
     if (!sign) {
-      dprintf("REELSCLIENT: Could not get bitmap for coinvalue %d!\n", static_cast<int>(coinValueIndex));
+      dprintf("REELSCLIENT: Could not get bitmap for coinvalue %d!\n",
+              static_cast<int>(coinValueIndex));
       return xErrorTxt("REELSCLIENT: Could not get bitmap for coinvalue!\n");
     }
     if (!background->Blt(sign, 0, 0, signPos[0], signPos[1], sign->width, sign->height, 0, 0, 0)) {
@@ -95,15 +96,19 @@ XLONG CSlMachineClientTable::LayoutWindows() {
   }
   if (view > 0 && windows[view - 1]) {
     place(view - 1, 0, CSlotScreen::POS_LEFT);
-    for (XLONG id : std::initializer_list<XLONG>{ID_VIEW_MARK, ID_LIGHT_LEFT, ID_LIGHT_RIGHT}) ::ShowControl(windows[view - 1], id, 0);
+    for (XLONG id : std::initializer_list<XLONG>{ID_VIEW_MARK, ID_LIGHT_LEFT, ID_LIGHT_RIGHT})
+      ::ShowControl(windows[view - 1], id, 0);
   }
   if (view < SEATS - 1 && windows[view + 1]) {
     place(view + 1, 2, CSlotScreen::POS_RIGHT);
-    for (XLONG id : std::initializer_list<XLONG>{ID_VIEW_MARK, ID_LIGHT_LEFT, ID_LIGHT_RIGHT, 183, 184, 185, 186})
+    for (XLONG id : std::initializer_list<XLONG>{ID_VIEW_MARK, ID_LIGHT_LEFT, ID_LIGHT_RIGHT, 183,
+                                                 184, 185, 186})
       ::ShowControl(windows[view + 1], id, 0);
   }
   for (XLONG s = 0; s < SEATS; s++)
     if (machines[s]) machines[s]->GetScene().Replace();
+  // The close button stands over the right window's corner.
+  if (mainDialog) mainDialog->ToFront();
   return 1;
 }
 
@@ -149,9 +154,8 @@ void CSlMachineClientTable::SetPlayerTags() {
     if (!IsSlotSeat(seats[k]) || !windows[seats[k]]) continue;
     CDialog* w = windows[seats[k]];
     // Bubble, icon, tag, name and (in the middle) the seat button of the window's own copies.
-    static const XLONG kIds[3][5] = {{145, 140, 127, 180, 0},
-                                     {147, 142, 129, 182, ID_SEAT},
-                                     {146, 141, 128, 181, 0}};
+    static const XLONG kIds[3][5] = {
+        {145, 140, 127, 180, 0}, {147, 142, 129, 182, ID_SEAT}, {146, 141, 128, 181, 0}};
     tags[k] = new CPlayerTag;
     tags[k]->SetControls(w->GetCtrl(kIds[k][0]), w->GetCtrl(kIds[k][1]), w->GetCtrl(kIds[k][2]),
                          nullptr, w->GetCtrl(kIds[k][3]),
@@ -183,7 +187,8 @@ XLONG CSlMachineClientTable::UpdatePlayers() {
     if (machines[mine]) machines[mine]->UpdateButtons();
   }
   auto taken = [&](XLONG s) { return Seat(s) && Seat(s)->IsTaken(); };
-  if (view > 0 && windows[view - 1]) ::ShowControl(windows[view - 1], ID_LIGHT_LEFT, taken(view - 1));
+  if (view > 0 && windows[view - 1])
+    ::ShowControl(windows[view - 1], ID_LIGHT_LEFT, taken(view - 1));
   if (view < SEATS - 1 && windows[view + 1])
     ::ShowControl(windows[view + 1], ID_LIGHT_RIGHT, taken(view + 1));
   if (windows[view])
@@ -203,9 +208,15 @@ XLONG CSlMachineClientTable::UpdateCashDisplay() {
     if (!refresh[s] || !cashKnown[s]) continue;
     CPlayerConnection* c = Seat(s);
     if (!c || !c->IsTaken()) continue;
-    moneyLeft[s] = std::max(0.0, money[s] - (machines[s] ? machines[s]->GetCredits() * std::max(GetCoinValue(), 0.0) : 0.0));
+    moneyLeft[s] = std::max(
+        0.0,
+        money[s] - (machines[s] ? machines[s]->GetCredits() * std::max(GetCoinValue(), 0.0) : 0.0));
     refresh[s] = 0;
-    if (s == mine) UpdateChipButtons();
+    if (s == mine) {
+      UpdateChipButtons();
+      // The insert button waits for the money left.
+      if (machines[s]) machines[s]->UpdateButtons();
+    }
   }
   auto write = [&](XLONG seat, XLONG control) {
     if (!IsSlotSeat(seat) || !windows[seat]) return;
@@ -231,6 +242,11 @@ void CSlMachineClientTable::UpdateChipButtons() {
     return;
   }
   const XDOUBLE x = moneyLeft[mine];
+  // Money not known yet chooses nothing away.
+  if (x < 0.0) {
+    for (XLONG c = 0; c < 5; c++) enable(c, false);
+    return;
+  }
   enable(3, x >= 20);
   if (x < 20 && insertChoice == INSERT_TWENTY) insertChoice = INSERT_FIVE;
   enable(2, x >= 5);
@@ -250,7 +266,8 @@ void CSlMachineClientTable::UpdateChipButtons() {
   }
   enable(4, false);
   if (panel) {
-    if (insertChoice >= INSERT_QUARTER && insertChoice <= INSERT_TWENTY) panel->SelectChip(insertChoice);
+    if (insertChoice >= INSERT_QUARTER && insertChoice <= INSERT_TWENTY)
+      panel->SelectChip(insertChoice);
     panelChip = panel->GetSelectedChip();
   }
 }
@@ -290,13 +307,15 @@ XLONG CSlMachineClientTable::SlotAllocBlocked() { return IsSeated() ? 1 : 0; }
 XLONG CSlMachineClientTable::EnableSlotAllocButtons() {
   if (panel) panel->Show();
   insertChoice = INSERT_NONE;
-  if (windows[view]) ::EnableControl(windows[view], ID_SEAT, !(Seat(view) && Seat(view)->IsTaken()));
+  if (windows[view])
+    ::EnableControl(windows[view], ID_SEAT, !(Seat(view) && Seat(view)->IsTaken()));
   return UpdatePlayers();
 }
 
 XLONG CSlMachineClientTable::DisableSlotAllocButtons() {
   if (windows[view])
-    for (XLONG id : std::initializer_list<XLONG>{ID_SEAT, 155, 156}) ::EnableControl(windows[view], id, 0);
+    for (XLONG id : std::initializer_list<XLONG>{ID_SEAT, 155, 156})
+      ::EnableControl(windows[view], id, 0);
   return 1;
 }
 

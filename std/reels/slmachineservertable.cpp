@@ -6,6 +6,7 @@
 #include <new>
 
 #include "corvex/core/error.h"
+#include "std/table/servercreatetable.h"
 
 CSlMachineServerTable::CSlMachineServerTable() = default;
 
@@ -32,6 +33,9 @@ XLONG CSlMachineServerTable::ServerInit() {
       return xErrorTxt(
           "CSlMachineServerTable::ServerInit(), could not create CServerMachine instance!");
   }
+  // The creator's options answer sets the coin value.
+  if (CServerCreateTable* creator = GetTableCreator())
+    creator->SetOptionsParser(this, &OptionsParser);
   StartPacketLog();
   if (!AddTimer(JACKPOT_INTERVAL_MS))
     return xErrorTxt(
@@ -93,6 +97,14 @@ void CSlMachineServerTable::SetCoinValueIndex(XLONG index) {
   coinValueIndex = index;
   for (XLONG i = 0; i < SEATS; i++)
     if (CServerMachine* m = Machine(i)) m->SetCoinValueIndex(index);
+}
+
+XLONG CSlMachineServerTable::OptionsParser(CCommNode* node, XLONG, XLONG& refuse, void* context) {
+  refuse = 0;
+  auto* table = static_cast<CSlMachineServerTable*>(context);
+  if (!node || !table || !table->ParseTableOptions(node->RecvDocument())) return 0;
+  // The creator joined before the coin value was chosen: the game data goes out again with it.
+  return table->TrigSendGameSpecData();
 }
 
 XLONG CSlMachineServerTable::ParseTableOptions(CKCBL& options) {

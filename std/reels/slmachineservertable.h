@@ -51,6 +51,8 @@ public:
 
   // The creator's options answer: "Cntrl" {119, 115-118} sets the coin value.
   XLONG ParseTableOptions(CKCBL& options);
+  // The table creator's hook: the received answer's items to ParseTableOptions.
+  static XLONG OptionsParser(CCommNode* node, XLONG count, XLONG& refuse, void* context);
 
   // ---- Money and the mega jackpot ----
   void SetLocalPlay(XLONG flag) { localPlay = flag; }

@@ -8,7 +8,8 @@ inline bool xSlotReadLongs(CKCBL& data, const char* key, XLONG* out, XLONG n) {
   data.FirstItem();
   if (!data.FindItem(key)) return false;
   XLONG count = 0;
-  if (data.GetNumArrayItems(0, &count) && count >= 1) return count == n && data.GetLongArray(0, out, n);
+  if (data.GetNumArrayItems(0, &count) && count >= 1)
+    return count == n && data.GetLongArray(0, out, n);
   for (XLONG i = 0; i < n; i++)
     if (!data.GetLong(i, &out[i])) return false;
   return true;

@@ -43,12 +43,14 @@ XLONG CSlotScreen::Init(CResData* data, CClientMachine* owner, CDialog* window, 
   machine = owner;
   dialog = window;
   sound = set;
-  if (!InitAnimations(res, 10670)) return xErrorTxt("CSlotScreen::Init: Could not init animations!");
+  if (!InitAnimations(res, 10670))
+    return xErrorTxt("CSlotScreen::Init: Could not init animations!");
   if (!flyingItem.Create(res, this, dialog))
     return xErrorTxt("CSlotScreen::Init: Could not init the bonusFly var!");
   if (!paytable.Create(res, this, dialog))
     return xErrorTxt("CSlotScreen::Init: Could not create the paytable!");
-  if (!InitAnimations(res, 10600)) return xErrorTxt("CSlotScreen::Init: Could not init animations!");
+  if (!InitAnimations(res, 10600))
+    return xErrorTxt("CSlotScreen::Init: Could not init animations!");
   if (!SlotScreenInitVars(res))
     return xErrorTxt("CSlotScreen::Init: Could not receive vars for slotscreen!");
   if (!reels.Create(res, this, dialog)) {
@@ -57,7 +59,8 @@ XLONG CSlotScreen::Init(CResData* data, CClientMachine* owner, CDialog* window, 
   }
   if (!counters.Create(res, this, dialog)) {
     char text[96];
-    snprintf(text, sizeof text, "CSlotScreen::Init: Could not init the counters in slotmachine %d!\n",
+    snprintf(text, sizeof text,
+             "CSlotScreen::Init: Could not init the counters in slotmachine %d!\n",
              static_cast<int>(machine ? machine->GetNumber() : 0));
     return xErrorTxt(text);
   }
@@ -70,7 +73,8 @@ XLONG CSlotScreen::InitAnimations(CResData* data, XLONG first) {
   for (XLONG id = first;; id++) {
     const char* entry = data->GetResString(id);
     if (!entry) break;
-    if (!data->EnterDataChunk()) return xErrorTxt("CSlotScreen::Init: Could not enter data chunk in resdata!");
+    if (!data->EnterDataChunk())
+      return xErrorTxt("CSlotScreen::Init: Could not enter data chunk in resdata!");
     char text[120];
     data->FirstItem();
     XLONG v[11] = {};
@@ -81,7 +85,8 @@ XLONG CSlotScreen::InitAnimations(CResData* data, XLONG first) {
     if (ok) snprintf(name, sizeof name, "%s", sheetName);
     data->ExitDataChunk();
     if (!ok) {
-      snprintf(text, sizeof text, "CSlotScreen::InitAnimations: Could not read animation nr %d info!\n",
+      snprintf(text, sizeof text,
+               "CSlotScreen::InitAnimations: Could not read animation nr %d info!\n",
                static_cast<int>(id));
       return xErrorTxt(text);
     }
@@ -97,7 +102,8 @@ XLONG CSlotScreen::InitAnimations(CResData* data, XLONG first) {
         sheet->height < v[3] * v[8] ||
         !a->Create(id, v[0], v[1], v[2], v[3], sheet, v[4], v[8], v[9], v[5], v[6], v[7], dialog,
                    v[10])) {
-      snprintf(text, sizeof text, "CSlotScreen::InitAnimations: Could not create animation nr %d!\n",
+      snprintf(text, sizeof text,
+               "CSlotScreen::InitAnimations: Could not create animation nr %d!\n",
                static_cast<int>(id));
       return xErrorTxt(text);
     }
@@ -117,21 +123,39 @@ XLONG CSlotScreen::SlotScreenInitVars(CResData* data) {
     const char* failure;
   };
   const TKey keys[] = {
-      {"Reel_Cords", vars.reels, 2, true, "CSlotScreen::SlotScreenInitVars(), could not recieve reels x and y!"},
-      {"Paytable_cords", vars.paytable, 2, true, "CSlotScreen::SlotScreenInitVars(), could not recieve paytable x and y!"},
-      {"Left_Slot_Pos", vars.offsets[POS_LEFT], 2, false, "CSlotScreen::SlotScreenInitVars(), couldn't find left screen cords"},
-      {"Right_Slot_Pos", vars.offsets[POS_RIGHT], 2, false, "CSlotScreen::SlotScreenInitVars(), couldn't find right screen cords"},
-      {"Middle_Slot_Pos", vars.offsets[POS_MIDDLE], 2, false, "CSlotScreen::SlotScreenInitVars(), couldn't find middle screen cords"},
-      {"PirateAnim_dY", &vars.digStep, 2, false, "CSlotScreen::SlotScreenInitVars(), couldn't find delta Y/frame of the piratedig animation"},
-      {"CashOutInfo", &vars.coinX, 2, false, "CSlotScreen::SlotScreenInitVars(), couldn't find the cashout animation X axis and maxdeviation!\n"},
-      {"FlashNumTimes", &vars.flashTimes, 1, false, "CSlotScreen::SlotScreenInitVars(), couldn't find the number of times to flash the bonusitem!"},
-      {"ClawCords", vars.claw, 8, false, "CSlotScreen::SlotScreenInitVars(), could not get temporary array of claw points!"},
-      {"ClawClipRect", vars.clawClip, 4, true, "CSlotScreen::SlotScreenInitVars(), error in receiving cords for the claw cliparea rect!"},
-      {"PirateDx", &vars.glideStep, 3, false, "CSlotScreen::SlotScreenInitVars(), could not get the pirates dX / frame!"},
-      {"ParrotWalkInfo", vars.parrotWalk, 5, true, "CSlotScreen::SlotScreenInitVars(), error in receiving coords for the parrotwalks cliparea rect!"},
-      {"SabreClipInfo", vars.sabreClip, 4, true, "CSlotScreen::SlotScreenInitVars(), error in receiving coords for the sabre cliparea rect!"},
-      {"MegaJackpotTextPos", vars.megaText, 8, true, "CSlotScreen::SlotScreenInitVars(), error in receiving cords for MegaJackpot text!"},
-      {"FireWorksInfo", vars.fireworks, 11, true, "CSlotScreen::SlotScreenInitVars(), unable to fins correct data on fireworks!"},
+      {"Reel_Cords", vars.reels, 2, true,
+       "CSlotScreen::SlotScreenInitVars(), could not recieve reels x and y!"},
+      {"Paytable_cords", vars.paytable, 2, true,
+       "CSlotScreen::SlotScreenInitVars(), could not recieve paytable x and y!"},
+      {"Left_Slot_Pos", vars.offsets[POS_LEFT], 2, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find left screen cords"},
+      {"Right_Slot_Pos", vars.offsets[POS_RIGHT], 2, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find right screen cords"},
+      {"Middle_Slot_Pos", vars.offsets[POS_MIDDLE], 2, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find middle screen cords"},
+      {"PirateAnim_dY", &vars.digStep, 2, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find delta Y/frame of the piratedig animation"},
+      {"CashOutInfo", &vars.coinX, 2, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find the cashout animation X axis and "
+       "maxdeviation!\n"},
+      {"FlashNumTimes", &vars.flashTimes, 1, false,
+       "CSlotScreen::SlotScreenInitVars(), couldn't find the number of times to flash the "
+       "bonusitem!"},
+      {"ClawCords", vars.claw, 8, false,
+       "CSlotScreen::SlotScreenInitVars(), could not get temporary array of claw points!"},
+      {"ClawClipRect", vars.clawClip, 4, true,
+       "CSlotScreen::SlotScreenInitVars(), error in receiving cords for the claw cliparea rect!"},
+      {"PirateDx", &vars.glideStep, 3, false,
+       "CSlotScreen::SlotScreenInitVars(), could not get the pirates dX / frame!"},
+      {"ParrotWalkInfo", vars.parrotWalk, 5, true,
+       "CSlotScreen::SlotScreenInitVars(), error in receiving coords for the parrotwalks cliparea "
+       "rect!"},
+      {"SabreClipInfo", vars.sabreClip, 4, true,
+       "CSlotScreen::SlotScreenInitVars(), error in receiving coords for the sabre cliparea rect!"},
+      {"MegaJackpotTextPos", vars.megaText, 8, true,
+       "CSlotScreen::SlotScreenInitVars(), error in receiving cords for MegaJackpot text!"},
+      {"FireWorksInfo", vars.fireworks, 11, true,
+       "CSlotScreen::SlotScreenInitVars(), unable to fins correct data on fireworks!"},
   };
   for (const TKey& k : keys)
     if (!ReadLongs(data, k.key, k.out, k.n, k.noMinusOne)) {
@@ -189,7 +213,8 @@ XLONG CSlotScreen::StopAnimation(XLONG id) {
   }
   CAnimation* a = GetAnimation(id);
   if (!a) {
-    snprintf(text, sizeof text, "CSlotScreen::StopAnimation: Animation %d not found", static_cast<int>(id));
+    snprintf(text, sizeof text, "CSlotScreen::StopAnimation: Animation %d not found",
+             static_cast<int>(id));
     return xErrorTxt(text);
   }
   auto it = std::find(started.begin(), started.end(), a);

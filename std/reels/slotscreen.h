@@ -31,7 +31,7 @@ struct TSlotSceneVars {
   XLONG glideStep = 1, glideUnused = 0, extraDigs = 0;
   XLONG parrotWalk[5] = {};
   XLONG sabreClip[4] = {};
-  XLONG megaText[8] = {};  // amount, date, name, location: x, y each
+  XLONG megaText[8] = {};    // amount, date, name, location: x, y each
   XLONG fireworks[11] = {};  // pause; area l, t, r, b; three points
 };
 

@@ -153,7 +153,8 @@ void CSlotScreen::CashoutCoinEnd(XLONG id) {
   CAnimation* other = GetAnimation(id == 10600 ? 10601 : 10600);
   if (!a || !other) {
     char text[96];
-    snprintf(text, sizeof text, "CSlotScreen::AnimFinishedCallback: Could not get animation nr %d !\n",
+    snprintf(text, sizeof text,
+             "CSlotScreen::AnimFinishedCallback: Could not get animation nr %d !\n",
              static_cast<int>(id));
     xErrorTxt(text);
     return;
@@ -176,7 +177,8 @@ void CSlotScreen::CashoutCoinEnd(XLONG id) {
     PlaySound(2, 0);
     other->SetFrames(half);
     const XLONG dev = vars.deviation;
-    const XLONG home = vars.coinX + static_cast<XLONG>(dev > 0 ? xRand(static_cast<XULONG>(dev)) : 0) - dev / 2;
+    const XLONG home =
+        vars.coinX + static_cast<XLONG>(dev > 0 ? xRand(static_cast<XULONG>(dev)) : 0) - dev / 2;
     coinsStarted++;
     // Where the second half of this coin falls.
     coinHome[other->GetId() - 10600] = home;
@@ -228,7 +230,8 @@ XLONG CSlotScreen::ShowBonusItem(XLONG id) {
   CAnimation* a = GetAnimation(id);
   if (!a || id < 10670 || id > 10672) {
     char text[96];
-    snprintf(text, sizeof text, "CSlotScreen::ShowBonusItem: Could not get pointer to bonusitem %d !\n",
+    snprintf(text, sizeof text,
+             "CSlotScreen::ShowBonusItem: Could not get pointer to bonusitem %d !\n",
              static_cast<int>(id));
     return xErrorTxt(text);
   }
@@ -243,9 +246,10 @@ void CSlotScreen::BonusItemFlash(XLONG id) {
   CAnimation* a = GetAnimation(id);
   if (!a) {
     char text[96];
-    snprintf(text, sizeof text,
-             "CSlotScreen::AnimFinishedCallback: Could not get animation pointer for animNumber %d !\n",
-             static_cast<int>(id));
+    snprintf(
+        text, sizeof text,
+        "CSlotScreen::AnimFinishedCallback: Could not get animation pointer for animNumber %d !\n",
+        static_cast<int>(id));
     xErrorTxt(text);
     return;
   }
@@ -273,7 +277,8 @@ XLONG CSlotScreen::HideBonusItem(XLONG mask) {
   CAnimation* glide = GetAnimation(10604);
   if (!claw || !glide) {
     char text[96];
-    snprintf(text, sizeof text, "CSlotScreen::HideBonusItem: Could not get animation pointer nr %d !\n",
+    snprintf(text, sizeof text,
+             "CSlotScreen::HideBonusItem: Could not get animation pointer nr %d !\n",
              static_cast<int>(claw ? 10604 : 10613));
     return xErrorTxt(text);
   }
@@ -330,7 +335,8 @@ XLONG CSlotScreen::ShowPirateOnly() {
   CAnimation* glide = GetAnimation(10604);
   if (!glide) {
     char text[96];
-    snprintf(text, sizeof text, "CSlotScreen::ShowPirateOnly: Could not get animation pointer nr %d !\n", 10604);
+    snprintf(text, sizeof text,
+             "CSlotScreen::ShowPirateOnly: Could not get animation pointer nr %d !\n", 10604);
     return xErrorTxt(text);
   }
   pirateTarget = -5;
@@ -517,7 +523,9 @@ XLONG CSlotScreen::ShowMegaJackpot(XDOUBLE amount) {
   if (!res->GetCol("black", &black, 0))
     return xErrorTxt("CSlotScreen::ShowMegaJackpot(), could not get color 'black' from res data!");
   CAnimation* a = GetAnimation(10622);
-  if (!a) return xErrorTxt("CSlotScreen::ShowMegaJackpot(), could not get handle to MegaJackpot animation!");
+  if (!a)
+    return xErrorTxt(
+        "CSlotScreen::ShowMegaJackpot(), could not get handle to MegaJackpot animation!");
   CBitmap* sheet = a->GetSheet();
   if (!sheet) return xErrorTxt("CSlotScreen::ShowMegaJackpot(), could not get bitmap!");
   CBitmap* copy = new CBitmap;
@@ -525,7 +533,8 @@ XLONG CSlotScreen::ShowMegaJackpot(XDOUBLE amount) {
                        sheet->blueBits, sheet->redShift, sheet->greenShift, sheet->blueShift, 1) ||
       !copy->Blt(sheet, 0, 0, 0, 0, sheet->width, sheet->height, 0, 0, 0)) {
     delete copy;
-    return xErrorTxt("CSlotScreen::ShowMegaJackpot(), could not create RGB bitmap for the Mega Jackpot check!");
+    return xErrorTxt(
+        "CSlotScreen::ShowMegaJackpot(), could not create RGB bitmap for the Mega Jackpot check!");
   }
   char amountText[64];
   snprintf(amountText, sizeof amountText, "$%.2f", std::isfinite(amount) ? amount : 0.0);
@@ -538,10 +547,14 @@ XLONG CSlotScreen::ShowMegaJackpot(XDOUBLE amount) {
     const char* failure;
   };
   const TLine lines[4] = {
-      {amountText, vars.megaText[0], vars.megaText[1], "CSlotScreen::ShowMegaJackpot(), failed to print text! [amount]"},
-      {winnerName.c_str(), vars.megaText[4], vars.megaText[5], "CSlotScreen::ShowMegaJackpot(), failed to print text! [name]"},
-      {winnerLocation.c_str(), vars.megaText[6], vars.megaText[7], "CSlotScreen::ShowMegaJackpot(), failed to print text! [location]"},
-      {dateText.c_str(), vars.megaText[2], vars.megaText[3], "CSlotScreen::ShowMegaJackpot(), failed to print text! [location]"},
+      {amountText, vars.megaText[0], vars.megaText[1],
+       "CSlotScreen::ShowMegaJackpot(), failed to print text! [amount]"},
+      {winnerName.c_str(), vars.megaText[4], vars.megaText[5],
+       "CSlotScreen::ShowMegaJackpot(), failed to print text! [name]"},
+      {winnerLocation.c_str(), vars.megaText[6], vars.megaText[7],
+       "CSlotScreen::ShowMegaJackpot(), failed to print text! [location]"},
+      {dateText.c_str(), vars.megaText[2], vars.megaText[3],
+       "CSlotScreen::ShowMegaJackpot(), failed to print text! [location]"},
   };
   megaTexts.clear();
   for (const TLine& l : lines) {
@@ -576,7 +589,9 @@ XLONG CSlotScreen::CloseMegaJackpot() {
   if (!megaWaiting) return 1;
   CAnimation* a = GetAnimation(10622);
   if (!a)
-    return xErrorTxt("CSlotScreen::CheckAndHideMJAnim: Could not get the MJ animation pointer in the CheckAndHideMJAnim!");
+    return xErrorTxt(
+        "CSlotScreen::CheckAndHideMJAnim: Could not get the MJ animation pointer in the "
+        "CheckAndHideMJAnim!");
   HideStop(10622);
   if (dialog)
     if (CControlBase* c = dialog->GetCtrl(ID_CLOSE_MJ)) c->SetState(CS_DISABLED);
@@ -605,8 +620,10 @@ XLONG CSlotScreen::ShowFireWorks() {
     char name[201] = {};
     if (ok) snprintf(name, sizeof name, "%s", file);
     if (!res->ExitDataChunk())
-      return xErrorTxt("CSlotScreen::ShowFireWorks: Error in exiting datachunk in the ShowFireworks!");
-    if (!ok) return xErrorTxt("CSlotScreen::ShowFireWorks: Could not read animation STR_FIREWORKS1 info");
+      return xErrorTxt(
+          "CSlotScreen::ShowFireWorks: Error in exiting datachunk in the ShowFireworks!");
+    if (!ok)
+      return xErrorTxt("CSlotScreen::ShowFireWorks: Could not read animation STR_FIREWORKS1 info");
     // The sheet is a file of the installation, never one outside it.
     CBitmap* sheet = new CBitmap;
     if (!xCheckOutsidePath(name) || !sheet->Load(name, 0)) {

@@ -19,7 +19,8 @@ protected:
     TableClockTest::SetUp();
     screen = StartWindowedScreen("Slot table", 800, 600, 24);
     ASSERT_NE(screen, nullptr) << LastError();
-    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs", "xrs");
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                              "xrs");
     ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
     xSeedRandomizer(17);
     user = TestAddUser(db, "ann", cash);
@@ -83,7 +84,9 @@ protected:
   }
   CClientMachine& Mine() { return *client->Machine(mine); }
   // A press in the own window.
-  void Press(XLONG control) { client->OnControl(CSlMachineClientTable::FIRST_WINDOW + mine, control); }
+  void Press(XLONG control) {
+    client->OnControl(CSlMachineClientTable::FIRST_WINDOW + mine, control);
+  }
   XLONG StateOf(XLONG seat, XLONG control) {
     CControlBase* c = client->GetWindow(seat)->GetCtrl(control);
     return c ? c->GetState() : -1;

@@ -17,13 +17,13 @@ TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
     XLONG betMax, betOne, spin, rebet;
   };
   const TCase cases[] = {
-      {0, 0, 0, 0, 0, 0, 0},  {3, 0, 0, 0, 1, 0, 0},  {4, 0, 0, 1, 1, 0, 0},
-      {3, 1, 0, 1, 1, 1, 0},  {0, 4, 0, 1, 0, 1, 0},  {5, 4, 0, 1, 0, 1, 0},
-      {2, 3, 0, 1, 1, 1, 0},  {9, 0, 2, 1, 1, 0, 1},  {9, 1, 2, 1, 1, 1, 0},
+      {0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 1, 0, 0}, {4, 0, 0, 1, 1, 0, 0},
+      {3, 1, 0, 1, 1, 1, 0}, {0, 4, 0, 1, 0, 1, 0}, {5, 4, 0, 1, 0, 1, 0},
+      {2, 3, 0, 1, 1, 1, 0}, {9, 0, 2, 1, 1, 0, 1}, {9, 1, 2, 1, 1, 1, 0},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "credits " << c.credits << " coins " << c.coins
-                                    << " last bet " << c.lastBet);
+    SCOPED_TRACE(testing::Message()
+                 << "credits " << c.credits << " coins " << c.coins << " last bet " << c.lastBet);
     Mine().SetCredits(c.credits);
     Mine().SetCoinsBet(c.coins);
     Mine().SetLastBet(c.lastBet);
@@ -80,13 +80,13 @@ TEST_F(SlotMachineTest, InsertChoicesFollowTheMoneyLeftAndTheCoinValue) {
     XLONG choice, expected;
   };
   const TCase cases[] = {
-      {0, 100.0, 4, 4}, {0, 19.0, 4, 3},  {0, 4.0, 4, 2},   {0, 0.75, 4, 1}, {0, 0.2, 1, 5},
-      {1, 100.0, 1, 2}, {1, 0.75, 1, 5},  {2, 3.0, 1, 2},   {3, 100.0, 1, 3}, {3, 4.0, 2, 5},
-      {3, 25.0, 4, 4},
+      {0, 100.0, 4, 4}, {0, 19.0, 4, 3},  {0, 4.0, 4, 2},  {0, 0.75, 4, 1},
+      {0, 0.2, 1, 5},   {1, 100.0, 1, 2}, {1, 0.75, 1, 5}, {2, 3.0, 1, 2},
+      {3, 100.0, 1, 3}, {3, 4.0, 2, 5},   {3, 25.0, 4, 4},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "coin " << c.coin << " left " << c.left << " choice "
-                                    << c.choice);
+    SCOPED_TRACE(testing::Message()
+                 << "coin " << c.coin << " left " << c.left << " choice " << c.choice);
     EndTables();
     StartAndSit(1, c.coin);
     client->SetMoneyLeft(mine, c.left);

@@ -21,7 +21,6 @@ protected:
   }
 };
 
-
 TEST_F(SlotSceneTest, PlayModesReportTheirEndsAsTheirModeSays) {
   // The idle parrot's sheet: 4 frames of 150 ms.
   CAnimation* a = Scene().GetAnimation(10607);
@@ -29,8 +28,8 @@ TEST_F(SlotSceneTest, PlayModesReportTheirEndsAsTheirModeSays) {
   EXPECT_EQ(a->GetFrames(), 4);
   struct TCase {
     XLONG mode;
-    XLONG ticks;          // frame ticks run
-    XLONG frame;          // where it stands
+    XLONG ticks;  // frame ticks run
+    XLONG frame;  // where it stands
     bool stillRunning;
   };
   // Mode 1: 0..3 then stands on 3; mode 2: 3..0; mode 0: 0..3..0 then again from 3; mode 3 never
@@ -132,7 +131,8 @@ TEST_F(SlotSceneTest, TheIdleSwapPausesOpenThenClosesAndLeavesTheLampDark) {
   p.ShowCoins(3);
   EXPECT_EQ(p.GetLitLamp(), 0);  // no lamp while the swap runs
   // The start delay, then the title opens tick by tick (step 6 a tick) to its full 120.
-  p.TimerHandler(static_cast<XULONG>(p.GetStartDelay() == 30 ? 31 : std::max<XLONG>(p.GetStartDelay(), 1)));
+  p.TimerHandler(
+      static_cast<XULONG>(p.GetStartDelay() == 30 ? 31 : std::max<XLONG>(p.GetStartDelay(), 1)));
   EXPECT_EQ(p.GetStep(), CPaytable::STEP_OPEN_TITLE);
   XLONG ticks = 0;
   while (p.IsRolling() && ticks < 100) {
@@ -198,8 +198,10 @@ TEST_F(SlotSceneTest, TheClawGoesToTheLostItemsReelPointOrTheFirstPointForAll) {
     XLONG lost;
     XLONG x, y;
   };
-  const TCase cases[] = {{7, 2, v.claw[4], v.claw[5]}, {7, 1, v.claw[2], v.claw[3]},
-                         {7, 7, v.claw[0], v.claw[1]}, {5, 5, v.claw[6], v.claw[7]}};
+  const TCase cases[] = {{7, 2, v.claw[4], v.claw[5]},
+                         {7, 1, v.claw[2], v.claw[3]},
+                         {7, 7, v.claw[0], v.claw[1]},
+                         {5, 5, v.claw[6], v.claw[7]}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "lost " << c.lost);
     Scene().StopAnimation(-1);

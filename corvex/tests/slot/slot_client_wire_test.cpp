@@ -68,8 +68,12 @@ TEST_F(SlotWireTest, SpinResultsWithValuesOutOfRangeAreDroppedWhole) {
     return Spin(items);
   };
   const std::string bad[] = {
-      with("ReelPos", "1, 22, 5"),     with("ReelPos", "-1, 3, 5"),  with("BonusID", "5"),
-      with("CoinsBetted", "9"),        with("Credits", "-4"),        with("WinAmount", "-1"),
+      with("ReelPos", "1, 22, 5"),
+      with("ReelPos", "-1, 3, 5"),
+      with("BonusID", "5"),
+      with("CoinsBetted", "9"),
+      with("Credits", "-4"),
+      with("WinAmount", "-1"),
       with("drawpokerdata_special_virtualmoney", "-2.0"),
       with("drawpokerdata_special_virtualmoney", "nan"),
       with("drawpokerdata_special_virtualmoney", "inf"),

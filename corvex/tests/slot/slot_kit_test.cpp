@@ -54,7 +54,8 @@ TEST_F(SlotKitTest, ThePanelsPrintTheServersPaysAndBonusCoins) {
     if (kind == "pay") {
       const XLONG row = TSlotTables::PayRowOf(id);
       ASSERT_GE(row, 0) << id;
-      for (int k = 0; k < 4; k++) EXPECT_EQ(v[k], tables.pays[row][k]) << "outcome " << id << " coins " << k + 1;
+      for (int k = 0; k < 4; k++)
+        EXPECT_EQ(v[k], tables.pays[row][k]) << "outcome " << id << " coins " << k + 1;
       pays++;
     } else {
       ASSERT_EQ(kind, "bonus");
@@ -103,8 +104,8 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
     ASSERT_NE(s, nullptr) << id;
     EXPECT_TRUE(std::filesystem::exists(s)) << s;
   }
-  for (XLONG id : {10200, 10210, 10400, 10500, 10501, 10502, 10503, 10504, 10520, 10521, 10690,
-                   10700, 11000})
+  for (XLONG id :
+       {10200, 10210, 10400, 10500, 10501, 10502, 10503, 10504, 10520, 10521, 10690, 10700, 11000})
     EXPECT_NE(res.GetResString(id), nullptr) << id;
   for (XLONG id = 10600; id <= 10622; id++) EXPECT_NE(res.GetResString(id), nullptr) << id;
   EXPECT_EQ(res.GetResString(10623), nullptr);
@@ -139,8 +140,8 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
   // Both windows build, every control of the Parts in the machine window.
   CDialog machine;
   ASSERT_EQ(machine.Create(&res, 166, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
-  std::vector<XLONG> ids = {13, 122, 150, 151, 152, 155, 156, 157, 158, 159, 160, 161, 165, 190,
-                            367, 368, 369, 370};
+  std::vector<XLONG> ids = {13,  122, 150, 151, 152, 155, 156, 157, 158,
+                            159, 160, 161, 165, 190, 367, 368, 369, 370};
   for (XLONG id = 310; id <= 320; id++) ids.push_back(id);
   for (XLONG id = 322; id <= 337; id++) ids.push_back(id);
   for (XLONG id : {127, 128, 129, 140, 141, 142, 145, 146, 147, 175, 176, 177, 180, 181, 182, 183,
@@ -158,7 +159,8 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
 }
 
 TEST_F(SlotKitTest, PicturesComeOutTheSameTwiceAndSoundsArePlainPcm) {
-  for (const char* picture : {"slot_moving", "slot_stops", "slot_panels", "slot_middle", "slot_parrot"}) {
+  for (const char* picture :
+       {"slot_moving", "slot_stops", "slot_panels", "slot_middle", "slot_parrot"}) {
     std::string out = picture;
     out.append(".bmp");
     std::string args = "picture ";
