@@ -1,0 +1,391 @@
+// wheelart WHAT ...: draws and synthesises the roulette table's own kit from its one layout
+// (wheelgeometry.h).
+//   table OUT.bmp      the table, 800 x 600, 24-bit: felt, wheel bed, the single-zero layout
+//   map OUT.bmp        the spot map, 400 x 300, 8-bit: the spot under each pair of table pixels
+//   wheel OUT.bmp      the wheel's 38 frames (19 a row), pockets in the wheel's order
+//   close OUT.bmp      the close view's 37 frames in one row: the turning rotor
+//   chips OUT.bmp      five chip strips, one per seat colour, each 1, 5, 25, 100, 500
+//   led OUT.bmp        the history's digits: black row, red row, the zero glyph
+//   marker|littleball|bigball|betsign OUT.bmp
+//   sound N OUT.wav [SPOKEN]  sample N: the words SPOKEN (espeak-ng's WAVE) or a sound of its own
+//   music OUT.mid      the table's tune
+//   data               the script's coordinate items, printed
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "artcanvas.h"
+#include "kitfiles.h"
+#include "wheelgeometry.h"
+
+namespace {
+
+using namespace wheelgeo;
+
+const std::string kSans = std::string(CORVEX_FONT_DIR) + "/DejaVuSans.ttf";
+const std::string kBold = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
+const TRGBA kFelt(16, 96, 54), kLine(236, 230, 206), kRed(184, 26, 30), kBlack(24, 24, 28);
+const TRGBA kGreen(18, 140, 60), kKey(0, 255, 0);
+constexpr int kChipW = 20, kChipH = 10, kWheelFrames = 38, kCloseFrames = 37, kPerRow = 19;
+
+// ---- The table ----
+
+void Box(CArtCanvas& c, int x0, int y0, int x1, int y1, TRGBA fill) {
+  c.Fill(x0, y0, x1 - x0, y1 - y0, fill);
+  c.Fill(x0, y0, x1 - x0, 2, kLine), c.Fill(x0, y1 - 1, x1 - x0, 2, kLine);
+  c.Fill(x0, y0, 2, y1 - y0, kLine), c.Fill(x1 - 1, y0, 2, y1 - y0 + 1, kLine);
+}
+
+void DrawLayout(CArtCanvas& c) {
+  CArtFont font(kBold, 16), small(kBold, 12);
+  const TRGBA shadow(0, 0, 0);
+  for (int k = 0; k < kColumns; k++)
+    for (int r = 0; r < kRows; r++) {
+      const int n = 3 * k + r + 1;
+      const int x = kGridLeft + k * kCellW, y = kGridTop + (2 - r) * kCellH;
+      Box(c, x, y, x + kCellW, y + kCellH, kFelt);
+      c.Ellipse(x + kCellW / 2.0, y + kCellH / 2.0, 14, 12, Red(n) ? kRed : kBlack);
+      font.Centred(c, x + kCellW / 2, y + kCellH / 2 - 9, std::to_string(n), kLine, shadow);
+    }
+  Box(c, kZeroLeft, kGridTop, kGridLeft, kGridBottom, kFelt);
+  c.Ellipse((kZeroLeft + kGridLeft) / 2.0, kGridTop + kRows * kCellH / 2.0, 16, 22, kGreen);
+  font.Centred(c, (kZeroLeft + kGridLeft) / 2, kGridTop + kRows * kCellH / 2 - 9, "0", kLine,
+               shadow);
+  for (int r = 0; r < kRows; r++) {
+    const int y = kGridTop + (2 - r) * kCellH;
+    Box(c, kGridRight, y, kColumnBetRight, y + kCellH, kFelt);
+    small.Centred(c, (kGridRight + kColumnBetRight) / 2, y + kCellH / 2 - 7, "2 to 1", kLine,
+                  shadow);
+  }
+  static const char* const kDozens[3] = {"1st 12", "2nd 12", "3rd 12"};
+  for (int d = 0; d < 3; d++) {
+    const int x = kGridLeft + d * 4 * kCellW;
+    Box(c, x, kGridBottom, x + 4 * kCellW, kDozenBottom, kFelt);
+    font.Centred(c, x + 2 * kCellW, kGridBottom + 9, kDozens[d], kLine, shadow);
+  }
+  static const char* const kEvens[6] = {"1-18", "EVEN", "", "", "ODD", "19-36"};
+  for (int e = 0; e < 6; e++) {
+    const int x = kGridLeft + e * 2 * kCellW;
+    Box(c, x, kDozenBottom, x + 2 * kCellW, kEvenBottom, kFelt);
+    const double cx = x + kCellW, cy = (kDozenBottom + kEvenBottom) / 2.0;
+    if (e == 2 || e == 3)
+      c.Polygon({{cx - 22, cy}, {cx, cy - 12}, {cx + 22, cy}, {cx, cy + 12}}, e == 2 ? kRed : kBlack);
+    else
+      font.Centred(c, x + kCellW, kDozenBottom + 9, kEvens[e], kLine, shadow);
+  }
+}
+
+void DrawTable(CBitmap& b) {
+  CArtCanvas c(b);
+  c.Fill(0, 0, 800, 600, kFelt);
+  // The wooden bed of the wheel, the panels of the result, limits and history.
+  c.RoundRect(kWheelCtrlX - 4, kWheelCtrlY - 4, kWheelSize + 8, kWheelSize + 8, 10,
+              TRGBA(70, 40, 22));
+  c.RoundRect(kCloseX - 4, kCloseY - 4, kCloseW + 8, kCloseH + 8, 8, TRGBA(12, 60, 34));
+  c.RoundRect(kHistoryX - 3, kHistoryY - 3, kHistoryW + 6, kHistoryH + 6, 4, TRGBA(10, 10, 12));
+  DrawLayout(c);
+}
+
+std::vector<uint8_t> SpotMap() {
+  std::vector<uint8_t> map(400 * 300, 0);
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) map[y * 400 + x] = uint8_t(SpotAt(2 * x, 2 * y));
+  return map;
+}
+
+// ---- The wheel and the close view ----
+
+// Where pocket `order` stands in `frame`, and the colour of its number.
+TRGBA PocketColour(int number) {
+  if (number == 0 || number == 37) return kGreen;
+  return Red(number) ? kRed : kBlack;
+}
+
+void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) {
+  const double cx = ox + kWheelSize / 2.0, cy = oy + kWheelSize / 2.0;
+  c.Clip(ox, oy, kWheelSize, kWheelSize);
+  c.Fill(ox, oy, kWheelSize, kWheelSize, TRGBA(70, 40, 22));
+  c.Disc(cx, cy, kRimR + 4, TRGBA(112, 66, 34));
+  c.Disc(cx, cy, kTrackR + 8, TRGBA(150, 110, 70));
+  c.Ring(cx, cy, kTrackR - 3, kTrackR + 3, TRGBA(170, 130, 86));
+  // The pockets: each a sector between the pocket ring's radii.
+  for (int j = 0; j < kPockets; j++) {
+    const double a = PocketAngle(j, frame);
+    const double a0 = a - kPocketStep / 2, a1 = a + kPocketStep / 2;
+    const double r0 = kPocketR - 14, r1 = kPocketR + 14;
+    std::vector<TPointF> p;
+    for (int s = 0; s <= 4; s++) {
+      const double t = a0 + (a1 - a0) * s / 4;
+      p.push_back({cx + r1 * std::cos(t), cy + r1 * std::sin(t)});
+    }
+    for (int s = 4; s >= 0; s--) {
+      const double t = a0 + (a1 - a0) * s / 4;
+      p.push_back({cx + r0 * std::cos(t), cy + r0 * std::sin(t)});
+    }
+    c.Polygon(p, PocketColour(kWheelOrder[j]));
+    c.Line(cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), cx + r1 * std::cos(a0),
+           cy + r1 * std::sin(a0), 1.2, TRGBA(210, 180, 90));
+    const int n = kWheelOrder[j];
+    const std::string label = n == 37 ? "00" : std::to_string(n);
+    const double tr = kPocketR + 6;
+    digits.Centred(c, int(std::lround(cx + tr * std::cos(a))),
+                   int(std::lround(cy + tr * std::sin(a))) - 5, label, kLine, kLine);
+  }
+  // The rotor and its turning arms.
+  c.Disc(cx, cy, kPocketR - 14, TRGBA(120, 70, 36));
+  c.Disc(cx, cy, 30, TRGBA(190, 150, 60));
+  for (int arm = 0; arm < 4; arm++) {
+    const double a = frame * kPocketStep + arm * kPi / 2;
+    c.Line(cx, cy, cx + 44 * std::cos(a), cy + 44 * std::sin(a), 5, TRGBA(220, 190, 90));
+  }
+  c.Disc(cx, cy, 8, TRGBA(240, 220, 150));
+  // The deflector over the track: the ball in a pocket below it is not seen.
+  for (double a = kDeflectorFrom; a <= kDeflectorTo; a += 0.01)
+    c.Disc(cx + kPocketR * std::cos(a), cy + kPocketR * std::sin(a), 15, TRGBA(196, 172, 120));
+  c.NoClip();
+}
+
+void DrawCloseFrame(CArtCanvas& c, int ox, int oy, int frame) {
+  c.Clip(ox, oy, kCloseW, kCloseH);
+  c.VGradient(ox, oy, kCloseW, kCloseH, TRGBA(20, 70, 40), TRGBA(8, 36, 20));
+  const double cx = ox + kCloseW / 2.0, cy = oy + kCloseH / 2.0 + 10;
+  c.Ellipse(cx, cy, 90, 44, TRGBA(112, 66, 34));
+  c.Ellipse(cx, cy, 74, 34, TRGBA(150, 110, 70));
+  for (int arm = 0; arm < 6; arm++) {
+    const double a = frame * 2 * kPi / kCloseFrames + arm * kPi / 3;
+    c.Line(cx, cy, cx + 60 * std::cos(a), cy + 28 * std::sin(a), 4, TRGBA(220, 190, 90));
+  }
+  c.Ellipse(cx, cy, 16, 9, TRGBA(240, 220, 150));
+  c.NoClip();
+}
+
+// ---- Small pictures ----
+
+void DrawChip(CArtCanvas& c, double x, double y, TRGBA face, TRGBA ring) {
+  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 + 1, kChipW / 2.0, kChipH / 2.0 - 0.5,
+            xShadeColor(face, 0.55));
+  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 - 0.5, kChipW / 2.0, kChipH / 2.0 - 1, ring);
+  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 - 0.5, kChipW / 2.0 - 3, kChipH / 2.0 - 2.5, face);
+}
+
+void DrawChips(CBitmap& b) {
+  CArtCanvas c(b);
+  c.Fill(0, 0, b.width, b.height, kKey);
+  static const TRGBA kSeat[5] = {TRGBA(220, 40, 40), TRGBA(40, 90, 220), TRGBA(236, 200, 40),
+                                 TRGBA(150, 60, 190), TRGBA(235, 235, 235)};
+  static const TRGBA kValue[5] = {TRGBA(250, 250, 250), TRGBA(200, 20, 20), TRGBA(20, 150, 50),
+                                  TRGBA(20, 20, 20), TRGBA(120, 40, 160)};
+  for (int s = 0; s < 5; s++)
+    for (int v = 0; v < 5; v++) DrawChip(c, v * (kChipW + 1), s * kChipH, kSeat[s], kValue[v]);
+}
+
+void DrawLed(CBitmap& b) {
+  CArtCanvas c(b);
+  c.Fill(0, 0, b.width, b.height, TRGBA(10, 10, 12));
+  CArtFont font(kBold, 10);
+  for (int d = 0; d < 10; d++) {
+    font.Centred(c, 10 * d + 4, -1, std::to_string(d), TRGBA(230, 230, 230), TRGBA(230, 230, 230));
+    font.Centred(c, 10 * d + 4, 10, std::to_string(d), TRGBA(240, 50, 50), TRGBA(240, 50, 50));
+  }
+  c.Fill(100, 0, 9, 10, TRGBA(20, 130, 50));
+  font.Centred(c, 104, -1, "0", TRGBA(240, 240, 240), TRGBA(240, 240, 240));
+}
+
+void DrawBall(CBitmap& b) {
+  CArtCanvas c(b);
+  c.Fill(0, 0, b.width, b.height, kKey);
+  const double r = b.width / 2.0;
+  c.Disc(r, r, r - 0.5, TRGBA(150, 150, 160));
+  c.Disc(r - 0.5, r - 0.5, r - 1.5, TRGBA(235, 235, 240));
+  c.Disc(r - r / 3, r - r / 3, r / 3, TRGBA(255, 255, 255));
+}
+
+void DrawMarker(CBitmap& b) {
+  CArtCanvas c(b);
+  c.Fill(0, 0, b.width, b.height, kKey);
+  c.Disc(8, 8, 7.5, TRGBA(60, 40, 10));
+  c.Disc(8, 8, 6.5, TRGBA(250, 210, 60));
+  c.Disc(8, 8, 3, TRGBA(255, 250, 220));
+}
+
+void DrawBetSigns(CBitmap& b) {
+  CArtCanvas c(b);
+  CArtFont font(kBold, 14);
+  static const char* const kSigns[3] = {"Table minimum $1", "Table minimum $5", "Table minimum $25"};
+  for (int i = 0; i < 3; i++) {
+    c.Clip(i * 200, 0, 200, 28);
+    c.Fill(i * 200, 0, 200, 28, kFelt);
+    c.RoundRect(i * 200 + 2, 2, 196, 24, 6, TRGBA(120, 20, 24));
+    font.Centred(c, i * 200 + 100, 6, kSigns[i], TRGBA(250, 230, 160), TRGBA(0, 0, 0));
+  }
+  c.NoClip();
+}
+
+// ---- Sounds ----
+
+std::vector<int16_t> Synth(int n) {
+  using kitfiles::kRate;
+  std::vector<int16_t> out;
+  auto push = [&out](double v) {
+    out.push_back(int16_t(std::lround(std::max(-1.0, std::min(1.0, v)) * 30000)));
+  };
+  auto tone = [&](double f, double seconds, double decay, double level) {
+    for (int i = 0; i < int(seconds * kRate); i++) {
+      const double t = double(i) / kRate;
+      push(level * std::exp(-decay * t) * (std::sin(2 * kPi * f * t) + 0.3 * std::sin(4 * kPi * f * t)));
+    }
+  };
+  uint32_t seed = 4242u + uint32_t(n) * 7919u;
+  auto noise = [&](double seconds, double decay, double level) {
+    for (int i = 0; i < int(seconds * kRate); i++) {
+      seed = seed * 1103515245u + 12345u;
+      push(level * std::exp(-decay * i / double(kRate)) * (double((seed >> 16) & 0x7FFF) / 16384.0 - 1));
+    }
+  };
+  auto silence = [&](double seconds) { out.insert(out.end(), size_t(seconds * kRate), 0); };
+  switch (n) {
+    case 37:
+    case 45:
+      silence(0.05);
+      break;
+    case 38:  // a new round
+      tone(880, 0.15, 6, 0.4), tone(1175, 0.3, 5, 0.4);
+      break;
+    case 39:  // the ball rolling, looped: a rumble of even loudness
+      for (int k = 0; k < 8; k++) noise(0.06, 4, 0.25);
+      break;
+    case 40:  // the ball dropping into the pockets
+      for (int k = 0; k < 5; k++) noise(0.04, 60, 0.6 - 0.1 * k), silence(0.05 + 0.02 * k);
+      break;
+    case 46:  // three seconds left
+      tone(1400, 0.08, 20, 0.5), silence(0.06), tone(1400, 0.08, 20, 0.5);
+      break;
+    case 47:  // a chip
+      noise(0.05, 50, 0.5), tone(3200, 0.04, 80, 0.3);
+      break;
+    case 48:  // the player won
+      tone(660, 0.12, 6, 0.45), tone(880, 0.12, 6, 0.45), tone(1320, 0.35, 4, 0.45);
+      break;
+    case 49:  // a refused bet
+      tone(180, 0.25, 6, 0.5);
+      break;
+    case 50:  // the final bet corrected
+      tone(520, 0.12, 8, 0.45), tone(390, 0.2, 8, 0.45);
+      break;
+    case 51:  // a button
+      tone(1800, 0.03, 90, 0.5);
+      break;
+    default:  // a word of the croupier: a voiced tone whose pitch names it
+      tone(160 + 8 * n, 0.35, 5, 0.45);
+      break;
+  }
+  return out;
+}
+
+// ---- The script's coordinates ----
+
+void PrintArray(const char* key, const std::vector<long>& v) {
+  printf("    %s = {", key);
+  for (size_t i = 0; i < v.size(); i++) printf(i ? ", %ld" : " %ld", v[i]);
+  printf(" }\n");
+}
+
+int PrintData() {
+  std::vector<long> xs(256, 0), ys(256, 0);
+  for (int s = kFirstSpot; s < kSpots; s++) {
+    int x, y;
+    SpotCentre(s, x, y);
+    xs[s] = x, ys[s] = y;
+  }
+  PrintArray("CORDDATA_X", xs);
+  PrintArray("CORDDATA_Y", ys);
+  std::vector<long> x, y;
+  auto path = [&](const char* name, int count, void (*at)(int, long&, long&)) {
+    x.assign(count, 0), y.assign(count, 0);
+    for (int f = 0; f < count; f++) at(f, x[f], y[f]);
+    PrintArray((std::string(name) + "_X").c_str(), x);
+    PrintArray((std::string(name) + "_Y").c_str(), y);
+  };
+  path("LITTLEBALLSPIN", 19, SpinPoint);
+  path("LITTLEBALLDROP", 36, DropPoint);
+  path("LITTLEBALLAROUND", 38, AroundPoint);
+  for (int p = 0; p < kPockets; p++) {
+    std::vector<long> seen(kPockets);
+    int order = 0;
+    for (int j = 0; j < kPockets; j++)
+      if (kWheelOrder[j] == p) order = j;
+    for (int frame = 0; frame < kPockets; frame++) seen[frame] = Hidden(PocketAngle(order, frame)) ? 0 : 1;
+    PrintArray(("HIDDENFRAMES_" + std::to_string(p)).c_str(), seen);
+  }
+  return 0;
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: wheelart table|map|wheel|close|chips|led|marker|littleball|bigball|betsign "
+          "OUT.bmp | sound N OUT.wav [SPOKEN.wav] | music OUT.mid | data\n");
+  return 2;
+}
+
+template <typename TDraw>
+int Save(const char* out, XLONG w, XLONG h, TDraw draw) {
+  CBitmap b;
+  CBMPPic bmp;
+  if (!b.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0)) return 1;
+  draw(b);
+  return bmp.Save(out, &b, nullptr, nullptr, 0) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string what = argv[1];
+  if (what == "data") return PrintData();
+  if (argc < 3) return Usage();
+  if (what == "music")
+    return kitfiles::WriteTune(argv[2], 11,
+                               {{67, 240}, {72, 240}, {76, 240}, {79, 480}, {0, 240}, {76, 240},
+                                {79, 240}, {84, 720}, {0, 240}, {74, 240}, {71, 240}, {67, 480}})
+               ? 0
+               : 1;
+  if (what == "sound") {
+    if (argc < 4) return Usage();
+    std::vector<int16_t> s = argc > 4 ? kitfiles::ReadWave(argv[4]) : std::vector<int16_t>();
+    if (s.empty()) s = Synth(atoi(argv[2]));
+    return kitfiles::WriteWave(argv[3], s) ? 0 : 1;
+  }
+  if (what == "map")
+    return kitfiles::WriteMap(argv[2], SpotMap(), 400, 300,
+                              [](int i, uint8_t& r, uint8_t& g, uint8_t& b) {
+                                r = uint8_t(i), g = uint8_t((i * 7) & 0xFF), b = uint8_t((i * 13) & 0xFF);
+                              })
+               ? 0
+               : 1;
+  CGlobalsScope globals;
+  if (!globals.Started()) return 1;
+  const char* out = argv[2];
+  if (what == "table") return Save(out, 800, 600, DrawTable);
+  if (what == "wheel")
+    return Save(out, kPerRow * kWheelSize, 2 * kWheelSize, [](CBitmap& b) {
+      CArtCanvas c(b);
+      CArtFont digits(kBold, 9);
+      c.Fill(0, 0, b.width, b.height, TRGBA(70, 40, 22));
+      for (int f = 0; f < kWheelFrames; f++)
+        DrawWheelFrame(c, (f % kPerRow) * kWheelSize, (f / kPerRow) * kWheelSize, f, digits);
+    });
+  if (what == "close")
+    return Save(out, kCloseFrames * kCloseW, kCloseH, [](CBitmap& b) {
+      CArtCanvas c(b);
+      for (int f = 0; f < kCloseFrames; f++) DrawCloseFrame(c, f * kCloseW, 0, f);
+    });
+  if (what == "chips") return Save(out, 5 * (kChipW + 1), 5 * kChipH, DrawChips);
+  if (what == "led") return Save(out, 110, 21, DrawLed);
+  if (what == "marker") return Save(out, 16, 16, DrawMarker);
+  if (what == "littleball") return Save(out, 8, 8, DrawBall);
+  if (what == "bigball") return Save(out, 24, 24, DrawBall);
+  if (what == "betsign") return Save(out, 600, 28, DrawBetSigns);
+  return Usage();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The roulette table's one layout: where every betting spot of the single-zero layout lies on the
+// 800 x 600 table, the wheel and its 38 pockets, the ball's paths, and the places of the result,
+// history and win flights. wheelart draws the table picture, spot map and wheel from it and
+// prints the coordinate arrays of xrs/wheel_main.xrs; the kit's tests check the script against it.
+#include <array>
+#include <cmath>
+
+namespace wheelgeo {
+
+constexpr int kSpots = 193;
+constexpr int kFirstSpot = 32;
+
+// The number grid: twelve columns of three numbers (1 at the bottom of the first column).
+constexpr int kGridLeft = 120, kGridTop = 262, kCellW = 46, kCellH = 48, kColumns = 12, kRows = 3;
+constexpr int kGridRight = kGridLeft + kColumns * kCellW, kGridBottom = kGridTop + kRows * kCellH;
+constexpr int kZeroLeft = kGridLeft - 50;
+constexpr int kColumnBetRight = kGridRight + 52;
+constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 36;
+
+// The wheel: its centre, the pockets' and the ball track's radii, the landing point's angle.
+constexpr double kWheelX = 125, kWheelY = 128, kPocketR = 78, kTrackR = 100, kRimR = 110;
+constexpr int kWheelCtrlX = 10, kWheelCtrlY = 13, kWheelSize = 230;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLandingAngle = -kPi / 2;  // the top of the wheel
+constexpr int kPockets = 38;
+constexpr double kPocketStep = 2 * kPi / kPockets;
+
+// The double-zero wheel order read from frame 9 (37 is the double zero).
+constexpr std::array<int, kPockets> kWheelOrder = {
+    0,  28, 9,  26, 30, 11, 7,  20, 32, 17, 5,  22, 34, 15, 3,  24, 36, 13, 1,
+    37, 27, 10, 25, 29, 12, 8,  19, 31, 18, 6,  21, 33, 16, 4,  23, 35, 14, 2};
+
+// The deflector bar that hides the ball: pockets under it, between these angles, are not seen.
+constexpr double kDeflectorFrom = kPi * 0.62, kDeflectorTo = kPi * 0.80;
+
+// The close view (control 135) and the result text (control 133) share one place.
+constexpr int kCloseX = 262, kCloseY = 16, kCloseW = 200, kCloseH = 130;
+constexpr int kHistoryX = 742, kHistoryY = 12, kHistoryW = 45, kHistoryH = 17 * 11;
+
+inline int Red(int n) {
+  static const int reds[] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
+  for (int r : reds)
+    if (r == n) return 1;
+  return 0;
+}
+
+// The spot's centre on the table, or (0, 0) for the double-zero spots this layout leaves out.
+inline void SpotCentre(int spot, int& x, int& y) {
+  x = y = 0;
+  auto rowCentre = [](int r) { return kGridTop + (2 - r) * kCellH + kCellH / 2; };  // r 0: bottom
+  auto rowLine = [](int r) { return kGridTop + (2 - r) * kCellH; };  // between r and r + 1
+  if (spot >= 32 && spot <= 169) {
+    const int k = (spot - 32) / 12, o = (spot - 32) % 12;
+    const int cx = kGridLeft + k * kCellW + kCellW / 2, right = kGridLeft + (k + 1) * kCellW;
+    static const int kPos[12][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                                    {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}};
+    x = kPos[o][0] ? right : cx;
+    // 0, 2, 4: the three rows' centres; 1, 3: the lines between them; 5: the grid's foot.
+    const int what = kPos[o][1];
+    if (what == 5)
+      y = kGridBottom;
+    else if (what % 2 == 0)
+      y = rowCentre(what / 2);
+    else
+      y = rowLine(what / 2);
+    return;
+  }
+  if (spot >= 170 && spot <= 172) {
+    x = (kGridRight + kColumnBetRight) / 2;
+    y = rowCentre(spot - 170);
+  } else if (spot >= 173 && spot <= 175) {
+    x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW;
+    y = (kGridBottom + kDozenBottom) / 2;
+  } else if (spot >= 176 && spot <= 181) {
+    x = kGridLeft + (spot - 176) * 2 * kCellW + kCellW;
+    y = (kDozenBottom + kEvenBottom) / 2;
+  } else if (spot == 182) {
+    x = (kZeroLeft + kGridLeft) / 2;
+    y = kGridTop + kRows * kCellH / 2;
+  } else if (spot >= 186 && spot <= 188) {
+    x = kGridLeft;
+    y = spot == 186 ? rowCentre(0) : spot == 187 ? rowLine(0) : rowCentre(1);
+  }
+}
+
+// Whether a spot sits on a line of the grid (splits, streets, corners, lines, the zero's
+// neighbours): such a spot takes a small box around its centre.
+inline bool SmallSpot(int spot) {
+  if (spot >= 32 && spot <= 169) {
+    const int o = (spot - 32) % 12;
+    return !(o == 0 || o == 2 || o == 4);
+  }
+  return spot >= 186 && spot <= 188;
+}
+constexpr int kSmallHalf = 8;
+
+// The spot under the table point (x, y), 0 for none.
+inline int SpotAt(int x, int y) {
+  for (int spot = kFirstSpot; spot < kSpots; spot++) {
+    if (!SmallSpot(spot)) continue;
+    int cx, cy;
+    SpotCentre(spot, cx, cy);
+    if (cx && std::abs(x - cx) <= kSmallHalf && std::abs(y - cy) <= kSmallHalf) return spot;
+  }
+  if (x >= kGridLeft && x < kGridRight && y >= kGridTop && y < kGridBottom) {
+    const int k = (x - kGridLeft) / kCellW, r = 2 - (y - kGridTop) / kCellH;
+    return 32 + 12 * k + 2 * r;
+  }
+  if (x >= kGridRight && x < kColumnBetRight && y >= kGridTop && y < kGridBottom)
+    return 170 + (2 - (y - kGridTop) / kCellH);
+  if (x >= kGridLeft && x < kGridRight && y >= kGridBottom && y < kDozenBottom)
+    return 173 + (x - kGridLeft) / (4 * kCellW);
+  if (x >= kGridLeft && x < kGridRight && y >= kDozenBottom && y < kEvenBottom)
+    return 176 + (x - kGridLeft) / (2 * kCellW);
+  if (x >= kZeroLeft && x < kGridLeft && y >= kGridTop && y < kGridBottom) return 182;
+  return 0;
+}
+
+// The angle of pocket `order` (an index into kWheelOrder) in frame `frame` of the wheel.
+inline double PocketAngle(int order, int frame) {
+  return kLandingAngle + (frame - 9 - order) * kPocketStep;
+}
+// Frame index of a pocket's number (the table W).
+inline int FrameOf(int number) {
+  for (int j = 0; j < kPockets; j++)
+    if (kWheelOrder[j] == number) return (9 + j) % kPockets;
+  return 0;
+}
+inline double Wrap(double a) {
+  while (a < 0) a += 2 * kPi;
+  while (a >= 2 * kPi) a -= 2 * kPi;
+  return a;
+}
+inline bool Hidden(double angle) {
+  const double a = Wrap(angle);
+  return a >= kDeflectorFrom && a <= kDeflectorTo;
+}
+
+// The ball's paths, screen points of its centre.
+inline void Point(double angle, double r, long& x, long& y) {
+  x = std::lround(kWheelX + r * std::cos(angle));
+  y = std::lround(kWheelY + r * std::sin(angle));
+}
+// The ball runs against the wheel: its angle falls.
+constexpr double kDropTurn = kPi * 7 / 6;
+inline void SpinPoint(int f, long& x, long& y) {
+  Point(kLandingAngle + kDropTurn - f * 2 * kPi / 19, kTrackR, x, y);
+}
+inline void DropPoint(int f, long& x, long& y) {
+  const double t = (f + 1) / 36.0;
+  Point(kLandingAngle + kDropTurn * (1 - t), kTrackR + (kPocketR - kTrackR) * t, x, y);
+}
+// In the pocket that landed, f + 1 wheel frames after it stood at the landing point.
+inline void AroundPoint(int f, long& x, long& y) {
+  Point(kLandingAngle + (f + 1) * kPocketStep, kPocketR, x, y);
+}
+
+}  // namespace wheelgeo
