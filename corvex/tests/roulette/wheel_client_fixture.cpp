@@ -45,7 +45,7 @@ void WheelClientTest::Start() {
   server = std::make_unique<CRouletteServerTable>();
   server->SetSenderMap(&local);
   server->SetRandom(&chance);
-  server->SetMaxIdle(5);
+  server->SetMaxIdle(maxIdle);
   ASSERT_EQ(server->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
   serverStarted = true;
   // The limits of a created table (its record need not be written for them to hold).

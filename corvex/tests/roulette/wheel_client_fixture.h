@@ -70,6 +70,7 @@ protected:
   bool serverStarted = false;
   XULONG user = 0;
   XDOUBLE cash = 1000.0;
-  XLONG limitSet = 0;  // 115-117: a created table's limits
+  XLONG limitSet = 0;
+  XLONG maxIdle = 5;  // 115-117: a created table's limits
   XLONG serverResult = 1, clientResult = 1;
 };

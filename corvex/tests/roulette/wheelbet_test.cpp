@@ -1,6 +1,7 @@
 // The roulette client table's betting against the real server table on the fake clock: chips
 // placed and taken by mouse, the limits, the final bet and its button, the old bet, leaving.
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "std/main/dialogtext.h"
 
 using WheelBetTest = WheelClientTest;
 
@@ -43,4 +44,125 @@ TEST_F(WheelBetTest, ClicksPlaceAndTakeChipsAndTheServerHoldsWhatTheClientShows)
       EXPECT_EQ(s.betTotal, c.after);
     }
   }
+}
+
+TEST_F(WheelBetTest, AHeldButtonPlacesOneChipAndPointsOffTheMapOrOffTheLayoutDoNothing) {
+  StartAndSit(0);
+  Chip(5);
+  const XLONG x = client->SpotX()[kSeventeen], y = client->SpotY()[kSeventeen];
+  ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  for (int i = 0; i < 5; i++) ASSERT_EQ(client->MouseBet(x, y, 1), 1);
+  ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  EXPECT_EQ(client->SeatRecord(0).bets[kSeventeen], 5);
+  for (auto [px, py] : {std::pair{-1, 300}, {300, -1}, {800, 300}, {300, 600}, {5, 5}}) {
+    ASSERT_EQ(client->MouseBet(px, py, 0), 1);
+    ASSERT_EQ(client->MouseBet(px, py, 1), 1);
+  }
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 5);
+}
+
+TEST_F(WheelBetTest, ARefusedChipIsUndoneWithTheDealersWordsAndNothingIsSent) {
+  StartAndSit(0);
+  Chip(5);
+  Click(kSeventeen);
+  Click(kRed);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(0, kRed) == 5; })) << LastError();
+  client->played.clear();
+  CRouletteClientTest::Money(*client, 0) = 12;
+  Click(kRed);  // 15 of 12 dollars
+  EXPECT_EQ(client->played, std::vector<XLONG>{CRouletteClientTable::SAMPLE_REFUSED});
+  EXPECT_EQ(client->lastChatLine, "<Dealer> Not enough money $12");
+  EXPECT_EQ(client->SeatRecord(0).bets[kRed], 5);
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 10);
+  for (int i = 0; i < 10; i++) Loop();
+  EXPECT_EQ(ServerBet(0, kRed), 5);
+}
+
+TEST_F(WheelBetTest, TheOldBetIsOfferedOnceARoundAndNotAboveTheMoney) {
+  StartAndSit(0);
+  SWheelSeat& s = client->SeatRecord(0);
+  // Above the money: nothing placed, and the offer is gone for the round.
+  s.previousBets[kRed] = 100;
+  s.previousBets[kSeventeen] = 100;
+  s.previousBetTotal = 1200;
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(s.betTotal, 0);
+  EXPECT_EQ(client->IsOldBetUsed(), 1);
+  s.previousBetTotal = 200;
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(s.betTotal, 0);
+  // Next round, within the money: placed, sent as a whole table, the button sound heard.
+  ASSERT_TRUE(LoopUntil([&] { return !Betting(); })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return Betting() && !client->IsOldBetUsed(); })) << LastError();
+  client->played.clear();
+  s.previousBets[kRed] = 100;
+  s.previousBets[kSeventeen] = 100;
+  s.previousBetTotal = 200;
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(s.betTotal, 200);
+  EXPECT_EQ(client->played, std::vector<XLONG>{CRouletteClientTable::SAMPLE_BUTTON});
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(0, kRed) == 100 && ServerBet(0, kSeventeen) == 100; }))
+      << LastError();
+  EXPECT_EQ(client->GetBetButton(), 1);
+}
+
+TEST_F(WheelBetTest, ASeatWithoutBetsHasNoFinalBetAndTheTimeOutSendsTheEmptyTable) {
+  StartAndSit(0);
+  EXPECT_EQ(client->GetBetButton(), 0);
+  CControlBase* button = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS)->GetCtrl(
+      CTablePanel::ID_FINAL_BET);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetState(), CS_DISABLED);
+  client->played.clear();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetSent(); })) << LastError();
+  EXPECT_EQ(client->lastChatLine, "<Dealer> The table minimum is $5");
+  EXPECT_EQ(client->played.back(), CRouletteClientTable::SAMPLE_CORRECTED);
+  EXPECT_EQ(client->GetMySlot(), 0);
+  EXPECT_EQ(server->Player(0)->GetBetFlag(), 0);
+}
+
+TEST_F(WheelBetTest, ARefusedFinalBetLosesItsInvalidBetsAndSendsTheRest) {
+  StartAndSit(0);
+  Chip(1);
+  Click(kRed);
+  Click(kRed);  // 2 on red: below the outside minimum of a final bet
+  Chip(5);
+  Click(kSeventeen);
+  EXPECT_EQ(client->GetBetButton(), 0);
+  client->played.clear();
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  EXPECT_EQ(client->lastChatLine, "<Dealer> The table minimum on non numbers is $5");
+  EXPECT_EQ(client->played, std::vector<XLONG>{CRouletteClientTable::SAMPLE_CORRECTED});
+  EXPECT_EQ(client->SeatRecord(0).bets[kRed], 0);
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 5);
+  ASSERT_TRUE(LoopUntil([&] { return server->Player(0)->GetBetFlag() == 1; })) << LastError();
+  EXPECT_EQ(ServerBet(0, kRed), 0);
+  EXPECT_EQ(ServerBet(0, kSeventeen), 5);
+  // The bets sent are the next round's old bet.
+  EXPECT_EQ(client->SeatRecord(0).previousBets[kSeventeen], 5);
+  EXPECT_EQ(client->SeatRecord(0).previousBetTotal, 5);
+}
+
+TEST_F(WheelBetTest, APlayerWithBetsWhoAsksToLeaveKeepsHisSeat) {
+  StartAndSit(0);
+  Chip(5);
+  Click(kSeventeen);
+  EXPECT_EQ(client->UserWantsToQuit(), 1);
+  EXPECT_EQ(client->lastChatLine, "<Dealer> You cannot leave while your bets are on the table.");
+  for (int i = 0; i < 20; i++) Loop();
+  EXPECT_EQ(client->GetMySlot(), 0);
+  EXPECT_FALSE(client->IsLeaving());
+}
+
+TEST_F(WheelBetTest, AReleasedSeatShowsTheInfoBoxAndItsButtonClosesIt) {
+  maxIdle = 1;
+  StartAndSit(0);
+  ASSERT_TRUE(LoopUntil([&] { return client->IsInfoBoxShown() != 0; }, 40000)) << LastError();
+  EXPECT_EQ(client->GetMySlot(), -1);
+  EXPECT_STREQ(ControlText(client->GetInfoBox(), CRouletteClientTable::ID_INFO_TEXT),
+               "You did not bet for 1 rounds, so your seat was given up. Choose a seat to play "
+               "again.");
+  client->OnControl(CRouletteClientTable::INFO_BOX, CRouletteClientTable::ID_INFO_CLOSE);
+  EXPECT_EQ(client->IsInfoBoxShown(), 0);
+  EXPECT_EQ(client->played.back(), CRouletteClientTable::SAMPLE_BUTTON);
 }
