@@ -27,6 +27,11 @@ public:
   static XDOUBLE& Money(CRouletteClientTable& t, XLONG seat) { return t.money[seat]; }
   static XLONG GetSpinData(CRouletteClientTable& t) { return t.GetSpinData(); }
   static XLONG& BetSent(CRouletteClientTable& t) { return t.betSent; }
+  static CChipStack& WinStack(CRouletteClientTable& t) { return t.winStack; }
+  static CBitmap* Chips(CRouletteClientTable& t, XLONG seat) { return t.smallChips[seat]; }
+  static CBitmap* Led(CRouletteClientTable& t) { return t.historyLed; }
+  static CBitmap* Signs(CRouletteClientTable& t) { return t.betSigns; }
+  static XLONG& BetSign(CRouletteClientTable& t) { return t.betSign; }
   static void SetAnimation(CRouletteClientTable& t, XLONG id) { t.animationId = id; }
 };
 

@@ -50,3 +50,121 @@ TEST_F(WheelRoundTest, SeventeenPaysTheStraightAndLosesRedWithEveryStepCounted) 
   EXPECT_EQ(client->GetHistory()[1], CRouletteClientTable::HISTORY_EMPTY);
   EXPECT_DOUBLE_EQ(Cash(), 1000.0 - 10.0 + 180.0);
 }
+
+TEST_F(WheelRoundTest, EachNumberIsAnnouncedByNameColourAndParityAndMarkedOnItsStraightSpot) {
+  struct Case {
+    XLONG number;
+    std::vector<XLONG> heard;
+  } cases[] = {{32, {32, 42, 44}}, {0, {0}}, {17, {17, 41, 43}}};
+  CBitmap marker;
+  ASSERT_EQ(marker.Load("xrs/wheel_marker.bmp", 0), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    chance.Set({static_cast<XULONG>(c.number)});
+    StartAndSit(0);
+    client->played.clear();
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_SAY; }))
+        << LastError();
+    // The marker lies on the straight spot with no chips under it: its centre one pixel left.
+    const XLONG spot = CRouletteClientTable::StraightSpot(c.number);
+    EXPECT_EQ(PersistentPixel(client->SpotX()[spot] - 1, client->SpotY()[spot]),
+              PicturePixel(&marker, 8, 8));
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_RESULT; }));
+    EXPECT_EQ(client->played, c.heard);
+    EndTables();
+  }
+  EXPECT_EQ(CRouletteClientTable::StraightSpot(0), 182);
+  EXPECT_EQ(CRouletteClientTable::StraightSpot(17), kSeventeen);
+  EXPECT_EQ(CRouletteClientTable::StraightSpot(36), 168);
+}
+
+TEST_F(WheelRoundTest, StacksRiseThreePixelsAChipWithTheOwnSeatOnTop) {
+  StartAndSit(0);
+  const XLONG X = client->SpotX()[kSeventeen], Y = client->SpotY()[kSeventeen];
+  const XLONG w = 20, h = 10, hx = w / 2 + 1, hy = h / 2 + 1;
+  auto chipAt = [&](XLONG seat, XLONG c, XLONG frame, XLONG row) {
+    SCOPED_TRACE(c);
+    const XLONG left = X - hx - CRouletteClientTable::stackOffsets[c] + 1;
+    const XLONG top = Y - 3 * c - hy + 1;
+    EXPECT_EQ(PersistentPixel(X, top + row),
+              PicturePixel(CRouletteClientTest::Chips(*client, seat), frame * (w + 1) + X - left, row));
+  };
+  // 637 dollars: 500, 100, 25, 5, 5, 1, 1 from the bottom; the bottom rows of each show.
+  client->SeatRecord(0).bets[kSeventeen] = 637;
+  CRouletteClientTest::RedrawNeeded(*client) = 1;
+  client->RedrawSpots(kSeventeen, 0);
+  const XLONG frames[7] = {4, 3, 2, 1, 1, 0, 0};
+  for (XLONG c = 0; c < 7; c++) chipAt(0, c, frames[c], 8);
+  chipAt(0, 6, 0, 3);
+  // Another seat's chip lies under the player's own.
+  client->SeatRecord(0).bets[kSeventeen] = 5;
+  client->SeatRecord(3).bets[kSeventeen] = 1;
+  client->ClearLayout();
+  CRouletteClientTest::RedrawNeeded(*client) = 1;
+  client->RedrawSpots(-1, 0);
+  chipAt(3, 0, 0, 8);
+  chipAt(0, 1, 1, 4);
+  // Without the redraw flag nothing is drawn.
+  client->SeatRecord(0).bets[kSeventeen] = 0;
+  client->ClearLayout();
+  client->RedrawSpots(-1, 0);
+  EXPECT_EQ(PersistentPixel(X, Y), PicturePixel(client->GetTablePicture(), X, Y));
+}
+
+TEST_F(WheelRoundTest, TheHistoryShowsRedRightBlackLeftAndTheZeroInTheMiddle) {
+  StartAndSit(0);
+  CBitmap* led = CRouletteClientTest::Led(*client);
+  CBitmap* history = client->GetHistoryBitmap();
+  auto cell = [&](XLONG row, XLONG column, XLONG sx, XLONG sy) {
+    for (XLONG y = 0; y < 10; y++)
+      for (XLONG x = 0; x < 9; x++)
+        if (PicturePixel(history, 9 * column + x, 11 * row + y) != PicturePixel(led, sx + x, sy + y))
+          return false;
+    return true;
+  };
+  client->AddToHistory(10);
+  client->AddToHistory(0);
+  client->AddToHistory(32);
+  EXPECT_TRUE(cell(0, 3, 30, 11));  // 32: a red 3 and 2 on the right
+  EXPECT_TRUE(cell(0, 4, 20, 11));
+  EXPECT_TRUE(cell(1, 2, 100, 0));  // 0: the zero glyph in the middle
+  EXPECT_TRUE(cell(2, 0, 10, 0));   // 10: a black 1 and 0 on the left
+  EXPECT_TRUE(cell(2, 1, 0, 0));
+  EXPECT_FALSE(cell(2, 3, 10, 0));
+  EXPECT_EQ(client->GetHistory()[3], CRouletteClientTable::HISTORY_EMPTY);
+  for (XLONG n = 0; n < 20; n++) client->AddToHistory(n % 37);
+  EXPECT_EQ(client->GetHistory()[0], 19);
+  EXPECT_EQ(client->GetHistory()[16], 3);
+}
+
+TEST_F(WheelRoundTest, TheBetSignShowsTheTablesLimitSet) {
+  limitSet = 117;  // the third set: sign 2
+  StartAndSit(0);
+  EXPECT_EQ(client->GetBetSign(), 2);
+  EXPECT_EQ(PersistentPixel(262 + 100, 156 + 14),
+            PicturePixel(CRouletteClientTest::Signs(*client), 2 * 200 + 100, 14));
+  EXPECT_EQ(PicturePixel(client->GetTablePicture(), 262 + 100, 156 + 14),
+            PicturePixel(CRouletteClientTest::Signs(*client), 2 * 200 + 100, 14));
+}
+
+TEST_F(WheelRoundTest, EachWinFlightCarriesTheWinLessTheStakeOnTheWinningSpots) {
+  StartAndSit(0);
+  // Seat 0 won 180 on 5 staked on 17; seat 2 got its 20 on red back with 20 won; seat 1 lost.
+  client->SeatRecord(0).win = 180;
+  client->SeatRecord(0).countedStake = 5;
+  client->SeatRecord(2).win = 40;
+  client->SeatRecord(2).countedStake = 20;
+  CChipStack& flight = CRouletteClientTest::WinStack(*client);
+  std::vector<std::vector<XLONG>> carried;
+  XLONG done = 0;
+  for (int i = 0; i < 200 && !done; i++) {
+    done = client->HandOut();
+    ASSERT_GE(done, 0) << LastError();
+    std::vector<XLONG> counts;
+    for (XLONG d = 0; d < CChipStack::DENOMINATIONS; d++) counts.push_back(flight.GetCount(d));
+    if (carried.empty() || carried.back() != counts) carried.push_back(counts);
+  }
+  EXPECT_EQ(done, 1);
+  // 175: one 100, three 25; then 20: four 5.
+  EXPECT_EQ(carried, (std::vector<std::vector<XLONG>>{{0, 1, 3, 0, 0}, {0, 0, 0, 4, 0}}));
+}
