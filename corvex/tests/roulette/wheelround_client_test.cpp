@@ -62,9 +62,9 @@ TEST_F(WheelRoundTest, EachNumberIsAnnouncedByNameColourAndParityAndMarkedOnItsS
     SCOPED_TRACE(c.number);
     chance.Set({static_cast<XULONG>(c.number)});
     StartAndSit(0);
-    client->played.clear();
     ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_SAY; }))
         << LastError();
+    client->played.clear();
     // The marker lies on the straight spot with no chips under it: its centre one pixel left.
     const XLONG spot = CRouletteClientTable::StraightSpot(c.number);
     EXPECT_EQ(PersistentPixel(client->SpotX()[spot] - 1, client->SpotY()[spot]),
