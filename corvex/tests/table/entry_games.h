@@ -19,6 +19,8 @@ struct TEntryRecord {
   XDOUBLE bet = 0;      // the player sits and bets this every round
   XLONG rounds = 0;     // ... and leaves once the server booked this many
   XLONG doneAtTurn = 0;  // the client reports done on this turn (0: as the game says)
+  XLONG doneValue = 1;   // ... with this value
+  XLONG failMoney = 0;   // the client fails on a seat's money
   CChatClient* watchedChat = nullptr;  // its queued lines are counted when the table ends
   // What happened.
   XLONG clients = 0, clientsGone = 0, servers = 0, serversGone = 0;
@@ -42,6 +44,7 @@ public:
     entryRecord.client = this;
     optionsFile = entryRecord.options;
     betAmount = entryRecord.bet;
+    failMoney = entryRecord.failMoney;
   }
   ~CEntryClient() override {
     entryRecord.clientsGone++;
@@ -62,7 +65,7 @@ public:
   XLONG IsDone() override {
     TEntryRecord& r = entryRecord;
     r.clientTurns++;
-    if (r.doneAtTurn && r.clientTurns >= r.doneAtTurn) return 1;
+    if (r.doneAtTurn && r.clientTurns >= r.doneAtTurn) return r.doneValue;
     if (r.bet > 0 && IsJoined() && !r.seatAsked) r.seatAsked = SetWantToAllocSlot(1);
     if (r.rounds && r.server && r.server->gameRounds >= r.rounds && !IsLeaving())
       SendDeAllocateSlot();

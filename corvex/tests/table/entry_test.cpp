@@ -17,7 +17,8 @@ protected:
     rec = TEntryRecord{};
     rec.options = options;
   }
-  XLONG Run(XULONG flags, CChatClient* chat = nullptr, CCommRemoteClient* link = nullptr) {
+  XLONG Run(XULONG flags, CChatClient* chat = nullptr, CCommRemoteClient* link = nullptr,
+            XLONG strict = 0) {
     TGameArgs a{};
     a.userId = user;
     a.tableId = 3;
@@ -26,7 +27,9 @@ protected:
     a.userName = "ann";
     a.serverMessage = &message;
     a.flags = flags;
-    return xRunTableEntry(kEntryGame, a);
+    TTableGame game = kEntryGame;
+    game.strictLoop = strict;
+    return xRunTableEntry(game, a);
   }
   TServerMessage message{};
 };
@@ -83,6 +86,34 @@ TEST_F(EntryTest, AClientDoneOnItsFirstTurnEndsWithOneAfterBothTablesAreGone) {
     EXPECT_EQ(rec.clientsGone, 1);
     EXPECT_EQ(rec.serversGone, 1);
     EXPECT_EQ(std::filesystem::exists("commnode.log"), c.logs);
+  }
+}
+
+TEST_F(EntryTest, TheStrictLoopEndsOnEitherTablesFailureWithZeroAndReturnsIsDonesValue) {
+  struct Case {
+    const char* what;
+    XLONG doneAt, doneValue, failMoney;
+    bool sit;
+    XLONG result;
+  } cases[] = {
+      {"the server table ends: a failure, not a normal end", 0, 1, 0, false, 0},
+      {"the client is done: its value is the result", 1, 7, 0, false, 7},
+      {"the client table fails: 0 at once, no box waiting for a click", 0, 1, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec = TEntryRecord{};
+    rec.options = options;
+    rec.doneAtTurn = c.doneAt;
+    rec.doneValue = c.doneValue;
+    rec.failMoney = c.failMoney;
+    if (c.sit) {
+      rec.bet = 5.0;
+      ClickOptions({CClientCreateTable::BUTTON_OK});
+    }
+    EXPECT_EQ(Run(XGAME_CREATOR, nullptr, nullptr, 1), c.result);
+    EXPECT_EQ(rec.clientsGone, 1);
+    EXPECT_EQ(rec.serversGone, 1);
   }
 }
 
