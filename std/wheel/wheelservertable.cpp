@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "corvex/core/error.h"
+#include "corvex/core/memory.h"
 #include "std/table/servercreatetable.h"
 #include "std/table/tablealloc.h"
 #include "std/wheel/wheellayout.h"
@@ -121,12 +122,23 @@ XLONG CRouletteServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLON
   return static_cast<CRouletteServerTable*>(context)->UseTableOptions(options);
 }
 
+XLONG CRouletteServerTable::KeepsTableRecord(CDBConnBase* db) {
+  if (IsProcessLinkInUse()) return 1;
+  // In play for fun a table the lobby never listed has no record: there is none to keep up to
+  // date, and the lookup's own texts are no errors.
+  obdbTable stored{};
+  XLONG found = 0;
+  const XLONG called = db->GetTableInfo(GetTableId(), &stored, found);
+  while (obdbError* e = db->GetLastDBError()) XFREE(e);
+  return called && found;
+}
+
 XLONG CRouletteServerTable::UseTableOptions(const std::vector<std::pair<XLONG, XLONG>>& options) {
   XULONG owner = 0;
   XLONG privateFlag = 0, ownerKind = 0, limitSet = 0, timeClass = 0;
   for (const auto& [group, choice] : options)
     ApplyOption(group, choice, owner, privateFlag, ownerKind, limitSet, timeClass);
-  if (CDBConnBase* db = GetDatabase()) {
+  if (CDBConnBase* db = GetDatabase(); db && KeepsTableRecord(db)) {
     obdbTable record{};
     record.tableId = GetTableId();
     record.owner = owner;

@@ -44,7 +44,8 @@ public:
   // `context` is the table. Never refuses; 0 when the database refuses the table record.
   static XLONG ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse, void* context);
   // Sets the limits, the bet time and the owner the {group, choice} pairs choose (others are
-  // ignored) and writes the table's record; 0 when the database refuses it.
+  // ignored) and writes the table's record (a hosted table's, or one the database holds); 0 when
+  // the database refuses it.
   XLONG UseTableOptions(const std::vector<std::pair<XLONG, XLONG>>& options);
   // Draws the number, pays every playing seat and sends one packet with every seat's chunk.
   XLONG Spin();
@@ -61,6 +62,8 @@ public:
   using CServerTableBase::DrainDbErrors;
 
 private:
+  // Whether the options are written into the table's record.
+  XLONG KeepsTableRecord(CDBConnBase* db);
   // The playing user of `seat`, or 0.
   XULONG PlayingUser(XLONG seat);
   XLONG ApplyOption(XLONG group, XLONG choice, XULONG& owner, XLONG& privateFlag, XLONG& ownerKind,

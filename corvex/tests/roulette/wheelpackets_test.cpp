@@ -87,8 +87,11 @@ TEST_F(WheelPacketTest, ASpotOrAmountNoBetCanHaveIsAChunkThatCannotBeRead) {
     SCOPED_TRACE(c.item);
     Start();
     ASSERT_TRUE(Joined()) << LastError();
-    ServerSends(*server, *client, std::string("{ = PlayerData, WheelPlayerTableInfo, 990, 2\nSuccessFlag = 1\n") +
-                             c.item + "\n}\n");
+    const std::string text =
+        std::string("{ = PlayerData, WheelPlayerTableInfo, 990, 2\nSuccessFlag = 1\n") + c.item +
+        "\n}\n";
+    ServerSends(*server, *client, text);
+    CorvexFuzzSeed("wheel_client", std::string(1, char(0)) + char(0) + text);
     EXPECT_EQ(client->RecvTableInfo(), 0);
     EXPECT_EQ(client->SeatRecord(2).betTotal, 0);
     EndTables();
@@ -126,6 +129,8 @@ TEST_F(WheelPacketTest, BrokenSpinPacketsAreRefusedEachWithItsText) {
     Start();
     ASSERT_TRUE(Joined()) << LastError();
     ServerSends(*server, *client, c.text);
+    // The fuzz target's form: the spin, seat 1 the player's, the document.
+    CorvexFuzzSeed("wheel_client", std::string(1, char(2)) + char(1) + c.text);
     const XLONG got = CRouletteClientTest::GetSpinData(*client);
     if (!c.error) {
       EXPECT_EQ(got, 1) << LastError();

@@ -276,12 +276,31 @@ TEST_F(WheelServerTest, OptionsAndDefaults) {
   ann.AllocateSlot(0);
   Turns(3);
   EXPECT_EQ(ann.LastLong(C::TABLE, "Command", "TimeOut"), 90);
-  // A refused record fails the options.
+  // A refused record fails the options: the one stored belongs to another owner.
   XLONG result = -1;
   db.DeleteTable(TABLE_ID, result);
+  obdbTable other{};
+  other.tableId = TABLE_ID;
+  other.owner = 4242;
+  XULONG code = 0;
+  ASSERT_EQ(db.CreateTable(&other, 4242, code, result), 1);
   EXPECT_EQ(table->UseTableOptions({{118, 116}}), 0);
   EXPECT_EQ(LastError().rfind("ParseTableOptions: db call returned error:UpdateTableInfo:", 0), 0u)
       << LastError();
+}
+
+// In play for fun a new table has no record in the database: its options are taken all the same
+// (writing a record that is not there failed every roulette table made offline).
+TEST_F(WheelServerTest, ATableWithoutARecordTakesItsOptions) {
+  StartTable(true);
+  XLONG result = -1;
+  db.DeleteTable(TABLE_ID, result);
+  ASSERT_EQ(table->UseTableOptions({{118, 117}, {119, 120}}), 1) << LastError();
+  EXPECT_EQ(table->GetLimits().minTable, 25);
+  EXPECT_EQ(table->GetBetSign(), 2);
+  obdbTable stored{};
+  db.GetTableInfo(TABLE_ID, &stored, result);
+  EXPECT_EQ(result, 0);
 }
 
 // The creator's options through the creation handshake: a private table of limit set 3 and 90 s.

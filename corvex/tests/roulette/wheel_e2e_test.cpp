@@ -1,0 +1,204 @@
+// Roulette from the lobby, offline, in-process over a copy of the staged installation on the fake
+// clock: the Roulette button, a new table with the $5 limits, seat 1, two $5 chips on 17 and red,
+// the final bet, the spin the table draws itself, the result checked against the layout's own
+// rules, the balance booked, and the way back to the tables.
+#include "corvex/tests/client/mainclient_fixture.h"
+#include "std/main/gameslist.h"
+#include "std/main/login.h"
+#include "std/main/tablewindow.h"
+#include "std/table/clientcreatetable.h"
+#include "std/table/tablepanel.h"
+#include "tools/wheelgeometry.h"
+
+namespace {
+
+constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
+constexpr XLONG kTable = 110, kWheel = 134, kResult = 133;
+
+// The shown window `id` that holds control `marker` (several windows share an id).
+CWindowBase* Shown(XLONG id, XLONG marker) {
+  CWinCtrl* wc = glb ? glb->winCtrl : nullptr;
+  if (!wc) return nullptr;
+  for (wc->WinFirst(); wc->WinExists(); wc->WinNext()) {
+    CWindowBase* w = wc->GetWindow();
+    auto* d = dynamic_cast<CDialog*>(w);
+    if (w && w->GetID() == id && !(w->GetFlags() & XWIN_HIDDEN) && d && d->GetCtrl(marker))
+      return w;
+  }
+  return nullptr;
+}
+
+std::string TextOf(XLONG id, XLONG marker, XLONG control) {
+  auto* d = dynamic_cast<CDialog*>(Shown(id, marker));
+  CControlBase* c = d ? d->GetCtrl(control) : nullptr;
+  const char* t = c ? c->GetTextBuffer(0) : nullptr;
+  return t ? t : "";
+}
+
+XULONG Persistent(XLONG x, XLONG y) {
+  CBitmap* p = glb->activeScreen->LockPersistentBitmap(0, 0, 0, 0);
+  TRGBA c(0, 0, 0);
+  p->GetPixel(x, y, &c);
+  glb->activeScreen->UnlockPersistentBitmap();
+  return XULONG(c.red) << 16 | XULONG(c.green) << 8 | c.blue;
+}
+
+}  // namespace
+
+class WheelEndToEndTest : public MainClientTest {
+protected:
+  void SetUp() override {
+    MainClientTest::SetUp();
+    MakeAccount(obdbUser{});
+    // The lobby offers Roulette alone.
+    const std::string games = ReadFile("games.txt");
+    const size_t at = games.find("module = wheel");
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = games.rfind("{ = Game", at), end = games.find("}", at);
+    WriteFile("games.txt", games.substr(start, end - start + 2));
+    ASSERT_EQ(RegisterMsg(&log, 2, 2), 1);
+  }
+  void TearDown() override {
+    UnRegisterMsgAll(&log);
+    MainClientTest::TearDown();
+  }
+  // Motion, press and release at a point of the table, a frame each.
+  void ClickAt(XLONG x, XLONG y) {
+    auto* screen = static_cast<CDibScreen*>(glb->activeScreen);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(screen->windowOffsetX + x);
+    e.motion.y = static_cast<int>(screen->windowOffsetY + y);
+    player.events.push_back(e);
+    player.events.push_back(SDL_Event{});
+    for (bool down : {true, false}) {
+      e = SDL_Event{};
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = static_cast<int>(screen->windowOffsetX + x);
+      e.button.y = static_cast<int>(screen->windowOffsetY + y);
+      player.events.push_back(e);
+      player.events.push_back(SDL_Event{});
+      player.events.push_back(SDL_Event{});
+    }
+  }
+  void ClickIn(XLONG window, XLONG marker, XLONG control) {
+    CWindowBase* w = Shown(window, marker);
+    auto* d = dynamic_cast<CDialog*>(w);
+    CControlBase* c = d ? d->GetCtrl(control) : nullptr;
+    ASSERT_NE(c, nullptr) << window << "/" << control;
+    player.ClickOn(w, c);
+  }
+  static XDOUBLE DatabaseCash(XULONG user) {
+    CDBConn db;
+    db.Init();
+    XDOUBLE cash = -1;
+    XLONG result = 0;
+    db.GetUserCash(user, cash, result);
+    db.Exit();
+    return cash;
+  }
+  CStateLog log;
+};
+
+TEST_F(WheelEndToEndTest, ARoundOnANewTableIsBookedAndThePlayerComesBackToTheTables) {
+  XULONG user = 0;
+  XLONG number = -1;
+  XDOUBLE before = 0;
+  long resultFrame = 0;
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, CGamesList::FIRST_BUTTON); });
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
+  player.Then(
+      "the options", [] {
+        return Shown(CClientCreateTable::DIALOG_ID, 116) != nullptr; },
+      [&] {
+        user = static_cast<XULONG>(mainClient->GetLogin()->userId);
+        before = DatabaseCash(user);
+        ClickIn(CClientCreateTable::DIALOG_ID, 116, 116);
+        ClickIn(CClientCreateTable::DIALOG_ID, 116, CClientCreateTable::BUTTON_OK);
+      });
+  player.Then(
+      "the table's seats",
+      [] {
+        auto* d = dynamic_cast<CDialog*>(Shown(kTable, kWheel));
+        CControlBase* seat = d ? d->GetCtrl(122) : nullptr;
+        return seat && seat->GetState() == CS_NORMAL;
+      },
+      [this] { ClickIn(kTable, kWheel, 122); });
+  player.Then(
+      "the chips", [] { return TextOf(kTable, kWheel, 175) != ""; },
+      [this] {
+        ClickIn(CTablePanel::DLG_CHIPS, CTablePanel::ID_CHIP1 + 1, CTablePanel::ID_CHIP1 + 1);
+        int x = 0, y = 0;
+        wheelgeo::SpotCentre(94, x, y);  // 17
+        ClickAt(x, y);
+        wheelgeo::SpotCentre(178, x, y);  // red
+        ClickAt(x, y);
+      });
+  player.Then(
+      "the final bet",
+      [] {
+        auto* d = dynamic_cast<CDialog*>(Shown(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET));
+        CControlBase* b = d ? d->GetCtrl(CTablePanel::ID_FINAL_BET) : nullptr;
+        return b && b->GetState() == CS_NORMAL;
+      },
+      [this] { ClickIn(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET, CTablePanel::ID_FINAL_BET); });
+  player.Then(
+      "the result", [] { return TextOf(kTable, kWheel, kResult).find("Total Bet") != std::string::npos; },
+      [&] {
+        const std::string text = TextOf(kTable, kWheel, kResult);
+        resultFrame = player.frames;
+        number = atoi(text.c_str());
+        ASSERT_GE(number, 0);
+        ASSERT_LE(number, 36);
+        // What 17 and red pay, by the layout's rules: 35 to 1 and 1 to 1, the stake back.
+        const XDOUBLE win = (number == 17 ? 180.0 : 0.0) + (wheelgeo::Red(number) ? 10.0 : 0.0);
+        const XDOUBLE staked = (number == 17 ? 5.0 : 0.0) + (wheelgeo::Red(number) ? 5.0 : 0.0);
+        std::string want = text.substr(0, text.find('\n') + 1) + "\nTotal Bet: $10.00\n";
+        char line[64];
+        if (win > 0) {
+          snprintf(line, sizeof line, "You won: $%5.2f\n", win - staked);
+          want += line;
+          snprintf(line, sizeof line, "Received: $%5.2f\n", win);
+          want += line;
+        }
+        EXPECT_EQ(text, want);
+        EXPECT_DOUBLE_EQ(DatabaseCash(user), before - 10.0 + win);
+        // The marker on the number's straight spot, over the chips lying there.
+        const XLONG spot = number == 0 ? 182 : 32 + 12 * ((number - 1) / 3) + 2 * ((number - 1) % 3);
+        int x = 0, y = 0;
+        wheelgeo::SpotCentre(spot, x, y);
+        const XLONG chips = number == 17 ? 1 : 0;
+        CBitmap marker;
+        ASSERT_EQ(marker.Load("xrs/wheel_marker.bmp", 0), 1);
+        TRGBA m(0, 0, 0);
+        marker.GetPixel(8, 8, &m);
+        const XLONG offsets[2] = {1, 0};
+        EXPECT_EQ(Persistent(x - offsets[chips], y - 3 * chips),
+                  XULONG(m.red) << 16 | XULONG(m.green) << 8 | m.blue);
+      });
+  // Twenty seconds on the next round has begun and cleared the table: the player leaves.
+  player.Then(
+      "the next round", [&] { return player.frames > resultFrame + 1000; },
+      [this] { ClickIn(CTablePanel::DLG_QUIT, CTablePanel::ID_QUIT, CTablePanel::ID_QUIT); });
+  player.Then(
+      "the tables again", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        EXPECT_EQ(log.seen.count(18), 1u);
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kBar, 1002); });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_EQ(LastError(), "No error");
+  EXPECT_GE(number, 0);
+}
