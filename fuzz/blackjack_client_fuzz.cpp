@@ -4,79 +4,15 @@
 // refused document ends the game (the table is made again for the next input); nothing may crash
 // or trip a sanitizer.
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "corvex/testing.h"
-#include "fuzz_start.h"
+#include "client_fuzz_game.h"
 #include "std/blackjack/blackjackclient.h"
-#include "std/table/testing/client_harness.h"
-
-namespace {
-
-constexpr XULONG kTable = 2107, kUser = 41;
-
-struct SGame {
-  std::unique_ptr<CBlackJackClientTable> client;
-  std::unique_ptr<CScriptedServer> server;
-
-  XLONG Turn() {
-    xTestAdvanceClock(20);
-    xHandler();
-    const XLONG r = client->ClientHandler();
-    server->Poll();
-    server->received.clear();
-    return r;
-  }
-  // A client table joined to its scripted server; false when that fails.
-  bool Join() {
-    client = std::make_unique<CBlackJackClientTable>();
-    client->SetUserId(kUser);
-    client->SetUserName("ann");
-    server = std::make_unique<CScriptedServer>("MTWENTYONE", kTable, kUser);
-    if (!client->InitTable(kTable, 0, 0, 0)) return false;
-    Turn();
-    server->AnswerTimeDiff();
-    for (int i = 0; i < 200 && !client->IsJoined(); i++) {
-      if (i == 20) server->AnswerReconnect({}, true);
-      Turn();
-    }
-    return client->IsJoined() != 0;
-  }
-  void End() {
-    if (client) client->ExitTable();
-    client.reset();
-    server.reset();
-  }
-};
-
-SGame* Game() {
-  static SGame* game = [] {
-    FuzzStartScreen("bjclient", "", 800, 600, 24);
-    FuzzScratchFolder("bjclient");
-    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
-                                              "xrs");
-    static CResData defaults;
-    if (!CommBaseStartup() || !defaults.Load("xrs/default.xrs")) abort();
-    xTestSetFakeClock(true, 100000);
-    SGame* g = new SGame;
-    atexit([] {
-      Game()->End();
-      delete Game();
-      defaults.Free();
-      CommBaseExit();
-    });
-    return g;
-  }();
-  return game;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  SGame* g = Game();
+  using TGame = SClientFuzzGame<CBlackJackClientTable>;
+  TGame* g = TGame::Get("bjclient", "MTWENTYONE", 2107);
   if (!g->client && !g->Join()) {
     g->End();
     return 0;
@@ -85,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t.ZeroTable();
   for (XLONG s = 0; s < CBlackJackClientTable::SEATS; s++) {
     if (data[1] & (1 << s))
-      t.AllocateSlot(s, kUser);
+      t.AllocateSlot(s, TGame::kUser);
     else
       t.DeallocateSlot(s);
   }

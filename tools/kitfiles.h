@@ -1,39 +1,17 @@
 #pragma once
-// Files of a game's kit written byte by byte, so that a build always gives the same bytes: 16-bit
-// mono WAVE samples, 8-bit maps as BMP files, and a one-track Standard MIDI File.
+// Files of a game's kit beside soundwrite.h's: spoken samples read back from espeak-ng's WAVE
+// files, and 8-bit maps written as BMP files byte by byte, so that a build gives the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "soundwrite.h"
+
 namespace kitfiles {
 
-constexpr int kRate = 22050;
-
-inline void Le(std::string& s, uint32_t v, int n) {
-  for (int i = 0; i < n; i++) s += char((v >> (8 * i)) & 0xFF);
-}
-
-inline bool WriteAll(const char* out, const std::string& bytes) {
-  FILE* file = fopen(out, "wb");
-  if (!file) return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}
-
-inline bool WriteWave(const char* out, const std::vector<int16_t>& samples) {
-  std::string data;
-  for (int16_t v : samples) Le(data, uint16_t(v), 2);
-  std::string f = "RIFF";
-  Le(f, 36 + uint32_t(data.size()), 4);
-  f += "WAVEfmt ";
-  Le(f, 16, 4), Le(f, 1, 2), Le(f, 1, 2), Le(f, kRate, 4), Le(f, kRate * 2, 4), Le(f, 2, 2);
-  Le(f, 16, 2);
-  f += "data";
-  Le(f, uint32_t(data.size()), 4);
-  return WriteAll(out, f + data);
-}
+constexpr int kRate = kToneRate;
 
 // The 16-bit samples of a plain PCM WAVE file (its first channel) brought to kRate; empty when
 // it is none.
@@ -82,9 +60,10 @@ bool WriteMap(const char* out, const std::vector<uint8_t>& pixels, int w, int h,
   const int pitch = (w + 3) & ~3;
   const uint32_t offset = 14 + 40 + 256 * 4;
   f += "BM";
-  Le(f, offset + pitch * h, 4), Le(f, 0, 4), Le(f, offset, 4);
-  Le(f, 40, 4), Le(f, w, 4), Le(f, h, 4), Le(f, 1, 2), Le(f, 8, 2), Le(f, 0, 4);
-  Le(f, pitch * h, 4), Le(f, 2835, 4), Le(f, 2835, 4), Le(f, 256, 4), Le(f, 0, 4);
+  auto le = [&f](uint32_t v, int n) { xPutLe(f, v, n); };
+  le(offset + pitch * h, 4), le(0, 4), le(offset, 4);
+  le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(8, 2), le(0, 4);
+  le(pitch * h, 4), le(2835, 4), le(2835, 4), le(256, 4), le(0, 4);
   for (int i = 0; i < 256; i++) {
     uint8_t r, g, b;
     colour(i, r, g, b);
@@ -94,45 +73,7 @@ bool WriteMap(const char* out, const std::vector<uint8_t>& pixels, int w, int h,
     for (int x = 0; x < w; x++) f += char(pixels[y * w + x]);
     for (int x = w; x < pitch; x++) f += char(0);
   }
-  return WriteAll(out, f);
-}
-
-// A format 0 Standard MIDI File of 480 ticks a beat: `notes` (key, ticks) one after another on
-// `program`; key 0 is a rest.
-inline bool WriteTune(const char* out, int program, const std::vector<std::pair<int, int>>& notes) {
-  std::string track;
-  auto var = [&track](uint32_t v) {
-    uint8_t b[4];
-    int n = 0;
-    b[n++] = v & 0x7F;
-    while (v >>= 7) b[n++] = uint8_t(0x80 | (v & 0x7F));
-    while (n) track += char(b[--n]);
-  };
-  auto ev = [&](uint32_t delta, std::initializer_list<int> bytes) {
-    var(delta);
-    for (int b : bytes) track += char(b);
-  };
-  ev(0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
-  ev(0, {0xC0, program});
-  uint32_t pause = 0;
-  for (auto [key, ticks] : notes) {
-    if (!key) {
-      pause += uint32_t(ticks);
-      continue;
-    }
-    ev(pause, {0x90, key, 80});
-    ev(uint32_t(ticks), {0x80, key, 0});
-    pause = 0;
-  }
-  ev(pause, {0xFF, 0x2F, 0});
-  std::string f = "MThd";
-  auto be = [&f](uint32_t v, int n) {
-    for (int i = n - 1; i >= 0; i--) f += char((v >> (8 * i)) & 0xFF);
-  };
-  be(6, 4), be(0, 2), be(1, 2), be(480, 2);
-  f += "MTrk";
-  be(uint32_t(track.size()), 4);
-  return WriteAll(out, f + track);
+  return xWriteFile(out, f);
 }
 
 }  // namespace kitfiles

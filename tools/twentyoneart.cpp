@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "artcanvas.h"
+#include "kitfiles.h"
 #include "soundwrite.h"
 #include "corvex/testing.h"
 #include "std/blackjack/blackjackscene.h"
@@ -132,30 +133,10 @@ void DrawTable(CBitmap& b, const SBlackJackScene& sc, XLONG pose) {
   if (tray.size() > 2) c.Polygon(tray, TRGBA(60, 40, 30));
 }
 
-// A BMP file of 8-bit pixels, bottom row first, with a palette that shows the seats.
-bool WriteMap(const char* out, const std::vector<uint8_t>& pixels, int w, int h) {
-  std::string f;
-  auto le = [&f](uint32_t v, int n) {
-    for (int i = 0; i < n; i++) f += char((v >> (8 * i)) & 0xFF);
-  };
-  const int pitch = (w + 3) & ~3;
-  const uint32_t offset = 14 + 40 + 256 * 4;
-  f += "BM";
-  le(offset + pitch * h, 4), le(0, 4), le(offset, 4);
-  le(40, 4), le(w, 4), le(h, 4), le(1, 2), le(8, 2), le(0, 4), le(pitch * h, 4);
-  le(2835, 4), le(2835, 4), le(256, 4), le(0, 4);
-  for (int i = 0; i < 256; i++) {
-    const uint8_t v = i == 0 ? 0 : uint8_t(std::min(255, 40 + i * 40));
-    f += char(v), f += char(i & 1 ? v : 0), f += char(i & 2 ? v : 0), f += char(0);
-  }
-  for (int y = h - 1; y >= 0; y--) {
-    for (int x = 0; x < w; x++) f += char(pixels[y * w + x]);
-    for (int x = w; x < pitch; x++) f += char(0);
-  }
-  FILE* file = fopen(out, "wb");
-  if (!file) return false;
-  const bool ok = fwrite(f.data(), 1, f.size(), file) == f.size();
-  return fclose(file) == 0 && ok;
+// The seat map's palette: index 0 black, the seats in colours of their own.
+void SeatColour(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
+  const uint8_t v = i == 0 ? 0 : uint8_t(std::min(255, 40 + i * 40));
+  r = i & 2 ? v : 0, g = i & 1 ? v : 0, b = v;
 }
 
 int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
@@ -172,50 +153,13 @@ int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
       for (int px = 0; px < w; px++)
         if (xInsidePolygon(spot, px + 0.5, py + 0.5)) map[py * w + px] = uint8_t(s + 1);
   }
-  return WriteMap(out, map, w, h) ? 0 : 1;
+  return kitfiles::WriteMap(out, map, w, h, SeatColour) ? 0 : 1;
 }
 
 // ---- Sounds ----
 
 constexpr int kRate = kToneRate;
 
-// The 16-bit mono samples of a plain PCM WAVE file, brought to kRate; empty when it is none.
-std::vector<int16_t> ReadSpoken(const char* name) {
-  std::vector<int16_t> out;
-  FILE* f = fopen(name, "rb");
-  if (!f) return out;
-  std::string s;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  auto u = [&s](size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; i++) v |= uint32_t(uint8_t(s[at + i])) << (8 * i);
-    return v;
-  };
-  if (s.size() < 12 || s.compare(0, 4, "RIFF") || s.compare(8, 4, "WAVE")) return out;
-  uint32_t rate = 0, channels = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= s.size();) {
-    const uint32_t size = u(at + 4, 4);
-    const std::string id = s.substr(at, 4);
-    const size_t body = at + 8;
-    const size_t len = std::min<size_t>(size, s.size() - body);
-    if (id == "fmt " && len >= 16) {
-      channels = u(body + 2, 2), rate = u(body + 4, 4), bits = u(body + 14, 2);
-    } else if (id == "data" && bits == 16 && channels >= 1 && rate > 0) {
-      const size_t frames = len / (2 * channels);
-      const size_t count = size_t(double(frames) * kRate / rate);
-      for (size_t i = 0; i < count; i++) {
-        const size_t k = std::min(frames - 1, size_t(double(i) * rate / kRate));
-        out.push_back(int16_t(u(body + k * 2 * channels, 2)));
-      }
-      return out;
-    }
-    at = body + size + (size & 1);
-  }
-  return out;
-}
 
 // A sample of its own: a short tone for each total and word, clicks and chimes for the rest.
 std::vector<int16_t> Synth(int n) {
@@ -253,7 +197,7 @@ int main(int argc, char** argv) {
     return xWriteTune(argv[2], {60, 64, 67, 72, 67, 64, 62, 65, 69, 74, 69, 65}, 11) ? 0 : 1;
   if (what == "sound") {
     if (argc < 4) return Usage();
-    std::vector<int16_t> s = argc > 4 ? ReadSpoken(argv[4]) : std::vector<int16_t>();
+    std::vector<int16_t> s = argc > 4 ? kitfiles::ReadWave(argv[4]) : std::vector<int16_t>();
     if (s.empty()) s = Synth(atoi(argv[2]));
     return xWriteWave(argv[3], s) ? 0 : 1;
   }

@@ -346,16 +346,12 @@ int main(int argc, char** argv) {
   if (what == "data") return PrintData();
   if (argc < 3) return Usage();
   if (what == "music")
-    return kitfiles::WriteTune(argv[2], 11,
-                               {{67, 240}, {72, 240}, {76, 240}, {79, 480}, {0, 240}, {76, 240},
-                                {79, 240}, {84, 720}, {0, 240}, {74, 240}, {71, 240}, {67, 480}})
-               ? 0
-               : 1;
+    return xWriteTune(argv[2], {67, 72, 76, 79, 79, 76, 79, 84, 84, 84, 74, 71, 67, 67}, 11) ? 0 : 1;
   if (what == "sound") {
     if (argc < 4) return Usage();
     std::vector<int16_t> s = argc > 4 ? kitfiles::ReadWave(argv[4]) : std::vector<int16_t>();
     if (s.empty()) s = Synth(atoi(argv[2]));
-    return kitfiles::WriteWave(argv[3], s) ? 0 : 1;
+    return xWriteWave(argv[3], s) ? 0 : 1;
   }
   if (what == "map")
     return kitfiles::WriteMap(argv[2], SpotMap(), 400, 300,

@@ -412,6 +412,32 @@ XLONG CClientTableBase::CheckTableNode() {
   return ok;
 }
 
+XLONG CClientTableBase::TakeGamePacket() {
+  CCommNode* node = tableNode;
+  if (!node || !node->IsDataAvailable()) return 0;
+  if (!node->RecvKCBLPacket()) return -1;
+  CKCBL& doc = node->RecvDocument();
+  doc.MainChunk();
+  const char* first = doc.FirstItem() ? doc.GetKeyword() : "";
+  // The base looks at one packet a turn; what reaches the game after it may still be the base's.
+  XLONG value = 0;
+  XLONG result = 0;
+  if (Is(first, "ChangeGameState") && doc.GetLong(0, &value)) {
+    clientState = STATE_GAME;
+    gameState = value;
+  } else if (Is(first, "ChangeClientState") && doc.GetLong(0, &value)) {
+    if (value >= STATE_START && value <= STATE_GAME) clientState = value;
+  } else if (Is(first, "ReconnectEnd")) {
+    result = HandleReconnectEndItem() ? 0 : -1;
+  } else if (!Is(first, "Hello") && !Is(first, "Command") && !Is(first, "PlayerSeats")) {
+    doc.MainChunk();
+    doc.FirstItem();
+    return 1;
+  }
+  node->RecvKCBLFree();
+  return result;
+}
+
 XLONG CClientTableBase::HandleReconnectEndItem() {
   if (reconnectEnded) return 1;
   reconnectEnded = 1;

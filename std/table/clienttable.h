@@ -162,6 +162,11 @@ public:
   XLONG ClientInitScroll();
   XLONG ClientExitScroll();
 
+  // The table node's next packet for the game: 1 with it taken and its document at the first
+  // item, 0 with none or after carrying out one of the base's own items (the base looks at one
+  // packet a turn, so the game may meet them), -1 when it cannot be read.
+  XLONG TakeGamePacket();
+
   // ---- Control operations on a dialog ----
   static XLONG DisableControl(CDialog* dialog, XLONG id);
   static XLONG HideControl(CDialog* dialog, XLONG id);

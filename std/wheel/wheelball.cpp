@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "std/wheel/wheeldata_internal.h"
+
 const XLONG CRouletteBall::wheelFrame[POCKETS] = {
     9,  27, 8,  23, 4,  19, 0,  15, 34, 11, 30, 14, 33, 26, 7,  22, 3,  18, 37,
     35, 16, 1,  20, 5,  24, 31, 12, 29, 10, 32, 13, 36, 17, 2,  21, 6,  25, 28};
@@ -73,8 +75,7 @@ XLONG CRouletteBall::ReadArrays(CResData* res) {
   };
   const char* failure = nullptr;
   for (const TArray& a : arrays) {
-    res->FirstItem();
-    if (!res->FindItem(a.key) || !res->GetLongArray(0, a.values, a.count)) {
+    if (!xWheelReadLongs(*res, a.key, a.values, a.count)) {
       failure = a.failure;
       break;
     }
@@ -82,9 +83,7 @@ XLONG CRouletteBall::ReadArrays(CResData* res) {
   for (XLONG p = 0; p < POCKETS && !failure; p++) {
     char key[32];
     snprintf(key, sizeof key, "HIDDENFRAMES_%ld", static_cast<long>(p));
-    res->FirstItem();
-    if (!res->FindItem(key) || !res->GetLongArray(0, hidden[p], POCKETS))
-      failure = "Couldn't get hidden frames";
+    if (!xWheelReadLongs(*res, key, hidden[p], POCKETS)) failure = "Couldn't get hidden frames";
   }
   const XLONG left = res->ExitDataChunk();
   if (failure) return xErrorTxt(failure);

@@ -9,6 +9,7 @@
 #include "std/main/options.h"
 #include "std/table/clientcreatetable.h"
 #include "std/table/tablepanel.h"
+#include "std/wheel/wheeldata_internal.h"
 
 namespace {
 constexpr const char* kScript = "xrs/wheel_main.xrs";
@@ -191,11 +192,7 @@ XLONG CRouletteClientTable::ReadData() {
       {"PLAYERICONS_FEMALE", &iconsFemale, 1, "Couldn't find picture number of female pictures"},
       {"PLAYERICONS_OTHER", &iconsOther, 1, "Couldn't find picture number of other pictures"},
   };
-  auto read = [this](const TValue& v) {
-    res->FirstItem();
-    if (!res->FindItem(v.key)) return false;
-    return (v.count == 1 ? res->GetLong(0, v.target) : res->GetLongArray(0, v.target, v.count)) != 0;
-  };
+  auto read = [this](const TValue& v) { return xWheelReadLongs(*res, v.key, v.target, v.count); };
   if (!res->EnterDataChunk()) return xErrorTxt("Couldn't find datachunk in res script");
   const char* failure = nullptr;
   if (!read(first[0])) failure = first[0].failure;

@@ -200,8 +200,6 @@ private:
   void ShowInfoBox();
   void CloseInfoBox();
   void SlideChat(XLONG y);
-  // Reads the table node's next packet when it is a game packet; 0 none, -1 on failure.
-  XLONG Available();
   void DrawSpot(XLONG spot, XLONG fromWinning, XLONG own);
   void DrawChipStack(XLONG spot, XLONG seat, XDOUBLE amount, XLONG& c);
   void DrawHistory();

@@ -16,8 +16,6 @@ bool StandardSpot(XLONG spot) {
   return (spot >= WHEEL_FIRST_SPOT && spot <= WHEEL_FIRST_ZERO) || (spot >= 186 && spot <= 188);
 }
 
-bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
-
 }  // namespace
 
 bool CRouletteClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) {
@@ -186,34 +184,8 @@ XLONG CRouletteClientTable::SetOldBet() {
   return 1;
 }
 
-XLONG CRouletteClientTable::Available() {
-  CCommNode* node = GetTableNode();
-  if (!node || !node->IsDataAvailable()) return 0;
-  if (!node->RecvKCBLPacket()) return -1;
-  CKCBL& doc = node->RecvDocument();
-  doc.MainChunk();
-  const char* first = doc.FirstItem() ? doc.GetKeyword() : "";
-  // The base looks at one packet a turn; what reaches the game after it may still be the base's.
-  XLONG value = 0;
-  XLONG result = 0;
-  if (Is(first, "ChangeGameState") && doc.GetLong(0, &value)) {
-    clientState = STATE_GAME;
-    gameState = value;
-  } else if (Is(first, "ChangeClientState") && doc.GetLong(0, &value)) {
-    if (value >= STATE_START && value <= STATE_GAME) clientState = value;
-  } else if (Is(first, "ReconnectEnd")) {
-    result = HandleReconnectEndItem() ? 0 : -1;
-  } else if (!Is(first, "Hello") && !Is(first, "Command") && !Is(first, "PlayerSeats")) {
-    doc.MainChunk();
-    doc.FirstItem();
-    return 1;
-  }
-  node->RecvKCBLFree();
-  return result;
-}
-
 XLONG CRouletteClientTable::RecvTableInfo() {
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket();
   if (a <= 0) return a < 0 ? xErrorTxt("CRouletteClientTable::RecvTableInfo: Recv failed") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();

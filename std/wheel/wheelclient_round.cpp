@@ -251,7 +251,7 @@ XLONG CRouletteClientTable::GameHandler() {
 }
 
 XLONG CRouletteClientTable::GetSpinData() {
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket();
   if (a < 0) {
     xErrorTxt("Recv KCBL Packet failed!");
     return -1;

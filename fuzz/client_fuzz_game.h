@@ -1,0 +1,72 @@
+#pragma once
+// A game's client table for the client fuzz targets: joined to a scripted server on the staged
+// kit, on a screen and the fake clock made once for the whole run, ended at exit.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "corvex/testing.h"
+#include "fuzz_start.h"
+#include "std/table/testing/client_harness.h"
+
+template <class TTable>
+struct SClientFuzzGame {
+  static constexpr XULONG kUser = 41;
+  std::unique_ptr<TTable> client;
+  std::unique_ptr<CScriptedServer> server;
+  const char* code = "";
+  XULONG tableId = 0;
+
+  XLONG Turn() {
+    xTestAdvanceClock(20);
+    xHandler();
+    const XLONG r = client->ClientHandler();
+    server->Poll();
+    server->received.clear();
+    return r;
+  }
+  // A client table joined to its scripted server; false when that fails.
+  bool Join() {
+    client = std::make_unique<TTable>();
+    client->SetUserId(kUser);
+    client->SetUserName("ann");
+    server = std::make_unique<CScriptedServer>(code, tableId, kUser);
+    if (!client->InitTable(tableId, 0, 0, 0)) return false;
+    Turn();
+    server->AnswerTimeDiff();
+    for (int i = 0; i < 200 && !client->IsJoined(); i++) {
+      if (i == 20) server->AnswerReconnect({}, true);
+      Turn();
+    }
+    return client->IsJoined() != 0;
+  }
+  void End() {
+    if (client) client->ExitTable();
+    client.reset();
+    server.reset();
+  }
+
+  // The run's game: the framework, its screen and scratch folder `name`, the staged kit.
+  static SClientFuzzGame* Get(const char* name, const char* gameCode, XULONG table) {
+    static SClientFuzzGame* game = [&] {
+      FuzzStartScreen(name, "", 800, 600, 24);
+      FuzzScratchFolder(name);
+      std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                                "xrs");
+      static CResData defaults;
+      if (!CommBaseStartup() || !defaults.Load("xrs/default.xrs")) abort();
+      xTestSetFakeClock(true, 100000);
+      auto* g = new SClientFuzzGame;
+      g->code = gameCode;
+      g->tableId = table;
+      atexit([] {
+        game->End();
+        delete game;
+        defaults.Free();
+        CommBaseExit();
+      });
+      return g;
+    }();
+    return game;
+  }
+};
