@@ -72,7 +72,8 @@ XLONG Loop(CClientTableBase* client, CServerTableBase* server, CCommRemoteClient
         }
       return Fatal(client, rules);
     }
-    if (client->IsDone()) return 1;
+    // The other games end with IsDone's own value, blackjack with 1.
+    if (const XLONG done = client->IsDone()) return rules.plainFailures ? done : 1;
     if (online && !link->NonBlockedHandler()) return Fatal(client, rules);
   }
 }

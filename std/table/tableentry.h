@@ -22,8 +22,9 @@ struct TTableEntryRules {
   bool serverResumes = true;
   // The wait windows are hidden once both tables are set up instead of before.
   bool hideWaitLate = false;
-  // A handler's 0 ends the game with 0 and no message. Otherwise a 0 of ServerHandler ends it
-  // normally and one of ClientHandler shows the lost-link box.
+  // A handler's 0 ends the game with 0 and no message, and a done client table ends it with
+  // IsDone's value. Otherwise a 0 of ServerHandler ends it normally and one of ClientHandler
+  // shows the lost-link box.
   bool plainFailures = false;
   // The box's text when the host link is lost; null: "Connection to server lost. ...".
   const char* lostLinkText = nullptr;

@@ -27,9 +27,9 @@ protected:
     a.userName = "ann";
     a.serverMessage = &message;
     a.flags = flags;
-    TTableGame game = kEntryGame;
-    game.strictLoop = strict;
-    return xRunTableEntry(game, a);
+    TTableEntryRules rules;
+    rules.plainFailures = strict != 0;
+    return xRunTableEntry(kEntryGame, a, rules);
   }
   TServerMessage message{};
 };
@@ -89,7 +89,7 @@ TEST_F(EntryTest, AClientDoneOnItsFirstTurnEndsWithOneAfterBothTablesAreGone) {
   }
 }
 
-TEST_F(EntryTest, TheStrictLoopEndsOnEitherTablesFailureWithZeroAndReturnsIsDonesValue) {
+TEST_F(EntryTest, PlainFailuresEndOnEitherTablesFailureWithZeroAndReturnIsDonesValue) {
   struct Case {
     const char* what;
     XLONG doneAt, doneValue, failMoney;
