@@ -31,6 +31,7 @@ public:
   XLONG IsSoundOn() const { return soundOn; }
   // The balance every play passes (-128 left to 127 right).
   void SetPlayValue(XLONG value) { playValue = value; }
+  XLONG GetPlayValue() const { return playValue; }
   // Stops and frees every sample.
   void Exit();
 

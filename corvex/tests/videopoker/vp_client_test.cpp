@@ -228,6 +228,8 @@ TEST_F(VpClientTest, PlacementFollowsTheView) {
     SCOPED_TRACE(testing::Message() << "view " << c.view);
     for (XLONG s = 0; s < 4; s++) {
       EXPECT_EQ(client->GetMachinePosition(s), c.position[s]) << s;
+      // Each machine's sound comes from its side: (seat - view) x 64.
+      EXPECT_EQ(client->GetSeatSound(s)->GetPlayValue(), (s - c.view) * 64) << s;
       CDrawpokerCards& cards = client->Machine(s)->GetScreen()->GetCards();
       // Left window cards 3-5, middle 1-5, right 1-3, hidden none.
       for (XLONG k = 0; k < 5; k++) {
