@@ -195,3 +195,96 @@ TEST_F(OnlineLoginTest, ASilentCasinoGivesTheWindowBackAfterItsWait) {
   EXPECT_FALSE(InState(10));
 }
 
+
+// The user process hangs up while the player is in the lobby: the program says so and ends.
+TEST_F(OnlineLoginTest, ALostLinkEndsTheProgramWithItsBox) {
+  StartUserProcess("drop");
+  LogIn("lou", "lucky7");
+  ChatBox();
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { WriteFile("up/drop", ""); });
+  std::string title, text;
+  player.Then(
+      "the box", [] { return CPlayerDriver::Window(kBox) != nullptr; },
+      [&] {
+        title = CPlayerDriver::Text(kBox, kBoxTitle);
+        text = CPlayerDriver::Text(kBox, kBoxText);
+        player.Click(kBox, kBoxClose);
+      });
+  // The program ends as after a quit, once the box is closed.
+  EXPECT_EQ(RunOnline(), 1);
+  EXPECT_FALSE(InState(10));
+  EXPECT_EQ(title, "You were disconnected");
+  EXPECT_EQ(text, "Please restart the casino");
+}
+
+// A new player online: the fields are checked in order, a name the casino knows is refused in its
+// words with the dialog left open, and a free one opens the registration form, where the name and
+// password change is not offered.
+TEST_F(OnlineLoginTest, ANewPlayersNameIsCheckedBeforeTheForm) {
+  constexpr XLONG kNewUser = 152;
+  constexpr XLONG kForm = 160;
+  StartUserProcess("serve");
+  std::vector<std::pair<std::string, std::string>> boxes;
+  const auto tryThenBox = [&](const std::string& what, std::function<void()> fill) {
+    player.Do(what, [this, fill] {
+      fill();
+      player.Click(kNewUser, 101);
+    });
+    player.Then(
+        "the box of " + what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
+        [&] {
+          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
+                             CPlayerDriver::Text(kBox, kBoxText));
+          player.Click(kBox, kBoxClose);
+        });
+  };
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] { player.Click(kLogin, 142); });
+  player.Then(
+      "the new player's dialog", [=] { return CPlayerDriver::Window(kNewUser) != nullptr; },
+      [] {});
+  tryThenBox("nothing", [] {});
+  tryThenBox("a name", [this] {
+    player.Click(kNewUser, 150);
+    player.Type("lou");
+  });
+  tryThenBox("a password", [this] {
+    player.Click(kNewUser, 151);
+    player.Type("pw1");
+  });
+  tryThenBox("another password again", [this] {
+    player.Click(kNewUser, 153);
+    player.Type("pw2");
+  });
+  tryThenBox("a name the casino knows", [this] {
+    player.Click(kNewUser, 153);
+    player.Key(SDL_SCANCODE_BACKSPACE);
+    player.Type("1");
+  });
+  player.Do("a free name", [this] {
+    EXPECT_NE(CPlayerDriver::Window(kNewUser), nullptr);
+    player.Click(kNewUser, 150);
+    for (int i = 0; i < 3; i++) player.Key(SDL_SCANCODE_BACKSPACE);
+    player.Type("newbie");
+    player.Click(kNewUser, 101);
+  });
+  player.Then(
+      "the registration form", [=] { return CPlayerDriver::Window(kForm) != nullptr; },
+      [=, this] {
+        EXPECT_EQ(CPlayerDriver::Control(kForm, 186)->GetState(), CS_DISABLED);
+        EXPECT_NE(CPlayerDriver::Control(kForm, 161)->GetState(), CS_DISABLED);
+        player.Click(kForm, 106);
+      });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"New player", "Please choose a user name."},
+      {"New player", "Please choose a password."},
+      {"New player", "Please type the password a second time."},
+      {"New player", "The two passwords are not the same. Please type them again."},
+      {"New player", "This name allready exists! please, choose another one.\n"}};
+  EXPECT_EQ(boxes, expected);
+  EXPECT_FALSE(InState(10));
+}

@@ -7,7 +7,8 @@
 //   MODE "serve" answers; "silent" never echoes; "close" hangs up after the node request;
 //   "neither" answers a "Login" with neither "Success" nor "Message"; "mute" never answers one;
 //   "negative" and "infinite" answer "Success" with such a balance. In these the node is a
-//   scripted one that notes each "Login" in logins.txt.
+//   scripted one that notes each "Login" in logins.txt. "drop" serves until a file "drop"
+//   appears in FOLDER, then hangs up.
 #include <unistd.h>
 
 #include <cmath>
@@ -121,7 +122,7 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
           link.Disconnect();
           return 0;
         }
-        if (mode != "serve") {
+        if (mode != "serve" && mode != "drop") {
           scripted = std::make_unique<CScriptedNode>(mode, port);
           if (!scripted->ok) return Fail("scripted node");
         } else {
@@ -133,6 +134,10 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
     }
     if (userProcess) userProcess->Poll();
     if (scripted) scripted->Poll();
+    if (mode == "drop" && access("drop", F_OK) == 0) {
+      link.Disconnect();
+      return 0;
+    }
   }
   return Fail("never ended");
 }
