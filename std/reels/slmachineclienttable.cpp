@@ -67,6 +67,8 @@ XLONG CSlMachineClientTable::ZeroTable() {
 }
 
 XLONG CSlMachineClientTable::ClientInit() {
+  // The background lives in the screen's persistent layer, under the windows.
+  if (glb && glb->activeScreen) glb->activeScreen->SetPersistentMode(1);
   if (!ClientGUIInit()) return xErrorTxt("CSlMachineClientTable::ClientInit: ClientGUIInit failed");
   if (!ClientGetParams())
     return xErrorTxt("CSlMachineClientTable::ClientInit: ClientGetParams failed");
@@ -137,6 +139,9 @@ XLONG CSlMachineClientTable::ClientGUIInit() {
     windows[s]->HideWindow();
     for (XLONG id : {157, 158, 150, 151, 152, 159, 190}) ::EnableControl(windows[s], id, 0);
     ::ShowControl(windows[s], ID_CLOSE_MJ, 0);
+    // The fireworks' controls show nothing until a jackpot.
+    for (XLONG id = CSlotScreen::ID_FIREWORK1; id < CSlotScreen::ID_FIREWORK1 + 3; id++)
+      ::ShowControl(windows[s], id, 0);
   }
   return 1;
 }

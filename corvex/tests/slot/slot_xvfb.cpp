@@ -1,0 +1,46 @@
+// The slot machines on a real display (run under xvfb-run): the player at the middle machine
+// inserts a bill and bets max; once the reels have stopped, ImageMagick's import keeps the
+// screen in build/tests/screens/slot_spin.png for a person to look at. Three windows with their
+// reels and counters make a picture of many colours, never one.
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "corvex/tests/gfx/bmp_peers.h"
+#include "corvex/tests/slot/slot_client_fixture.h"
+
+namespace fs = std::filesystem;
+
+TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
+  ASSERT_NE(getenv("CORVEX_XVFB_SCREEN"), nullptr) << "run me under xvfb-run";
+  StartAndSit(1);
+  CClientMachine& m = *client->Machine(1);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_INSERT);
+  ASSERT_EQ(m.GetCredits(), 20);
+  Script({99999999, 1, 3, 5});
+  client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_BET_MAX);
+  ASSERT_TRUE(LoopUntil([&] { return m.IsSpinning(); })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return !m.GetScene().GetReels().IsBusy(); })) << LastError();
+  // Frames on the real clock's pace, so the window shows the stopped reels.
+  for (int i = 0; i < 25; i++) {
+    Loop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(0), 1);
+  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(2), 5);
+  const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
+  fs::create_directories(screens);
+  const fs::path shot = screens / "slot_spin.png";
+  ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
+  EXPECT_GT(fs::file_size(shot), 1000u);
+  std::string ppm;
+  ASSERT_TRUE(bmptest::TryShell("import -window root -depth 8 ppm:-", &ppm));
+  const bmptest::Pnm root = bmptest::ParsePnm(ppm);
+  std::set<XULONG> colours;
+  for (const TRGBA& c : root.pixels)
+    colours.insert((XULONG(c.red) << 16) | (XULONG(c.green) << 8) | c.blue);
+  EXPECT_GT(colours.size(), 50u);
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
