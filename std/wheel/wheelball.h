@@ -46,6 +46,7 @@ public:
   // The table goes inactive: nothing runs, both balls hidden.
   void Stop();
   void HideLittleBall() { Place(littleBall, -100, -100); }
+  void HideBigBall() { Place(bigBall, -100, -100); }
   void TimerHandler(XULONG interval) override;
 
   XLONG GetCountdown() const { return countdown; }

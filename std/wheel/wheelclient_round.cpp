@@ -374,6 +374,8 @@ XLONG CRouletteClientTable::AnimHandler() {
       return 1;
     case ANIM_RESULT:
       ball.HideLittleBall();
+      // The big ball lies in the close view: it goes with it, not over the result.
+      ball.HideBigBall();
       ShowControl(dialog, ID_CLOSE_VIEW, 0);
       ShowControl(dialog, ID_RESULT, 1);
       AddToHistory(number);
