@@ -160,10 +160,12 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
 
 // The account dialogs online: the name and password change checks its fields in order and sends
 // the new pair; a new nickname is saved at once and reaches the chat; a changed address asks first.
+// The comm log is on all along, and no file keeps a password.
 TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
   constexpr XLONG kForm = 160;
   constexpr XLONG kNamePass = 180;
   constexpr XLONG kSecurity = 260;
+  glb->commLogByte = 1;
   StartChat({});
   StartUserProcess("serve");
   player.Then(
@@ -289,7 +291,17 @@ TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
             "/connect \"Lucky Lou\" \"Canada\"\n/connect \"Lou\" \"Canada\"\n");
   const std::string lines = ReadFile("chatlines.txt");
   EXPECT_EQ(lines.find("/join", lines.find("\"Lou\"")), npos) << lines;
-  // The user process's log never holds a password in the clear.
-  const std::string log = ReadFile("up/UserProc.LOG");
-  for (const char* secret : {"lucky7", "newpw7"}) EXPECT_EQ(log.find(secret), npos) << secret;
+  glb->commLogByte = 0;
+  // No file of the client's folder or the user process's (its log included) holds a password.
+  ASSERT_NE(ReadFile("up/UserProc.LOG").find("NamePassChange"), npos);
+  ASSERT_NE(ReadFile("INFONODE.LOG").find("NamePassChange"), npos);
+  size_t files = 0;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!f.is_regular_file()) continue;
+    files++;
+    const std::string bytes = ReadFile(f.path().string());
+    for (const char* secret : {"lucky7", "newpw7"})
+      EXPECT_EQ(bytes.find(secret), npos) << secret << " in " << f.path();
+  }
+  EXPECT_GT(files, 10u);
 }
