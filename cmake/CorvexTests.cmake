@@ -69,7 +69,8 @@ function(corvex_add_xvfb_test label name)
               $<TARGET_FILE:${target}> ${T_ARGS})
     set_tests_properties(${target}.${screen} PROPERTIES
       LABELS "${label};xvfb;${T_LABELS}"
-      TIMEOUT 120
+      # A real program on a real display: under the sanitizers on a busy machine it takes minutes.
+      TIMEOUT 600
       ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;CORVEX_XVFB_SCREEN=${screen};CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/corvex/tests/support/lsan_x11.supp")
   endforeach()
 endfunction()
