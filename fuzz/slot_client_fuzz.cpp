@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       t.DeallocateSlot(s);
     if (CClientMachine* m = t.Machine(s)) m->SetActive(s == 1 && (data[0] & 2));
   }
-  const std::string spec =
+  const std::string gameSettings =
       "GameSpec\nmaxIdle = 2\nCoinValue = " + std::to_string(data[1] % 5) + "\n";
-  g->server->Send(CScriptedServer::PLAYER, spec);
+  g->server->Send(CScriptedServer::PLAYER, gameSettings);
   g->server->Send(CScriptedServer::TABLE,
                   std::string(reinterpret_cast<const char*>(data + 2), size - 2));
   bool ok = true;

@@ -137,7 +137,7 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
   ASSERT_EQ(options.Load("xrs/slot_options.xrs"), 1) << LastError();
   EXPECT_EQ(options.GetResValue(20000), 1);
   EXPECT_EQ(options.GetResValue(20001), 119);
-  // Both windows build, every control of the Parts in the machine window.
+  // Both windows build, with every control the table looks up in the machine window.
   CDialog machine;
   ASSERT_EQ(machine.Create(&res, 166, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
   std::vector<XLONG> ids = {13,  122, 150, 151, 152, 155, 156, 157, 158,

@@ -75,7 +75,7 @@ protected:
   void Loops(int n) {
     for (int i = 0; i < n; i++) Loop();
   }
-  // Joined and in play, the game spec read.
+  // Joined and in play, the table's "GameSpec" read.
   void StartAndJoin(XLONG coins = 2) {
     Start(coins);
     ASSERT_TRUE(LoopUntil([&] {
