@@ -3,18 +3,13 @@
 // the user process checks that the name is free, and the registration form follows. Offline the
 // fixed account of play for fun is submitted at once.
 #include "corvex/core/types.h"
-#include "std/main/lobbycontext.h"
+#include "std/main/requestdialog.h"
 
-class CDialog;
-
-class CNewUser {
+class CNewUser : public CRequestDialog {
 public:
   static constexpr XLONG WINDOW = 152;
 
-  CNewUser() = default;
-  ~CNewUser();
-  CNewUser(const CNewUser&) = delete;
-  CNewUser& operator=(const CNewUser&) = delete;
+  CNewUser();
 
   // 1 when the account was completed in the registration form; 0 when cancelled, a quit was
   // asked, the dialog could not be made or the form was not completed.
@@ -24,13 +19,6 @@ public:
   char password[101] = "";
 
 private:
-  static void OnWindow(XLONG msg, XLONG window, XLONG control, XLONG value, void* data);
   // Checks the fields (online) and sends the check; back to editing when a field is wrong.
-  void Submit();
-  void ReadAnswer();
-
-  const TLobbyContext* context = nullptr;
-  CDialog* window = nullptr;
-  XLONG state = 0;
-  XLONG turns = 0;
+  void Submit() override;
 };
