@@ -1,6 +1,10 @@
 // The online start: the casino server's "UserProcess" answer, then the program against a Python
 // stand-in casino server and the openssl program as the user process, over TLS verified against
 // a CA made at test time.
+#include <memory>
+
+#include "corvex/core/frameloop.h"
+#include "corvex/core/timer.h"
 #include "corvex/tests/client/online_fixture.h"
 #include "std/main/connect.h"
 
@@ -206,3 +210,39 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoCAFile", "srv.pem", "127.0.0.1", false, "No CA file \"casino-ca.pem\""},
         RefusalCase{"NeverHandshakes", nullptr, "127.0.0.1", true, "The connection was refused"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Frames without a screen: each frame sleeps its minimum on the fake clock, and this timer gives
+// the peers a real millisecond a frame to answer.
+class CRealPace : public CTimer {
+public:
+  void TimerHandler(XULONG) override {
+    const timespec tick = {0, 1000 * 1000};
+    nanosleep(&tick, nullptr);
+  }
+};
+
+// A user process that stops reading: the connection's end waits for what is queued no longer
+// than its limit on the framework clock, then closes the link.
+TEST_F(ConnectTest, AStoppedUserProcessHoldsTheEndNoLongerThanTheFlushLimit) {
+  StartUserProcess("serve");
+  SetMinimumFrameTime(10);
+  CRealPace pace;
+  ASSERT_EQ(pace.AddTimer(10), 1);
+  auto connect = std::make_unique<CConnect>();
+  connect->SetCAFile((dir + "/casino-ca.pem").c_str());
+  ASSERT_EQ(connect->Start("127.0.0.1", casinoPort, 0), 1) << connect->GetFailure();
+  ASSERT_EQ(kill(userProcessPid, SIGSTOP), 0);
+  // Woken again whatever happens, so that it can end.
+  const std::shared_ptr<void> wake(nullptr, [this](void*) { kill(userProcessPid, SIGCONT); });
+  const std::string chunk(64 * 1024, 'x');
+  for (int i = 0; i < 512; i++)
+    ASSERT_EQ(connect->GetLink()->SendRawData(chunk.data(), static_cast<XULONG>(chunk.size())), 1)
+        << i << LastError();
+  const XULONG before = xGetTime();
+  connect.reset();
+  const XULONG waited = xGetTime() - before;
+  pace.RemoveAllTimers();
+  SetMinimumFrameTime(0);
+  EXPECT_GE(waited, CConnect::FLUSH_LIMIT);
+  EXPECT_LT(waited, CConnect::FLUSH_LIMIT + 1000);
+}

@@ -305,3 +305,84 @@ TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
   }
   EXPECT_GT(files, 10u);
 }
+
+// The details online: each required field left empty stops the save with its own text, and the
+// form stays open for the next try; put back, the form saves.
+TEST_F(OnlineChatTest, EachEmptyRequiredDetailStopsTheSaveWithItsText) {
+  constexpr XLONG kForm = 160;
+  struct TField {
+    XLONG id;
+    const char* text;  // the account's own
+    const char* box;
+  };
+  const std::vector<TField> fields = {{161, "Lou", "Please enter your first name."},
+                                      {162, "Lucky", "Please enter your last name."},
+                                      {166, "89501", "Please enter your postcode."},
+                                      {167, "Reno", "Please enter your city."},
+                                      {170, "555-0100", "Please enter your phone number."},
+                                      {171, "lou@example.com", "Please enter your e-mail address."}};
+  StartChat({});
+  StartUserProcess("serve");
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] {
+        player.Click(kLogin, kLoginName);
+        player.Type("lou");
+        player.Click(kLogin, kLoginPassword);
+        player.Type("lucky7");
+        player.Click(kLogin, kLoginOk);
+      });
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kLobbyWindow, 201); });
+  player.Then(
+      "the infodesk", [] { return InState(12); }, [this] { player.Click(kInfodesk, 3102); });
+  player.Then(
+      "the details, filled",
+      [=] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Lucky Lou"; },
+      [] {});
+  std::vector<std::pair<std::string, std::string>> boxes;
+  for (const TField& f : fields) {
+    player.Do(std::string("clear ") + f.text, [this, f] {
+      player.Click(kForm, f.id);
+      for (size_t i = 0; i < strlen(f.text); i++) player.Key(SDL_SCANCODE_BACKSPACE);
+      player.Click(kForm, 101);
+    });
+    player.Then(
+        std::string("the box without ") + f.text,
+        [] { return CPlayerDriver::Window(kBox) != nullptr; },
+        [&, this, f] {
+          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle), CPlayerDriver::Text(kBox, kBoxText));
+          EXPECT_NE(CPlayerDriver::Window(kForm), nullptr) << f.text;
+          player.Click(kBox, kBoxClose);
+        });
+    player.Then(
+        std::string("the form back for ") + f.text,
+        [] { return !CPlayerDriver::Window(kBox) && CPlayerDriver::Window(kForm); },
+        [this, f] {
+          player.Click(kForm, f.id);
+          player.Type(f.text);
+        });
+  }
+  player.Do("save", [this] { player.Click(kForm, 101); });
+  player.Then(
+      "the details saved", [=] { return InState(12) && !CPlayerDriver::Window(kForm); },
+      [this] { player.Click(kInfodesk, kInfodeskClose); });
+  player.Then(
+      "the lobby at the end", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kBar, 1002); });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  ASSERT_EQ(boxes.size(), fields.size());
+  for (size_t i = 0; i < fields.size(); i++)
+    EXPECT_EQ(boxes[i], std::make_pair(std::string("Your details"), std::string(fields[i].box)))
+        << fields[i].id;
+  // Nothing was saved but the last, whole form.
+  const std::string log = ReadFile("up/UserProc.LOG");
+  size_t saves = 0;
+  for (size_t at = log.find("SetUserInfo = "); at != npos; at = log.find("SetUserInfo = ", at + 1))
+    saves++;
+  EXPECT_EQ(saves, 1u) << log;
+}

@@ -288,3 +288,102 @@ TEST_F(OnlineLoginTest, ANewPlayersNameIsCheckedBeforeTheForm) {
   EXPECT_EQ(boxes, expected);
   EXPECT_FALSE(InState(10));
 }
+
+// A new player registers online: the form goes to the casino in the registration's layout with
+// the stored customer number, the number the casino gives back is stored, and the player is
+// logged in under the new name. Where the number cannot be stored the player is told so and
+// still logged in.
+class OnlineRegistrationTest : public OnlineLoginTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OnlineRegistrationTest, TheCasinosCustomerNumberIsStoredAndThePlayerLoggedIn) {
+  constexpr XLONG kNewUser = 152;
+  constexpr XLONG kForm = 160;
+  constexpr XLONG kCountry = 169;
+  const bool writable = GetParam();
+  const std::string folder = dir + "/config/ORLA_Casino";
+  std::filesystem::create_directories(dir + "/config");
+  if (writable) {
+    std::filesystem::create_directories(folder);
+    WriteFile("config/ORLA_Casino/Vel", "99");
+  } else {
+    // A file where the folder belongs: nothing can be stored there, not even by root.
+    WriteFile("config/ORLA_Casino", "");
+  }
+  StartUserProcess("register");
+  const auto combo = [] { return static_cast<CCombobox*>(CPlayerDriver::Control(kForm, kCountry)); };
+  const auto rowText = [](CControlBase* row) {
+    const char* t = row ? row->GetTextBuffer(0) : nullptr;
+    return std::string(t ? t : "");
+  };
+  // Where row n of the open list lies, from the combo's top.
+  const auto rowY = [&](XLONG n) {
+    XLONG w = 0, h = 0;
+    combo()->GetSize(w, h);
+    return h + (n - 1) * (h - 2) + (h - 2) / 2;
+  };
+  std::string country, saveBox;
+  player.Then(
+      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+      [this] { player.Click(kLogin, 142); });
+  player.Then(
+      "the new player's dialog", [] { return CPlayerDriver::Window(kNewUser) != nullptr; },
+      [this] {
+        for (const auto& [id, text] :
+             std::vector<std::pair<XLONG, const char*>>{{150, "newbie"}, {151, "pw1"}, {153, "pw1"}}) {
+          player.Click(kNewUser, id);
+          player.Type(text);
+        }
+        player.Click(kNewUser, 101);
+      });
+  player.Then(
+      "the registration form", [] { return CPlayerDriver::Window(kForm) != nullptr; },
+      [&, this] {
+        for (const auto& [id, text] : std::vector<std::pair<XLONG, const char*>>{
+                 {161, "Nina"}, {162, "Newman"}, {166, "10115"}, {167, "Berlin"},
+                 {170, "555-0199"}, {171, "nina@example.com"}, {173, "Nina N"}, {174, "30"}}) {
+          player.Click(kForm, id);
+          player.Type(text);
+        }
+        XLONG w = 0, h = 0;
+        combo()->GetSize(w, h);
+        player.Click(kForm, kCountry, w - 7, h / 2);
+      });
+  player.Then(
+      "the country list open", [&] { return combo()->IsOpen() != 0; },
+      [&, this] { player.Click(kForm, kCountry, 20, rowY(2)); });
+  player.Then(
+      "a country chosen", [&] { return !combo()->IsOpen() && combo()->GetSelected() == 2; },
+      [&, this] {
+        country = rowText(combo()->GetSelectedControl());
+        player.Click(kForm, 101);
+      });
+  if (!writable)
+    player.Then(
+        "the box of the number not stored",
+        [] { return CPlayerDriver::Window(kBox) && CPlayerDriver::Window(kForm); },
+        [&, this] {
+          saveBox = CPlayerDriver::Text(kBox, kBoxText);
+          player.Click(kBox, kBoxClose);
+        });
+  ChatBox();
+  LobbyThenQuit();
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  EXPECT_EQ(lobbyName, "newbie");
+  EXPECT_EQ(ReadFile("up/logins.txt"), "Login newbie\n");
+  // Fourteen texts (the pair, then the form's: blanks stand for the empty address lines and the
+  // last text), an empty text, gender, age and icon, then the customer number.
+  ASSERT_FALSE(country.empty());
+  const std::string expected = "newbie\npw1\nNina\nNewman\n \n \n10115\nBerlin\n\n" + country +
+                               "\n555-0199\nnina@example.com\nNina N\n \n\n0\n30\n0\n" +
+                               (writable ? "99" : "0") + "\n";
+  EXPECT_EQ(ReadFile("up/registration.txt"), expected);
+  if (writable) {
+    EXPECT_EQ(ReadFile("config/ORLA_Casino/Vel"), "4711");
+  } else {
+    EXPECT_EQ(saveBox, "Unable to save VEL");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigFolder, OnlineRegistrationTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Writable" : "Unwritable"; });

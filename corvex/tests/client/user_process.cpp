@@ -8,7 +8,9 @@
 //   "neither" answers a "Login" with neither "Success" nor "Message"; "mute" never answers one;
 //   "negative" and "infinite" answer "Success" with such a balance. In these the node is a
 //   scripted one that notes each "Login" in logins.txt. "drop" serves until a file "drop"
-//   appears in FOLDER, then hangs up.
+//   appears in FOLDER, then hangs up. "register" takes any new name, notes a registration's values
+//   one a line in registration.txt, answers it "Success" with the customer number 4711, and takes
+//   any login, noting its name.
 #include <unistd.h>
 
 #include <cmath>
@@ -75,17 +77,21 @@ public:
   ~CScriptedNode() { node.ExitCommNode(); }
   void Poll() {
     if (!node.IsDataAvailable() || !node.RecvKCBLPacket()) return;
-    if (FindLobbyItem(node.RecvDocument(), "Login")) {
+    CKCBL& in = node.RecvDocument();
+    if (mode == "register") Register(in);
+    if (FindLobbyItem(in, "Login")) {
+      const char* name = in.GetString(0);
       if (FILE* f = fopen("logins.txt", "a")) {
-        fputs("Login\n", f);
+        fprintf(f, "Login %s\n", name ? name : "");
         fclose(f);
       }
       if (mode != "mute" && node.SendInit()) {
         CKCBL& out = node.SendDocument();
         out.NewItem("Login", KEND);
-        const double cash = mode == "negative" ? -0.01 : HUGE_VAL;
+        const double cash = mode == "negative" ? -0.01 : mode == "register" ? 50.0 : HUGE_VAL;
         if (mode != "neither")
-          out.NewItem("Success", KLONG, XLONG{7}, KDOUBLE, cash, KSTRING, "Lucky Lou", KSTRING, "Reno",
+          out.NewItem("Success", KLONG, XLONG{7}, KDOUBLE, cash, KSTRING,
+                      mode == "register" && name ? name : "Lucky Lou", KSTRING, "Reno",
                       KLONG, XLONG{0}, KLONG, XLONG{0}, KLONG, XLONG{0}, KSTRING, "", KEND);
         node.SendKCBLPacket();
       }
@@ -95,6 +101,25 @@ public:
   bool ok = false;
 
 private:
+  void Answer(const char* item, XULONG customer) {
+    if (!node.SendInit()) return;
+    node.SendDocument().NewItem(item, KEND);
+    if (customer)
+      node.SendDocument().NewItem("Success", KULONG, customer, KEND);
+    else
+      node.SendDocument().NewItem("Success", KEND);
+    node.SendKCBLPacket();
+  }
+  void Register(CKCBL& in) {
+    if (FindLobbyItem(in, "UsernameCheck")) Answer("UsernameCheck", 0);
+    if (!FindLobbyItem(in, "SetUserInfo")) return;
+    if (FILE* f = fopen("registration.txt", "w")) {
+      for (XLONG i = 0; i < in.GetNumStrings(); i++) fprintf(f, "%s\n", in.GetString(i));
+      fclose(f);
+    }
+    Answer("SetUserInfo", 4711);
+  }
+
   CCommNode node;
   std::string mode;
 };

@@ -1,7 +1,11 @@
 // The table panel on the staged xrs/panel.xrs: its set-up and refusals, the chips with their
 // light and colours, the texts it writes (bounded by their buffers), the sliding parts, the
-// join box, the players' list and the clicks its dialogs take.
+// join box, the players' list (also over a live chat) and the clicks its dialogs take.
+#include <signal.h>
+
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -405,3 +409,76 @@ TEST_F(PanelTest, TheTickerRunsInTheBetsPart) {
 }
 
 }  // namespace
+
+// Over a live chat client on the stand-in chat server: the panel lists the channel's players as
+// the server names them, and a click on a line ignores that player in the chat (marked, nothing
+// sent); a second click undoes it.
+TEST_F(PanelTest, OverALiveChatTheListIsTheChannelsAndAClickIgnores) {
+  const std::string command = std::string("/usr/bin/python3 -u ") + std::getenv("CORVEX_TEST_SRC") +
+                              "/corvex/tests/client/chat_server.py " + dir + "/connects.txt " +
+                              dir + "/lines.txt 'bob<xy<MWHEEL' 'cy<zz<MWHEEL'";
+  FILE* server = popen(command.c_str(), "r");
+  ASSERT_NE(server, nullptr);
+  int port = 0, pid = -1;
+  const bool started = fscanf(server, "%d %d", &port, &pid) == 2;
+  {
+    CChatClient chat;
+    const auto until = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 5000; i++) {
+        if (done()) return true;
+        chat.Ticker();
+        const timespec tick = {0, 1000 * 1000};
+        nanosleep(&tick, nullptr);
+      }
+      return false;
+    };
+    ASSERT_TRUE(started);
+    ASSERT_EQ(chat.Startup("127.0.0.1", port), 1) << LastError();
+    ASSERT_TRUE(until([&] { return chat.Connect(kUser, "ann", "de", 0, 0) == 1; }));
+    ASSERT_EQ(chat.JoinChannel("MWHEEL"), 1);
+    ASSERT_TRUE(until([&] {
+      CLList* list = chat.GetUserList(0);
+      return list && list->GetNumNodes() == 3;
+    }));
+    game = std::make_unique<CPanelGame>("MWHEEL", 5);
+    game->SetUserId(kUser);
+    game->SetChatClient(&chat);
+    game->tableScript = "table.xrs";
+    ASSERT_EQ(game->InitTable(1007, 0, 0, 0), 1) << LastError();
+    Panel()->SwitchPanels(P::PAGE_USERS);
+    Tick(Panel()->GetSlideSteps());
+    Panel()->UpdateUserCount();
+    EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 2:7 Users 3");
+    ASSERT_EQ(Panel()->GetNumUsers(), 3);
+    CControlBase* list = Control(P::DLG_USERS, P::ID_USER_LIST);
+    const auto marked = [&](XLONG line) {
+      CBitmap* p = list->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+      int lit = 0;
+      for (XLONG y = 1 + 15 * line; p && y < 15 * (line + 1); y++)
+        for (XLONG x = 0; x < 14; x++) {
+          TRGBA c;
+          p->GetPixel(x, y, &c);
+          lit += c.red > 128;
+        }
+      return lit > 0;
+    };
+    // The server lists the joiner first, then the players elsewhere: bob is line 1.
+    CDialog* users = Panel()->GetDialog(P::DLG_USERS);
+    const auto [dx, dy] = Pos(users);
+    for (const XLONG ignored : {1, 0}) {
+      Click(dx + list->x + 20, dy + list->y + 1 + 15 + 5);
+      EXPECT_EQ(chat.IsIgnored("bob"), ignored);
+      EXPECT_EQ(Panel()->IsIgnored(1), ignored);
+      EXPECT_EQ(marked(1), ignored != 0);
+      EXPECT_FALSE(marked(0));
+      EXPECT_FALSE(chat.IsIgnored("ann"));
+    }
+    for (int i = 0; i < 50; i++) chat.Ticker();
+    game->ExitTable();
+    game.reset();
+  }
+  if (pid > 0) kill(pid, SIGKILL);
+  pclose(server);
+  // The server heard the connect and the join, nothing of the ignoring.
+  EXPECT_EQ(ReadFile("lines.txt"), "/connect \"ann\" \"de\"\n/join MWHEEL\n");
+}
