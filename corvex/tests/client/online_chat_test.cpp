@@ -344,7 +344,10 @@ TEST_F(OnlineChatTest, EachEmptyRequiredDetailStopsTheSaveWithItsText) {
   std::vector<std::pair<std::string, std::string>> boxes;
   for (const TField& f : fields) {
     player.Do(std::string("clear ") + f.text, [this, f] {
-      player.Click(kForm, f.id);
+      // At the field's right end, behind its text.
+      XLONG w = 0, h = 0;
+      CPlayerDriver::Control(kForm, f.id)->GetSize(w, h);
+      player.Click(kForm, f.id, w - 2);
       for (size_t i = 0; i < strlen(f.text); i++) player.Key(SDL_SCANCODE_BACKSPACE);
       player.Click(kForm, 101);
     });
