@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/output.h"
@@ -87,12 +89,16 @@ protected:
     EXPECT_GT(fs::file_size(file), 1000u);
   }
 
-  // Starts the installation's program and finds where its picture lies on the desktop.
-  void Start() {
+  // Starts the installation's program (with `args`) and finds where its picture lies on the
+  // desktop.
+  void Start(const std::vector<std::string>& args = {}) {
     const std::string program = dir + "/casino/main";
-    const char* argv[] = {program.c_str(), nullptr};
-    ASSERT_EQ(
-        posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<const char*> argv = {program.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr,
+                          const_cast<char**>(argv.data()), environ),
+              0);
     std::string window;
     ASSERT_TRUE(WaitFor([&] {
       window = Output("xdotool search --name '^ORLA Casino$' 2>/dev/null | head -1");
