@@ -9,6 +9,7 @@
 namespace {
 
 constexpr XLONG kLobbyWindow = 2000;
+constexpr XLONG kDetails = 160;
 constexpr XLONG kBar = 2002;
 constexpr XLONG kQuit = 135;
 constexpr XLONG kInfodesk = 3100;
@@ -53,6 +54,40 @@ protected:
     ASSERT_NE(chatServer, nullptr);
     ASSERT_EQ(fscanf(chatServer, "%d %d", &chatPort, &chatPid), 2);
   }
+  // Logged in as lou, the lobby's infodesk button.
+  void LogInToTheInfodesk() {
+    player.Then(
+        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+        [this] {
+          player.Click(kLogin, kLoginName);
+          player.Type("lou");
+          player.Click(kLogin, kLoginPassword);
+          player.Type("lucky7");
+          player.Click(kLogin, kLoginOk);
+        });
+    player.Then(
+        "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+        [this] { player.Click(kLobbyWindow, 201); });
+  }
+  // Then the infodesk's "My details"; `act` once the form shows lou's record.
+  void OpenDetails(std::function<void()> act = [] {}) {
+    LogInToTheInfodesk();
+    player.Then(
+        "the infodesk", [] { return InState(12); }, [this] { player.Click(kInfodesk, 3102); });
+    player.Then(
+        "the details, filled",
+        [] { return CPlayerDriver::Window(kDetails) && CPlayerDriver::Text(kDetails, 173) == "Lucky Lou"; },
+        std::move(act));
+  }
+  // Back in the lobby, the bar's Quit and the question's yes.
+  void QuitFromTheLobby() {
+    player.Then(
+        "the lobby at the end", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+        [this] { player.Click(kBar, 1002); });
+    player.Then(
+        "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+        [this] { player.Click(kQuit, 101); });
+  }
   FILE* chatServer = nullptr;
   int chatPid = -1;
 };
@@ -60,18 +95,7 @@ protected:
 TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
   StartChat({"bob<Bobby<10240003", "cy<Cyd<Blackjack", "dee<Dee<10368001"});
   StartUserProcess("serve");
-  player.Then(
-      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-      [this] {
-        player.Click(kLogin, kLoginName);
-        player.Type("lou");
-        player.Click(kLogin, kLoginPassword);
-        player.Type("lucky7");
-        player.Click(kLogin, kLoginOk);
-      });
-  player.Then(
-      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { player.Click(kLobbyWindow, 201); });
+  LogInToTheInfodesk();
   // The infodesk asks the chat for its users and shows them with their places.
   XLONG bobLine = -1;
   player.Then(
@@ -168,30 +192,13 @@ TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
   glb->commLogByte = 1;
   StartChat({});
   StartUserProcess("serve");
-  player.Then(
-      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-      [this] {
-        player.Click(kLogin, kLoginName);
-        player.Type("lou");
-        player.Click(kLogin, kLoginPassword);
-        player.Type("lucky7");
-        player.Click(kLogin, kLoginOk);
-      });
-  player.Then(
-      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { player.Click(kLobbyWindow, 201); });
-  player.Then(
-      "the infodesk", [] { return InState(12); }, [this] { player.Click(kInfodesk, 3102); });
-  player.Then(
-      "the details, filled",
-      [=] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Lucky Lou"; },
-      [this] {
-        EXPECT_EQ(CPlayerDriver::Text(kForm, 172).rfind("Customer no. ", 0), 0u)
-            << CPlayerDriver::Text(kForm, 172);
-        for (XLONG id : {161, 169, 186})
-          EXPECT_NE(CPlayerDriver::Control(kForm, id)->GetState(), CS_DISABLED) << id;
-        player.Click(kForm, 186);
-      });
+  OpenDetails([this] {
+    EXPECT_EQ(CPlayerDriver::Text(kForm, 172).rfind("Customer no. ", 0), 0u)
+        << CPlayerDriver::Text(kForm, 172);
+    for (XLONG id : {161, 169, 186})
+      EXPECT_NE(CPlayerDriver::Control(kForm, id)->GetState(), CS_DISABLED) << id;
+    player.Click(kForm, 186);
+  });
   // Each try, then the box it brings: title and text.
   std::vector<std::pair<std::string, std::string>> boxes;
   const auto tryThenBox = [&](const std::string& what, std::function<void()> fill) {
@@ -273,12 +280,7 @@ TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
   player.Then(
       "the first name saved", [=] { return InState(12) && !CPlayerDriver::Window(kForm); },
       [this] { player.Click(kInfodesk, kInfodeskClose); });
-  player.Then(
-      "the lobby at the end", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { player.Click(kBar, 1002); });
-  player.Then(
-      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-      [this] { player.Click(kQuit, 101); });
+  QuitFromTheLobby();
   EXPECT_EQ(RunOnline(), 1) << LastError();
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Name and password", "Please enter your present user name and password."},
@@ -323,24 +325,7 @@ TEST_F(OnlineChatTest, EachEmptyRequiredDetailStopsTheSaveWithItsText) {
                                       {171, "lou@example.com", "Please enter your e-mail address."}};
   StartChat({});
   StartUserProcess("serve");
-  player.Then(
-      "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-      [this] {
-        player.Click(kLogin, kLoginName);
-        player.Type("lou");
-        player.Click(kLogin, kLoginPassword);
-        player.Type("lucky7");
-        player.Click(kLogin, kLoginOk);
-      });
-  player.Then(
-      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { player.Click(kLobbyWindow, 201); });
-  player.Then(
-      "the infodesk", [] { return InState(12); }, [this] { player.Click(kInfodesk, 3102); });
-  player.Then(
-      "the details, filled",
-      [=] { return CPlayerDriver::Window(kForm) && CPlayerDriver::Text(kForm, 173) == "Lucky Lou"; },
-      [] {});
+  OpenDetails();
   std::vector<std::pair<std::string, std::string>> boxes;
   for (const TField& f : fields) {
     player.Do(std::string("clear ") + f.text, [this, f] {
@@ -371,12 +356,7 @@ TEST_F(OnlineChatTest, EachEmptyRequiredDetailStopsTheSaveWithItsText) {
   player.Then(
       "the details saved", [=] { return InState(12) && !CPlayerDriver::Window(kForm); },
       [this] { player.Click(kInfodesk, kInfodeskClose); });
-  player.Then(
-      "the lobby at the end", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { player.Click(kBar, 1002); });
-  player.Then(
-      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-      [this] { player.Click(kQuit, 101); });
+  QuitFromTheLobby();
   EXPECT_EQ(RunOnline(), 1) << LastError();
   ASSERT_EQ(boxes.size(), fields.size());
   for (size_t i = 0; i < fields.size(); i++)
