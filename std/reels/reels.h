@@ -35,6 +35,7 @@ public:
   XLONG IsStopped(XLONG reel) const { return stopped[reel]; }
   XLONG IsStopAllowed() const { return stopAllowed; }
   XLONG GetMovingFrames() const { return movingFrames; }
+  XLONG GetInterval() const { return interval; }
   XLONG GetShownStop(XLONG reel) const { return shownStop[reel]; }
 
 private:

@@ -1,0 +1,36 @@
+#include "std/reels/slotentry.h"
+
+#include "std/reels/slmachineclienttable.h"
+#include "std/reels/slmachineservertable.h"
+
+namespace {
+
+// The table factories are plain functions; the source for the run's server table waits here.
+CTableRandom* serverDraws = nullptr;
+
+CClientTableBase* NewClient() { return new CSlMachineClientTable; }
+
+CServerTableBase* NewServer() {
+  auto* server = new CSlMachineServerTable;
+  server->SetLocalPlay(1);
+  if (serverDraws) server->SetRandom(serverDraws);
+  return server;
+}
+
+}  // namespace
+
+XLONG xRunSlotEntry(const TGameArgs& args, CTableRandom* draws) {
+  const TTableGame game{&NewClient, &NewServer};
+  TTableEntryRules rules;
+  rules.maxIdle = 2;
+  rules.serverResumes = false;
+  rules.hideWaitLate = true;
+  rules.plainFailures = true;
+  rules.lostLinkText =
+      "You were disconnected. Please restart the casino and replay the game from the crashed "
+      "location!";
+  serverDraws = draws;
+  const XLONG result = xRunTableEntry(game, args, rules);
+  serverDraws = nullptr;
+  return result;
+}
