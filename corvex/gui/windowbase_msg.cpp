@@ -58,6 +58,8 @@ XLONG CWindowBase::AddCntrl(CControlBase* c) {
 
 std::vector<CControlBase*> CWindowBase::Controls() {
   std::vector<CControlBase*> all;
+  // Walked for every dirty rectangle of every frame: one allocation, not a regrowth per control.
+  all.reserve(static_cast<size_t>(controls.GetNumNodes()));
   controls.Push();
   for (controls.First(); controls.Exists(); controls.Next()) all.push_back(GetCntrl());
   controls.Pop();

@@ -1,6 +1,7 @@
 // The screen's own drawing: fills, darkening, lines, the grey copy, and bitmaps into the
 // screen buffer and the layers.
 #include <algorithm>
+#include <cstring>
 
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
@@ -73,10 +74,13 @@ void CScreenBase::FillRect(XLONG x, XLONG y, XLONG width, XLONG height, TRGBA co
   XUBYTE c[3];
   ScreenColour(s, colour, c);
   const XLONG bpp = s.depth / 8;
-  for (XLONG row = r.top; row <= r.bottom; row++) {
-    XUBYTE* p = s.pixels + static_cast<ptrdiff_t>(row) * s.pitch + r.left * bpp;
-    for (XLONG col = r.left; col <= r.right; col++, p += bpp) PutPixel(p, c, bpp);
-  }
+  // One row pixel by pixel, the others copied from it: controls fill large areas every frame.
+  XUBYTE* first = s.pixels + static_cast<ptrdiff_t>(r.top) * s.pitch + r.left * bpp;
+  XUBYTE* p = first;
+  for (XLONG col = r.left; col <= r.right; col++, p += bpp) PutPixel(p, c, bpp);
+  const size_t rowBytes = static_cast<size_t>(r.right - r.left + 1) * bpp;
+  for (XLONG row = r.top + 1; row <= r.bottom; row++)
+    memcpy(s.pixels + static_cast<ptrdiff_t>(row) * s.pitch + r.left * bpp, first, rowBytes);
   ReleaseScreenBuffer();
 }
 

@@ -253,3 +253,45 @@ TEST_F(ControlTest, StaticTextStaysInsideItsBorder) {
   EXPECT_EQ(outside, 0);
   window.RemoveCntrl(&label);
 }
+
+TEST_F(ControlTest, AStaticPictureLeavesNoStalePixelWhetherOrNotItCoversTheControl) {
+  // The screen holds an old picture (grey 7); after a draw no pixel of the control may keep it:
+  // a picture covering the control may skip the fill, any other case needs it.
+  struct TCase {
+    const char* what;
+    XLONG width, height, depth, extraFlags, offsetX;
+    bool allPicture;  // every pixel shows the picture (grey 200)
+  } cases[] = {
+      {"covering", 40, 30, 24, 0, 0, true},       {"narrower", 20, 30, 24, 0, 0, false},
+      {"shorter", 40, 10, 24, 0, 0, false},       {"moved right", 40, 30, 24, 0, 10, false},
+      {"another depth", 40, 30, 32, 0, 0, false}, {"bevelled", 40, 30, 24, CF_BEVEL, 0, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    CBitmap picture;
+    if (k.depth == 32) {
+      ASSERT_EQ(picture.CreateRGBA(k.width, k.height, 32, 8, 8, 8, 8, 16, 8, 0, 24, 0), 1);
+    } else {
+      ASSERT_EQ(picture.CreateRGB(k.width, k.height, 24, 8, 8, 8, 16, 8, 0, 0), 1);
+    }
+    const TRGBA grey(200, 200, 200);
+    for (XLONG y = 0; y < k.height; y++)
+      for (XLONG x = 0; x < k.width; x++) picture.PutPixel(x, y, &grey);
+    CStatic shown;
+    shown.Create("", 20, 20, 40, 30, CF_BITMAP | k.extraFlags);
+    shown.SetBitmap(&picture, &picture, &picture, &picture);
+    shown.bitmapOffsetX = k.offsetX;
+    Attach(shown);
+    screen->FillRect(0, 0, 640, 480, TRGBA(7, 7, 7));
+    shown.Draw(WIN_X, WIN_Y, 0);
+    XLONG stale = 0, notPicture = 0;
+    for (XLONG y = WIN_Y + 20; y < WIN_Y + 50; y++)
+      for (XLONG x = WIN_X + 20; x < WIN_X + 60; x++) {
+        stale += Grey(x, y) == 7;
+        notPicture += Grey(x, y) != 200;
+      }
+    EXPECT_EQ(stale, 0);
+    if (k.allPicture) EXPECT_EQ(notPicture, 0);
+    window.RemoveCntrl(&shown);
+  }
+}
