@@ -21,6 +21,8 @@ TEST_F(MainXvfbTest, TheStatusWindowShowsWhileTheCasinoKeepsItWaiting) {
     return c.b > c.g + 10 && c.r < 90;
   });
   Screenshot("online_status.png");
+  // The window shows while connecting, before the request may have reached the casino.
+  WaitFor([&] { return ReadFile(dir + "/casino.log").rfind("request ok", 0) == 0; }, 30);
   kill(casinoPid, SIGKILL);
   pclose(casino);
   ASSERT_TRUE(shown) << "no status window";
