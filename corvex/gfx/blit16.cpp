@@ -3,8 +3,10 @@
 
 namespace {
 
-// Eight words at a time: a select on the key rather than a branch per pixel.
+// Eight words at a time: a select on the key rather than a branch per pixel. Four at a time
+// for the rest, since narrow sprites (a 20-pixel chip) would spend most of a row in the tail.
 typedef XUWORD TWords8 __attribute__((vector_size(16)));
+typedef XUWORD TWords4 __attribute__((vector_size(8)));
 
 void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit pixels are little-endian");
@@ -17,6 +19,16 @@ void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
     const TWords8 hit = src == keys;
     dst = (dst & hit) | (src & ~hit);
     memcpy(d + 2 * x, &dst, 16);
+  }
+  if (x + 4 <= width) {
+    const TWords4 keys4 = {key, key, key, key};
+    TWords4 src, dst;
+    memcpy(&src, s + 2 * x, 8);
+    memcpy(&dst, d + 2 * x, 8);
+    const TWords4 hit = src == keys4;
+    dst = (dst & hit) | (src & ~hit);
+    memcpy(d + 2 * x, &dst, 8);
+    x += 4;
   }
   for (; x < width; x++) {
     const XUWORD w = Word(s + 2 * x);

@@ -235,3 +235,37 @@ TEST_F(BlitTest, PackingMatchesSDLConvertPixels) {
     EXPECT_EQ(ours.bytes, peer);
   }
 }
+
+TEST_F(BlitTest, KeyedRowsOfEveryWidthMatchSDLBlitSurface) {
+  // The keyed 16-bit copy works in blocks of eight and four pixels and then one by one: every
+  // width up to three blocks, from an odd column, against SDL's colour-keyed blit.
+  const int w = 27, h = 3;
+  std::mt19937 rng(41);
+  Buffer src(k555, w, h, nullptr, 0);
+  for (int i = 0; i < w * h; i++) {
+    const XUWORD v = rng() % 3 == 0 ? 0x1234 : static_cast<XUWORD>(rng() & 0x7FFF);
+    memcpy(src.At(i % w, i / w), &v, 2);
+  }
+  const XUWORD key = 0x1234;
+  memcpy(src.bytes.data(), &key, 2);
+  Buffer start(k555, w, h, nullptr, 0);
+  for (auto& b : start.bytes) b = static_cast<XUBYTE>(rng());
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.bytes.data(), w, h, 16, src.pitch,
+                                                         SDL_PIXELFORMAT_RGB555);
+  ASSERT_NE(from, nullptr) << SDL_GetError();
+  SDL_SetColorKey(from, SDL_TRUE, key);
+  for (int width = 1; width + 1 <= w; width++) {
+    SCOPED_TRACE(width);
+    Buffer ours = start, peer = start;
+    ours.blt.pixels = ours.bytes.data();
+    ours.blt.bounds = &ours.bounds;
+    ASSERT_EQ(xBlt(ours.blt, 0, 0, src.blt, 1, 0, width, h, 1, 0), 1);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(peer.bytes.data(), w, h, 16, peer.pitch,
+                                                         SDL_PIXELFORMAT_RGB555);
+    SDL_Rect part = {1, 0, width, h}, at = {0, 0, width, h};
+    ASSERT_EQ(SDL_BlitSurface(from, &part, to, &at), 0) << SDL_GetError();
+    SDL_FreeSurface(to);
+    EXPECT_EQ(ours.bytes, peer.bytes);
+  }
+  SDL_FreeSurface(from);
+}
