@@ -200,8 +200,9 @@ private:
   void ShowInfoBox();
   void CloseInfoBox();
   void SlideChat(XLONG y);
-  void DrawSpot(XLONG spot, XLONG fromWinning, XLONG own);
-  void DrawChipStack(XLONG spot, XLONG seat, XDOUBLE amount, XLONG& c);
+  struct TChipLayer;
+  void DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWinning, XLONG own);
+  void DrawChipStack(TChipLayer& layer, XLONG spot, XLONG seat, XDOUBLE amount, XLONG& c);
   void DrawHistory();
 
   SWheelSeat seats[SEATS];

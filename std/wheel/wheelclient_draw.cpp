@@ -28,6 +28,47 @@ namespace {
 CScreenBase* Screen() { return glb ? glb->activeScreen : nullptr; }
 }  // namespace
 
+// The persistent layer as the stacks' target: each chip is copied as DrawBitmapPersistent
+// copies it, clipped by the screen's clip and the layer, but the area they cover is recorded
+// once, since merging every chip of a full layout into the screen's lists costs several times
+// the drawing itself.
+struct CRouletteClientTable::TChipLayer {
+  explicit TChipLayer(CScreenBase* s) : screen(s) {
+    if (!screen || screen->persistentFlag != 1 || !screen->persistent) return;
+    // Copies: Intersect normalises its operands in place.
+    CRect clip = screen->clip, whole = screen->persistent->clip;
+    usable = bounds.Intersect(clip, whole) != 0;
+    if (!usable) return;
+    target = screen->persistent->GetBltBuffer();
+    target.bounds = &bounds;
+  }
+  ~TChipLayer() {
+    CRect shown;
+    if (any && shown.Intersect(drawn, bounds))
+      screen->AddClearAreaPersistent(shown.left, shown.top, shown.right, shown.bottom);
+  }
+  void Draw(CBitmap* bitmap, XLONG sx, XLONG sy, XLONG dx, XLONG dy, XLONG w, XLONG h) {
+    if (!usable) return;
+    CBitmap* layer = screen->persistent;
+    layer->modified = 1;
+    // The depth pairs CBitmap::Blt copies.
+    if (layer->depth == 8 && bitmap->depth != 8) return;
+    if (!xBlt(target, dx, dy, bitmap->GetBltBuffer(), sx, sy, w, h, 1, 0)) return;
+    CRect r(dx, dy, dx + w - 1, dy + h - 1);
+    if (any) {
+      CRect before = drawn;
+      drawn.Union(before, r);
+    } else {
+      drawn = r;
+      any = true;
+    }
+  }
+  CScreenBase* screen;
+  bool usable = false, any = false;
+  CRect bounds, drawn;
+  TBltBuffer target{};
+};
+
 XLONG CRouletteClientTable::StraightSpot(XLONG n) {
   if (n == 0) return WHEEL_FIRST_ZERO;
   if (n == 37) return WHEEL_DOUBLE_ZERO;
@@ -65,29 +106,36 @@ void CRouletteClientTable::RedrawSpots(XLONG spot, XLONG fromWinning) {
       due[k] = spotX[k] >= x0 - hx && spotX[k] <= x0 + hx + chipW;
   }
   const XLONG own = GetMySlot();
-  for (XLONG k : drawOrder)
-    if (due[k]) DrawSpot(k, fromWinning, own);
+  {
+    TChipLayer layer(screen);
+    for (XLONG k : drawOrder)
+      if (due[k]) DrawSpot(layer, k, fromWinning, own);
+  }
   if (clipped) screen->PopClip();
 }
 
-void CRouletteClientTable::DrawSpot(XLONG spot, XLONG fromWinning, XLONG own) {
+void CRouletteClientTable::DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWinning,
+                                    XLONG own) {
   // A spot this picture has no place for (the double zero's) shows nothing.
   if (!spotX[spot] && !spotY[spot]) return;
   XLONG c = 0;
   for (XLONG s = 0; s < SEATS; s++)
-    if (s != own) DrawChipStack(spot, s, fromWinning ? seats[s].winningTable[spot] : seats[s].bets[spot], c);
+    if (s != own)
+      DrawChipStack(layer, spot, s,
+                    fromWinning ? seats[s].winningTable[spot] : seats[s].bets[spot], c);
   if (own >= 0 && own < SEATS)
-    DrawChipStack(spot, own, fromWinning ? seats[own].winningTable[spot] : seats[own].bets[spot], c);
+    DrawChipStack(layer, spot, own,
+                  fromWinning ? seats[own].winningTable[spot] : seats[own].bets[spot], c);
   if (markerDue && spot == StraightSpot(number)) {
     DrawMarker(spotX[spot] - stackOffsets[c % STACK_OFFSETS], spotY[spot] - 3 * c);
     markerDue = 0;
   }
 }
 
-void CRouletteClientTable::DrawChipStack(XLONG spot, XLONG seat, XDOUBLE amount, XLONG& c) {
+void CRouletteClientTable::DrawChipStack(TChipLayer& layer, XLONG spot, XLONG seat,
+                                         XDOUBLE amount, XLONG& c) {
   CBitmap* strip = smallChips[seat];
-  CScreenBase* screen = Screen();
-  if (!strip || !screen || !(amount >= 1)) return;
+  if (!strip || !(amount >= 1)) return;
   const XLONG hx = chipW / 2 + 1, hy = chipH / 2 + 1;
   // A stack never grows past what one spot can carry.
   XLONG left = static_cast<XLONG>(std::floor(std::fmin(amount, CBetChecker::MAX_SPOT_AMOUNT)));
@@ -95,9 +143,9 @@ void CRouletteClientTable::DrawChipStack(XLONG spot, XLONG seat, XDOUBLE amount,
   for (XLONG d = 0; d < 5; d++) {
     const XLONG frame = 4 - d;
     for (XLONG n = left / kValues[d]; n > 0; n--, c++)
-      screen->DrawBitmapPersistent(strip, frame * (chipW + 1), 0,
-                                   spotX[spot] - hx - stackOffsets[c % STACK_OFFSETS] + 1,
-                                   spotY[spot] - 3 * c - hy + 1, chipW, chipH, 1, 0);
+      layer.Draw(strip, frame * (chipW + 1), 0,
+                 spotX[spot] - hx - stackOffsets[c % STACK_OFFSETS] + 1,
+                 spotY[spot] - 3 * c - hy + 1, chipW, chipH);
     left %= kValues[d];
   }
 }
