@@ -13,6 +13,7 @@
 
 #include "corvex/tests/support/dial.h"
 #include "corvex/tests/support/output.h"
+#include "corvex/tests/table/manager_standin.h"
 #include "corvex/tests/table/offline_fixture.h"
 #include "std/main/chatclient.h"
 #include "std/table/tableentry.h"
@@ -41,24 +42,6 @@ std::string Hex(const void* p) {
   snprintf(text, sizeof(text), "%#" PRIxPTR, reinterpret_cast<uintptr_t>(p));
   return text;
 }
-
-// The stand-in of the user process: listens on a free port (its first line), takes the game's
-// link and plays the actions given (manager_standin.py).
-struct TStandIn {
-  FILE* pipe = nullptr;
-  XUWORD port = 0;
-  explicit TStandIn(const std::string& actions) {
-    const char* src = getenv("CORVEX_TEST_SRC");
-    const std::string command = "/usr/bin/python3 " + std::string(src ? src : ".") +
-                                "/corvex/tests/table/manager_standin.py standin.log " + actions;
-    pipe = popen(command.c_str(), "r");
-    unsigned value = 0;
-    if (pipe && fscanf(pipe, "%u", &value) == 1) port = static_cast<XUWORD>(value);
-  }
-  ~TStandIn() {
-    if (pipe) pclose(pipe);
-  }
-};
 
 }  // namespace
 

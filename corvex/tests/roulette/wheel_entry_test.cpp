@@ -1,0 +1,57 @@
+// The roulette plug-in's own entry online, loaded through the loader as the client launches it:
+// a host link that closes under the table shows the disconnection box, and closing it ends the
+// game with 0.
+#include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/dial.h"
+#include "corvex/tests/support/player_driver.h"
+#include "corvex/tests/table/manager_standin.h"
+
+class WheelEntryTest : public WheelClientTest {
+protected:
+  void SetUp() override {
+    WheelClientTest::SetUp();
+    const char* text = nullptr;
+    library = LoadDynamicLibrary("wheel", XDYNLIB_INHERIT, &text);
+    ASSERT_NE(library, 0) << (text ? text : "");
+    entry = reinterpret_cast<TPluginMain>(GetLibraryFunction(library, "xMain", &text));
+    ASSERT_NE(entry, nullptr) << (text ? text : "");
+    ASSERT_EQ(RegisterMsg(&player, 2, 1), 1);
+    player.Started();
+  }
+  void TearDown() override {
+    UnRegisterMsgAll(&player);
+    const char* text = nullptr;
+    if (library) EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
+    WheelClientTest::TearDown();
+  }
+
+  XLONG library = 0;
+  TPluginMain entry = nullptr;
+  TServerMessage message{};
+  CPlayerDriver player;
+};
+
+TEST_F(WheelEntryTest, ALostHostLinkShowsTheDisconnectionBoxAndEndsWithZero) {
+  TStandIn standIn("close");
+  ASSERT_NE(standIn.port, 0);
+  std::unique_ptr<CCommRemoteClient> link = DialLoopback(standIn.port);
+  std::string title, text;
+  player.Then(
+      "the fatal box", [] { return CPlayerDriver::Window(10) != nullptr; },
+      [&] {
+        title = CPlayerDriver::Text(10, 14);
+        text = CPlayerDriver::Text(10, 12);
+        player.Click(10, 13);
+      });
+
+  EXPECT_EQ(entry(user, TABLE_ID, nullptr, link.get(), "ann", nullptr, &message, XGAME_ONLINE), 0)
+      << LastError();
+  EXPECT_TRUE(player.steps.empty());
+  EXPECT_EQ(title, "Fatal Error!");
+  EXPECT_EQ(text,
+            "You were disconnected. Please restart the casino and replay the game from the "
+            "crashed location!");
+  // The click closed it; the table left no window behind.
+  EXPECT_EQ(CPlayerDriver::Window(10), nullptr);
+  link->Disconnect();
+}
