@@ -111,6 +111,40 @@ TEST_F(WheelRoundTest, StacksRiseThreePixelsAChipWithTheOwnSeatOnTop) {
   EXPECT_EQ(PersistentPixel(X, Y), PicturePixel(client->GetTablePicture(), X, Y));
 }
 
+TEST_F(WheelRoundTest, RedrawnStacksAreRecordedForTheScreen) {
+  // The screen shows the persistent layer only where its lists say it changed: every chip of a
+  // full redraw must lie inside a recorded rectangle on every page.
+  StartAndSit(0);
+  client->SeatRecord(0).bets[kSeventeen] = 637;
+  client->SeatRecord(3).bets[32] = 30;
+  client->SeatRecord(2).bets[181] = 1;
+  CScreenBase* s = glb->activeScreen;
+  ASSERT_GT(s->pageCount, 0);
+  for (XLONG p = 0; p < s->pageCount; p++) s->persistentCount[p] = 0;
+  CRouletteClientTest::RedrawNeeded(*client) = 1;
+  client->RedrawSpots(-1, 0);
+  const XLONG w = 20, h = 10, hx = w / 2 + 1, hy = h / 2 + 1;
+  struct Stack {
+    XLONG spot, chips;
+  } stacks[] = {{kSeventeen, 7}, {32, 2}, {181, 1}};
+  for (XLONG p = 0; p < s->pageCount; p++)
+    for (const Stack& st : stacks)
+      for (XLONG c = 0; c < st.chips; c++) {
+        SCOPED_TRACE(testing::Message() << "page " << p << " spot " << st.spot << " chip " << c);
+        const XLONG left = client->SpotX()[st.spot] - hx - CRouletteClientTable::stackOffsets[c] + 1;
+        const XLONG top = client->SpotY()[st.spot] - 3 * c - hy + 1;
+        for (XLONG corner = 0; corner < 4; corner++) {
+          const XLONG x = left + (corner & 1) * (w - 1), y = top + (corner >> 1) * (h - 1);
+          bool inside = false;
+          for (XLONG i = 0; i < s->persistentCount[p]; i++) {
+            const CRect& r = s->persistentList[p][i];
+            inside = inside || (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom);
+          }
+          EXPECT_TRUE(inside) << x << "," << y;
+        }
+      }
+}
+
 TEST_F(WheelRoundTest, TheHistoryShowsRedRightBlackLeftAndTheZeroInTheMiddle) {
   StartAndSit(0);
   CBitmap* led = CRouletteClientTest::Led(*client);
