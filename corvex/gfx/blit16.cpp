@@ -3,31 +3,29 @@
 
 namespace {
 
-// Eight words at a time: a select on the key rather than a branch per pixel. Four at a time
-// for the rest, since narrow sprites (a 20-pixel chip) would spend most of a row in the tail.
 typedef XUWORD TWords8 __attribute__((vector_size(16)));
 typedef XUWORD TWords4 __attribute__((vector_size(8)));
 
+// One block of words: a select on the key rather than a branch per pixel.
+template <typename TWords>
+void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUWORD key) {
+  TWords src, dst, keys;
+  for (size_t i = 0; i < sizeof keys / 2; i++) keys[i] = key;
+  memcpy(&src, s, sizeof src);
+  memcpy(&dst, d, sizeof dst);
+  const TWords hit = src == keys;
+  dst = (dst & hit) | (src & ~hit);
+  memcpy(d, &dst, sizeof dst);
+}
+
+// Blocks of eight, then one of four, since narrow sprites (a 20-pixel chip) would otherwise
+// spend most of a row in the one-by-one tail.
 void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit pixels are little-endian");
   XLONG x = 0;
-  const TWords8 keys = {key, key, key, key, key, key, key, key};
-  for (; x + 8 <= width; x += 8) {
-    TWords8 src, dst;
-    memcpy(&src, s + 2 * x, 16);
-    memcpy(&dst, d + 2 * x, 16);
-    const TWords8 hit = src == keys;
-    dst = (dst & hit) | (src & ~hit);
-    memcpy(d + 2 * x, &dst, 16);
-  }
+  for (; x + 8 <= width; x += 8) KeyedBlock16<TWords8>(s + 2 * x, d + 2 * x, key);
   if (x + 4 <= width) {
-    const TWords4 keys4 = {key, key, key, key};
-    TWords4 src, dst;
-    memcpy(&src, s + 2 * x, 8);
-    memcpy(&dst, d + 2 * x, 8);
-    const TWords4 hit = src == keys4;
-    dst = (dst & hit) | (src & ~hit);
-    memcpy(d + 2 * x, &dst, 8);
+    KeyedBlock16<TWords4>(s + 2 * x, d + 2 * x, key);
     x += 4;
   }
   for (; x < width; x++) {
