@@ -310,5 +310,7 @@ bool xCommObjName(char*& field, const char* fallback, const char* first, const c
 XLONG xCommFail(const char* text, const char* className, const char* objName, bool keepCause);
 
 // Items whose keyword is `keyword` (ignoring case) are logged with every value as "xxxxx", beside
-// those whose keyword contains "pass" and the login and user-info requests.
+// those whose keyword contains "pass" and the login and user-info requests. A chunk whose first
+// value is such a keyword keeps that name and has every other value masked, its items' and its
+// sub-chunks' values included.
 CORVEX_API XLONG CommAddSecretKeyword(const char* keyword);

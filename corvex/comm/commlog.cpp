@@ -1,5 +1,5 @@
 // The comm objects' log file. Payloads are KCBL text (node data, raw requests); the values of
-// items that carry secrets are written as "xxxxx", and the file is created 0600.
+// items and chunks that carry secrets are written as "xxxxx", and the file is created 0600.
 #include <strings.h>
 
 #include <cinttypes>
@@ -59,27 +59,39 @@ bool MentionsSecret(const std::string& bytes) {
   return false;
 }
 
-// Replaces every value of every secret item of the current chunk and its sub-chunks.
-bool MaskChunk(CKCBL& doc) {
+// Writes the current item's values from index `from` on as the mask.
+void MaskValues(CKCBL& doc, XLONG from) {
+  const XLONG n = doc.GetNumStrings();
+  if (n <= from) return;
+  std::vector<TKCBLArg> list(static_cast<size_t>(n) + 1);
+  for (XLONG i = 0; i < n; i++) {
+    list[i].tag = KSTRING.number;
+    list[i].count = 0;
+    list[i].s = i < from ? doc.GetString(i) : kMask;
+  }
+  list.back().tag = KEND.number;
+  list.back().count = 0;
+  doc.ReplaceValuesList(list.data());
+}
+
+// Masks every value of every secret item of the current chunk and its sub-chunks. A chunk named
+// by a secret keyword (its first value) keeps that name and has everything else masked, its
+// sub-chunks' names included; `all` says the current chunk is inside one.
+bool MaskChunk(CKCBL& doc, bool all) {
   bool masked = false;
   for (XLONG ok = doc.FirstItem(); ok; ok = doc.NextItem(0)) {
     if (doc.ItemType() == 2) {
+      const bool secret = all || IsSecretKeyword(doc.GetString(0));
+      if (secret) MaskValues(doc, all ? 0 : 1);
       if (doc.EnterChunk()) {
-        masked |= MaskChunk(doc);
+        masked |= MaskChunk(doc, secret);
         doc.ExitChunk();
       }
+      masked |= secret;
       continue;
     }
-    if (!IsSecretKeyword(doc.GetKeyword())) continue;
-    std::vector<TKCBLArg> list(static_cast<size_t>(doc.GetNumStrings()) + 1);
-    for (size_t i = 0; i + 1 < list.size(); i++) {
-      list[i].tag = KSTRING.number;
-      list[i].count = 0;
-      list[i].s = kMask;
-    }
-    list.back().tag = KEND.number;
-    list.back().count = 0;
-    doc.ReplaceItemList(nullptr, list.data());
+    if (!all && !IsSecretKeyword(doc.GetKeyword())) continue;
+    MaskValues(doc, 0);
     masked = true;
   }
   return masked;
@@ -126,7 +138,7 @@ std::string xCommMaskPayload(const XUBYTE* data, size_t size) {
     return bytes;
   }
   doc.MainChunk();
-  if (!MaskChunk(doc)) return bytes;
+  if (!MaskChunk(doc, false)) return bytes;
   XLONG length = 0;
   doc.MainChunk();
   if (!doc.ExportSize(&length) || length < 0) return "(not shown)";

@@ -177,6 +177,25 @@ XLONG CKCBL::ReplaceItemList(const char* keyword, const TKCBLArg* list) {
   return InsertRecord(record);
 }
 
+XLONG CKCBL::ReplaceValuesList(const TKCBLArg* list) {
+  TKCBLKeyword* old = GetCurKeyword();
+  if (!old) return 0;
+  TKCBLKeyword* record = BuildRecord(old->keyword, list);
+  if (!record) return 0;
+  CLList& items = curChunk->list;
+  if (!items.InsertAfter(record)) {
+    KcblFreeRecord(record);
+    return xError(XERR_NOMEM);
+  }
+  // The sub-chunk moves over as it is: its parent is this chunk either way.
+  record->chunk = old->chunk;
+  old->chunk = nullptr;
+  items.Prev();
+  items.Delete(1);  // the cursor moves on to the new record
+  KcblFreeRecord(old);
+  return 1;
+}
+
 XLONG CKCBL::KillItem() {
   TKCBLKeyword* r = GetCurKeyword();
   if (!r) return 0;

@@ -124,11 +124,19 @@ public:
     kcbl_args::Out::Pack(list, std::forward<A>(args)...);
     return GetItemList(keyword, list);
   }
+  template <class... A>
+  XLONG ReplaceValues(A&&... args) {
+    TKCBLArg list[sizeof...(A)];
+    kcbl_args::In::Pack(list, std::forward<A>(args)...);
+    return ReplaceValuesList(list);
+  }
   XLONG KillItem();
 
   // The unpacked forms of the tag lists, each ended by KEND.
   XLONG NewItemList(const char* keyword, const TKCBLArg* list);
   XLONG ReplaceItemList(const char* keyword, const TKCBLArg* list);
+  // The current item's values replaced; its keyword, its sub-chunk and the cursor stay.
+  XLONG ReplaceValuesList(const TKCBLArg* list);
   XLONG GetItemList(const char* keyword, const TKCBLArg* list);
 
 protected:

@@ -429,4 +429,48 @@ TEST_F(CommTest, LogRecordsAndMasking) {
   xTestSetFakeClock(false, 0);
 }
 
+// A chunk named by a secret keyword is logged with its name and nothing else of it: its other
+// values, its items' values and its sub-chunks, names and all. Chunks beside it stay readable.
+TEST_F(CommTest, LogMasksSecretChunks) {
+  TestComm comm;
+  CCommNode node;
+  MakeNode(node, "Lobby", 7, CNODE_CLIENT);
+  comm.SetLog(1);
+  comm.Up();
+  ASSERT_EQ(comm.RegisterCommNode(&node), 1);
+  CommAddSecretKeyword("ReqTransfer");
+  CommAddSecretKeyword("ReggedCreditcards");
+  const std::string text =
+      "{ = PrivatePlayerData, Cashier, 42, 0\n"
+      "  { = reqtransfer, IDW_BANKWIRE\n"
+      "    IDE_CARDNO = 4111222233334444\n"
+      "    IDE_SECCODE = 737, 738\n"
+      "    { = Bank, \"First Vault\"\n"
+      "      IDE_ACCOUNT = 99887766\n"
+      "    }\n"
+      "  }\n"
+      "  { = ReggedCreditcards\n"
+      "    { = \"Visa 5555666677778888\"\n"
+      "      IDS_EXPDATE = 12/31\n"
+      "    }\n"
+      "  }\n"
+      "  { = Comboboxes, 6011\n"
+      "    IDC_KIND = Visa\n"
+      "  }\n"
+      "  BalanceCheck = 5120\n"
+      "}\n";
+  ASSERT_EQ(comm.SendCommNodeData("Lobby", 7, CNODE_CLIENT, 0, text.data(),
+                                  static_cast<XULONG>(text.size())),
+            1);
+  const std::string log = ReadFile("comm.log");
+  for (const char* secret : {"4111222233334444", "737", "738", "First Vault", "99887766",
+                             "IDW_BANKWIRE", "5555666677778888", "12/31"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+  for (const char* kept : {"reqtransfer, xxxxx", "IDE_CARDNO = xxxxx", "IDE_SECCODE = xxxxx, xxxxx",
+                           "{ = xxxxx, xxxxx", "IDE_ACCOUNT = xxxxx", "{ = ReggedCreditcards",
+                           "IDS_EXPDATE = xxxxx", "PrivatePlayerData, Cashier, 42, 0",
+                           "{ = Comboboxes, 6011", "IDC_KIND = Visa", "BalanceCheck = 5120"})
+    EXPECT_NE(log.find(kept), std::string::npos) << kept << " not in\n" << log;
+}
+
 }  // namespace

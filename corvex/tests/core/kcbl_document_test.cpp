@@ -268,6 +268,25 @@ TEST_F(KcblDocument, ReplaceItem) {
   EXPECT_FALSE(k.ReplaceItem("zz", KEND));
 }
 
+TEST_F(KcblDocument, ReplaceValuesKeepsTheSubChunkAndCursor) {
+  CKCBL k;
+  ASSERT_TRUE(k.Import("a = 1\n{ = c, d\n  e = 5\n  { = f\n  }\n}\ng = 7\n", -1));
+  ASSERT_TRUE(k.FindSubChunk("c"));
+  ASSERT_TRUE(k.ReplaceValues(KSTRING, "x", KLONG, 2, KLONG, 3, KEND));
+  EXPECT_STREQ(k.GetString(2), "3");  // the cursor is on the new record
+  ASSERT_TRUE(k.EnterChunk());
+  EXPECT_STREQ(k.GetKeyword(), "e");
+  ASSERT_TRUE(k.ExitChunk());
+  ASSERT_TRUE(k.NextItem(0));
+  EXPECT_STREQ(k.GetKeyword(), "g");
+  EXPECT_EQ(KcblText(k), "a = 1\n{ = x, 2, 3\n    e = 5\n    { = f\n    }\n}\ng = 7\n");
+  ASSERT_TRUE(k.FindItem("a"));
+  ASSERT_TRUE(k.ReplaceValues(KEND));
+  EXPECT_EQ(k.GetNumStrings(), 0);
+  CKCBL empty;
+  EXPECT_FALSE(empty.ReplaceValues(KEND));
+}
+
 TEST_F(KcblDocument, CreationErrors) {
   CKCBL k;
   EXPECT_FALSE(k.NewItem("Name", KSTRING, static_cast<const char*>(nullptr), KEND));
