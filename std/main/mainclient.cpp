@@ -16,8 +16,10 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/sound/sound.h"
+#include "std/main/cashier.h"
 #include "std/main/chatclient.h"
 #include "std/main/clientdialogs.h"
+#include "std/main/clientui.h"
 #include "std/main/connect.h"
 #include "std/main/dialogtext.h"
 #include "std/main/gameslist.h"
@@ -40,6 +42,7 @@ constexpr XLONG kNewsPage = 10052;
 constexpr XLONG kHelpPage = 10053;
 constexpr XLONG kNoBrowserText = 10058;
 constexpr XLONG kChatAttempts = 2000;
+constexpr XLONG kCustomerPrefix = 10800;
 
 }  // namespace
 
@@ -50,6 +53,8 @@ MainClient::MainClient(CResData* program) : res(program) { mainClient = this; }
 MainClient::~MainClient() {
   RemoveAllTimers();
   StopTicker();
+  delete cashier;
+  cashier = nullptr;
   delete tableWindow;
   tableWindow = nullptr;
   delete chat;
@@ -209,7 +214,8 @@ XLONG MainClient::Tick() {
   if (chat) chat->Ticker();
   if (userProcess) userProcess->Poll();
   const XLONG result = Step();
-  if (result && state != 19) PumpLobbyNode();
+  // The table selection window and the cashier read the lobby node themselves.
+  if (result && state != 19 && state != 26) PumpLobbyNode();
   return result;
 }
 
@@ -286,15 +292,15 @@ XLONG MainClient::Step() {
       state = 10;
       return 1;
     case 25:
-      ShowLobby(0);
-      ShowBoxAndWait("Error", "Couldn't create the cashier", 0);
-      ShowLobby(1);
-      state = 10;
+      state = OpenCashier();
       return 1;
     case 26:
-      state = 27;
+      // The cashier reads the lobby node itself until it ends.
+      if (!cashier || !cashier->Step()) state = 27;
       return 1;
     case 27:
+      delete cashier;
+      cashier = nullptr;
       SendLobbyRequest(lobbyNode, "UserLeftCashier");
       SendBalanceCheck();
       ShowLobby(1);
@@ -359,6 +365,28 @@ XLONG MainClient::OpenBrowser(XLONG address) {
   snprintf(text, sizeof(text), "%s %s", words ? words : "", url ? url : "");
   ShowBoxAndWait("Failed to find browser", text, 0);
   return 10;
+}
+
+XLONG MainClient::OpenCashier() {
+  ShowLobby(0);
+  cashier = new CCashierClient;
+  if (!cashier) {
+    ShowBoxAndWait("Error", "Couldn't create the cashier", 0);
+    ShowLobby(1);
+    return 10;
+  }
+  const char* prefix = offline ? "" : res->GetResString(kCustomerPrefix);
+  if (!cashier->Create("xrs/cashier.xrs", lobbyNode, static_cast<XULONG>(login->userId), prefix)) {
+    // Its box says why.
+    while (IsMessageBoxOpen())
+      if (xHandler() != 0 || xDoUserWantToQuit()) break;
+    delete cashier;
+    cashier = nullptr;
+    ShowLobby(1);
+    return 10;
+  }
+  cashier->SetOtherPacketHandler([this](CKCBL& in) { TakeLobbyAnswer(in); });
+  return 26;
 }
 
 XLONG MainClient::OpenTables() {

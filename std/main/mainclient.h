@@ -1,10 +1,9 @@
 #pragma once
 // The client program's main object: the 29-state start-up and lobby machine that checks the
 // installation, starts the offline user process (online: connects), logs the player in and runs
-// the lobby with its infodesk, options panel, games menu, table selection window and dialogs until
-// the player quits, and hands the player to a game's plug-in (mainclient_launch.cpp). The objects
-// of online play and the cashier come later; until then their states fail as their own failures
-// do.
+// the lobby with its infodesk, options panel, games menu, table selection window, cashier and
+// dialogs until the player quits, and hands the player to a game's plug-in
+// (mainclient_launch.cpp).
 #include <vector>
 
 #include "corvex/core/timer.h"
@@ -13,6 +12,7 @@
 #include "std/main/playericons.h"
 #include "std/main/servermsg.h"
 
+class CCashierClient;
 class CChatClient;
 class CBitmap;
 class CClientDialogs;
@@ -73,6 +73,8 @@ public:
 
   // Lobby messages.
   void PumpLobbyNode();
+  // The lobby's answers in a received packet: the balance and the player info.
+  void TakeLobbyAnswer(CKCBL& in);
   void SendBalanceCheck();
   void ShowBalance();
   // The raw-packet callback of the user-process link: `keep` is set to 0 for a packet consumed.
@@ -118,6 +120,8 @@ public:
   CSound* GetSound() { return sound; }
   // The chat client (online, from state 7 on), or null.
   CChatClient* GetChat() { return chat; }
+  // The cashier while it runs (state 26), or null.
+  CCashierClient* GetCashier() { return cashier; }
   // The chat's user list the infodesk shows (the chat client fills it online; tests too).
   std::vector<const char*>& ChatUsers() { return chatUsers; }
   void MarkChatUsersChanged() { chatUsersChanged = 1; }
@@ -139,6 +143,8 @@ private:
   XLONG QuitQuestion();
   // State 29: "UserQuit", the link flushed; Tick then returns 0.
   XLONG Leave();
+  // State 25: the cashier created and started; 26, or 10 when it could not be.
+  XLONG OpenCashier();
   XLONG OpenTables();
   XLONG RunTables();
   XLONG LeaveTables();
@@ -178,6 +184,7 @@ private:
   CCommNode* lobbyNode = nullptr;
   CTableWindow* tableWindow = nullptr;
   CChatClient* chat = nullptr;
+  CCashierClient* cashier = nullptr;
   XLONG chatAttempts = 0;
   XULONG launchTableId = 0;
   XLONG launchCreator = 0;

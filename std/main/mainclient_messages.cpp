@@ -31,7 +31,11 @@ void MainClient::PumpLobbyNode() {
     ShowMessage("Mainclient Communication Error", "Unable to recv KCBL Packet on InfoNode", 0);
     return;
   }
-  CKCBL& in = lobbyNode->RecvDocument();
+  TakeLobbyAnswer(lobbyNode->RecvDocument());
+  lobbyNode->RecvKCBLFree();
+}
+
+void MainClient::TakeLobbyAnswer(CKCBL& in) {
   in.RestartMode(1);
   if (FindLobbyItem(in, "BalanceCheck") && FindLobbyItem(in, "Success")) {
     double cash = 0;
@@ -56,7 +60,6 @@ void MainClient::PumpLobbyNode() {
       if (state == 12) ShowInfodeskDetails();
     }
   }
-  lobbyNode->RecvKCBLFree();
 }
 
 void MainClient::SendBalanceCheck() { SendLobbyRequest(lobbyNode, "BalanceCheck"); }
