@@ -39,18 +39,6 @@ XLONG CBlackJackClientTable::CreatePlayerGame(XLONG seat, XULONG) {
 
 XLONG CBlackJackClientTable::DeletePlayerGame(XLONG seat) { return CreatePlayerGame(seat, 0); }
 
-const char* CBlackJackClientTable::ResString(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  return s ? s : "";
-}
-
-const char* CBlackJackClientTable::ResFile(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  // A name from the kit is a file of the installation, never one outside it.
-  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
-  return s;
-}
-
 const char* CBlackJackClientTable::GetHelpURL() { return ResString(10500); }
 const char* CBlackJackClientTable::GetBrowserErrorText() { return ResString(10501); }
 
@@ -134,8 +122,7 @@ XLONG CBlackJackClientTable::ClientInit() {
 }
 
 XLONG CBlackJackClientTable::ClientGUIInit() {
-  res = new CResData;
-  if (!res->Load(kScript))
+  if (!LoadScript(kScript))
     return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't load res");
   dialog = NewDialog(res, DIALOG, &DialogCallback, CallbackData());
   if (!dialog) return xErrorTxt("CBlackJackClientTable::ClientGUIInit: Couldn't create dlg");
@@ -257,9 +244,7 @@ XLONG CBlackJackClientTable::ClientGuiExit() {
   actionWindow = infoWindow = nullptr;
   delete dialog;
   dialog = nullptr;
-  if (res) res->Free();
-  delete res;
-  res = nullptr;
+  FreeScript();
   return 1;
 }
 

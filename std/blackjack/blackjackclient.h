@@ -218,7 +218,6 @@ private:
   XLONG Decide();
   XLONG CarryOut();
   XLONG IsMyTurn();
-  XLONG IsMine(XLONG seat);
   XLONG MySeatCount();
   void ActionButtons(XLONG on);
   void SlideAction(XLONG in);
@@ -226,8 +225,6 @@ private:
   void ShowStake();
   // The pointer shows a hand over a spot the player may bet on.
   void PointAt(XLONG seat);
-  // Reads the docment's chunk or top-level item; frees it.
-  XLONG Available();
 
   // Animation.
   XLONG AnimCard(XLONG seat, XLONG card);
@@ -253,15 +250,11 @@ private:
   XLONG InitCardTable();
   XLONG CreateWheelPlayers();
   XLONG CreatePlayerIcons();
-  const char* ResString(XLONG id);
-  // The kit file named by resource string `id`: refused outside the installation folder.
-  const char* ResFile(XLONG id);
 
   SBlackJackScene scene;
   CBlackJackHand hands[SEATS + 1];
   XLONG pendingStake[SEATS] = {};
   CBlackJackBetChecker checker;
-  CResData* res = nullptr;
   CDialog* dialog = nullptr;
   CDialog* infoWindow = nullptr;
   CDialog* actionWindow = nullptr;

@@ -233,7 +233,7 @@ XLONG CBlackJackClientTable::BetTimeOut() {
 }
 
 XLONG CBlackJackClientTable::RecvTableInfo() {
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0)
     return a < 0 ? xErrorTxt("CBlackJackClientTable::RecvTableInfo: Can't enter data chunk") : 1;
   CCommNode* node = GetTableNode();

@@ -34,11 +34,6 @@ bool CBlackJackClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG sea
   return node == GetTableNode() || CClientTableBase::ChunkAllowed(node, user, seat);
 }
 
-XLONG CBlackJackClientTable::IsMine(XLONG seat) {
-  CPlayerConnection* c = Seat(seat);
-  return c && userId && c->userId == userId;
-}
-
 XLONG CBlackJackClientTable::MySeatCount() {
   XLONG n = 0;
   for (XLONG s = 0; s < SEATS; s++) n += IsMine(s);
@@ -47,38 +42,11 @@ XLONG CBlackJackClientTable::MySeatCount() {
 
 XLONG CBlackJackClientTable::IsMyTurn() { return activeSeat < SEATS && IsMine(activeSeat); }
 
-// The next packet of the table node, when it is a game packet; one of the base's items that
-// arrived behind it is applied as the base would.
-XLONG CBlackJackClientTable::Available() {
-  CCommNode* node = GetTableNode();
-  if (!node->IsDataAvailable()) return 0;
-  if (!node->RecvKCBLPacket()) return -1;
-  CKCBL& doc = node->RecvDocument();
-  doc.MainChunk();
-  const char* first = doc.FirstItem() ? doc.GetKeyword() : "";
-  XLONG value = 0;
-  if (Is(first, "ChangeGameState") && doc.GetLong(0, &value)) {
-    clientState = STATE_GAME;
-    gameState = value;
-  } else if (Is(first, "ChangeClientState") && doc.GetLong(0, &value)) {
-    if (value >= STATE_START && value <= STATE_GAME) clientState = value;
-  } else if (Is(first, "ReconnectEnd")) {
-    node->RecvKCBLFree();
-    return HandleReconnectEndItem() ? 0 : -1;
-  } else if (!Is(first, "Hello")) {
-    doc.MainChunk();
-    doc.FirstItem();
-    return 1;
-  }
-  node->RecvKCBLFree();
-  return 0;
-}
-
 // ---- Readers ----
 
 XLONG CBlackJackClientTable::RecvCard(XLONG& card, XLONG& seat, XLONG& split, XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0) return a < 0 ? xErrorTxt("Recv KCBL Packet failed!") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
@@ -119,7 +87,7 @@ XLONG CBlackJackClientTable::RecvCard(XLONG& card, XLONG& seat, XLONG& split, XL
 
 XLONG CBlackJackClientTable::RecvTurn(XLONG& seat, XLONG& split, XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0) return a < 0 ? xErrorTxt("Recv KCBL Packet failed!") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
@@ -155,7 +123,7 @@ XLONG CBlackJackClientTable::RecvTurn(XLONG& seat, XLONG& split, XLONG& got) {
 
 XLONG CBlackJackClientTable::RecvWins(XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0) return a < 0 ? xErrorTxt("Recv KCBL Packet failed!") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
@@ -218,7 +186,7 @@ XLONG CBlackJackClientTable::RecvWins(XLONG& got) {
 }
 
 XLONG CBlackJackClientTable::RecvInsuranceInfo() {
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0)
     return a < 0 ? xErrorTxt("CBlackJackClientTable::RecvInsuranceInfo: RecvKCBLPacket failed") : 1;
   CCommNode* node = GetTableNode();
@@ -246,7 +214,7 @@ XLONG CBlackJackClientTable::RecvInsuranceInfo() {
 
 XLONG CBlackJackClientTable::RecvInsuranceWin(XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0) return a < 0 ? xErrorTxt("Recv KCBL Packet failed!") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
@@ -294,7 +262,7 @@ XLONG CBlackJackClientTable::RecvInsuranceWin(XLONG& got) {
 
 XLONG CBlackJackClientTable::Recv10scan(XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0) return a < 0 ? xErrorTxt("Recv KCBL Packet failed!") : 1;
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
@@ -312,7 +280,7 @@ XLONG CBlackJackClientTable::Recv10scan(XLONG& got) {
 
 XLONG CBlackJackClientTable::RecvTimeOut(XLONG& got) {
   got = 0;
-  const XLONG a = Available();
+  const XLONG a = TakeGamePacket(true);
   if (a <= 0)
     return a < 0 ? xErrorTxt("CBlackJackClientTable::RecvTimeOut: RecvKCBLPacket failed") : 1;
   CCommNode* node = GetTableNode();

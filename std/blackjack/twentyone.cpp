@@ -4,17 +4,10 @@
 #include "std/blackjack/blackjackserver.h"
 #include "std/table/tableentry.h"
 
-namespace {
-
-CClientTableBase* NewClient() { return new CBlackJackClientTable; }
-CServerTableBase* NewServer() { return new CBlackJackServerTable; }
-
-}  // namespace
-
 CORVEX_PLUGIN_EXPORT XLONG xMain(XULONG userId, XULONG tableId, CChatClient* chat,
                                  CCommRemoteClient* hostLink, const char* userName, CSound* sound,
                                  TServerMessage* serverMessage, XULONG flags) {
-  const TTableGame game{&NewClient, &NewServer};
+  const TTableGame game = xTableGameOf<CBlackJackClientTable, CBlackJackServerTable>();
   const TGameArgs args{userId, tableId, chat, hostLink, userName, sound, serverMessage, flags};
   return xRunTableEntry(game, args);
 }

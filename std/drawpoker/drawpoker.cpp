@@ -6,24 +6,13 @@
 #include "std/drawpoker/drawpokerservertable.h"
 #include "std/table/tableentry.h"
 
-namespace {
-
-CClientTableBase* NewClient() { return new CDrawpokerClientTable; }
-CServerTableBase* NewServer() { return new CDrawpokerServerTable; }
-
-}  // namespace
-
 CORVEX_PLUGIN_EXPORT XLONG xMain(XULONG userId, XULONG tableId, CChatClient* chat,
                                  CCommRemoteClient* hostLink, const char* userName, CSound* sound,
                                  TServerMessage* serverMessage, XULONG flags) {
-  const TTableGame game{&NewClient, &NewServer};
-  TTableEntryRules rules;
+  const TTableGame game = xTableGameOf<CDrawpokerClientTable, CDrawpokerServerTable>();
+  TTableEntryRules rules = xPlainTableRules();
   rules.maxIdle = 2;
   rules.serverResumes = false;
-  rules.plainFailures = true;
-  rules.lostLinkText =
-      "You were disconnected. Please restart the casino and replay the game from the crashed "
-      "location!";
   const TGameArgs args{userId, tableId, chat, hostLink, userName, sound, serverMessage, flags};
   return xRunTableEntry(game, args, rules);
 }

@@ -25,18 +25,6 @@ constexpr XLONG kLamps[] = {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 17
 
 CDrawpokerClientTable::~CDrawpokerClientTable() { ClientExit(); }
 
-const char* CDrawpokerClientTable::ResString(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  return s ? s : "";
-}
-
-const char* CDrawpokerClientTable::ResFile(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  // A name from the kit is a file of the installation, never one outside it.
-  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
-  return s;
-}
-
 const char* CDrawpokerClientTable::GetHelpURL() { return ResString(10520); }
 const char* CDrawpokerClientTable::GetBrowserErrorText() { return ResString(10521); }
 
@@ -84,14 +72,8 @@ XLONG CDrawpokerClientTable::ClientExit() {
 }
 
 XLONG CDrawpokerClientTable::ClientGUIInit() {
-  if (!res) {
-    res = new CResData;
-    if (!res->Load(kScript)) {
-      delete res;
-      res = nullptr;
-      return xErrorTxt("CDrawpokerClientTable::ClientGUIInit(), unable to find main res file!");
-    }
-  }
+  if (!LoadScript(kScript))
+    return xErrorTxt("CDrawpokerClientTable::ClientGUIInit(), unable to find main res file!");
   mainWindow = NewDialog(res, MAIN_WINDOW, &VideoPokerWinCallback, this);
   if (!mainWindow)
     return xErrorTxt("CDrawpokerClientTable::ClientGUIInit(), unable to create main window!");
@@ -112,11 +94,7 @@ XLONG CDrawpokerClientTable::ClientGuiExit() {
   }
   delete iconSheet;
   iconSheet = nullptr;
-  if (res) {
-    res->Free();
-    delete res;
-    res = nullptr;
-  }
+  FreeScript();
   return 1;
 }
 

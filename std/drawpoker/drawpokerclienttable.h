@@ -140,9 +140,6 @@ private:
   XLONG CreateMachines();
   void DestroyMachines();
   XLONG CreatePlayerIcons();
-  const char* ResString(XLONG id);
-  // The kit file named by resource string `id`: refused outside the installation folder.
-  const char* ResFile(XLONG id);
   XLONG ReadParams();
   // Records `text` followed by the error recorded before it, in brackets; 0.
   XLONG Chain(const char* text);
@@ -151,7 +148,6 @@ private:
   void RedrawMachines();
 
   CDialog* mainWindow = nullptr;
-  CResData* res = nullptr;
   CDrawpokerClientMachine** machines = nullptr;
   XLONG view = 1;
   CTableSound sounds[SEATS];

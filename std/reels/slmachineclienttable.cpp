@@ -22,18 +22,6 @@ CSlMachineClientTable::CSlMachineClientTable() = default;
 
 CSlMachineClientTable::~CSlMachineClientTable() { ClientExit(); }
 
-const char* CSlMachineClientTable::ResString(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  return s ? s : "";
-}
-
-const char* CSlMachineClientTable::ResFile(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  // A name from the kit is a file of the installation, never one outside it.
-  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
-  return s;
-}
-
 const char* CSlMachineClientTable::GetHelpURL() { return ResString(10520); }
 const char* CSlMachineClientTable::GetBrowserErrorText() { return ResString(10521); }
 
@@ -120,8 +108,7 @@ void COptionsDefault::TimerHandler(XULONG) {
 }
 
 XLONG CSlMachineClientTable::ClientGUIInit() {
-  res = new CResData;
-  if (!res->Load(kScript))
+  if (!LoadScript(kScript))
     return xErrorTxt("CSlMachineClientTable::ClientGUIInit: Couldn't load res");
   mainDialog = NewDialog(res, MAIN_DIALOG, &DialogCallback, this);
   if (!mainDialog) {
@@ -261,9 +248,7 @@ XLONG CSlMachineClientTable::ClientGuiExit() {
   }
   delete mainDialog;
   mainDialog = nullptr;
-  if (res) res->Free();
-  delete res;
-  res = nullptr;
+  FreeScript();
   return 1;
 }
 

@@ -174,9 +174,9 @@ protected:
 private:
   static bool IsSlotSeat(XLONG seat) { return seat >= 0 && seat < SEATS; }
   static void DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG value, void* data);
-  const char* ResString(XLONG id);
-  const char* ResFile(XLONG id);
   XLONG Scroll(XLONG by);
+  // Brings seat `seat`'s machine into the middle: sounds, back buffer, windows, arrows, tags.
+  XLONG ShowView(XLONG seat);
   void PanSounds();
   void SetScrollButtons();
   void SetPlayerTags();
@@ -184,7 +184,6 @@ private:
   XLONG ResetMachine(XLONG seat);
   XLONG FinishScreenSetUp();
 
-  CResData* res = nullptr;
   CDialog* mainDialog = nullptr;
   CDialog* windows[SEATS] = {};
   CBitmap* scratch[SEATS] = {};  // each window's background

@@ -222,15 +222,7 @@ XLONG CSlMachineClientTable::HandleReconnectEnd() {
   const XLONG mine = GetMySlot();
   if (mine >= 0 && machines[mine]) {
     machines[mine]->SetActive(1);
-    view = mine;
-    PanSounds();
-    if (!AssembleBackBuffer()) {
-      dprintf("REELSCLIENT: Error: Could not assemble backbuffer in scrollright!\n");
-      return 0;
-    }
-    LayoutWindows();
-    SetScrollButtons();
-    SetPlayerTags();
+    if (!ShowView(mine)) return 0;
     machines[mine]->UpdateButtons();
   }
   return UpdatePlayers();

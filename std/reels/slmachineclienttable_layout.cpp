@@ -115,7 +115,12 @@ XLONG CSlMachineClientTable::LayoutWindows() {
 XLONG CSlMachineClientTable::Scroll(XLONG by) {
   const XLONG next = view + by;
   if (next < 0 || next > SEATS - 1) return 1;
-  view = next;
+  if (!ShowView(next)) return 0;
+  return UpdatePlayers();
+}
+
+XLONG CSlMachineClientTable::ShowView(XLONG seat) {
+  view = seat;
   PanSounds();
   if (!AssembleBackBuffer()) {
     dprintf("REELSCLIENT: Error: Could not assemble backbuffer in scrollright!\n");
@@ -124,7 +129,7 @@ XLONG CSlMachineClientTable::Scroll(XLONG by) {
   LayoutWindows();
   SetScrollButtons();
   SetPlayerTags();
-  return UpdatePlayers();
+  return 1;
 }
 
 XLONG CSlMachineClientTable::ScrollRight() { return Scroll(1); }

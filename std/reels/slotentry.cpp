@@ -21,14 +21,10 @@ CServerTableBase* NewServer() {
 
 XLONG xRunSlotEntry(const TGameArgs& args, CTableRandom* draws) {
   const TTableGame game{&NewClient, &NewServer};
-  TTableEntryRules rules;
+  TTableEntryRules rules = xPlainTableRules();
   rules.maxIdle = 2;
   rules.serverResumes = false;
   rules.hideWaitLate = true;
-  rules.plainFailures = true;
-  rules.lostLinkText =
-      "You were disconnected. Please restart the casino and replay the game from the crashed "
-      "location!";
   serverDraws = draws;
   const XLONG result = xRunTableEntry(game, args, rules);
   serverDraws = nullptr;

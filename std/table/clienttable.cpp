@@ -9,6 +9,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/globals.h"
+#include "corvex/core/path.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
@@ -72,6 +73,7 @@ CClientTableBase::CClientTableBase() { RegisterClient(true); }
 
 CClientTableBase::~CClientTableBase() {
   RegisterClient(false);
+  FreeScript();
   FreePanel();
   FreeHeld();
   FreeNames();
@@ -177,6 +179,38 @@ void CClientTableBase::FreePanel() {
   ticker.Stop();
   delete panel;
   panel = nullptr;
+}
+
+XLONG CClientTableBase::IsMine(XLONG seat) {
+  CPlayerConnection* c = Seat(seat);
+  return c && userId && c->userId == userId;
+}
+
+XLONG CClientTableBase::LoadScript(const char* path) {
+  if (res) return 1;
+  res = new CResData;
+  if (res->Load(path)) return 1;
+  delete res;
+  res = nullptr;
+  return 0;
+}
+
+void CClientTableBase::FreeScript() {
+  if (res) res->Free();
+  delete res;
+  res = nullptr;
+}
+
+const char* CClientTableBase::ResString(XLONG id) {
+  const char* s = res ? res->GetResString(id) : nullptr;
+  return s ? s : "";
+}
+
+const char* CClientTableBase::ResFile(XLONG id) {
+  const char* s = res ? res->GetResString(id) : nullptr;
+  // A name from the kit is a file of the installation, never one outside it.
+  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
+  return s;
 }
 
 XLONG CClientTableBase::ClientInitScroll() {
@@ -412,7 +446,7 @@ XLONG CClientTableBase::CheckTableNode() {
   return ok;
 }
 
-XLONG CClientTableBase::TakeGamePacket() {
+XLONG CClientTableBase::TakeGamePacket(bool commandsToGame) {
   CCommNode* node = tableNode;
   if (!node || !node->IsDataAvailable()) return 0;
   if (!node->RecvKCBLPacket()) return -1;
@@ -421,21 +455,22 @@ XLONG CClientTableBase::TakeGamePacket() {
   const char* first = doc.FirstItem() ? doc.GetKeyword() : "";
   // The base looks at one packet a turn; what reaches the game after it may still be the base's.
   XLONG value = 0;
-  XLONG result = 0;
   if (Is(first, "ChangeGameState") && doc.GetLong(0, &value)) {
     clientState = STATE_GAME;
     gameState = value;
   } else if (Is(first, "ChangeClientState") && doc.GetLong(0, &value)) {
     if (value >= STATE_START && value <= STATE_GAME) clientState = value;
   } else if (Is(first, "ReconnectEnd")) {
-    result = HandleReconnectEndItem() ? 0 : -1;
-  } else if (!Is(first, "Hello") && !Is(first, "Command") && !Is(first, "PlayerSeats")) {
+    node->RecvKCBLFree();
+    return HandleReconnectEndItem() ? 0 : -1;
+  } else if (!Is(first, "Hello") &&
+             (commandsToGame || (!Is(first, "Command") && !Is(first, "PlayerSeats")))) {
     doc.MainChunk();
     doc.FirstItem();
     return 1;
   }
   node->RecvKCBLFree();
-  return result;
+  return 0;
 }
 
 XLONG CClientTableBase::HandleReconnectEndItem() {

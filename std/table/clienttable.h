@@ -119,6 +119,8 @@ public:
   XLONG IsAnimating() const { return animationId != 0; }
   XLONG IsSeated();
   XLONG IsPlaying();
+  // 1 when this user holds `seat`.
+  XLONG IsMine(XLONG seat);
   XLONG GetMySlot(XLONG* mine = nullptr);
   XDOUBLE GetMyMoneyLeft();
   XLONG HasEnoughMoney(XDOUBLE amount) { return GetMyMoneyLeft() >= amount; }
@@ -165,7 +167,14 @@ public:
   // The table node's next packet for the game: 1 with it taken and its document at the first
   // item, 0 with none or after carrying out one of the base's own items (the base looks at one
   // packet a turn, so the game may meet them), -1 when it cannot be read.
-  XLONG TakeGamePacket();
+  // commandsToGame: "Command" and "PlayerSeats" packets go to the game as well.
+  XLONG TakeGamePacket(bool commandsToGame = false);
+
+  // ---- The game's script ----
+  // A text of the script, "" when it has none.
+  const char* ResString(XLONG id);
+  // A file name of the script; null when it has none or names a file outside the installation.
+  const char* ResFile(XLONG id);
 
   // ---- Control operations on a dialog ----
   static XLONG DisableControl(CDialog* dialog, XLONG id);
@@ -174,6 +183,10 @@ public:
   static XLONG SetControlText(CDialog* dialog, XLONG id, const char* text);
 
 protected:
+  // Reads the game's script into `res` once; 0 (and no script) when it cannot be read.
+  XLONG LoadScript(const char* path);
+  void FreeScript();
+
   // The joining steps of ClientHandler; 0 ends the game.
   XLONG Join();
   XLONG WaitAnswer(const char* answer, const char* caller, XLONG& result);
@@ -209,6 +222,7 @@ protected:
   bool ChunkAllowed(CCommNode* node, XULONG userId, XLONG seat) override;
 
   CResData* messageRes = nullptr;
+  CResData* res = nullptr;  // the game's script, from LoadScript
   XLONG* slotStatus = nullptr;
   XLONG* thinkBubbles = nullptr;
   XLONG* picIndexes = nullptr;

@@ -21,6 +21,9 @@ const char kFatalTitle[] = "Fatal Error!";
 const char kFatalText[] =
     "Connection to server lost. Please restart the casino and replay the game from the crashed "
     "location!";
+const char kRestartText[] =
+    "You were disconnected. Please restart the casino and replay the game from the crashed "
+    "location!";
 
 void SetFlip(XLONG on) {
   if (glb->activeScreen) glb->activeScreen->SetFlipScreen(on);
@@ -79,6 +82,13 @@ XLONG Loop(CClientTableBase* client, CServerTableBase* server, CCommRemoteClient
 }
 
 }  // namespace
+
+TTableEntryRules xPlainTableRules() {
+  TTableEntryRules rules;
+  rules.plainFailures = true;
+  rules.lostLinkText = kRestartText;
+  return rules;
+}
 
 XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args) {
   return xRunTableEntry(game, args, TTableEntryRules{});

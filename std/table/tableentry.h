@@ -14,6 +14,13 @@ struct TTableGame {
   CServerTableBase* (*newServer)();
 };
 
+// The game whose tables are TClient and TServer, each made plainly.
+template <class TClient, class TServer>
+TTableGame xTableGameOf() {
+  return {[]() -> CClientTableBase* { return new TClient; },
+          []() -> CServerTableBase* { return new TServer; }};
+}
+
 // Where a game's entry departs from blackjack's; the defaults are blackjack's.
 struct TTableEntryRules {
   // The offline server table's idle limit.
@@ -29,6 +36,9 @@ struct TTableEntryRules {
   // The box's text when the host link is lost; null: "Connection to server lost. ...".
   const char* lostLinkText = nullptr;
 };
+
+// Rules whose handler failures end the game plainly and whose lost link asks for a restart.
+TTableEntryRules xPlainTableRules();
 
 // The window the host shows while the game loads; the entry hides it.
 constexpr XLONG XGAME_WAIT_WINDOW = 3000;

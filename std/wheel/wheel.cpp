@@ -5,22 +5,10 @@
 #include "std/wheel/wheelclient.h"
 #include "std/wheel/wheelservertable.h"
 
-namespace {
-
-CClientTableBase* NewClient() { return new CRouletteClientTable; }
-CServerTableBase* NewServer() { return new CRouletteServerTable; }
-
-}  // namespace
-
 CORVEX_PLUGIN_EXPORT XLONG xMain(XULONG userId, XULONG tableId, CChatClient* chat,
                                  CCommRemoteClient* hostLink, const char* userName, CSound* sound,
                                  TServerMessage* serverMessage, XULONG flags) {
-  const TTableGame game{&NewClient, &NewServer};
-  TTableEntryRules rules;
-  rules.plainFailures = true;
-  rules.lostLinkText =
-      "You were disconnected. Please restart the casino and replay the game from the crashed "
-      "location!";
+  const TTableGame game = xTableGameOf<CRouletteClientTable, CRouletteServerTable>();
   const TGameArgs args{userId, tableId, chat, hostLink, userName, sound, serverMessage, flags};
-  return xRunTableEntry(game, args, rules);
+  return xRunTableEntry(game, args, xPlainTableRules());
 }

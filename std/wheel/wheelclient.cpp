@@ -51,29 +51,12 @@ XLONG CRouletteClientTable::CreatePlayerGame(XLONG seat, XULONG) {
 
 XLONG CRouletteClientTable::DeletePlayerGame(XLONG seat) { return CreatePlayerGame(seat, 0); }
 
-const char* CRouletteClientTable::ResString(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  return s ? s : "";
-}
-
-const char* CRouletteClientTable::ResFile(XLONG id) {
-  const char* s = res ? res->GetResString(id) : nullptr;
-  // A name from the kit is a file of the installation, never one outside it.
-  if (!s || !*s || !xCheckOutsidePath(s)) return nullptr;
-  return s;
-}
-
 const char* CRouletteClientTable::GetHelpURL() { return ResString(10500); }
 const char* CRouletteClientTable::GetBrowserErrorText() { return ResString(10501); }
 
 void CRouletteClientTable::DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG, void* data) {
   if (msg == GUIMSG_RELEASED && data)
     static_cast<CRouletteClientTable*>(data)->OnControl(id, control);
-}
-
-XLONG CRouletteClientTable::IsMine(XLONG seat) {
-  CPlayerConnection* c = Seat(seat);
-  return c && userId && c->userId == userId;
 }
 
 XLONG CRouletteClientTable::PlaySample(XLONG index) {
@@ -149,8 +132,7 @@ XLONG CRouletteClientTable::ClientInit() {
 }
 
 XLONG CRouletteClientTable::ClientGUIInit() {
-  res = new CResData;
-  if (!res->Load(kScript))
+  if (!LoadScript(kScript))
     return xErrorTxt("CRouletteClientTable::ClientGUIInit: Couldn't load res");
   dialog = NewDialog(res, DIALOG, &DialogCallback, this);
   if (!dialog) return xErrorTxt("CRouletteClientTable::ClientGUIInit: Couldn't create dlg");
@@ -339,9 +321,7 @@ XLONG CRouletteClientTable::ClientGuiExit() {
   if (CControlBase* h = dialog ? dialog->GetCtrl(ID_HISTORY) : nullptr) ShowControlPicture(h, nullptr);
   delete dialog;
   dialog = nullptr;
-  if (res) res->Free();
-  delete res;
-  res = nullptr;
+  FreeScript();
   return 1;
 }
 

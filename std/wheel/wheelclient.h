@@ -183,9 +183,6 @@ private:
   friend class CRouletteClientTest;
   static void DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG value, void* data);
   XLONG PlaySample(XLONG index);
-  XLONG IsMine(XLONG seat);
-  const char* ResString(XLONG id);
-  const char* ResFile(XLONG id);
   XLONG ReadData();
   XLONG CreatePlayerTags();
   XLONG SendSpot(XLONG spot);
@@ -209,7 +206,6 @@ private:
   SWheelLimits limits;
   XLONG betSign = 0;
   CBetChecker checker;
-  CResData* res = nullptr;
   CDialog* dialog = nullptr;
   CDialog* infoBox = nullptr;
   CTableSound tableSound;
