@@ -177,14 +177,10 @@ XLONG CBlackJackClientTable::CreatePlayerIcons() {
   layout.cellWidth = scene.iconWidth;
   layout.cellHeight = scene.iconHeight;
   for (XLONG s = 0; s < SEATS; s++) {
-    delete tags[s];
-    tags[s] = new CPlayerTag;
-    tags[s]->SetControls(dialog->GetCtrl(ID_BUBBLE + s), dialog->GetCtrl(ID_ICON + s),
-                         dialog->GetCtrl(ID_TAG_HIDDEN + s), dialog->GetCtrl(ID_CASH + s),
-                         dialog->GetCtrl(ID_NAME + s), dialog->GetCtrl(ID_SEAT + s));
-    tags[s]->SetIconSheet(iconSheet, layout);
-    tags[s]->ShowThinkBubble(0);
-    tags[s]->SetSeatStatus(0);
+    xNewPlayerTag(tags[s], dialog,
+                  {ID_BUBBLE + s, ID_ICON + s, ID_TAG_HIDDEN + s, ID_CASH + s, ID_NAME + s,
+                   ID_SEAT + s},
+                  iconSheet, layout);
     CopyControlText(dialog, ID_CASH + s, "");
   }
   return 1;

@@ -151,16 +151,8 @@ XLONG CDrawpokerClientTable::CreatePlayerIcons() {
   layout.cellHeight = iconLayout[1];
   layout.firstRow = iconLayout[2];
   layout.secondRow = iconLayout[3];
-  for (XLONG w = 0; w < WINDOWS; w++) {
-    delete tags[w];
-    tags[w] = new CPlayerTag;
-    const XLONG* c = kTagControls[w];
-    auto ctrl = [this](XLONG id) { return id ? mainWindow->GetCtrl(id) : nullptr; };
-    tags[w]->SetControls(ctrl(c[0]), ctrl(c[1]), ctrl(c[2]), ctrl(c[3]), ctrl(c[4]), ctrl(c[5]));
-    tags[w]->SetIconSheet(iconSheet, layout);
-    tags[w]->ShowThinkBubble(0);
-    tags[w]->SetSeatStatus(0);
-  }
+  for (XLONG w = 0; w < WINDOWS; w++)
+    xNewPlayerTag(tags[w], mainWindow, kTagControls[w], iconSheet, layout);
   return 1;
 }
 

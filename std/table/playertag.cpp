@@ -5,6 +5,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
+#include "corvex/gui/dialog.h"
 #include "corvex/gui/windowbase.h"
 #include "std/main/dialogtext.h"
 
@@ -138,3 +139,16 @@ void CPlayerTag::ShowSeatButton() {
 }
 
 void CPlayerTag::HideSeatButton() { HideControl(controls[SEAT], CS_DISABLED); }
+
+void xNewPlayerTag(CPlayerTag*& tag, CDialog* dialog, const XLONG (&ids)[CPlayerTag::CONTROLS],
+                   CBitmap* sheet, const TIconSheet& layout) {
+  delete tag;
+  tag = new CPlayerTag;
+  CControlBase* c[CPlayerTag::CONTROLS] = {};
+  for (XLONG i = 0; i < CPlayerTag::CONTROLS; i++)
+    c[i] = ids[i] && dialog ? dialog->GetCtrl(ids[i]) : nullptr;
+  tag->SetControls(c[0], c[1], c[2], c[3], c[4], c[5]);
+  tag->SetIconSheet(sheet, layout);
+  tag->ShowThinkBubble(0);
+  tag->SetSeatStatus(0);
+}

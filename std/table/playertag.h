@@ -5,6 +5,7 @@
 
 class CBitmap;
 class CControlBase;
+class CDialog;
 
 // Where an icon lies on the sheet: rows 0 and 1 hold up to their lengths of cells, a frame past
 // a row's length runs on into row 2; every cell has a one-pixel border.
@@ -64,3 +65,8 @@ private:
   XLONG iconRow = 0, iconFrame = 0;
   CBitmap* icon = nullptr;  // owned, the icon control shows it
 };
+
+// Replaces `tag` with a new one on `dialog`'s controls `ids` (in the order of CPlayerTag's
+// controls; 0: none), its icon cut from `sheet`, its bubble and seat status off.
+void xNewPlayerTag(CPlayerTag*& tag, CDialog* dialog, const XLONG (&ids)[CPlayerTag::CONTROLS],
+                   CBitmap* sheet, const TIconSheet& layout);
