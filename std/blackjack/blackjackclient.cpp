@@ -189,11 +189,7 @@ XLONG CBlackJackClientTable::CreatePlayerIcons() {
 XLONG CBlackJackClientTable::ClientInitSound() {
   if (!sound) return 1;  // no mixer: the table plays silent
   if (!tableSound.Init(sound, SAMPLES)) return 0;
-  if (!soundFlag) return 1;
-  for (XLONG i = 0; i < SAMPLES; i++) {
-    const char* file = ResFile(10000 + i);
-    if (file) tableSound.LoadSample(i, file);
-  }
+  if (soundFlag) LoadSamples(tableSound, SAMPLES);
   return 1;
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && xStricmp(a, b) == 0; }
-
 // Wire values are checked before they index anything.
 bool Card(XLONG c) { return c >= 0 && c <= 51; }
 bool Amount(XDOUBLE a) { return std::isfinite(a) && a >= 0.0; }

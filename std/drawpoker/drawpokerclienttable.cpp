@@ -160,8 +160,7 @@ XLONG CDrawpokerClientTable::ClientInitSound() {
   if (!sound) return 1;  // no mixer: the table plays silent
   for (XLONG s = 0; s < SEATS; s++) {
     if (!sounds[s].Init(sound, SAMPLES)) return 0;
-    for (XLONG i = 0; i < SAMPLES; i++)
-      if (const char* file = ResFile(10000 + i)) sounds[s].LoadSample(i, file);
+    LoadSamples(sounds[s], SAMPLES);
   }
   return UpdateMusic();
 }

@@ -197,8 +197,7 @@ XLONG CSlMachineClientTable::ClientInitSound() {
   for (XLONG s = 0; s < SEATS; s++) {
     if (!sound) continue;  // no mixer: the table plays silent
     if (!sounds[s].Init(sound, SOUNDS)) return 0;
-    for (XLONG i = 0; i < SOUNDS; i++)
-      if (const char* file = ResFile(10000 + i)) sounds[s].LoadSample(i, file);
+    LoadSamples(sounds[s], SOUNDS);
     sounds[s].SetSoundOn(1);
   }
   PanSounds();

@@ -20,6 +20,7 @@
 #include "std/table/clientcreatetable.h"
 #include "std/table/tablealloc.h"
 #include "std/table/tablepanel.h"
+#include "std/table/tablesound.h"
 
 namespace {
 
@@ -199,6 +200,11 @@ void CClientTableBase::FreeScript() {
   if (res) res->Free();
   delete res;
   res = nullptr;
+}
+
+void CClientTableBase::LoadSamples(CTableSound& into, XLONG count) {
+  for (XLONG i = 0; i < count; i++)
+    if (const char* file = ResFile(10000 + i)) into.LoadSample(i, file);
 }
 
 const char* CClientTableBase::ResString(XLONG id) {

@@ -19,6 +19,7 @@ class CBitmap;
 class CCommRemoteClient;
 class CSound;
 class CTablePanel;
+class CTableSound;
 
 // The host's record of a server message, shown by the table: state 2 leaves the seat when the
 // box closes. One layout for the host and every plug-in.
@@ -186,6 +187,8 @@ protected:
   // Reads the game's script into `res` once; 0 (and no script) when it cannot be read.
   XLONG LoadScript(const char* path);
   void FreeScript();
+  // The script's samples (its texts from 10000 on) into `into`; a missing one stays silent.
+  void LoadSamples(CTableSound& into, XLONG count);
 
   // The joining steps of ClientHandler; 0 ends the game.
   XLONG Join();

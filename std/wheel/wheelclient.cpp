@@ -297,8 +297,7 @@ XLONG CRouletteClientTable::ClientUnLoadBitmaps() {
 XLONG CRouletteClientTable::ClientInitSound() {
   if (!sound) return 1;  // no mixer: the table plays silent
   if (!tableSound.Init(sound, SAMPLES)) return 0;
-  for (XLONG i = 0; i < SAMPLES; i++)
-    if (const char* file = ResFile(10000 + i)) tableSound.LoadSample(i, file);
+  LoadSamples(tableSound, SAMPLES);
   return 1;
 }
 
@@ -327,10 +326,6 @@ XLONG CRouletteClientTable::ClientExit() {
   checker.FreeStrings();
   ClientExitScroll();
   ball.Exit();
-  for (CPlayerTag*& t : tags) {
-    delete t;
-    t = nullptr;
-  }
   clearAreas.clear();
   winStack.FreeBitmap();
   ClientExitSound();
