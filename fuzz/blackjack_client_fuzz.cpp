@@ -13,11 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   using TGame = SClientFuzzGame<CBlackJackClientTable>;
   TGame* g = TGame::Get("bjclient", "MTWENTYONE", 2107);
-  if (!g->client && !g->Join()) {
-    g->End();
-    return 0;
-  }
-  CBlackJackClientTable& t = *g->client;
+  CBlackJackClientTable* table = g->Table();
+  if (!table) return 0;
+  CBlackJackClientTable& t = *table;
   t.ZeroTable();
   for (XLONG s = 0; s < CBlackJackClientTable::SEATS; s++) {
     if (data[1] & (1 << s))
@@ -27,10 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const XLONG state = 1 + data[0] % 16;
   g->server->Send(CScriptedServer::TABLE, "ChangeGameState = " + std::to_string(state) + "\n");
-  g->server->Send(CScriptedServer::TABLE,
-                  std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  bool ok = true;
-  for (int i = 0; i < 120 && ok; i++) ok = g->Turn() != 0;
-  if (!ok) g->End();
+  g->Feed(data + 2, size - 2, 120);
   return 0;
 }

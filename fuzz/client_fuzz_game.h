@@ -1,9 +1,12 @@
 #pragma once
 // A game's client table for the client fuzz targets: joined to a scripted server on the staged
 // kit, on a screen and the fake clock made once for the whole run, ended at exit.
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "corvex/testing.h"
 #include "fuzz_start.h"
@@ -44,6 +47,27 @@ struct SClientFuzzGame {
     if (client) client->ExitTable();
     client.reset();
     server.reset();
+  }
+  // The table in play, joined anew when the last input ended it: then `onJoin` (when given) is
+  // sent and `settle` turns run. Null (the game ended) when joining fails.
+  TTable* Table(const char* onJoin = nullptr, int settle = 0) {
+    if (!client) {
+      if (!Join()) {
+        End();
+        return nullptr;
+      }
+      if (onJoin) server->Send(CScriptedServer::TABLE, onJoin);
+      for (int i = 0; i < settle; i++) Turn();
+    }
+    return client.get();
+  }
+  // Sends `doc` as the table node's document, then runs up to `turns` turns; a turn that refuses
+  // it ends the game.
+  void Feed(const uint8_t* doc, size_t size, int turns) {
+    server->Send(CScriptedServer::TABLE, std::string(reinterpret_cast<const char*>(doc), size));
+    bool ok = true;
+    for (int i = 0; i < turns && ok; i++) ok = Turn() != 0;
+    if (!ok) End();
   }
 
   // The run's game: the framework, its screen and scratch folder `name`, the staged kit.

@@ -13,21 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   using TGame = SClientFuzzGame<CRouletteClientTable>;
   TGame* g = TGame::Get("wheelclient", "MWHEEL", 4141);
-  if (!g->client && !g->Join()) {
-    g->End();
-    return 0;
-  }
-  CRouletteClientTable& t = *g->client;
+  CRouletteClientTable* table = g->Table();
+  if (!table) return 0;
+  CRouletteClientTable& t = *table;
   for (XLONG s = 0; s < CRouletteClientTable::SEATS; s++) t.DeallocateSlot(s);
   if (data[1] < CRouletteClientTable::SEATS) t.AllocateSlot(data[1], TGame::kUser);
   t.ZeroTable();
   static const char* const kLanding[3] = {"ChangeClientState = 2\n", "ChangeClientState = 3\n",
                                           "ChangeGameState = 1\n"};
   g->server->Send(CScriptedServer::TABLE, kLanding[data[0] % 3]);
-  g->server->Send(CScriptedServer::TABLE,
-                  std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  bool ok = true;
-  for (int i = 0; i < 600 && ok; i++) ok = g->Turn() != 0;
-  if (!ok) g->End();
+  g->Feed(data + 2, size - 2, 600);
   return 0;
 }
