@@ -4,13 +4,13 @@
 // the staged kit, the file database with the player, a shoe that deals the cards a test asks for,
 // and the loop of the plug-in's frame on the fake clock.
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "corvex/tests/blackjack/bj_fixture.h"
 #include "corvex/tests/support/player_driver.h"
+#include "corvex/tests/table/game_client_fixture.h"
 #include "std/blackjack/blackjackclient.h"
 #include "std/table/tablesources.h"
 
@@ -59,37 +59,11 @@ public:
   static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
 };
 
-class BlackJackClientTest : public TableClockTest {
+class BlackJackClientTest
+    : public GameClientTest<CBlackJackClientTable, CBlackJackServerTable, 2107> {
 protected:
-  static constexpr XULONG TABLE_ID = 2107;
+  BlackJackClientTest() : GameClientTest("Blackjack table", 31, 1000.0) {}
 
-  void SetUp() override {
-    TableClockTest::SetUp();
-    screen = StartWindowedScreen("Blackjack table", 800, 600, 24);
-    ASSERT_NE(screen, nullptr) << LastError();
-    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
-                                              "xrs");
-    ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
-    xSeedRandomizer(31);
-    user = TestAddUser(db, "ann", cash);
-    ASSERT_NE(user, 0u);
-    local = CLocalSenderMap(user);
-  }
-  void TearDown() override {
-    EndTables();
-    glb->winCtrl->RemoveAll();
-    defaults.Free();
-    StopWindowedScreen(screen);
-    TableClockTest::TearDown();
-  }
-
-  // The client table alone, set up from the kit (no server).
-  XLONG InitClient() {
-    client = std::make_unique<CBlackJackClientTable>();
-    client->SetUserId(user);
-    client->SetUserName("ann");
-    return client->InitTable(TABLE_ID, 0, 0, 0);
-  }
   // Both tables, as the plug-in's entry makes them offline.
   void Start(XLONG betTime = 20) {
     server = std::make_unique<CBlackJackServerTable>();
@@ -101,21 +75,6 @@ protected:
     ASSERT_EQ(server->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
     serverStarted = true;
     ASSERT_EQ(InitClient(), 1) << LastError();
-  }
-  // One turn of the plug-in's loop: the frame, the server table, the client table.
-  bool Loop() {
-    xTestAdvanceClock(20);
-    xHandler();
-    serverResult = server ? server->ServerHandler() : 1;
-    clientResult = client->ClientHandler();
-    return serverResult && clientResult && !client->IsDone();
-  }
-  bool LoopUntil(const std::function<bool()>& done, int turns = 20000) {
-    for (int i = 0; i < turns; i++) {
-      if (done()) return true;
-      if (!Loop()) return done();
-    }
-    return done();
   }
   // Joined, with the seat buttons offered.
   void StartAndJoin() {
@@ -133,14 +92,6 @@ protected:
   }
   // The seat's bet as the server table holds it.
   XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
-  // Both tables ended; the database and its users stay.
-  void EndTables() {
-    if (client) client->ExitTable();
-    client.reset();
-    if (server && serverStarted) server->ExitTable();
-    server.reset();
-    serverStarted = false;
-  }
   bool Betting() {
     return client->GetClientState() == CClientTableBase::STATE_BETTING && !client->IsBetsClosed();
   }
@@ -151,21 +102,6 @@ protected:
     CCamera3D& cam = client->GetCardTable().camera;
     ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
   }
-  XDOUBLE Cash() {
-    XDOUBLE c = 0;
-    XLONG result = 0;
-    EXPECT_EQ(db.GetUserCash(user, c, result), 1);
-    return c;
-  }
 
-  CDibScreen* screen = nullptr;
-  CResData defaults;
-  CLocalSenderMap local{0};
   CShoeScript shoe;
-  std::unique_ptr<CBlackJackServerTable> server;
-  std::unique_ptr<CBlackJackClientTable> client;
-  bool serverStarted = false;
-  XULONG user = 0;
-  XDOUBLE cash = 1000.0;
-  XLONG serverResult = 1, clientResult = 1;
 };

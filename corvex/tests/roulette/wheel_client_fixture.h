@@ -2,13 +2,11 @@
 // The roulette client table beside the real roulette server table in one process, as the plug-in
 // runs them offline: an 800 x 600 screen (the dummy driver), the staged kit, the file database
 // with the player, scripted numbers, and the plug-in's frame loop on the fake clock.
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "corvex/tests/roulette/roulette_support.h"
-#include "corvex/tests/table/table_fixture.h"
+#include "corvex/tests/table/game_client_fixture.h"
 #include "std/table/table_testing.h"
 #include "std/table/tablepanel.h"
 #include "std/table/tablesources.h"
@@ -40,20 +38,13 @@ XULONG PersistentPixel(XLONG x, XLONG y);
 // The pixel of a picture the same way.
 XULONG PicturePixel(CBitmap* b, XLONG x, XLONG y);
 
-class WheelClientTest : public TableClockTest {
+class WheelClientTest
+    : public GameClientTest<CRouletteClientTable, CRouletteServerTable, 4141> {
 protected:
-  static constexpr XULONG TABLE_ID = 4141;
+  WheelClientTest() : GameClientTest("Roulette table", 41, 1000.0) {}
 
-  void SetUp() override;
-  void TearDown() override;
-
-  // The client table alone, set up from the kit (no server).
-  XLONG InitClient();
   // Both tables, as the plug-in's entry makes them offline.
   void Start();
-  // One turn of the plug-in's loop: the frame, the server table, the client table.
-  bool Loop();
-  bool LoopUntil(const std::function<bool()>& done, int turns = 20000);
   // Joined, seated on `seat` and betting.
   void StartAndSit(XLONG seat = 0);
   bool Betting() {
@@ -63,19 +54,8 @@ protected:
   void Click(XLONG spot, XLONG buttons = 1);
   // Chooses the panel's chip of that value; 0 chooses none.
   void Chip(XLONG value);
-  void EndTables();
-  XDOUBLE Cash();
   XDOUBLE ServerBet(XLONG seat, XLONG spot) { return server->Player(seat)->GetBets()[spot]; }
 
-  CDibScreen* screen = nullptr;
-  CResData defaults;
-  CLocalSenderMap local{0};
-  std::unique_ptr<CRouletteServerTable> server;
-  std::unique_ptr<CRouletteClientTable> client;
-  bool serverStarted = false;
-  XULONG user = 0;
-  XDOUBLE cash = 1000.0;
   XLONG limitSet = 0;
   XLONG maxIdle = 5;  // 115-117: a created table's limits
-  XLONG serverResult = 1, clientResult = 1;
 };

@@ -74,11 +74,7 @@ protected:
     return serverResult && clientResult && !client->IsDone();
   }
   bool LoopUntil(const std::function<bool()>& done, int turns = 5000) {
-    for (int i = 0; i < turns; i++) {
-      if (done()) return true;
-      if (!Loop()) return done();
-    }
-    return done();
+    return TurnUntil(done, turns, [this] { return Loop(); });
   }
   // The player's clicks on the options dialog once it shows: each control of `ids` in turn, a
   // radio or check box on its box (the script's boxes are 14 pixels at the left).

@@ -3,6 +3,7 @@
 // users made there, scripted clients that the table knows by their nodes, and a turn driver.
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,17 @@
 #include "corvex/tests/support/fixture.h"
 #include "std/table/table_testing.h"
 #include "std/table/testing/table_harness.h"
+
+// Runs `turn` until `done` holds, at most `turns` times; a turn that reports the loop's end stops
+// it early. Whether `done` held at the last look.
+inline bool TurnUntil(const std::function<bool()>& done, int turns,
+                      const std::function<bool()>& turn) {
+  for (int i = 0; i < turns; i++) {
+    if (done()) return true;
+    if (!turn()) return done();
+  }
+  return done();
+}
 
 // Ends a game's table (when it was started) and its clients; the users stay. What the clients
 // sent seeds the fuzz target `seed` (none when null).

@@ -3,12 +3,12 @@
 // them offline: an 800 x 600 screen on the dummy driver, the staged kit, the file database with
 // the player, decks that deal what a test asks for, and the plug-in's loop on the fake clock.
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "corvex/tests/table/game_client_fixture.h"
 #include "corvex/tests/videopoker/vp_table_fixture.h"
 #include "std/drawpoker/drawpokerclienttable.h"
 #include "std/drawpoker/drawpokerwire.h"
@@ -17,36 +17,11 @@
 
 namespace vp {
 
-class VpClientTest : public TableClockTest {
+class VpClientTest
+    : public GameClientTest<CDrawpokerClientTable, CDrawpokerServerTable, 2037> {
 protected:
-  static constexpr XULONG TABLE_ID = 2037;
+  VpClientTest() : GameClientTest("Video poker table", 37, 1000.0) {}
 
-  void SetUp() override {
-    TableClockTest::SetUp();
-    screen = StartWindowedScreen("Video poker table", 800, 600, 24);
-    ASSERT_NE(screen, nullptr) << LastError();
-    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
-                                              "xrs");
-    ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
-    xSeedRandomizer(37);
-    user = TestAddUser(db, "ann", cash);
-    ASSERT_NE(user, 0u);
-    local = CLocalSenderMap(user);
-  }
-  void TearDown() override {
-    EndTables();
-    glb->winCtrl->RemoveAll();
-    defaults.Free();
-    StopWindowedScreen(screen);
-    TableClockTest::TearDown();
-  }
-
-  XLONG InitClient() {
-    client = std::make_unique<CDrawpokerClientTable>();
-    client->SetUserId(user);
-    client->SetUserName("ann");
-    return client->InitTable(TABLE_ID, 0, 0, 0);
-  }
   // Both tables, as the plug-in's entry makes them offline, at coin choice `coins`.
   void Start(XLONG coins = 2) {
     server = std::make_unique<CDrawpokerServerTable>();
@@ -58,22 +33,9 @@ protected:
     serverStarted = true;
     ASSERT_EQ(InitClient(), 1) << LastError();
   }
-  bool Loop() {
-    xTestAdvanceClock(20);
-    xHandler();
-    serverResult = server ? server->ServerHandler() : 1;
-    clientResult = client->ClientHandler();
-    return serverResult && clientResult && !client->IsDone();
-  }
+  // This game's waits give up sooner than the other tables'.
   bool LoopUntil(const std::function<bool()>& done, int turns = 5000) {
-    for (int i = 0; i < turns; i++) {
-      if (done()) return true;
-      if (!Loop()) return done();
-    }
-    return done();
-  }
-  void Loops(int n) {
-    for (int i = 0; i < n; i++) Loop();
+    return GameClientTest::LoopUntil(done, turns);
   }
   // Joined and in play, the table's "GameSpec" read.
   void StartAndJoin(XLONG coins = 2) {
@@ -102,35 +64,12 @@ protected:
     });
   }
   void Chip(XLONG chip) { client->GetPanel()->SelectChip(chip); }
-  void EndTables() {
-    if (client) client->ExitTable();
-    client.reset();
-    if (server && serverStarted) server->ExitTable();
-    server.reset();
-    serverStarted = false;
-  }
-  XDOUBLE Cash() {
-    XDOUBLE c = 0;
-    XLONG result = 0;
-    EXPECT_EQ(db.GetUserCash(user, c, result), 1);
-    return c;
-  }
   // The next deal and draw give these cards (fresh deck per deal, as the server machine draws).
   void Script(const std::vector<XLONG>& cards) {
     chance.Set(DeckScript(cards));
   }
 
-  CDibScreen* screen = nullptr;
-  CResData defaults;
-  CLocalSenderMap local{0};
-  CScriptedRandom chance;
-  std::unique_ptr<CDrawpokerServerTable> server;
-  std::unique_ptr<CDrawpokerClientTable> client;
-  bool serverStarted = false;
-  XULONG user = 0;
-  XDOUBLE cash = 1000.0;
   XLONG seat = -1;
-  XLONG serverResult = 1, clientResult = 1;
 };
 
 }  // namespace vp

@@ -1,0 +1,140 @@
+#pragma once
+// A game's client table beside its real server table in one process, as a plug-in runs them
+// offline: an 800 x 600 screen (the dummy driver, or X under Xvfb), the staged kit, the file
+// database with the player "ann", and the plug-in's frame loop on the fake clock. Each game's
+// fixture makes its own server table (Start) and adds its own helpers.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "corvex/tests/table/table_fixture.h"
+#include "std/table/tablesources.h"
+#include "std/table/testing/client_harness.h"
+
+template <class TClient, class TServer, XULONG kTableId>
+class GameClientTest : public TableClockTest {
+protected:
+  static constexpr XULONG TABLE_ID = kTableId;
+
+  // The window's title, the randomizer's seed and the player's starting cash.
+  GameClientTest(const char* title, XULONG seed, XDOUBLE startCash)
+      : cash(startCash), title_(title), seed_(seed) {}
+
+  void SetUp() override {
+    TableClockTest::SetUp();
+    screen = StartWindowedScreen(title_, 800, 600, 24);
+    ASSERT_NE(screen, nullptr) << LastError();
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                              "xrs");
+    ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
+    xSeedRandomizer(seed_);
+    user = TestAddUser(db, "ann", cash);
+    ASSERT_NE(user, 0u);
+    local = CLocalSenderMap(user);
+  }
+  void TearDown() override {
+    EndTables();
+    glb->winCtrl->RemoveAll();
+    defaults.Free();
+    StopWindowedScreen(screen);
+    TableClockTest::TearDown();
+  }
+
+  // The client table alone, set up from the kit (no server).
+  XLONG InitClient() {
+    client = std::make_unique<TClient>();
+    client->SetUserId(user);
+    client->SetUserName("ann");
+    return client->InitTable(TABLE_ID, 0, 0, 0);
+  }
+  // One turn of the plug-in's loop: the frame, the server table, the client table.
+  bool Loop() {
+    xTestAdvanceClock(20);
+    xHandler();
+    serverResult = server ? server->ServerHandler() : 1;
+    clientResult = client->ClientHandler();
+    return serverResult && clientResult && !client->IsDone();
+  }
+  bool LoopUntil(const std::function<bool()>& done, int turns = 20000) {
+    return TurnUntil(done, turns, [this] { return Loop(); });
+  }
+  void Loops(int n) {
+    for (int i = 0; i < n; i++) Loop();
+  }
+  // Both tables ended; the database and its users stay.
+  void EndTables() {
+    if (client) client->ExitTable();
+    client.reset();
+    if (server && serverStarted) server->ExitTable();
+    server.reset();
+    serverStarted = false;
+  }
+  XDOUBLE Cash() {
+    XDOUBLE c = 0;
+    XLONG found = 0;
+    EXPECT_EQ(db.GetUserCash(user, c, found), 1);
+    return c;
+  }
+
+  CDibScreen* screen = nullptr;
+  CResData defaults;
+  CLocalSenderMap local{0};
+  std::unique_ptr<TServer> server;
+  std::unique_ptr<TClient> client;
+  bool serverStarted = false;
+  XULONG user = 0;
+  XDOUBLE cash;
+  XLONG serverResult = 1, clientResult = 1;
+
+private:
+  const char* title_;
+  XULONG seed_;
+};
+
+// A game's client table fixture whose client speaks to a scripted server on the table's nodes
+// instead of the server table.
+template <class TFixture>
+class ScriptedClientTest : public TFixture {
+protected:
+  // The client table made from the kit and joined to a scripted server for game `code`.
+  void JoinScripted(const char* code, int settle) {
+    ASSERT_EQ(this->InitClient(), 1) << TFixture::LastError();
+    scripted = std::make_unique<CScriptedServer>(code, TFixture::TABLE_ID, this->user);
+    ASSERT_NO_FATAL_FAILURE(Handshake(settle));
+  }
+  // The time and reconnect answers to the client's join, then `settle` turns; joined after.
+  void Handshake(int settle) {
+    Turn();
+    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
+    for (int i = 0; i < 200 && scripted->Received(CScriptedServer::SLOT_ALLOC).size() < 2; i++)
+      Turn();
+    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
+    Turns(settle);
+    ASSERT_EQ(this->client->IsJoined(), 1) << TFixture::LastError();
+  }
+  XLONG Turn() {
+    xTestAdvanceClock(20);
+    xHandler();
+    const XLONG r = this->client->ClientHandler();
+    scripted->Poll();
+    return r;
+  }
+  void Turns(int n) {
+    for (int i = 0; i < n; i++) Turn();
+  }
+  // Turns until the client fails (true) or `n` turns passed.
+  bool Fails(int n = 200) {
+    for (int i = 0; i < n; i++)
+      if (!Turn()) return true;
+    return false;
+  }
+  // `text` with each "@" replaced by the user id `user`.
+  static std::string WithUser(std::string text, XULONG user) {
+    for (size_t at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, std::to_string(user));
+    return text;
+  }
+
+  std::unique_ptr<CScriptedServer> scripted;
+};
