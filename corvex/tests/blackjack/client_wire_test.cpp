@@ -17,45 +17,12 @@ struct WireCase {
   const char* named;  // in the last error; "" when only the failure counts
 };
 
-std::string WithUser(std::string text, XULONG user) {
-  for (size_t at; (at = text.find('@')) != std::string::npos;)
-    text.replace(at, 1, std::to_string(user));
-  return text;
-}
-
 }  // namespace
 
-class BlackJackWireTest : public BlackJackClientTest {
+class BlackJackWireTest : public ScriptedClientTest<BlackJackClientTest> {
 protected:
   // A client table joined to a scripted server.
-  void Join() {
-    ASSERT_EQ(InitClient(), 1) << LastError();
-    scripted = std::make_unique<SV>("MTWENTYONE", TABLE_ID, user);
-    Turn();
-    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
-    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
-    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
-    Turn();
-    Turn();
-    ASSERT_EQ(client->IsJoined(), 1) << LastError();
-  }
-  XLONG Turn() {
-    xTestAdvanceClock(20);
-    xHandler();
-    const XLONG r = client->ClientHandler();
-    scripted->Poll();
-    return r;
-  }
-  void Turns(int n) {
-    for (int i = 0; i < n; i++) Turn();
-  }
-  // Turns until the client fails (true) or `n` turns passed.
-  bool Fails(int n = 200) {
-    for (int i = 0; i < n; i++)
-      if (!Turn()) return true;
-    return false;
-  }
-  std::unique_ptr<SV> scripted;
+  void Join() { JoinScripted("MTWENTYONE", 2); }
 };
 
 TEST_F(BlackJackWireTest, EachValueOutOfItsRangeEndsTheGameNamingItsItem) {
@@ -145,12 +112,7 @@ TEST_F(BlackJackWireTest, ADecisionTimeUnderFiveSecondsEndsOnlyAnOnlineGameInThe
     client->SetUserId(user);
     scripted = std::make_unique<SV>("MTWENTYONE", TABLE_ID, user);
     ASSERT_EQ(client->InitTable(TABLE_ID, c.online, 0, 0), 1) << LastError();
-    Turn();
-    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
-    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
-    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
-    Turns(4);
-    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+    ASSERT_NO_FATAL_FAILURE(Handshake(4));
     ASSERT_EQ(client->AllocateSlot(2, user), 1);
     const XULONG turnUser = c.ownTurn ? user : user + 1;
     if (!c.ownTurn) {

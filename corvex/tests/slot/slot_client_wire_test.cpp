@@ -8,12 +8,6 @@ namespace {
 
 using SV = CScriptedServer;
 
-std::string WithUser(std::string text, XULONG user) {
-  for (size_t at; (at = text.find('@')) != std::string::npos;)
-    text.replace(at, 1, std::to_string(user));
-  return text;
-}
-
 std::string Spin(const std::string& items) {
   return "{ = PlayerData, SpinnResult, @, 2\n" + items + "}\n";
 }
@@ -23,36 +17,13 @@ const char kGoodItems[] =
     "Credits = 7\nCoinsBetted = 2\nBonusItemsCollected = 0\nHandlePull = 0\n"
     "drawpokerdata_special_virtualmoney = 100.0\nsl_special_tst = 0\n";
 
-class SlotWireTest : public SlotClientTest {
+class SlotWireTest : public ScriptedClientTest<SlotClientTest> {
 protected:
   void Join() {
-    ASSERT_EQ(InitClient(), 1) << LastError();
-    scripted = std::make_unique<SV>("MMQX", TABLE_ID, user);
-    Turn();
-    ASSERT_EQ(scripted->AnswerTimeDiff(), 1);
-    for (int i = 0; i < 200 && scripted->Received(SV::SLOT_ALLOC).size() < 2; i++) Turn();
-    ASSERT_EQ(scripted->AnswerReconnect({}, true), 1);
-    Turns(2);
-    ASSERT_EQ(client->IsJoined(), 1) << LastError();
+    ASSERT_NO_FATAL_FAILURE(JoinScripted("MMQX", 2));
     ASSERT_EQ(scripted->Send(SV::TABLE, "ChangeClientState = 4\n"), 1);
     Turns(2);
   }
-  XLONG Turn() {
-    xTestAdvanceClock(20);
-    xHandler();
-    const XLONG r = client->ClientHandler();
-    scripted->Poll();
-    return r;
-  }
-  void Turns(int n) {
-    for (int i = 0; i < n; i++) Turn();
-  }
-  bool Fails(int n = 100) {
-    for (int i = 0; i < n; i++)
-      if (!Turn()) return true;
-    return false;
-  }
-  std::unique_ptr<SV> scripted;
 };
 
 TEST_F(SlotWireTest, SpinResultsWithValuesOutOfRangeAreDroppedWhole) {
