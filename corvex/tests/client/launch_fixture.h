@@ -17,8 +17,6 @@
 class LaunchTest : public MainClientTest {
 protected:
   static constexpr XLONG kLobby = 2000;
-  static constexpr XLONG kBar = 2002;
-  static constexpr XLONG kQuit = 135;
   static constexpr XLONG kGameButton = 220;
 
   void SetUp() override {
@@ -69,29 +67,11 @@ protected:
           player.Click(CClientDialogs::MESSAGE_BOX, CClientDialogs::MESSAGE_CLOSE);
         });
   }
-  // From the table window: back to the lobby, then the quit question answered.
-  void LeaveAndQuit() {
-    player.Then(
-        "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
-        [this] { player.Click(kBar, 1002); });
-    player.Then(
-        "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-        [this] { player.Click(kQuit, 101); });
-  }
   // Whether the module is mapped into the process.
   static bool Mapped(const char* name) {
     std::ifstream maps("/proc/self/maps");
     std::stringstream text;
     text << maps.rdbuf();
     return text.str().find(name) != std::string::npos;
-  }
-  static XDOUBLE DatabaseCash(XULONG user) {
-    CDBConn db;
-    db.Init();
-    XDOUBLE cash = -1;
-    XLONG result = 0;
-    db.GetUserCash(user, cash, result);
-    db.Exit();
-    return cash;
   }
 };

@@ -73,6 +73,16 @@ protected:
     ASSERT_EQ(db.CreateUser(&u, id, "", "", made), 1);
     ASSERT_EQ(made, 1);
   }
+  // The user's cash in the account's database; -1 when it cannot be read.
+  static XDOUBLE DatabaseCash(XULONG user) {
+    CDBConn db;
+    db.Init();
+    XDOUBLE cash = -1;
+    XLONG result = 0;
+    db.GetUserCash(user, cash, result);
+    db.Exit();
+    return cash;
+  }
   // Details of a player who filled in the form: nickname, place, words, gender, age, picture.
   static obdbUser QuillDetails() {
     obdbUser u{};
@@ -83,6 +93,16 @@ protected:
     u.numberL = 40;
     u.picture = 3;
     return u;
+  }
+  // From the table window: back to the lobby (2000), its bar's (2002) Quit, then the quit
+  // question (135) answered.
+  void LeaveAndQuit() {
+    player.Then(
+        "the lobby again", [] { return InState(10) && CPlayerDriver::Window(2000); },
+        [this] { player.Click(2002, 1002); });
+    player.Then(
+        "the quit question", [] { return CPlayerDriver::Window(135) != nullptr; },
+        [this] { player.Click(135, 101); });
   }
   static bool InState(XLONG state) { return mainClient && mainClient->GetState() == state; }
 

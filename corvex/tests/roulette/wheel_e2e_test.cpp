@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
+constexpr XLONG kLobby = 2000;
 constexpr XLONG kTable = 110, kWheel = 134, kResult = 133;
 
 // The shown window `id` that holds control `marker` (several windows share an id).
@@ -89,15 +89,6 @@ protected:
     CControlBase* c = d ? d->GetCtrl(control) : nullptr;
     ASSERT_NE(c, nullptr) << window << "/" << control;
     player.ClickOn(w, c);
-  }
-  static XDOUBLE DatabaseCash(XULONG user) {
-    CDBConn db;
-    db.Init();
-    XDOUBLE cash = -1;
-    XLONG result = 0;
-    db.GetUserCash(user, cash, result);
-    db.Exit();
-    return cash;
   }
   CStateLog log;
 };
@@ -192,12 +183,7 @@ TEST_F(WheelEndToEndTest, ARoundOnANewTableIsBookedAndThePlayerComesBackToTheTab
         EXPECT_EQ(log.seen.count(18), 1u);
         player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
       });
-  player.Then(
-      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
-      [this] { player.Click(kBar, 1002); });
-  player.Then(
-      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-      [this] { player.Click(kQuit, 101); });
+  LeaveAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_EQ(LastError(), "No error");
   EXPECT_GE(number, 0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
+constexpr XLONG kLobby = 2000;
 constexpr XLONG kMachine = 166;  // the window of seat 0, the first one viewed
 constexpr XDOUBLE kCoin = 0.25;
 constexpr XULONG kOfflineTable = 3;
@@ -100,15 +100,6 @@ protected:
     ASSERT_NE(d, nullptr) << "no window " << id;
     player.ClickOn(w, d->GetCtrl(control));
   }
-  static XDOUBLE DatabaseCash(XULONG user) {
-    CDBConn db;
-    db.Init();
-    XDOUBLE cash = -1;
-    XLONG result = 0;
-    db.GetUserCash(user, cash, result);
-    db.Exit();
-    return cash;
-  }
   CSpinListener listener;
 };
 
@@ -175,12 +166,7 @@ TEST_F(SlotPlayTest, ASlotTableIsPlayedThroughTheLobbyAndTheMoneyIsExact) {
         listener.Stop();
         player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
       });
-  player.Then(
-      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
-      [this] { player.Click(kBar, 1002); });
-  player.Then(
-      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-      [this] { player.Click(kQuit, 101); });
+  LeaveAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
+constexpr XLONG kLobby = 2000;
 constexpr XLONG kVideoPoker = 220;  // the games list's only button
 constexpr XLONG kMain = 110, kChips = 301;
 
@@ -142,15 +142,6 @@ protected:
     }
     player.ClickOn(d, c);
   }
-  static XDOUBLE DatabaseCash(XULONG user) {
-    CDBConn db;
-    db.Init();
-    XDOUBLE cash = -1;
-    XLONG result = 0;
-    db.GetUserCash(user, cash, result);
-    db.Exit();
-    return cash;
-  }
   // A hand: the bet button (152 deals at once, 151 then 150), the holds, the draw.
   void Hand(XLONG betButton, std::vector<XLONG> holds) {
     player.Then("ready to bet", [] { return Enabled(151) || Enabled(152); },
@@ -231,12 +222,7 @@ TEST_F(VideoPokerLaunchTest, TwoHandsFromTheLobbyAreBookedAsBroadcast) {
       "the tables again",
       [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
       [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
-  player.Then(
-      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
-      [this] { player.Click(kBar, 1002); });
-  player.Then(
-      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
-      [this] { player.Click(kQuit, 101); });
+  LeaveAndQuit();
   ASSERT_EQ(Run(), 1) << LastError();
 
   std::ifstream in("commnode.log");
