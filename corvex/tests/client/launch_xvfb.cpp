@@ -28,17 +28,10 @@ TEST_F(MainXvfbTest, TheNullGameIsPlayedAndThePlayerComesBackToTheTables) {
                 "/corvex/tests/table/nulloptions.xrs\nbet 5\nrounds 1\nresult 12.5\n");
 
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
-  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
-  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+  ASSERT_NO_FATAL_FAILURE(Register());
 
   // The game's button (220 at 60, 128), then table 1 (button 1110 at 16, 60), never created.
-  ClickAt(60 + 130, 128 + 32);
-  const auto tables = [&] {
-    const TColour c = Pixel(16 + 86, 60 + 42);
-    return c.g > 60 && c.r < 60 && c.b < 90;
-  };
-  ASSERT_TRUE(WaitFor(tables)) << "no table window";
+  ASSERT_NO_FATAL_FAILURE(OpenGameTables());
   ClickAt(16 + 86, 60 + 42);
   // The game's options (300 x 200, centred): its title bar, then its OK (30, 150, 100 x 28,
   // below the 16-pixel title bar).
@@ -47,7 +40,7 @@ TEST_F(MainXvfbTest, TheNullGameIsPlayedAndThePlayerComesBackToTheTables) {
   ClickAt(250 + 30 + 50, 200 + 16 + 150 + 14);
 
   // The round is played and booked; the player leaves and the lobby shows its tables again.
-  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 208) && tables(); }, 120))
+  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 208) && TablesShown(); }, 120))
       << "not back at the tables";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("launch_tables_after.png");

@@ -114,6 +114,23 @@ protected:
     const TColour c = Pixel(580, 150);
     return c.r > 100 && c.g < 60 && c.b < 70;
   }
+  // The first run's registration form (window 160, 600 x 460, centred): its title bar, then OK;
+  // the lobby follows.
+  void Register() {
+    ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
+    ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
+    ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+  }
+  // The table window: table 1's felt (button 1110 at 16, 60) green at its middle.
+  bool TablesShown() {
+    const TColour c = Pixel(16 + 86, 60 + 42);
+    return c.g > 60 && c.r < 60 && c.b < 90;
+  }
+  // The lobby's first game button (220, 260 x 64 at 60, 128); its table window follows.
+  void OpenGameTables() {
+    ClickAt(60 + 130, 128 + 32);
+    ASSERT_TRUE(WaitFor([&] { return TablesShown(); })) << "no table window";
+  }
   // The bar's Quit button, then the question's Leave; the program ends with status 0.
   void Leave() {
     ClickAt(680 + 50, 560 + 7 + 13);

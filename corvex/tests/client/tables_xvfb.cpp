@@ -16,17 +16,10 @@ TEST_F(MainXvfbTest, TheBlackjackButtonOpensItsTables) {
         << manifest.string() << "'";
   ASSERT_EQ(std::system(lists.str().c_str()), 0);
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
-  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
-  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+  ASSERT_NO_FATAL_FAILURE(Register());
 
-  // The first game button (220, 260 x 64 at 60, 128): Blackjack.
-  ClickAt(60 + 130, 128 + 32);
-  // Table 1's felt (button 1110 at 16, 60): green at its middle.
-  ASSERT_TRUE(WaitFor([&] {
-    const TColour c = Pixel(16 + 86, 60 + 42);
-    return c.g > 60 && c.r < 60 && c.b < 90;
-  })) << "no table window";
+  // The first game button: Blackjack; its table window shows.
+  ASSERT_NO_FATAL_FAILURE(OpenGameTables());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("tables_blackjack.png");
 

@@ -14,17 +14,10 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
          "    respath = xrs/drawpoker_tables.xrs\n    order = 1\n    mode = 0\n"
          "    iconbm = xrs/game_drawpoker.bmp\n    iconsize = 260, 64\n}\n";
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
-  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
-  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+  ASSERT_NO_FATAL_FAILURE(Register());
 
   // The game's button, then table 1 of its window, never created.
-  ClickAt(60 + 130, 128 + 32);
-  const auto tables = [&] {
-    const TColour c = Pixel(16 + 86, 60 + 42);
-    return c.g > 60 && c.r < 60 && c.b < 90;
-  };
-  ASSERT_TRUE(WaitFor(tables)) << "no table window";
+  ASSERT_NO_FATAL_FAILURE(OpenGameTables());
   ClickAt(16 + 86, 60 + 42);
   // The options (320 x 190, centred at 240, 205): $1.00 is the third radio button of the group
   // at (10, 24), then OK at (40, 142), below the 16-pixel title bar.
@@ -62,7 +55,7 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   ClickAt(516 + 38, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(6));
   ClickAt(514 + 39, 444 + 13);
-  ASSERT_TRUE(WaitFor(tables, 60)) << "not back at the tables";
+  ASSERT_TRUE(WaitFor([&] { return TablesShown(); }, 60)) << "not back at the tables";
   ClickAt(16 + 60, 548 + 16);
   ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby after the tables";
   ASSERT_NO_FATAL_FAILURE(Leave());
