@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "comm"))
 import frame_codec  # noqa: E402
+from standin import end_with_reader  # noqa: E402
 
 REQUEST = bytes.fromhex("50434B54010000000000001F") + b"RequestUserProcess\0"
 
@@ -32,6 +33,7 @@ def main(log_path, mode, payloads):
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
     print(listener.getsockname()[1], os.getpid(), flush=True)
+    end_with_reader()
     conn, _ = listener.accept()
     with open(log_path, "a") as log:
         request = read_exactly(conn, len(REQUEST))

@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "comm"))
 from frame_codec import decode, encode  # noqa: E402
+from standin import end_with_reader  # noqa: E402
 
 HEADER = struct.Struct(">4sB3xI")
 
@@ -135,6 +136,7 @@ class Server:
 
     def run(self):
         print("%d %d" % (self.listener.getsockname()[1], os.getpid()), flush=True)
+        end_with_reader()
         while True:
             for key, _ in self.sel.select():
                 if key.fileobj is self.listener:
