@@ -105,7 +105,7 @@ XLONG CCashierClient::Step() {
       break;
     case RECREATE:
       state = IDLE;
-      if (foreground) Rebuild(foreground, windowToCreate, true);
+      if (foreground) Rebuild(foreground, windowToCreate);
       foreground = nullptr;
       break;
     case RUN_SCRIPT: {

@@ -193,11 +193,13 @@ private:
   void ShowMessageText(const char* text);
 
   // Windows (cashier_windows.cpp).
-  CDialog* OpenWindow(XLONG id, bool relative);
+  CDialog* OpenWindow(XLONG id);
+  // Window `id` made into `slot`, placed at the main window's corner plus its own place (the
+  // main window in its own), and filled; null after the box.
+  CDialog* MakeWindow(XLONG id, XLONG slot);
   void CloseWindow(XLONG slot);
-  // Rebuilds `window` from window `id` at the main window's place plus its offset (`relative`)
-  // or in its own place.
-  void Rebuild(CDialog* window, XLONG id, bool relative);
+  // Saves `window` into its transfer and makes window `id` in its slot.
+  void Rebuild(CDialog* window, XLONG id);
   void Fill(CDialog* dialog);
   // ExpandText's work: false after the box.
   bool Expand(const char* text, size_t size, std::string* result);

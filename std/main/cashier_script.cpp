@@ -110,7 +110,7 @@ void CCashierClient::OpenWindows(const std::vector<std::string>& names) {
       open->ToFront();
       continue;
     }
-    OpenWindow(id, true);
+    OpenWindow(id);
   }
 }
 
@@ -125,7 +125,7 @@ void CCashierClient::RecreateWindow(const std::vector<std::string>& args, CDialo
   }
   XLONG id = 0;
   CCashierWindow* window = GetResId(args[0].c_str(), &id) ? FindWindow(id) : nullptr;
-  if (window) Rebuild(window, id, true);
+  if (window) Rebuild(window, id);
 }
 
 // The first entry whose text begins with the given text; a "*" in it ends the comparison one

@@ -17,6 +17,19 @@ namespace {
 
 const char kLogJoin[] = "  ";
 
+// Replaces the combo box's rows, the first selected; each row keeps a copy of its text.
+void SetRows(CCombobox* combo, const std::vector<std::string>& texts) {
+  while (combo->Rows()) combo->DeleteFirst();
+  for (const std::string& text : texts) {
+    combo->Add("");
+    CControlBase* row = combo->RowAt(combo->Rows());
+    char* buffer = row ? row->AllocBuffer(static_cast<XLONG>(text.size()) + 1) : nullptr;
+    if (buffer) xStrcpy(buffer, text.c_str());
+  }
+  combo->SetSelected(1);
+  combo->Validate();
+}
+
 }  // namespace
 
 std::vector<TGuiCtrl*> CCashierWindow::Entries() {
@@ -38,22 +51,25 @@ XLONG CCashierClient::OpenWindows() const {
   return n;
 }
 
-// A new window in a free slot, filled; null after the box when there is none.
-CDialog* CCashierClient::OpenWindow(XLONG id, bool relative) {
+// A new window in a free slot; null after the box when there is none.
+CDialog* CCashierClient::OpenWindow(XLONG id) {
   XLONG slot = 0;
   while (slot < WINDOW_SLOTS && windows[slot]) slot++;
   if (slot == WINDOW_SLOTS) {
     Box("Cashier error", "Couldn't find a free window spot!");
     return nullptr;
   }
+  return MakeWindow(id, slot);
+}
+
+CDialog* CCashierClient::MakeWindow(XLONG id, XLONG slot) {
   auto* window = new CCashierWindow;
   if (!window || !window->Create(this, id, WindowCallback, 0, this)) {
     delete window;
     Box("Cashier error", "Error creating cashier window");
     return nullptr;
   }
-  if (relative && windows[0] && slot > 0)
-    window->SetPos(windows[0]->x + window->x, windows[0]->y + window->y);
+  if (windows[0] && slot > 0) window->SetPos(windows[0]->x + window->x, windows[0]->y + window->y);
   windows[slot] = window;
   Fill(window);
   return window;
@@ -86,22 +102,13 @@ void CCashierClient::FreeDoomed() {
   doomed.clear();
 }
 
-void CCashierClient::Rebuild(CDialog* old, XLONG id, bool relative) {
+void CCashierClient::Rebuild(CDialog* old, XLONG id) {
   XLONG slot = 0;
   while (slot < WINDOW_SLOTS && windows[slot] != old) slot++;
   if (slot == WINDOW_SLOTS) return;
   Save(old);
   CloseWindow(slot);
-  auto* window = new CCashierWindow;
-  if (!window || !window->Create(this, id, WindowCallback, 0, this)) {
-    delete window;
-    Box("Cashier error", "Error creating cashier window");
-    return;
-  }
-  if (relative && windows[0] && slot > 0)
-    window->SetPos(windows[0]->x + window->x, windows[0]->y + window->y);
-  windows[slot] = window;
-  Fill(window);
+  MakeWindow(id, slot);
 }
 
 TCashierTransfer* CCashierClient::TransferOf(XLONG windowId) {
@@ -183,16 +190,8 @@ void CCashierClient::FillCombo(CDialog* dialog, XLONG control) {
       for (const TCashierCard& card : cards) entries.emplace_back(card.name);
   }
   const TGuiCtrl* e = dialog->GetGuiCtrl(control);
-  auto* combo = static_cast<CCombobox*>(e->control);
-  while (combo->Rows()) combo->DeleteFirst();
-  // The rows keep their texts: each row gets its own copy.
-  for (const std::string& entry : entries) {
-    combo->Add("");
-    CControlBase* row = combo->RowAt(combo->Rows());
-    char* buffer = row ? row->AllocBuffer(static_cast<XLONG>(entry.size()) + 1) : nullptr;
-    if (buffer) xStrcpy(buffer, entry.c_str());
-  }
-  combo->SetSelected(1);
+  if (!e || e->type != XGUI_COMBOBOX) return;
+  SetRows(static_cast<CCombobox*>(e->control), entries);
   if (role == &overviewCombo) FillLogOverview();
   if (role == &cardCombo) ShowCard(0);
 }
@@ -294,21 +293,16 @@ void CCashierClient::FillLogOverview() {
       if (column >= 0) order.push_back(column);
     }
   MainChunk();
-  auto* combo = static_cast<CCombobox*>(e->control);
-  while (combo->Rows()) combo->DeleteFirst();
+  std::vector<std::string> lines;
   for (const TLogRow& row : logRows) {
     std::string line;
     for (XLONG column : order) {
       if (!line.empty()) line += kLogJoin;
       line += row.columns[column];
     }
-    combo->Add("");
-    CControlBase* c = combo->RowAt(combo->Rows());
-    char* buffer = c ? c->AllocBuffer(static_cast<XLONG>(line.size()) + 1) : nullptr;
-    if (buffer) xStrcpy(buffer, line.c_str());
+    lines.push_back(std::move(line));
   }
-  combo->SetSelected(1);
-  combo->Validate();
+  SetRows(static_cast<CCombobox*>(e->control), lines);
 }
 
 void CCashierClient::ShowLogRow(XLONG row) {
