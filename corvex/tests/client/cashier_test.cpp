@@ -574,6 +574,18 @@ TEST_F(CashierTest, WindowClosedByItsOwnControlOutlivesTheEvent) {
   ASSERT_EQ(Step(), 1);
   CDialog* deposit = cashier.FindWindow(kDeposit);
   ASSERT_NE(deposit, nullptr);
+  // The amount tells its owner of a change as an edit does, and is touched afterwards.
+  CControlBase* amount = deposit->GetCtrl(kAmount);
+  glb->winCtrl->SendMessageA(GUIMSG_CHANGED, kDeposit, kAmount, 0, nullptr);
+  EXPECT_EQ(cashier.FindWindow(kDeposit), nullptr);
+  EXPECT_EQ(glb->winCtrl->FindWindow(kDeposit), nullptr);
+  EXPECT_EQ(amount->GetState(), CS_NORMAL);
+  EXPECT_EQ(Step(), 1);
+
+  // The same through typing, with the window open again.
+  Run("Windows", {"IDW_DCREDITCARD"});
+  deposit = cashier.FindWindow(kDeposit);
+  ASSERT_NE(deposit, nullptr);
   ClickControl(deposit, kAmount, [this] { Step(); });
   InputTest::Text("4");
   Step();
