@@ -72,6 +72,7 @@ void CCashierClient::Destroy() {
   overviewCombo = timeFrameCombo = cardCombo = TComboRef{};
   foreground = nullptr;
   requestPending = 0;
+  amountCheck = 0;
   if (created) Free();
   created = 0;
   state = IDLE;
@@ -80,6 +81,11 @@ void CCashierClient::Destroy() {
 XLONG CCashierClient::Step() {
   if (!created) return 0;
   FreeDoomed();
+  if (amountCheck) {
+    amountCheck = 0;
+    CDialog* deposit = FindWindow(AMOUNT_WINDOW);
+    if (deposit && deposit->GetGuiCtrl(AMOUNT_CONTROL)) AmountChanged(deposit);
+  }
   bool answered = false;
   if (node && node->IsDataAvailable()) {
     if (!TakePacket(&answered)) return 0;

@@ -229,6 +229,7 @@ private:
   // Windows closed while one of their controls' events ran: freed on the next turn.
   std::vector<CCashierWindow*> doomed;
   XLONG inEvent = 0;
+  XLONG amountCheck = 0;  // the deposit window was made: its amount is read on the next turn
   CDialog* foreground = nullptr;
   XLONG windowToCreate = 0;
   std::string scriptToRun;

@@ -122,6 +122,9 @@ void CCashierClient::Fill(CDialog* dialog) {
   FillCombos(dialog);
   FillFromTransfer(dialog);
   ConvertTexts(dialog);
+  // The deposit shows what its amount needs from the start, not only after a change: on the next
+  // turn, since the script may close the window being filled.
+  if (dialog->GetID() == AMOUNT_WINDOW) amountCheck = 1;
   Redraw(dialog);
 }
 

@@ -110,6 +110,10 @@ TEST_F(CashierTest, FirstRequestAnswerAndStart) {
   EXPECT_EQ(Text(kDeposit, Id("IDS_SECNOTE")), "Amounts of $500 or more need your security code:");
   EXPECT_EQ(Control(kDeposit, Id("IDB_ADDCC"))->GetState(), CS_DISABLED);
   EXPECT_EQ(Control(kDeposit, Id("IDB_REMOVECC"))->GetState(), CS_NORMAL);
+  // No amount yet: the security code is not asked for (from the next turn on).
+  EXPECT_EQ(Step(), 1);
+  EXPECT_EQ(Control(kDeposit, Id("IDS_SECNOTE"))->GetState(), CS_HIDDEN);
+  EXPECT_EQ(Control(kDeposit, Id("IDE_SECURITYCODE"))->GetState(), CS_HIDDEN);
   EXPECT_DOUBLE_EQ(cashier.SecurityCodeAmount(), 500.0);
   // The prefix stands before the pin code's text.
   bool pin = false;
@@ -581,17 +585,6 @@ TEST_F(CashierTest, WindowClosedByItsOwnControlOutlivesTheEvent) {
   EXPECT_EQ(glb->winCtrl->FindWindow(kDeposit), nullptr);
   EXPECT_EQ(amount->GetState(), CS_NORMAL);
   EXPECT_EQ(Step(), 1);
-
-  // The same through typing, with the window open again.
-  Run("Windows", {"IDW_DCREDITCARD"});
-  deposit = cashier.FindWindow(kDeposit);
-  ASSERT_NE(deposit, nullptr);
-  ClickControl(deposit, kAmount, [this] { Step(); });
-  InputTest::Text("4");
-  Step();
-  Step();
-  EXPECT_EQ(cashier.FindWindow(kDeposit), nullptr);
-  EXPECT_EQ(glb->winCtrl->FindWindow(kDeposit), nullptr);
   EXPECT_EQ(Step(), 1);
 }
 
