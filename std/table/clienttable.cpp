@@ -342,9 +342,16 @@ XLONG CClientTableBase::ClientHandler() {
 }
 
 XLONG CClientTableBase::RunClientState() {
+  // A state change replayed before this user's first turn skips the start state; the table is
+  // shown all the same, or it stays grey and blank.
+  if (clientState != STATE_START && !started && !creating) {
+    started = 1;
+    if (!SetActive(1)) return 0;
+  }
   switch (clientState) {
     case STATE_START: {
       if (!creating) {
+        started = 1;
         clientState = STATE_WAIT_NEW_ROUND;
         return SetActive(1);
       }
@@ -353,6 +360,7 @@ XLONG CClientTableBase::RunClientState() {
       if (!ok || over) {
         creating = 0;
         if (!ok || refused) return SendDeAllocateSlot();
+        started = 1;
         clientState = STATE_WAIT_NEW_ROUND;
         return SetActive(1);
       }

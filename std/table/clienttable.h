@@ -238,6 +238,7 @@ protected:
   XLONG animationId = 0;
   XLONG betSent = 0;
   XLONG creating = 0;
+  XLONG started = 0;  // the start state's activation has been done
   XLONG done = 0;
   XLONG leaving = 0;
   XLONG activeFlag = 1;

@@ -19,7 +19,8 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
   client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
   client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_INSERT);
   ASSERT_EQ(m.GetCredits(), 20);
-  Script({99999999, 1, 3, 5});
+  // No win, yet every reel on a symbol, so the picture shows them.
+  Script({99999999, 2, 4, 6});
   client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_BET_MAX);
   ASSERT_TRUE(LoopUntil([&] { return m.IsSpinning(); })) << LastError();
   ASSERT_TRUE(LoopUntil([&] { return !m.GetScene().GetReels().IsBusy(); })) << LastError();
@@ -28,8 +29,8 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
     Loop();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(0), 1);
-  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(2), 5);
+  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(0), 2);
+  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(2), 6);
   const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
   fs::create_directories(screens);
   const fs::path shot = screens / "slot_spin.png";
