@@ -200,19 +200,9 @@ TEST_F(OnlineChatTest, TheAccountDialogsChangeNameAndPasswordAndDetails) {
     player.Click(kForm, 186);
   });
   // Each try, then the box it brings: title and text.
-  std::vector<std::pair<std::string, std::string>> boxes;
+  TBoxes boxes;
   const auto tryThenBox = [&](const std::string& what, std::function<void()> fill) {
-    player.Do(what, [this, fill] {
-      fill();
-      player.Click(kNamePass, 101);
-    });
-    player.Then(
-        "the box of " + what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
-        [&] {
-          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
-                             CPlayerDriver::Text(kBox, kBoxText));
-          player.Click(kBox, kBoxClose);
-        });
+    TryThenBox(what, kNamePass, 101, fill, boxes);
   };
   player.Then(
       "the name and password dialog", [=] { return CPlayerDriver::Window(kNamePass) != nullptr; },

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "corvex/tests/client/mainclient_fixture.h"
 #include "corvex/tests/comm/openssl_peer.h"
@@ -153,6 +156,26 @@ protected:
           boxText = CPlayerDriver::Text(kBox, kBoxText);
           player.Click(kBox, kBoxClose);
         });
+  }
+  using TBoxes = std::vector<std::pair<std::string, std::string>>;
+  // Waits for a message box, keeps its title and text in `boxes` and closes it.
+  void KeepBox(const std::string& what, TBoxes& boxes) {
+    player.Then(
+        what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
+        [&boxes, this] {
+          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
+                             CPlayerDriver::Text(kBox, kBoxText));
+          player.Click(kBox, kBoxClose);
+        });
+  }
+  // Fills `dialog` as `fill` does, presses its `button`, and keeps the box that brings.
+  void TryThenBox(const std::string& what, XLONG dialog, XLONG button,
+                  std::function<void()> fill, TBoxes& boxes) {
+    player.Do(what, [this, fill, dialog, button] {
+      fill();
+      player.Click(dialog, button);
+    });
+    KeepBox("the box of " + what, boxes);
   }
   // The casino's log once it has written `lines` lines.
   std::string CasinoLog(size_t lines) {

@@ -103,16 +103,8 @@ TEST_F(OnlineLoginTest, LogsInOverTheVerifiedLinkAndReachesTheLobbyWithoutAChat)
 // words gets the window's own text, and after each the window takes another try.
 TEST_F(OnlineLoginTest, EachRefusalShowsItsTextAndTheWindowTakesAnotherTry) {
   StartUserProcess("serve");
-  std::vector<std::pair<std::string, std::string>> boxes;
-  const auto box = [&](const std::string& what) {
-    player.Then(
-        what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
-        [&, what] {
-          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
-                             CPlayerDriver::Text(kBox, kBoxText));
-          player.Click(kBox, kBoxClose);
-        });
-  };
+  TBoxes boxes;
+  const auto box = [&](const std::string& what) { KeepBox(what, boxes); };
   player.Then(
       "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
       [this] { player.Click(kLogin, kLoginOk); });
@@ -226,19 +218,9 @@ TEST_F(OnlineLoginTest, ANewPlayersNameIsCheckedBeforeTheForm) {
   constexpr XLONG kNewUser = 152;
   constexpr XLONG kForm = 160;
   StartUserProcess("serve");
-  std::vector<std::pair<std::string, std::string>> boxes;
+  TBoxes boxes;
   const auto tryThenBox = [&](const std::string& what, std::function<void()> fill) {
-    player.Do(what, [this, fill] {
-      fill();
-      player.Click(kNewUser, 101);
-    });
-    player.Then(
-        "the box of " + what, [] { return CPlayerDriver::Window(kBox) != nullptr; },
-        [&] {
-          boxes.emplace_back(CPlayerDriver::Text(kBox, kBoxTitle),
-                             CPlayerDriver::Text(kBox, kBoxText));
-          player.Click(kBox, kBoxClose);
-        });
+    TryThenBox(what, kNewUser, 101, fill, boxes);
   };
   player.Then(
       "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },

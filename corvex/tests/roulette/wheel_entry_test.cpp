@@ -4,29 +4,23 @@
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/dial.h"
 #include "corvex/tests/support/player_driver.h"
+#include "corvex/tests/support/plugin_module.h"
 #include "corvex/tests/table/manager_standin.h"
 
-class WheelEntryTest : public WheelClientTest {
+class WheelEntryTest : public WheelClientTest, protected TPluginModule {
 protected:
   void SetUp() override {
     WheelClientTest::SetUp();
-    const char* text = nullptr;
-    library = LoadDynamicLibrary("wheel", XDYNLIB_INHERIT, &text);
-    ASSERT_NE(library, 0) << (text ? text : "");
-    entry = reinterpret_cast<TPluginMain>(GetLibraryFunction(library, "xMain", &text));
-    ASSERT_NE(entry, nullptr) << (text ? text : "");
+    ASSERT_NO_FATAL_FAILURE(Load("wheel"));
     ASSERT_EQ(RegisterMsg(&player, 2, 1), 1);
     player.Started();
   }
   void TearDown() override {
     UnRegisterMsgAll(&player);
-    const char* text = nullptr;
-    if (library) EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
+    Free();
     WheelClientTest::TearDown();
   }
 
-  XLONG library = 0;
-  TPluginMain entry = nullptr;
   TServerMessage message{};
   CPlayerDriver player;
 };

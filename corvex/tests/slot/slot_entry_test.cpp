@@ -2,6 +2,7 @@
 // frame loop with the machines shown and no error text, and returns 1 once the player closes the
 // table; the same entry in-process, its server table forced to the mega jackpot at four coins,
 // shows the display until the player closes it and books 5000 less the stake plus the jackpot.
+#include "corvex/tests/support/plugin_module.h"
 #include "corvex/tests/table/offline_fixture.h"
 #include "std/reels/slotentry.h"
 #include "std/reels/slottables.h"
@@ -61,26 +62,16 @@ protected:
   TServerMessage message{};
 };
 
-class SlotModuleTest : public SlotEntryTest {
+class SlotModuleTest : public SlotEntryTest, protected TPluginModule {
 protected:
   void SetUp() override {
     SlotEntryTest::SetUp();
-    const char* text = nullptr;
-    library = LoadDynamicLibrary("reels", XDYNLIB_INHERIT, &text);
-    ASSERT_NE(library, 0) << (text ? text : "");
-    entry = reinterpret_cast<TPluginMain>(GetLibraryFunction(library, "xMain", &text));
-    ASSERT_NE(entry, nullptr) << (text ? text : "");
+    ASSERT_NO_FATAL_FAILURE(Load("reels"));
   }
   void TearDown() override {
-    const char* text = nullptr;
-    if (library) {
-      EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
-    }
+    Free();
     SlotEntryTest::TearDown();
   }
-
-  XLONG library = 0;
-  TPluginMain entry = nullptr;
 };
 
 TEST_F(SlotModuleTest, TheCreatorsXMainReachesItsLoopWithoutAnErrorAndEndsWithOne) {

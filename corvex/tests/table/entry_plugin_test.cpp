@@ -13,6 +13,7 @@
 
 #include "corvex/tests/support/dial.h"
 #include "corvex/tests/support/output.h"
+#include "corvex/tests/support/plugin_module.h"
 #include "corvex/tests/table/manager_standin.h"
 #include "corvex/tests/table/offline_fixture.h"
 #include "std/main/chatclient.h"
@@ -45,21 +46,14 @@ std::string Hex(const void* p) {
 
 }  // namespace
 
-class EntryPluginTest : public OfflineTest {
+class EntryPluginTest : public OfflineTest, protected TPluginModule {
 protected:
   void SetUp() override {
     OfflineTest::SetUp();
-    const char* text = nullptr;
-    library = LoadDynamicLibrary("nullgame", XDYNLIB_INHERIT, &text);
-    ASSERT_NE(library, 0) << (text ? text : "");
-    entry = reinterpret_cast<TPluginMain>(GetLibraryFunction(library, "xMain", &text));
-    ASSERT_NE(entry, nullptr) << (text ? text : "");
+    ASSERT_NO_FATAL_FAILURE(Load("nullgame"));
   }
   void TearDown() override {
-    const char* text = nullptr;
-    if (library) {
-      EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
-    }
+    Free();
     OfflineTest::TearDown();
   }
   void Script(const std::string& lines) {
@@ -92,8 +86,6 @@ protected:
     return t ? t : "";
   }
 
-  XLONG library = 0;
-  TPluginMain entry = nullptr;
   TServerMessage message{};
   std::string boxTitle, boxText;
 };
