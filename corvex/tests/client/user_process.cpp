@@ -11,6 +11,10 @@
 //   appears in FOLDER, then hangs up. "register" takes any new name, notes a registration's values
 //   one a line in registration.txt, answers it "Success" with the customer number 4711, and takes
 //   any login, noting its name.
+// In "serve" and "drop" the cashier's requests are answered by the offline user process's
+// cashier too, and FOLDER steers it: a file "cashier_script" (KCBL items) is sent to the client as
+// a "CashierScript" of a cashier answer, then removed; while a file "cashier_silent" stands, the
+// cashier's requests are noted in silenced.txt and never reach the user process.
 #include <unistd.h>
 
 #include <cmath>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "corvex/comm/packet.h"
 #include "corvex/testing.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
@@ -33,6 +38,33 @@ int Fail(const char* what) {
   return 1;
 }
 
+// Whether a node frame carries the cashier's "PrivatePlayerData" chunk "Cashier".
+bool IsCashierRequest(SXPacket* packet) {
+  XUBYTE type = 0;
+  XULONG size = 0, header = 0;
+  XUBYTE* data = nullptr;
+  SXPacketCNode* frame = static_cast<SXPacketCNode*>(packet);
+  if (!packet->GetPacketType(type) || type != PACKET_TYPE_CNODE || !frame->GetNodeDataPtr(data) ||
+      !packet->GetPacketSize(size) || !frame->GetFullNodeHeaderSize(header) || header > size)
+    return false;
+  CKCBL doc;
+  if (!doc.Import(reinterpret_cast<const char*>(data), static_cast<XLONG>(size - header)))
+    return false;
+  doc.MainChunk();
+  return doc.FindSubChunk("PrivatePlayerData", "Cashier") != 0;
+}
+
+// Swallows the cashier's requests while "cashier_silent" stands, noting each.
+XLONG SilenceCashier(SXPacket* packet, SXPacketCNode*, XLONG& keep) {
+  if (access("cashier_silent", F_OK) != 0 || !IsCashierRequest(packet)) return 1;
+  keep = 0;
+  if (FILE* f = fopen("silenced.txt", "a")) {
+    fputs("cashier request\n", f);
+    fclose(f);
+  }
+  return 1;
+}
+
 std::vector<std::unique_ptr<CCommRemoteClient>> links;
 
 XLONG Take(CCommRemoteServerBase* listener, void*, XLONG) {
@@ -40,6 +72,7 @@ XLONG Take(CCommRemoteServerBase* listener, void*, XLONG) {
   link->SetObjName("UserProcessLink");
   if (!link->Startup()) return 0;
   link->SetPacketTypes(1, 1);
+  link->SetPacketCallbackRecv(SilenceCashier);
   const XLONG r = link->SetConnectFromServer(static_cast<CCommRemoteServer*>(listener));
   links.push_back(std::move(link));
   return r;
@@ -124,6 +157,23 @@ private:
   std::string mode;
 };
 
+// Sends the items of "cashier_script" as a cashier answer's script from the lobby node `nodeId`
+// to user `userId`, once.
+void SendCashierScript(CCommRemoteClient& link, XULONG nodeId, XULONG userId) {
+  FILE* f = fopen("cashier_script", "r");
+  if (!f) return;
+  std::string items;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;) items.append(buffer, n);
+  fclose(f);
+  unlink("cashier_script");
+  const std::string text = "{ = PrivatePlayerData, Cashier, " + std::to_string(userId) +
+                           ", 0\n{ = CashierScript\n" + items + "\n}\n}\n";
+  if (!link.SendCommNodeData("InfoNode", nodeId, CNODE_SERVER, 0, text.c_str(),
+                             static_cast<XULONG>(text.size() + 1)))
+    Fail("cashier script");
+}
+
 int Serve(const std::string& mode, CCommRemoteServer& server) {
   std::unique_ptr<CUPServer> userProcess;
   std::unique_ptr<CScriptedNode> scripted;
@@ -157,7 +207,10 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
         }
       }
     }
-    if (userProcess) userProcess->Poll();
+    if (userProcess) {
+      userProcess->Poll();
+      SendCashierScript(link, port, userProcess->GetUserId());
+    }
     if (scripted) scripted->Poll();
     if (mode == "drop" && access("drop", F_OK) == 0) {
       link.Disconnect();
@@ -174,6 +227,9 @@ int main(int argc, char** argv) {
   CGlobalsScope globals;
   if (!globals.Started() || !CommBaseStartup()) return Fail("globals");
   if (!MakeAccount()) return Fail("account");
+  // As the client does: the cashier's secrets are masked in the node's log.
+  for (const char* keyword : {"Pincode", "ReqTransfer", "ReggedCreditcards"})
+    CommAddSecretKeyword(keyword);
   int status;
   {
     CCommRemoteServer server;
