@@ -162,7 +162,7 @@ XLONG CCashierClient::TakePacket(bool* answered) {
   in.FirstItem();
   if (in.FindSubChunk("CashierScript") && in.EnterChunk()) {
     for (XLONG more = in.ItemExists(); more; more = in.NextItem(0)) {
-      if (in.ItemType() != 1) continue;
+      if (in.ItemType() != 1 || in.IsComment()) continue;
       TCommand c{in.GetKeyword() ? in.GetKeyword() : "", {}};
       for (XLONG i = 0; i < in.GetNumStrings(); i++)
         c.args.emplace_back(in.GetString(i) ? in.GetString(i) : "");

@@ -39,7 +39,7 @@ XLONG CCashierClient::ReadScript(const char* name, std::vector<TCommand>* comman
     return 0;
   }
   for (XLONG more = ItemExists(); more; more = NextItem(0)) {
-    if (ItemType() != 1) continue;
+    if (ItemType() != 1 || IsComment()) continue;
     TCommand c{GetKeyword() ? GetKeyword() : "", {}};
     for (XLONG i = 0; i < GetNumStrings(); i++)
       c.args.emplace_back(GetString(i) ? GetString(i) : "");

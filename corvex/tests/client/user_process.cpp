@@ -167,7 +167,7 @@ void SendCashierScript(CCommRemoteClient& link, XULONG nodeId, XULONG userId) {
   for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;) items.append(buffer, n);
   fclose(f);
   unlink("cashier_script");
-  // No blank line: it would be an item of the script.
+  // The last item ends its line before the chunks close.
   if (!items.empty() && items.back() != '\n') items += '\n';
   const std::string text = "{ = PrivatePlayerData, Cashier, " + std::to_string(userId) +
                            ", 0\n{ = CashierScript\n" + items + "}\n}\n";
