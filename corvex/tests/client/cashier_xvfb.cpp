@@ -6,10 +6,8 @@
 
 TEST_F(MainXvfbTest, DepositWindowAndSuccessMessage) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  // First run: the registration form's OK, then the lobby's Cashier button.
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(300, 76); })) << "no registration form";
-  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
-  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+  ASSERT_NO_FATAL_FAILURE(Register());
+  // The lobby's Cashier button.
   ClickAt(560 + 100, 204 + 22);
   // The deposit window (550 x 520 at 230, 36 of the cashier's main window at the corner).
   ASSERT_TRUE(WaitFor([&] { return TitleBarAt(500, 42); })) << "no deposit window";
