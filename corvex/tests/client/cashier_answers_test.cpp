@@ -94,24 +94,11 @@ TEST_F(CashierAnswersTest, KitScriptsSentByTheUserProcessDoWhatTheKitsDo) {
 // lobby's hears every answer.
 TEST_F(CashierAnswersTest, OfflineAnswersAreTakenWithoutABox) {
   ASSERT_NO_FATAL_FAILURE(StartUserProcess(5000.0));
-  CCommNode listener;
-  listener.SetId(kLobbyNode);
-  listener.SetName("InfoNode");
-  ASSERT_EQ(listener.InitCommNode(CNODE_CLIENT), 1);
-  size_t answers = 0;
+  CStandIn listener("InfoNode", kLobbyNode, CNODE_CLIENT);
   const auto turn = [&] {
     Step();
     userProcess->Poll();
-    while (listener.IsDataAvailable() && listener.RecvKCBLPacket()) {
-      XLONG length = 0;
-      listener.RecvDocument().ExportSize(&length);
-      std::string text(static_cast<size_t>(length) + 1, '\0');
-      listener.RecvDocument().Export(text.data(), length + 1, &length, 0);
-      text.resize(static_cast<size_t>(length));
-      CorvexFuzzSeed("cashier", text);
-      answers++;
-      listener.RecvKCBLFree();
-    }
+    for (const std::string& text : listener.Received()) CorvexFuzzSeed("cashier", text);
     Step();
   };
   Create();
@@ -144,6 +131,5 @@ TEST_F(CashierAnswersTest, OfflineAnswersAreTakenWithoutABox) {
   EXPECT_EQ(Text(1113, Id("IDS_MESSAGE")),
             "You are playing in offline mode. Therefore no security code request was sent.");
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.All();
-  EXPECT_EQ(answers, 6u);
-  listener.ExitCommNode();
+  EXPECT_EQ(listener.Received().size(), 6u);
 }

@@ -15,14 +15,15 @@
 #include "std/main/clientui.h"
 #include "std/main/upserver.h"
 
-// A server-type node named `name` with id `id`; what it receives is kept as KCBL text.
+// A node named `name` with id `id`, server-type unless told; what it receives is kept as KCBL
+// text.
 class CStandIn {
 public:
-  CStandIn(const std::string& name, XULONG id) {
+  CStandIn(const std::string& name, XULONG id, XULONG type = CNODE_SERVER) {
     node.SetId(id);
     node.SetName(name.c_str());
     node.SetObjName("StandIn");
-    node.InitCommNode(CNODE_SERVER);
+    node.InitCommNode(type);
   }
   ~CStandIn() { node.ExitCommNode(); }
   CStandIn(const CStandIn&) = delete;

@@ -7,33 +7,12 @@
 
 #include "corvex/comm/commnode.h"
 #include "corvex/core/db/dbconn.h"
+#include "corvex/tests/client/cashier_program.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
 #include "corvex/tests/client/mainclient_fixture.h"
 #include "std/main/login.h"
 
 namespace {
-
-constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
-constexpr XLONG kCashierButton = 202;
-constexpr XLONG kMain = 1000, kDeposit = 1100, kWire = 1103, kSecurity = 1104, kLog = 1105;
-constexpr XLONG kWait = 1110, kError = 1111, kOk = 1112;
-constexpr XLONG kAmount = 1200, kOffline = 1220, kDepositInfo = 1230, kCards = 1231;
-constexpr XLONG kAddCard = 1236, kSecNote = 1238, kDepositSend = 1240, kWireSend = 1289;
-constexpr XLONG kWireButton = 1213, kSecurityButton = 1214, kLogButton = 1215, kQuitButton = 1216;
-constexpr XLONG kMessage = 1320, kErrorOk = 1321, kOkButton = 1322;
-const char kOfflineText[] = "You are playing in offline mode.\n No real money will be transferred.";
-
-// Every window id the window manager listed in any frame.
-class CWindowLog : public CMsgSys {
-public:
-  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
-    if (message == 2 && glb->winCtrl)
-      for (XLONG id : {kWait, kOk, kError})
-        if (glb->winCtrl->FindWindow(id)) seen.insert(id);
-    return 1;
-  }
-  std::set<XLONG> seen;
-};
 
 double StoredCash() {
   CDBConn db;
@@ -77,7 +56,7 @@ protected:
         [this] { player.Click(kQuit, 101); });
   }
 
-  CWindowLog windows;
+  CCashierMessageLog windows;
 };
 
 TEST_F(MainClientCashierTest, DepositIsBookedAndShownInTheLobby) {

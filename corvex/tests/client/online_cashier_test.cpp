@@ -3,36 +3,13 @@
 // front of the pin code, a sent "ShowUrl" reaches the browser, a user process that keeps silent
 // brings the time-out's script, and no file keeps a card number typed into the cashier.
 #include <filesystem>
-#include <set>
 
+#include "corvex/tests/client/cashier_program.h"
 #include "corvex/tests/client/online_fixture.h"
 
 namespace {
 
-constexpr XLONG kLobby = 2000, kBar = 2002, kQuit = 135;
-constexpr XLONG kLoginOk = 141, kLoginName = 143, kLoginPassword = 144;
-constexpr XLONG kCashierButton = 202;
-constexpr XLONG kMain = 1000, kDeposit = 1100, kWire = 1103, kSecurity = 1104;
-constexpr XLONG kWait = 1110, kError = 1111, kOk = 1112;
-constexpr XLONG kDepositButton = 1210, kWireButton = 1213, kSecurityButton = 1214;
-constexpr XLONG kQuitButton = 1216;
-constexpr XLONG kAmount = 1200, kOffline = 1220, kDepositSend = 1240, kWireSend = 1289;
-constexpr XLONG kWireAccount = 1287, kWireSecurityCode = 1288, kPincode = 1301;
-constexpr XLONG kMessage = 1320, kErrorOk = 1321, kOkButton = 1322;
 constexpr XLONG kCustomerPrefix = 10800;
-const char kOfflineText[] = "You are playing in offline mode.\n No real money will be transferred.";
-
-// Every cashier message window the window manager listed in any frame.
-class CMessageLog : public CMsgSys {
-public:
-  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
-    if (message == 2 && glb->winCtrl)
-      for (XLONG id : {kWait, kOk, kError})
-        if (glb->winCtrl->FindWindow(id)) seen.insert(id);
-    return 1;
-  }
-  std::set<XLONG> seen;
-};
 
 }  // namespace
 
@@ -49,15 +26,7 @@ protected:
   // Logged in as lou, the chat's box closed, the lobby's cashier button; `act` in the deposit
   // window that the cashier's "Start" opens.
   void OpenCashier(std::function<void()> act) {
-    player.Then(
-        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-        [this] {
-          player.Click(kLogin, kLoginName);
-          player.Type("lou");
-          player.Click(kLogin, kLoginPassword);
-          player.Type("lucky7");
-          player.Click(kLogin, kLoginOk);
-        });
+    LogIn("lou", "lucky7");
     player.Then(
         "the chat's box",
         [] {
@@ -84,6 +53,24 @@ protected:
         "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
         [this] { player.Click(kQuit, 101); });
   }
+  // The success message after the wait window, its button, then the lobby with the balance the
+  // user process tells: its own database's.
+  void SucceedsWithBalance(const std::string& text, const std::string& balance) {
+    player.Then(
+        "the success message", [] { return CPlayerDriver::Window(kOk) != nullptr; },
+        [this, text] {
+          EXPECT_TRUE(messages.seen.count(kWait));
+          EXPECT_EQ(CPlayerDriver::Window(kWait), nullptr);
+          EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage), text);
+          player.Click(kOk, kOkButton);
+        });
+    player.Then(
+        "the balance " + balance,
+        [balance] {
+          return InState(10) && CPlayerDriver::Text(kLobby, MainClient::BALANCE) == balance;
+        },
+        [] {});
+  }
   // Has the stand-in send these script items as a cashier answer.
   void SendScript(const std::string& items) {
     WriteFile(dir + "/up/cashier_script.part", items);
@@ -93,7 +80,7 @@ protected:
     for (int i = 0; i < n; i++) player.Key(SDL_SCANCODE_BACKSPACE);
   }
 
-  CMessageLog messages;
+  CCashierMessageLog messages;
 };
 
 TEST_F(OnlineCashierTest, DepositPincodeAndAScriptedAddressForTheBrowser) {
@@ -139,20 +126,8 @@ TEST_F(OnlineCashierTest, DepositPincodeAndAScriptedAddressForTheBrowser) {
         player.Type("100.00");
         player.Click(kDeposit, kDepositSend);
       });
-  player.Then(
-      "the success message", [] { return CPlayerDriver::Window(kOk) != nullptr; },
-      [this] {
-        EXPECT_TRUE(messages.seen.count(kWait));
-        EXPECT_EQ(CPlayerDriver::Window(kWait), nullptr);
-        EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage),
-                  "The money was successfully deposited to your local play-for-fun account.");
-        player.Click(kOk, kOkButton);
-      });
-  // The balance the user process tells after the cashier: its own database's.
-  player.Then(
-      "the new balance",
-      [] { return InState(10) && CPlayerDriver::Text(kLobby, MainClient::BALANCE) == "$1334.50"; },
-      [] {});
+  SucceedsWithBalance("The money was successfully deposited to your local play-for-fun account.",
+                      "$1334.50");
   LeaveFromTheLobby();
   EXPECT_EQ(RunOnline(), 1) << LastError();
   const std::string log = ReadFile("up/UserProc.LOG");
@@ -229,17 +204,8 @@ TEST_F(OnlineCashierTest, WireTransferFieldsAreInNoFile) {
     EXPECT_EQ(CPlayerDriver::Text(kWire, kWireSecurityCode), code);
     player.Click(kWire, kWireSend);
   });
-  player.Then(
-      "the withdrawal's message", [] { return CPlayerDriver::Window(kOk) != nullptr; },
-      [this] {
-        EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage),
-                  "The money was successfully withdrawn from your local play-for-fun account.");
-        player.Click(kOk, kOkButton);
-      });
-  player.Then(
-      "the new balance",
-      [] { return InState(10) && CPlayerDriver::Text(kLobby, MainClient::BALANCE) == "$1214.50"; },
-      [] {});
+  SucceedsWithBalance("The money was successfully withdrawn from your local play-for-fun account.",
+                      "$1214.50");
   LeaveFromTheLobby();
   EXPECT_EQ(RunOnline(), 1) << LastError();
   glb->commLogByte = 0;

@@ -14,9 +14,6 @@ constexpr XLONG kBar = 2002;
 constexpr XLONG kQuit = 135;
 constexpr XLONG kInfodesk = 3100;
 constexpr XLONG kInfodeskClose = 3101;
-constexpr XLONG kLoginOk = 141;
-constexpr XLONG kLoginName = 143;
-constexpr XLONG kLoginPassword = 144;
 
 std::string Line(XLONG line, XLONG part) {
   CControlBase* c = mainClient->InfodeskLine(line, part);
@@ -56,15 +53,7 @@ protected:
   }
   // Logged in as lou, the lobby's infodesk button.
   void LogInToTheInfodesk() {
-    player.Then(
-        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-        [this] {
-          player.Click(kLogin, kLoginName);
-          player.Type("lou");
-          player.Click(kLogin, kLoginPassword);
-          player.Type("lucky7");
-          player.Click(kLogin, kLoginOk);
-        });
+    LogIn("lou", "lucky7");
     player.Then(
         "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
         [this] { player.Click(kLobbyWindow, 201); });

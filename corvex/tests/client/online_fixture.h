@@ -32,6 +32,9 @@ constexpr XLONG kBoxText = 14;
 constexpr XLONG kBoxClose = 15;
 constexpr XLONG kLogin = 140;
 constexpr XLONG kLoginCancel = 106;
+constexpr XLONG kLoginOk = 141;
+constexpr XLONG kLoginName = 143;
+constexpr XLONG kLoginPassword = 144;
 
 std::string Payload(const char* text) { return std::string(text, strlen(text) + 1); }
 
@@ -143,6 +146,18 @@ protected:
         << ReadFile("up/err.txt");
     StartCasino("answer", {Payload(("UserProcess=127.0.0.1:" + std::to_string(userProcessPort))
                                        .c_str())});
+  }
+  // The login window filled in and sent.
+  void LogIn(const char* name, const char* password) {
+    player.Then(
+        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
+        [this, name, password] {
+          player.Click(kLogin, kLoginName);
+          player.Type(name);
+          player.Click(kLogin, kLoginPassword);
+          player.Type(password);
+          player.Click(kLogin, kLoginOk);
+        });
   }
   XLONG RunOnline() {
     return Run({"127.0.0.1", std::to_string(casinoPort), "127.0.0.1", std::to_string(chatPort)});

@@ -9,9 +9,6 @@ namespace {
 constexpr XLONG kLobbyWindow = 2000;
 constexpr XLONG kLobbyName = 225;
 constexpr XLONG kLobbyBalance = 226;
-constexpr XLONG kLoginOk = 141;
-constexpr XLONG kLoginName = 143;
-constexpr XLONG kLoginPassword = 144;
 constexpr XLONG kQuit = 135;
 constexpr XLONG kQuitYes = 101;
 
@@ -29,18 +26,6 @@ unsigned long MemTotalMB() {
 
 class OnlineLoginTest : public OnlineTest {
 protected:
-  // The login window filled in and sent.
-  void LogIn(const char* name, const char* password) {
-    player.Then(
-        "the login window", [] { return CPlayerDriver::Window(kLogin) != nullptr; },
-        [this, name, password] {
-          player.Click(kLogin, kLoginName);
-          player.Type(name);
-          player.Click(kLogin, kLoginPassword);
-          player.Type(password);
-          player.Click(kLogin, kLoginOk);
-        });
-  }
   // The lobby's "MainClient Error!" box of a missing chat server, closed.
   void ChatBox() {
     player.Then(
