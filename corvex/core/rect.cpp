@@ -11,11 +11,9 @@ short CRect::Intersect(CRect& a, CRect& b) {
   a.Normalize();
   b.Normalize();
   if (a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom) return 0;
-  XLONG xs[4] = {a.left, a.right, b.left, b.right};
-  XLONG ys[4] = {a.top, a.bottom, b.top, b.bottom};
-  std::sort(xs, xs + 4);
-  std::sort(ys, ys + 4);
-  Set(xs[1], ys[1], xs[2], ys[2]);
+  // Both normalised and overlapping: the inner edges are the larger start and the smaller end.
+  Set(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+      std::min(a.bottom, b.bottom));
   return 1;
 }
 

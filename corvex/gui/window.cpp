@@ -73,7 +73,10 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
   };
   if (frame) pass(frame);
   if (titlebar) pass(titlebar);
-  for (CControlBase* c : Controls()) pass(c);
+  // Walked for every dirty rectangle of every frame: the list in place, no copy of it.
+  controls.Push();
+  for (controls.First(); controls.Exists(); controls.Next()) pass(GetCntrl());
+  controls.Pop();
   return 1;
 }
 
