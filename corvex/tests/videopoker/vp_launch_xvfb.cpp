@@ -33,23 +33,36 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   ClickAt(318 + 62, 444 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The $20 chip (the panel's fourth, 40 x 40 at 120, 24 of its strip at 0, 522), then Insert
-  // Money (212, 444, 100 x 26).
-  ClickAt(120 + 20, 522 + 24 + 20);
+  // Money (212, 444, 100 x 26). The chips answer only once the seat's money is known, which may
+  // come after the first click on a slow machine: the chip is clicked until the light marker
+  // lies under it.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ClickAt(120 + 20, 522 + 24 + 20);
+        const TColour marker = Pixel(120 + 20, 593);
+        return marker.r > 200 && marker.g > 180;
+      },
+      30))
+      << "the $20 chip is never chosen";
   ClickAt(212 + 50, 444 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The middle machine shows faces: the middle card (364-436, 200-300) is light beside its
+  // middle.
+  auto faceShown = [&] {
+    const TColour face = Pixel(372, 280);
+    return face.r + face.g + face.b > 450;
+  };
   // Bet Max (288, 412) deals; the first two cards' Hold buttons (under cards at 244 and 322),
   // then Deal/Draw (440, 412).
   ClickAt(288 + 35, 412 + 13);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(WaitFor(faceShown, 30)) << "Bet Max dealt no cards";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   ClickAt(244, 384 + 11);
   ClickAt(322, 384 + 11);
   ClickAt(440 + 35, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_TRUE(WaitFor(faceShown, 30)) << "the draw left backs";
   Screenshot("videopoker_machines.png");
-  // The middle machine shows faces: the middle card (364-436, 200-300) is light beside its
-  // middle.
-  const TColour face = Pixel(372, 280);
-  EXPECT_GT(face.r + face.g + face.b, 450) << face.r << " " << face.g << " " << face.b;
 
   // Cash Out (516, 412), its coins dropping, then Leave (514, 444): back at the tables.
   ClickAt(516 + 38, 412 + 13);
