@@ -11,6 +11,7 @@
 #include "corvex/testing.h"
 #include "fuzz_start.h"
 #include "std/main/cashier.h"
+#include "corvex/tests/support/quiet_client_ui.h"
 #include "std/main/clientui.h"
 
 namespace {
@@ -31,17 +32,6 @@ const char kFirstAnswer[] =
     "SecCodeAmount = 500\nPincode = OFFLINE\nUserAddress = \"Ann\\nStreet 1\"\n}\n"
     "{ = ReggedCreditcards\n{ = \"<No credit card registered>\"\nIDS_CARDNO = \"\"\n}\n}\n"
     "}\n";
-
-// Boxes are dropped: the cashier carries on after each.
-class CNoBoxes : public CClientUi {
-public:
-  const char* GetString(XLONG) override { return nullptr; }
-  XLONG OpenDialog(XLONG) override { return 0; }
-  XLONG SetDialogText(XLONG, XLONG, const char*) override { return 0; }
-  void CloseDialog(XLONG) override {}
-  XLONG ShowMessageBox(const char*, const char*, XULONG) override { return 1; }
-  XLONG IsMessageBoxOpen() override { return 0; }
-};
 
 // The lobby's node and the user process's, made for each input so that nothing carries over.
 struct SNodes {
@@ -77,7 +67,7 @@ void StartOnce() {
     // A "ShowUrl" of an input finds no browser to start.
     setenv("PATH", "/nonexistent", 1);
     static CResData defaults;
-    static CNoBoxes boxes;
+    static CQuietClientUi boxes;
     if (!CommBaseStartup() || !defaults.Load("xrs/default.xrs")) abort();
     SetClientUi(&boxes);
     xTestSetFakeClock(true, 100000);

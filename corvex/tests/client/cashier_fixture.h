@@ -11,22 +11,18 @@
 #include <vector>
 
 #include "corvex/tests/client/lobbyparts_fixture.h"
+#include "corvex/tests/support/quiet_client_ui.h"
 #include "std/main/cashier.h"
 #include "std/main/clientui.h"
 #include "std/main/dialogtext.h"
 
 // Keeps each box's title and text; no box stays open.
-class CRecordingBoxes : public CClientUi {
+class CRecordingBoxes : public CQuietClientUi {
 public:
-  const char* GetString(XLONG) override { return nullptr; }
-  XLONG OpenDialog(XLONG) override { return 0; }
-  XLONG SetDialogText(XLONG, XLONG, const char*) override { return 0; }
-  void CloseDialog(XLONG) override {}
   XLONG ShowMessageBox(const char* title, const char* text, XULONG) override {
     boxes.emplace_back(title, text);
     return 1;
   }
-  XLONG IsMessageBoxOpen() override { return 0; }
   // Whether a box with this text was shown since the last Clear.
   bool Saw(const std::string& text) const {
     for (const auto& b : boxes)
