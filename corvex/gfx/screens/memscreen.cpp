@@ -259,6 +259,9 @@ XLONG CMemoryScreen::Validate() {
     if (glb->screenWinHook && glb->screenWinHook->Validate(&r, i)) MarkShown(r);
   }
   guiCount[page] = 0;
+  // Shadow areas go to every page, but a page this screen never draws would only pile them up
+  // and make every later merge walk them.
+  for (XLONG p = PagesDrawn(); p < PAGES; p++) guiCount[p] = 0;
   return 1;
 }
 

@@ -69,6 +69,8 @@ protected:
   // full-screen one shows whole pages and restores only while it may draw.
   virtual void MarkShown(const CRect& r) { AddDibLayerArea(r.left, r.top, r.right, r.bottom); }
   virtual bool MayRestore() { return true; }
+  // How many pages this screen draws, from page 0: a windowed one only the first.
+  virtual XLONG PagesDrawn() const { return 1; }
 
   // Appends a windowed mode of the packed layouts above; the record, or none on failure.
   SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);

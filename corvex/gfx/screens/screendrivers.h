@@ -97,6 +97,7 @@ public:
 protected:
   void MarkShown(const CRect&) override {}
   bool MayRestore() override { return OkToDrawToScreen(); }
+  XLONG PagesDrawn() const override { return 2; }
 
 private:
   // Repaints page `which` from the persistent layer when `repaint` is set.
