@@ -64,8 +64,11 @@ function(corvex_add_xvfb_test label name)
   set(target ${label}_${name})
   corvex_test_program(${target} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
   foreach(screen ${T_SCREENS})
+    # Xvfb starts over when its last client leaves and refuses whoever connects meanwhile: a test
+    # opening the display again right after closing it (or an `import` after the program ended)
+    # would find no display at times, so the server never starts over.
     add_test(NAME ${target}.${screen}
-      COMMAND ${CORVEX_XVFB_RUN} -a -s "-screen 0 ${screen}"
+      COMMAND ${CORVEX_XVFB_RUN} -a -s "-screen 0 ${screen} -noreset"
               $<TARGET_FILE:${target}> ${T_ARGS})
     set_tests_properties(${target}.${screen} PROPERTIES
       LABELS "${label};xvfb;${T_LABELS}"
