@@ -1,5 +1,8 @@
 #pragma once
 // A rectangle with inclusive corners.
+#include <algorithm>
+#include <utility>
+
 #include "corvex/core/types.h"
 
 // A point: a frame's corner in a sprite strip, a cursor's hot spot.
@@ -43,10 +46,28 @@ public:
     top += dy;
     bottom += dy;
   }
-  void Normalize();
+  // In the header: the screen's merges and every control's dirty-rectangle test call these for
+  // each rectangle of each frame.
+  void Normalize() {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+  }
   // Normalises a and b in place; the result may be stored into a or b.
-  short Intersect(CRect& a, CRect& b);
-  void Union(CRect& a, CRect& b);
+  short Intersect(CRect& a, CRect& b) {
+    a.Normalize();
+    b.Normalize();
+    if (a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom) return 0;
+    // Both normalised and overlapping: the inner edges are the larger start and the smaller end.
+    Set(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom));
+    return 1;
+  }
+  void Union(CRect& a, CRect& b) {
+    a.Normalize();
+    b.Normalize();
+    Set(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom));
+  }
 
   XLONG left, top, right, bottom;
 };

@@ -99,13 +99,6 @@ XLONG CControlBase::Validate(CRect* area, XLONG) {
   CRect mine = ScreenRect(wx, wy);
   if (flags & CF_OUTLINED) mine.Inflate(1, 1);
   CRect asked = *area;
-  // Most controls of a window lie clear of a given dirty rectangle: seen at once when both are
-  // the right way round, before the general intersection.
-  if (mine.left <= mine.right && mine.top <= mine.bottom && asked.left <= asked.right &&
-      asked.top <= asked.bottom &&
-      (mine.right < asked.left || mine.left > asked.right || mine.bottom < asked.top ||
-       mine.top > asked.bottom))
-    return 0;
   CRect part;
   if (!part.Intersect(mine, asked)) return 0;
   if (flags & CF_TRANSLUCENT) {

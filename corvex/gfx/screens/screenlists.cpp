@@ -1,7 +1,4 @@
 // The screen's rectangle lists and its clip rectangle with the clip stack.
-#include <algorithm>
-#include <utility>
-
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gfx/screens/screenpixel_internal.h"
@@ -31,17 +28,11 @@ CRect OffScreen() {
 }  // namespace
 
 CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual, bool store) {
-  // Every dirty rectangle of a frame goes through here against the whole list: the union is
-  // worked out in line rather than through CRect's calls, with the same normalising of both.
   for (XLONG i = 0; i < count; i++) {
     CRect& e = list[i];
     if (skipEqual && e.IsEqual(n)) return n;
-    if (e.right < e.left) std::swap(e.left, e.right);
-    if (e.bottom < e.top) std::swap(e.top, e.bottom);
-    if (n.right < n.left) std::swap(n.left, n.right);
-    if (n.bottom < n.top) std::swap(n.top, n.bottom);
-    const CRect u(std::min(e.left, n.left), std::min(e.top, n.top), std::max(e.right, n.right),
-                  std::max(e.bottom, n.bottom));
+    CRect u;
+    u.Union(e, n);
     if (Area(u) - Area(e) - Area(n) < 0) {
       e = OffScreen();
       n = u;
