@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -462,7 +463,12 @@ TEST_F(CommTest, LogMasksSecretChunks) {
   ASSERT_EQ(comm.SendCommNodeData("Lobby", 7, CNODE_CLIENT, 0, text.data(),
                                   static_cast<XULONG>(text.size())),
             1);
-  const std::string log = ReadFile("comm.log");
+  // Only the packets' lines: a record's heading carries the object's address, whose digits may
+  // hold a short secret such as "737".
+  std::string log;
+  std::istringstream lines(ReadFile("comm.log"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Timestamp:", 0) != 0) log += line + "\n";
   for (const char* secret : {"4111222233334444", "737", "738", "First Vault", "99887766",
                              "IDW_BANKWIRE", "5555666677778888", "12/31"})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
