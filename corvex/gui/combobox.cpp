@@ -216,6 +216,12 @@ XLONG CCombobox::Validate(CRect* area, XLONG flag) {
   return result;
 }
 
+CRect CCombobox::ValidateReach() {
+  CRect r = CControlBase::ValidateReach();
+  r.bottom += dropHeight;
+  return r;
+}
+
 XLONG CCombobox::ClearClipListIndex() {
   drop.ClearClipListIndex();
   return CListBase::ClearClipListIndex();

@@ -133,6 +133,10 @@ public:
   // Records the part of the control inside `area` (screen coordinates) for the next repaint;
   // 0 when they do not meet.
   virtual XLONG Validate(CRect* area, XLONG flag);
+  // Where Validate(area) may record anything, in screen coordinates: the control with its
+  // outline. A control whose Validate(area) reaches past its own rectangle (parts, a drop area)
+  // widens it to match; a window skips the controls whose reach an area misses.
+  virtual CRect ValidateReach();
   // 0 when the control already is in that state.
   virtual XLONG SetState(XLONG state);
   virtual XLONG GetState();

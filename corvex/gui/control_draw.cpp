@@ -92,12 +92,17 @@ XLONG CControlBase::Validate() {
   return 1;
 }
 
-XLONG CControlBase::Validate(CRect* area, XLONG) {
-  if (!area) return 0;
+CRect CControlBase::ValidateReach() {
   XLONG wx, wy;
   WindowOrigin(wx, wy);
   CRect mine = ScreenRect(wx, wy);
   if (flags & CF_OUTLINED) mine.Inflate(1, 1);
+  return mine;
+}
+
+XLONG CControlBase::Validate(CRect* area, XLONG) {
+  if (!area) return 0;
+  CRect mine = CControlBase::ValidateReach();
   CRect asked = *area;
   CRect part;
   if (!part.Intersect(mine, asked)) return 0;

@@ -46,6 +46,8 @@ public:
   XLONG SetParent(XLONG windowId, CWindowBase* window) override;
   XLONG Validate() override;
   XLONG Validate(CRect* area, XLONG flag) override;
+  // With the scroll bars.
+  CRect ValidateReach() override;
   XLONG ClearClipListIndex() override;
   XLONG Destroy() override;
 

@@ -244,6 +244,16 @@ XLONG CEditBase::Validate(CRect* area, XLONG flag) {
   return result;
 }
 
+CRect CEditBase::ValidateReach() {
+  CRect r = CControlBase::ValidateReach();
+  for (int i = 0; i < 2; i++)
+    if (CSlider* bar = ScrollBar(i)) {
+      CRect b = bar->ValidateReach();
+      r.Union(r, b);
+    }
+  return r;
+}
+
 XLONG CEditBase::ClearClipListIndex() {
   for (int i = 0; i < 2; i++)
     if (CSlider* bar = ScrollBar(i)) bar->ClearClipListIndex();

@@ -120,6 +120,7 @@ public:
   XLONG Validate() override;
   // The control with its drop area below.
   XLONG Validate(CRect* area, XLONG flag) override;
+  CRect ValidateReach() override;
   XLONG ClearClipListIndex() override;
   void DrawExtruded(XLONG originX, XLONG originY, const TCntrlColor* set);
 

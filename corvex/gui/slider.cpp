@@ -210,6 +210,15 @@ XLONG CSlider::Validate(CRect* area, XLONG flag) {
   return CControlBase::Validate(area, flag);
 }
 
+CRect CSlider::ValidateReach() {
+  CRect r = CControlBase::ValidateReach();
+  for (CButton* child : Children()) {
+    CRect c = child->ValidateReach();
+    r.Union(r, c);
+  }
+  return r;
+}
+
 XLONG CSlider::SetState(XLONG newState) {
   for (CButton* child : Children()) child->SetState(newState);
   return CControlBase::SetState(newState);

@@ -30,6 +30,8 @@ public:
   XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
   XLONG Validate() override;
   XLONG Validate(CRect* area, XLONG flag) override;
+  // With the arrows and the thumb.
+  CRect ValidateReach() override;
   XLONG SetState(XLONG state) override;
   XLONG SetCntrlMessagingSystem(XLONG system) override;
   XLONG ClearClipListIndex() override;

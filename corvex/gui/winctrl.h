@@ -58,6 +58,10 @@ public:
 
   XLONG Validate(CRect* area, XLONG flag) override;
   XLONG Validate();
+  void BeginValidate() override { validatePass = ++validatePasses; }
+  void EndValidate() override { validatePass = 0; }
+  // The screen's walk under way, numbered from 1; 0 outside one.
+  XULONG ValidatePass() const { return validatePass; }
   void RemapDefaults() override;
 
   XLONG SetDefaultFrame(TCntrlColor* a, TCntrlColor* b, TCntrlColor* c, TCntrlColor* d);
@@ -102,6 +106,7 @@ public:
   XULONG buttonCursor = 0;   // buttons, check boxes, radio buttons, list boxes
 
 private:
+  XULONG validatePass = 0, validatePasses = 0;
   // The entry of window `id`, left under the list cursor; none when absent.
   TWinEntry* FindEntry(XLONG id);
   // Removes `e`, left under the list cursor, and brings the next window forward; 0 for none.

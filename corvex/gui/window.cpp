@@ -1,25 +1,33 @@
 // CWindow: a window with an optional title bar and frame that draws its controls.
 #include "corvex/gui/window.h"
 
+#include <algorithm>
+
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/frame.h"
 #include "corvex/gui/titlebar.h"
+#include "corvex/gui/winctrl.h"
 
 namespace {
 
 constexpr XLONG kTitlebarHeight = 16;
+// Reaches at least this tall are looked at for every rectangle.
+constexpr XLONG kReachBand = 128;
 
 // Draws one control into each rectangle it collected, then forgets them.
 void DrawClipped(CScreenBase* screen, CControlBase* c, XLONG x, XLONG y, XLONG page) {
-  screen->PushClip();
-  for (XLONG i = 0; i < c->clipCount && i < CControlBase::CLIP_SIZE; i++) {
-    const CRect& r = c->clipList[i];
-    screen->SetClip(r.left, r.top, r.right, r.bottom);
-    c->Draw(x, y, page);
+  // Most controls of a frame collected nothing: no clip to keep for them.
+  if (c->clipCount > 0) {
+    screen->PushClip();
+    for (XLONG i = 0; i < c->clipCount && i < CControlBase::CLIP_SIZE; i++) {
+      const CRect& r = c->clipList[i];
+      screen->SetClip(r.left, r.top, r.right, r.bottom);
+      c->Draw(x, y, page);
+    }
+    screen->PopClip();
   }
-  screen->PopClip();
   c->ClearClipListIndex();
 }
 
@@ -59,7 +67,11 @@ XLONG CWindow::Draw(XLONG page) {
   if (!screen) return 1;
   if ((flags & XWIN_FRAME) && frame) DrawClipped(screen, frame, x, y, page);
   if ((flags & XWIN_TITLEBAR) && titlebar) DrawClipped(screen, titlebar, x, y, page);
-  for (CControlBase* c : Controls()) DrawClipped(screen, c, x, y, page);
+  // Every frame: the list in place, no copy of it (drawing adds or removes no control).
+  controls.Push();
+  for (controls.First(); controls.Exists(); controls.Next())
+    DrawClipped(screen, GetCntrl(), x, y, page);
+  controls.Pop();
   return 1;
 }
 
@@ -73,10 +85,42 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
   };
   if (frame) pass(frame);
   if (titlebar) pass(titlebar);
-  // Walked for every dirty rectangle of every frame: the list in place, no copy of it.
-  controls.Push();
-  for (controls.First(); controls.Exists(); controls.Next()) pass(GetCntrl());
-  controls.Pop();
+  const XULONG walk = glb && glb->winCtrl ? glb->winCtrl->ValidatePass() : 0;
+  if (!walk) {
+    controls.Push();
+    for (controls.First(); controls.Exists(); controls.Next()) pass(GetCntrl());
+    controls.Pop();
+    return 1;
+  }
+  // Within one walk of the screen's list every rectangle asks the same controls: their reaches
+  // are taken once, and only the controls a rectangle meets are asked.
+  if (reachPass != walk) {
+    reachPass = walk;
+    reach.clear();
+    tallReach.clear();
+    controls.Push();
+    for (controls.First(); controls.Exists(); controls.Next()) {
+      CControlBase* c = GetCntrl();
+      CRect r = c->ValidateReach();
+      r.Normalize();
+      (r.bottom - r.top < kReachBand ? reach : tallReach).push_back({c, r});
+    }
+    controls.Pop();
+    std::stable_sort(reach.begin(), reach.end(),
+                     [](const TReach& a, const TReach& b) { return a.area.top < b.area.top; });
+  }
+  auto meets = [&](const TReach& e) {
+    return e.area.left <= in.right && e.area.right >= in.left && e.area.top <= in.bottom &&
+           e.area.bottom >= in.top;
+  };
+  for (const TReach& e : tallReach)
+    if (meets(e)) pass(e.control);
+  // A short reach ending at or below the rectangle's top starts less than a band above it.
+  const XLONG from = in.top - kReachBand;
+  auto e = std::lower_bound(reach.begin(), reach.end(), from,
+                            [](const TReach& a, XLONG top) { return a.area.top < top; });
+  for (; e != reach.end() && e->area.top <= in.bottom; ++e)
+    if (meets(*e)) pass(e->control);
   return 1;
 }
 

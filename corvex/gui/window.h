@@ -18,4 +18,14 @@ public:
 
   CTitlebar* titlebar = nullptr;  // owned; only with XWIN_TITLEBAR
   CFrame* frame = nullptr;        // owned; only with XWIN_FRAME
+
+private:
+  struct TReach {
+    CControlBase* control;
+    CRect area;  // normalised
+  };
+  // The controls' reaches during one walk of the screen's list (pass reachPass): the short
+  // ones by their tops, so a rectangle looks only at those near it, and the tall ones apart.
+  std::vector<TReach> reach, tallReach;
+  XULONG reachPass = 0;
 };

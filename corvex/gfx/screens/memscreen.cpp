@@ -254,9 +254,13 @@ XLONG CMemoryScreen::Validate() {
     const CRect r = clearList[page][i];
     ASA(r.left, r.top, r.right, r.bottom);
   }
-  for (XLONG i = 0; i < guiCount[page]; i++) {
-    CRect r = guiList[page][i];
-    if (glb->screenWinHook && glb->screenWinHook->Validate(&r, i)) MarkShown(r);
+  if (glb->screenWinHook) {
+    glb->screenWinHook->BeginValidate();
+    for (XLONG i = 0; i < guiCount[page]; i++) {
+      CRect r = guiList[page][i];
+      if (glb->screenWinHook->Validate(&r, i)) MarkShown(r);
+    }
+    glb->screenWinHook->EndValidate();
   }
   guiCount[page] = 0;
   // Shadow areas go to every page, but a page this screen never draws would only pile them up

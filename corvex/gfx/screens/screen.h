@@ -35,6 +35,10 @@ public:
   virtual ~CScreenWinHook() = default;
   // Redraws the windows inside `area`, entry `index` of the GUI list; nonzero when it drew.
   virtual XLONG Validate(CRect* area, XLONG index) = 0;
+  // A screen's walk of its GUI list begins or ends: nothing moves in between, so the windows
+  // may keep where their controls lie from one rectangle to the next.
+  virtual void BeginValidate() {}
+  virtual void EndValidate() {}
   // The 8-bit screen palette changed: the default bitmaps follow it.
   virtual void RemapDefaults() = 0;
 };

@@ -1,5 +1,7 @@
 // Modes, the driver registry, the rectangle lists and the clip stack of the screen.
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "corvex/tests/gfx/screen_fixture.h"
@@ -247,6 +249,48 @@ TEST_F(ScreenListTest, RectangleListRules) {
     c.act();
     EXPECT_EQ(s.page, 0) << c.what;
     EXPECT_TRUE(Same(c.list(), c.want)) << c.what;
+  }
+}
+
+// The merge rule, written out plainly: each entry in turn is normalised and, when the union with
+// the new rectangle covers less than the two apart, left off the screen while the union goes on.
+std::vector<CRect> MergedPlainly(std::vector<CRect> list, CRect n) {
+  for (CRect& e : list) {
+    if (e.IsEqual(n)) return list;
+    e.Normalize();
+    n.Normalize();
+    const CRect u(std::min(e.left, n.left), std::min(e.top, n.top), std::max(e.right, n.right),
+                  std::max(e.bottom, n.bottom));
+    auto area = [](const CRect& r) {
+      return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    };
+    if (area(u) < area(e) + area(n)) {
+      e = kOff;
+      n = u;
+    }
+  }
+  list.push_back(n);
+  return list;
+}
+
+TEST_F(ScreenListTest, MergesFollowTheRuleForRandomRectangles) {
+  Open(640, 480, 8);
+  CMemoryScreen& s = *screen;
+  // Small coordinates, so rectangles overlap, touch, nest and repeat often.
+  std::mt19937 random(7);
+  auto coordinate = [&] { return static_cast<XLONG>(random() % 40); };
+  for (int round = 0; round < 500; round++) {
+    s.page = 0;
+    s.guiCount[0] = 0;
+    std::vector<CRect> want;
+    const int adds = 1 + static_cast<int>(random() % 25);
+    for (int i = 0; i < adds; i++) {
+      CRect n(coordinate(), coordinate(), coordinate(), coordinate());
+      n.Normalize();  // as ASA hands it on
+      want = MergedPlainly(want, n);
+      s.ASA(n.left, n.top, n.right, n.bottom);
+      ASSERT_TRUE(Same(Entries(s.guiList[0], s.guiCount[0]), want)) << round << " " << i;
+    }
   }
 }
 

@@ -1,8 +1,14 @@
 // A window's own messages: paste into the focus control, enabling, control events, placement
 // of added controls, title-bar drags, activation of the title bar, drawing by clip rectangles.
+#include <array>
 #include <cstring>
+#include <random>
 #include <utility>
+#include <vector>
 
+#include "corvex/gui/edit.h"
+#include "corvex/gui/list.h"
+#include "corvex/gui/slider.h"
 #include "corvex/tests/gui/win_fixture.h"
 
 namespace {
@@ -225,6 +231,23 @@ TEST_F(WindowTest, CentredOnTheActiveMode) {
   glb->activeScreen = nullptr;
 }
 
+// With a 640 x 480 memory screen active.
+class WindowScreenTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    screen.GetVideoModes();
+    ASSERT_EQ(screen.InitModeRez(640, 480, 16, -1), 1);
+    glb->activeScreen = &screen;
+  }
+  void TearDown() override {
+    glb->activeScreen = nullptr;
+    screen.ExitMode();
+    WindowTest::TearDown();
+  }
+  CMemoryScreen screen;
+};
+
 // A probe that records the screen's clip at each draw.
 class DrawProbe : public Probe {
 public:
@@ -238,11 +261,7 @@ public:
   std::vector<TPoint> origins;
 };
 
-TEST_F(WindowTest, DrawsEachControlInItsCollectedRectangles) {
-  CMemoryScreen screen;
-  screen.GetVideoModes();
-  ASSERT_EQ(screen.InitModeRez(640, 480, 16, -1), 1);
-  glb->activeScreen = &screen;
+TEST_F(WindowScreenTest, DrawsEachControlInItsCollectedRectangles) {
   CWindow* w = Add(1, 100, 100, 200, 100);
   CWindow* hidden = Add(2, 100, 100, 200, 100);
   DrawProbe inside(5, 10, 10, 50, 20, 0);
@@ -272,7 +291,78 @@ TEST_F(WindowTest, DrawsEachControlInItsCollectedRectangles) {
   w->RemoveAllCntrl();
   hidden->RemoveAllCntrl();
   glb->winCtrl->RemoveAll();
-  glb->activeScreen = nullptr;
+}
+
+// What each control and part collected, as plain numbers.
+using TCollected = std::vector<std::vector<std::array<XLONG, 4>>>;
+TCollected Collected(const std::vector<CControlBase*>& all) {
+  TCollected out;
+  for (CControlBase* c : all) {
+    out.emplace_back();
+    for (XLONG i = 0; i < c->clipCount; i++) {
+      const CRect& r = c->clipList[i];
+      out.back().push_back({r.left, r.top, r.right, r.bottom});
+    }
+  }
+  return out;
+}
+
+TEST_F(WindowScreenTest, AWalkOfTheScreensListCollectsWhatSingleRectanglesDo) {
+  CWindow* w = Add(1, 20, 30, 420, 420);
+  Probe* moving = AddProbe(w, 5, 10, 10, 30, 20);
+  Probe* tall = AddProbe(w, 6, 50, 0, 20, 400);
+  Probe* outlined = AddProbe(w, 7, 100, 100, 40, 40, CF_OUTLINED);
+  Probe* empty = AddProbe(w, 8, 150, 150, 0, 0);
+  CCombobox combo;  // its drop area reaches below it
+  ASSERT_EQ(combo.Create(80, 200, 20, 100, 20, 150, 0, 0), 1);
+  w->AddCntrl(&combo);
+  CMultiEdit multi;
+  ASSERT_EQ(multi.Create(90, "", 200, 250, 150, 100, 40, CF_EDIT_VSCROLL | CF_EDIT_HSCROLL), 1);
+  w->AddCntrl(&multi);
+  ASSERT_NE(multi.vScroll, nullptr);
+  ASSERT_NE(multi.hScroll, nullptr);
+  multi.vScroll->SetPos(380, 0);  // a part far from its edit
+  CSlider slider;
+  ASSERT_EQ(slider.Create(95, 10, 380, 300, 16, 1, 10, 1, 1, CF_SLIDER_HORIZONTAL), 1);
+  w->AddCntrl(&slider);
+  slider.less.SetPos(330, 400);  // and one off its slider
+  // The window's controls, then the parts they own.
+  const std::vector<CControlBase*> listed = {moving, tall,   outlined, empty,
+                                             &combo, &multi, &slider};
+  std::vector<CControlBase*> all = listed;
+  all.insert(all.end(), {multi.vScroll, multi.hScroll, &slider.less, &slider.more, &slider.thumb});
+  auto forget = [&] {
+    for (CControlBase* c : listed) c->ClearClipListIndex();
+  };
+  std::mt19937 random(11);
+  auto coordinate = [&] { return static_cast<XLONG>(random() % 480); };
+  std::vector<int> hits(all.size());
+  for (int round = 0; round < 300; round++) {
+    moving->SetPos(coordinate() % 400, coordinate() % 400);  // between walks, a control moves
+    std::vector<CRect> rects;
+    for (int i = 1 + static_cast<int>(random() % 8); i > 0; i--) {
+      const XLONG l = coordinate(), t = coordinate();
+      rects.emplace_back(l, t, l + static_cast<XLONG>(random() % 80) - 20,
+                         t + static_cast<XLONG>(random() % 80) - 20);
+    }
+    for (size_t i = 0; i < rects.size(); i++) {
+      CRect r = rects[i];
+      glb->winCtrl->Validate(&r, static_cast<XLONG>(i));
+    }
+    const TCollected single = Collected(all);
+    forget();
+    glb->winCtrl->BeginValidate();
+    for (size_t i = 0; i < rects.size(); i++) {
+      CRect r = rects[i];
+      glb->winCtrl->Validate(&r, static_cast<XLONG>(i));
+    }
+    glb->winCtrl->EndValidate();
+    ASSERT_EQ(Collected(all), single) << round;
+    forget();
+    for (size_t c = 0; c < all.size(); c++) hits[c] += !single[c].empty();
+  }
+  // Every control and part was met now and then.
+  for (size_t c = 0; c < all.size(); c++) EXPECT_GT(hits[c], 0) << c;
 }
 
 }  // namespace
