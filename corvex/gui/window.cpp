@@ -96,18 +96,29 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
   // are taken once, and only the controls a rectangle meets are asked.
   if (reachPass != walk) {
     reachPass = walk;
-    reach.clear();
-    tallReach.clear();
+    std::swap(listed, lastListed);
+    listed.clear();
     controls.Push();
     for (controls.First(); controls.Exists(); controls.Next()) {
       CControlBase* c = GetCntrl();
       CRect r = c->ValidateReach();
       r.Normalize();
-      (r.bottom - r.top < kReachBand ? reach : tallReach).push_back({c, r});
+      listed.push_back({c, r});
     }
     controls.Pop();
-    std::stable_sort(reach.begin(), reach.end(),
-                     [](const TReach& a, const TReach& b) { return a.area.top < b.area.top; });
+    const bool same = listed.size() == lastListed.size() &&
+                      std::equal(listed.begin(), listed.end(), lastListed.begin(),
+                                 [](const TReach& a, const TReach& b) {
+                                   return a.control == b.control && a.area.IsEqual(b.area);
+                                 });
+    if (!same) {
+      reach.clear();
+      tallReach.clear();
+      for (const TReach& e : listed)
+        (e.area.bottom - e.area.top < kReachBand ? reach : tallReach).push_back(e);
+      std::stable_sort(reach.begin(), reach.end(),
+                       [](const TReach& a, const TReach& b) { return a.area.top < b.area.top; });
+    }
   }
   auto meets = [&](const TReach& e) {
     return e.area.left <= in.right && e.area.right >= in.left && e.area.top <= in.bottom &&

@@ -27,5 +27,7 @@ private:
   // The controls' reaches during one walk of the screen's list (pass reachPass): the short
   // ones by their tops, so a rectangle looks only at those near it, and the tall ones apart.
   std::vector<TReach> reach, tallReach;
+  // The same in list order, this walk's and the last: unchanged, the sorted lists stand.
+  std::vector<TReach> listed, lastListed;
   XULONG reachPass = 0;
 };

@@ -338,7 +338,8 @@ TEST_F(WindowScreenTest, AWalkOfTheScreensListCollectsWhatSingleRectanglesDo) {
   auto coordinate = [&] { return static_cast<XLONG>(random() % 480); };
   std::vector<int> hits(all.size());
   for (int round = 0; round < 300; round++) {
-    moving->SetPos(coordinate() % 400, coordinate() % 400);  // between walks, a control moves
+    // Every other walk a control has moved since the last one.
+    if (round % 2) moving->SetPos(coordinate() % 400, coordinate() % 400);
     std::vector<CRect> rects;
     for (int i = 1 + static_cast<int>(random() % 8); i > 0; i--) {
       const XLONG l = coordinate(), t = coordinate();
