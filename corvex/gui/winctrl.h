@@ -61,7 +61,7 @@ public:
   void BeginValidate() override { validatePass = ++validatePasses; }
   void EndValidate() override { validatePass = 0; }
   // The screen's walk under way, numbered from 1; 0 outside one.
-  XULONG ValidatePass() const { return validatePass; }
+  XULONGLONG ValidatePass() const { return validatePass; }
   void RemapDefaults() override;
 
   XLONG SetDefaultFrame(TCntrlColor* a, TCntrlColor* b, TCntrlColor* c, TCntrlColor* d);
@@ -106,7 +106,7 @@ public:
   XULONG buttonCursor = 0;   // buttons, check boxes, radio buttons, list boxes
 
 private:
-  XULONG validatePass = 0, validatePasses = 0;
+  XULONGLONG validatePass = 0, validatePasses = 0;  // never wraps to a pass a window last saw
   // The entry of window `id`, left under the list cursor; none when absent.
   TWinEntry* FindEntry(XLONG id);
   // Removes `e`, left under the list cursor, and brings the next window forward; 0 for none.

@@ -85,7 +85,7 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
   };
   if (frame) pass(frame);
   if (titlebar) pass(titlebar);
-  const XULONG walk = glb && glb->winCtrl ? glb->winCtrl->ValidatePass() : 0;
+  const XULONGLONG walk = glb && glb->winCtrl ? glb->winCtrl->ValidatePass() : 0;
   if (!walk) {
     controls.Push();
     for (controls.First(); controls.Exists(); controls.Next()) pass(GetCntrl());

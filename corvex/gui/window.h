@@ -29,5 +29,5 @@ private:
   std::vector<TReach> reach, tallReach;
   // The same in list order, this walk's and the last: unchanged, the sorted lists stand.
   std::vector<TReach> listed, lastListed;
-  XULONG reachPass = 0;
+  XULONGLONG reachPass = 0;
 };
