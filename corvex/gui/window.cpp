@@ -121,8 +121,8 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
     }
   }
   auto meets = [&](const TReach& e) {
-    return e.area.left <= in.right && e.area.right >= in.left && e.area.top <= in.bottom &&
-           e.area.bottom >= in.top;
+    CRect a = e.area, b = in, part;
+    return part.Intersect(a, b) != 0;
   };
   for (const TReach& e : tallReach)
     if (meets(e)) pass(e.control);

@@ -31,10 +31,10 @@ CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual,
   for (XLONG i = 0; i < count; i++) {
     CRect& e = list[i];
     if (skipEqual && e.IsEqual(n)) return n;
-    e.Normalize();
-    n.Normalize();
-    // Apart, the two never cover less than their union: no merge, and no areas to work out.
-    if (e.right < n.left || e.left > n.right || e.bottom < n.top || e.top > n.bottom) continue;
+    // Normalises both, as the union would. Apart, the two never cover less than their union: no
+    // merge, and no areas to work out.
+    CRect meet;
+    if (!meet.Intersect(e, n)) continue;
     CRect u;
     u.Union(e, n);
     if (Area(u) - Area(e) - Area(n) < 0) {
