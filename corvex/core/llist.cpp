@@ -3,7 +3,14 @@
 #include "corvex/core/memory.h"
 
 CLList::CLList()
-    : count(0), cursorNr(0), first(nullptr), last(nullptr), current(nullptr), stack(), depth(0) {}
+    : count(0),
+      cursorNr(0),
+      first(nullptr),
+      last(nullptr),
+      current(nullptr),
+      stack(),
+      depth(0),
+      changes(0) {}
 
 short CLList::First() {
   current = first;
@@ -63,6 +70,7 @@ void CLList::LinkFirst(TLNode* node) {
     last = node;
   first = node;
   count++;
+  changes++;
 }
 
 void CLList::LinkLast(TLNode* node) {
@@ -74,6 +82,7 @@ void CLList::LinkLast(TLNode* node) {
     first = node;
   last = node;
   count++;
+  changes++;
 }
 
 short CLList::InsertFirst(void* data, int isNode) {
@@ -118,6 +127,7 @@ short CLList::InsertBefore(void* data, int isNode) {
     first = node;
   current->prev = node;
   count++;
+  changes++;
   cursorNr++;
   return 1;
 }
@@ -139,6 +149,7 @@ short CLList::InsertAfter(void* data, int isNode) {
     last = node;
   current->next = node;
   count++;
+  changes++;
   current = node;
   cursorNr++;
   return 1;
@@ -160,6 +171,7 @@ TLNode* CLList::RemoveNode() {
     cursorNr--;
   }
   count--;
+  changes++;
   if (!count) cursorNr = 0;
   node->next = node->prev = nullptr;
   return node;
@@ -176,6 +188,7 @@ short CLList::DeleteData() {
   if (!current || !current->data) return 0;
   xFreeMem(current->data, __FILE__, __LINE__);
   current->data = nullptr;
+  changes++;
   return 1;
 }
 
@@ -214,6 +227,7 @@ short CLList::MoveFirst(XLONG n) {
   current->prev = nullptr;
   first = current;
   cursorNr = 0;
+  changes++;
   return 1;
 }
 
@@ -228,6 +242,7 @@ void CLList::KillAll() {
   count = 0;
   cursorNr = 0;
   depth = 0;
+  changes++;
 }
 
 void CLList::KillAllData() {

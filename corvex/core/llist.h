@@ -20,6 +20,8 @@ public:
   CLList& operator=(const CLList&) = delete;
 
   XLONG GetNumNodes() const { return count; }
+  // Counts the changes of the list's nodes, their order or data: equal counts, same list.
+  XULONG Changes() const { return changes; }
   XLONG GetCurrNodeNr() const { return cursorNr; }
   short First();
   short Last();
@@ -63,6 +65,7 @@ private:
     TLNode* node;
   } stack[STACK_SIZE];
   XLONG depth;
+  XULONG changes;
 };
 
 // A KCBL chunk: its list of item records and the chunk it stands in (null for the main chunk).

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "corvex/tests/support/fixture.h"
 
 using ListTest = CorvexTest;
@@ -92,4 +94,44 @@ TEST_F(ListTest, OperationsThatFreeData) {
   TKCBLChunk chunk;
   chunk.list.InsertLast(&chunk);
   EXPECT_EQ(chunk.parent, nullptr);
+}
+
+// The change count moves with every change of the nodes, their order or data, and with nothing
+// that only moves the cursor or fails.
+TEST_F(ListTest, ChangesCountChangesOnly) {
+  CLList l;
+  char a = 'A', b = 'B', c = 'C';
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"InsertLast", [&] { l.InsertLast(&a); }, true},
+      {"InsertFirst", [&] { l.InsertFirst(&b); }, true},
+      {"First, Next, Last, Prev", [&] { l.First(), l.Next(), l.Last(), l.Prev(); }, false},
+      {"Push, Pop", [&] { l.Push(), l.Pop(); }, false},
+      {"IsItemInList", [&] { l.IsItemInList(&a); }, false},
+      {"IfNotInsertLast of a member", [&] { l.IfNotInsertLast(&a); }, false},
+      {"IfNotInsertLast of a new one", [&] { l.IfNotInsertLast(&c); }, true},
+      {"InsertBefore", [&] { l.First(), l.InsertBefore(&c); }, true},
+      {"InsertAfter", [&] { l.First(), l.InsertAfter(&c); }, true},
+      {"MoveFirst", [&] { l.Last(), l.MoveFirst(1); }, true},
+      {"MoveFirst refused", [&] { l.First(), l.MoveFirst(1); }, false},
+      {"Delete", [&] { l.First(), l.Delete(1); }, true},
+      {"DeleteItem of a stranger", [&] { l.DeleteItem(&l); }, false},
+      {"RemoveNode", [&] { l.First(), xSysFreeMem(l.RemoveNode()); }, true},
+      {"KillAll", [&] { l.KillAll(); }, true},
+  };
+  for (const Step& s : steps) {
+    const XULONG before = l.Changes();
+    s.run();
+    EXPECT_EQ(l.Changes() != before, s.changes) << s.what;
+  }
+  l.InsertLast(XALLOC(8));
+  l.First();
+  const XULONG before = l.Changes();
+  EXPECT_EQ(l.DeleteData(), 1);
+  EXPECT_NE(l.Changes(), before);
+  l.KillAll();
 }
