@@ -52,11 +52,15 @@ public:
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
   }
+  // Whether two normalised rectangles share a point.
+  bool Meets(const CRect& r) const {
+    return !(right < r.left || left > r.right || bottom < r.top || top > r.bottom);
+  }
   // Normalises a and b in place; the result may be stored into a or b.
   short Intersect(CRect& a, CRect& b) {
     a.Normalize();
     b.Normalize();
-    if (a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom) return 0;
+    if (!a.Meets(b)) return 0;
     // Both normalised and overlapping: the inner edges are the larger start and the smaller end.
     Set(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
         std::min(a.bottom, b.bottom));

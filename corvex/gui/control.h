@@ -159,6 +159,14 @@ public:
   virtual XLONG SetSelected(XLONG value);
   virtual XLONG GetMouseArea(CRect* out);
 
+  // The control with its outline on the screen, its window's origin given: the reach of every
+  // control without widerReach, worked out with no call.
+  CRect OwnReach(XLONG originX, XLONG originY) const {
+    CRect r;
+    r.SetXYWH(x + originX, y + originY, width, height);
+    if (flags & CF_OUTLINED) r.Inflate(1, 1);
+    return r;
+  }
   // Moves the control by (dx, dy) through SetPos, so its parts move along.
   XLONG MoveBy(XLONG dx, XLONG dy) { return SetPos(x + dx, y + dy); }
   // The cursor id shown while the pointer is over the control (0: none set).
@@ -175,6 +183,8 @@ public:
   XLONG x = 0, y = 0, width = 0, height = 0;
   XWORD hotkey = 0;
   XLONG flags = 0;
+  // Set by the classes whose ValidateReach reaches past OwnReach (parts, a drop area).
+  XLONG widerReach = 0;
   CRect mouseArea;
   XLONG pressSource = 0;    // 0 none, 1 mouse press tracked, 2 pressed by the hot key
   XLONG hoverInactive = 0;  // hover kept while the window is not the active one

@@ -5,6 +5,7 @@
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/frame.h"
+#include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 
 CScreenBase* CControlBase::ActiveScreen() { return glb ? glb->activeScreen : nullptr; }
@@ -95,9 +96,7 @@ XLONG CControlBase::Validate() {
 CRect CControlBase::ValidateReach() {
   XLONG wx, wy;
   WindowOrigin(wx, wy);
-  CRect mine = ScreenRect(wx, wy);
-  if (flags & CF_OUTLINED) mine.Inflate(1, 1);
-  return mine;
+  return OwnReach(wx, wy);
 }
 
 XLONG CControlBase::Validate(CRect* area, XLONG) {
@@ -106,6 +105,7 @@ XLONG CControlBase::Validate(CRect* area, XLONG) {
   CRect asked = *area;
   CRect part;
   if (!part.Intersect(mine, asked)) return 0;
+  if (parent && !(glb && glb->winCtrl && glb->winCtrl->ValidatePass())) parent->collectedApart = 1;
   if (flags & CF_TRANSLUCENT) {
     for (XLONG i = 0; i < clipCount; i++) {
       CRect meet;

@@ -32,6 +32,7 @@ inline XULONG xEditReportFlags(XLONG report) { return static_cast<XULONG>(report
 // What both edits share: focus, the caret and its timer, pressing with the mouse, the frame.
 class CORVEX_API CEditBase : public CControlBase {
 public:
+  CEditBase() { widerReach = 1; }
   static constexpr XLONG SCROLL_WIDTH = 13;
   static constexpr XULONG CARET_MS = 200;
 

@@ -95,6 +95,7 @@ private:
 
 class CORVEX_API CCombobox : public CListBase {
 public:
+  CCombobox() { widerReach = 1; }
   static constexpr XLONG ID_DROP = 10003;
   // Flags of its text rows: no background, centred vertically, one line.
   static constexpr XULONG TEXT_ROW_FLAGS = 0x401002;

@@ -11,6 +11,7 @@ enum : XLONG { GUIMSG_VALUE = 14 };
 
 class CORVEX_API CSlider : public CControlBase {
 public:
+  CSlider() { widerReach = 1; }
   // Child ids are the slider's plus these.
   static constexpr XLONG ID_LESS = 10000, ID_MORE = 10001, ID_THUMB = 10002;
 

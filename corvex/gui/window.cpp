@@ -67,11 +67,25 @@ XLONG CWindow::Draw(XLONG page) {
   if (!screen) return 1;
   if ((flags & XWIN_FRAME) && frame) DrawClipped(screen, frame, x, y, page);
   if ((flags & XWIN_TITLEBAR) && titlebar) DrawClipped(screen, titlebar, x, y, page);
-  // Every frame: the list in place, no copy of it (drawing adds or removes no control).
-  controls.Push();
-  for (controls.First(); controls.Exists(); controls.Next())
-    DrawClipped(screen, GetCntrl(), x, y, page);
-  controls.Pop();
+  // Drawing adds or removes no control. When every rectangle since the last Draw came through
+  // the walks, only the controls they passed one to can have any.
+  const XULONG changes = controls.Changes();
+  if (!collectedApart && changes == drawnChanges && (met.empty() || listedChanges == changes)) {
+    std::sort(met.begin(), met.end());
+    for (XLONG slot : met) {
+      DrawClipped(screen, listed[slot].control, x, y, page);
+      isMet[slot] = 0;
+    }
+  } else {
+    controls.Push();
+    for (controls.First(); controls.Exists(); controls.Next())
+      DrawClipped(screen, GetCntrl(), x, y, page);
+    controls.Pop();
+    std::fill(isMet.begin(), isMet.end(), XUBYTE{0});
+  }
+  met.clear();
+  collectedApart = 0;
+  drawnChanges = changes;
   return 1;
 }
 
@@ -98,14 +112,29 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
     reachPass = walk;
     std::swap(listed, lastListed);
     listed.clear();
-    controls.Push();
-    for (controls.First(); controls.Exists(); controls.Next()) {
-      CControlBase* c = GetCntrl();
-      CRect r = c->ValidateReach();
+    auto take = [&](CControlBase* c) {
+      // A control owned by another window tells that one what it collects apart.
+      if (c->parent != this) collectedApart = 1;
+      CRect r = c->widerReach || c->parent != this ? c->ValidateReach() : c->OwnReach(x, y);
       r.Normalize();
-      listed.push_back({c, r});
+      listed.push_back({c, r, static_cast<XLONG>(listed.size())});
+    };
+    const XULONG changes = controls.Changes();
+    if (changes == listedChanges) {
+      // The list as the last walk took it: its controls without walking the list's nodes.
+      for (const TReach& e : lastListed) take(e.control);
+    } else {
+      controls.Push();
+      for (controls.First(); controls.Exists(); controls.Next()) take(GetCntrl());
+      controls.Pop();
     }
-    controls.Pop();
+    if (changes != listedChanges) {
+      // Slots met in an older list mean nothing in this one.
+      if (!met.empty()) collectedApart = 1;
+      met.clear();
+      isMet.assign(listed.size(), 0);
+      listedChanges = changes;
+    }
     const bool same = listed.size() == lastListed.size() &&
                       std::equal(listed.begin(), listed.end(), lastListed.begin(),
                                  [](const TReach& a, const TReach& b) {
@@ -120,18 +149,23 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
                        [](const TReach& a, const TReach& b) { return a.area.top < b.area.top; });
     }
   }
-  auto meets = [&](const TReach& e) {
-    CRect a = e.area, b = in, part;
-    return part.Intersect(a, b) != 0;
+  // Reaches and `in` are normalised.
+  auto meets = [&](const TReach& e) { return e.area.Meets(in); };
+  auto passMet = [&](const TReach& e) {
+    if (!isMet[e.slot]) {
+      isMet[e.slot] = 1;
+      met.push_back(e.slot);
+    }
+    pass(e.control);
   };
   for (const TReach& e : tallReach)
-    if (meets(e)) pass(e.control);
+    if (meets(e)) passMet(e);
   // A short reach ending at or below the rectangle's top starts less than a band above it.
   const XLONG from = in.top - kReachBand;
   auto e = std::lower_bound(reach.begin(), reach.end(), from,
                             [](const TReach& a, XLONG top) { return a.area.top < top; });
   for (; e != reach.end() && e->area.top <= in.bottom; ++e)
-    if (meets(*e)) pass(e->control);
+    if (meets(*e)) passMet(*e);
   return 1;
 }
 

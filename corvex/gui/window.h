@@ -23,6 +23,7 @@ private:
   struct TReach {
     CControlBase* control;
     CRect area;  // normalised
+    XLONG slot;  // place in the list
   };
   // The controls' reaches during one walk of the screen's list (pass reachPass): the short
   // ones by their tops, so a rectangle looks only at those near it, and the tall ones apart.
@@ -30,4 +31,10 @@ private:
   // The same in list order, this walk's and the last: unchanged, the sorted lists stand.
   std::vector<TReach> listed, lastListed;
   XULONGLONG reachPass = 0;
+  XULONG listedChanges = 0;  // the list's change count when `listed` was taken
+  // Since the last Draw: the slots of the controls the walks passed a rectangle to, each once.
+  // With nothing collected apart and the list as it was drawn, Draw asks only these.
+  std::vector<XLONG> met;
+  std::vector<XUBYTE> isMet;
+  XULONG drawnChanges = 0;  // the list's change count at the last Draw
 };

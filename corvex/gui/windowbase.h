@@ -131,6 +131,9 @@ public:
   CControlBase* focus = nullptr;  // gets the keyboard
   CControlBase* hot = nullptr;    // first control that took the last mouse message
   CLList controls;                // CControlBase*, not owned
+  // A control took a rectangle to repaint outside a screen's walk, so the next Draw cannot go by
+  // what the walks passed on and asks every control.
+  XLONG collectedApart = 0;
 
 protected:
   void SetFrameRect() { frameRect.SetXYWH(x - 1, y - 1, width + 2, height + 2); }

@@ -28,13 +28,14 @@ CRect OffScreen() {
 }  // namespace
 
 CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual, bool store) {
+  // Each entry is normalised as it is passed, as the union would; n once, since every union is.
+  n.Normalize();
   for (XLONG i = 0; i < count; i++) {
     CRect& e = list[i];
     if (skipEqual && e.IsEqual(n)) return n;
-    // Normalises both, as the union would. Apart, the two never cover less than their union: no
-    // merge, and no areas to work out.
-    CRect meet;
-    if (!meet.Intersect(e, n)) continue;
+    e.Normalize();
+    // Apart, the two never cover less than their union: no merge, and no areas to work out.
+    if (!e.Meets(n)) continue;
     CRect u;
     u.Union(e, n);
     if (Area(u) - Area(e) - Area(n) < 0) {

@@ -2,6 +2,7 @@
 // of added controls, title-bar drags, activation of the title bar, drawing by clip rectangles.
 #include <array>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -364,6 +365,101 @@ TEST_F(WindowScreenTest, AWalkOfTheScreensListCollectsWhatSingleRectanglesDo) {
   }
   // Every control and part was met now and then.
   for (size_t c = 0; c < all.size(); c++) EXPECT_GT(hits[c], 0) << c;
+}
+
+// A probe that logs its draws in one shared log, and counts how often its clip list is cleared.
+class LogProbe : public Probe {
+public:
+  struct TDraw {
+    XLONG id;
+    std::array<XLONG, 4> clip;
+    bool operator==(const TDraw&) const = default;
+  };
+  LogProbe(std::vector<TDraw>& drawLog, XLONG probeId, XLONG px, XLONG py, XLONG w, XLONG h)
+      : Probe(probeId, px, py, w, h, 0), log(drawLog) {}
+  XLONG Draw(XLONG, XLONG, XLONG) override {
+    const CRect& c = glb->activeScreen->clip;
+    log.push_back({id, {c.left, c.top, c.right, c.bottom}});
+    return 1;
+  }
+  XLONG ClearClipListIndex() override {
+    clears++;
+    return CControlBase::ClearClipListIndex();
+  }
+  std::vector<TDraw>& log;
+  int clears = 0;
+};
+
+TEST_F(WindowScreenTest, DrawingAfterWalksDrawsWhatEveryControlCollectedInListOrder) {
+  CWindow* w = Add(1, 10, 10, 600, 440);
+  std::vector<LogProbe::TDraw> log;
+  std::mt19937 random(5);
+  auto coordinate = [&](XLONG below) { return static_cast<XLONG>(random() % below); };
+  std::vector<std::unique_ptr<LogProbe>> probes;
+  for (XLONG i = 0; i < 40; i++) {
+    probes.push_back(std::make_unique<LogProbe>(log, 100 + i, coordinate(560), coordinate(400),
+                                                5 + coordinate(60), 5 + coordinate(60)));
+    w->AddCntrl(probes.back().get());
+  }
+  // What a draw of the whole list gives: each control that collected, in list order.
+  auto expected = [&] {
+    std::vector<LogProbe::TDraw> out;
+    for (w->CntrlFirst(); w->CntrlExists(); w->CntrlNext()) {
+      CControlBase* c = w->GetCntrl();
+      for (XLONG i = 0; i < c->clipCount; i++) {
+        const CRect& r = c->clipList[i];
+        out.push_back({c->GetID(), {r.left, r.top, r.right, r.bottom}});
+      }
+    }
+    return out;
+  };
+  auto rectangle = [&] {
+    const XLONG l = coordinate(640), t = coordinate(480);
+    return CRect(l, t, l + coordinate(90), t + coordinate(90));
+  };
+  auto walk = [&] {
+    glb->winCtrl->BeginValidate();
+    for (int i = 1 + coordinate(5); i > 0; i--) {
+      CRect r = rectangle();
+      glb->winCtrl->Validate(&r, i);
+    }
+    glb->winCtrl->EndValidate();
+  };
+  int quiet = 0;
+  for (int round = 0; round < 400; round++) {
+    const int kind = coordinate(6);
+    walk();
+    if (kind == 1) walk();  // two walks before one draw
+    if (kind == 2) {        // a rectangle given straight to a control
+      CRect r = rectangle();
+      probes[coordinate(40)]->Validate(&r, 0);
+    }
+    if (kind == 3) {  // the list changes between the walk and the draw
+      LogProbe* p = probes[coordinate(40)].get();
+      w->RemoveCntrl(p);
+      w->AddCntrl(p);
+    }
+    if (kind == 4) probes[coordinate(40)]->SetPos(coordinate(560), coordinate(400));
+    for (auto& p : probes) p->clears = 0;
+    const std::vector<LogProbe::TDraw> want = expected();
+    log.clear();
+    w->Draw(0);
+    ASSERT_EQ(log, want) << "round " << round << ", kind " << kind;
+    for (auto& p : probes) ASSERT_EQ(p->clipCount, 0) << round;
+    // After plain walks only the controls they met are looked at.
+    if (kind == 0 || kind == 4) {
+      int untouched = 0;
+      for (auto& p : probes) untouched += p->clears == 0;
+      quiet += untouched > 0;
+    }
+  }
+  EXPECT_GT(quiet, 50);
+  // A draw with no walk before it finds nothing to draw.
+  log.clear();
+  w->Draw(0);
+  EXPECT_TRUE(log.empty());
+  w->RemoveAllCntrl();
+  glb->winCtrl->RemoveAll();
 }
 
 }  // namespace
