@@ -1,6 +1,7 @@
 #include "std/reels/animation.h"
 
 #include <algorithm>
+#include <new>
 
 #include "std/main/dialogtext.h"
 #include "std/reels/slotscreen.h"
@@ -37,7 +38,8 @@ XLONG CAnimation::Create(XLONG animId, XLONG x, XLONG y, XLONG fw, XLONG fh, CBi
   delay = frameDelay > 0 ? frameDelay : 1;
   dx = moveX;
   dy = moveY;
-  scratch = NewBitmapLike(sheet, fw, fh);
+  delete scratch;
+  scratch = new (std::nothrow) CSheetCell;
   if (!scratch)
     return xErrorTxt("CAnimation::Create(), could not create RGB scratch bitmap in animation!");
   control->SetSize(fw, fh);
@@ -69,15 +71,8 @@ XLONG CAnimation::BlitToControl() {
     control->SetState(CS_HIDDEN);
     return 1;
   }
-  if (scratch->width != w || scratch->height != h) {
-    CBitmap* next = NewBitmapLike(sheet, w, h);
-    if (!next)
-      return xErrorTxt("CAnimation::BlitToControl(), could not blit into control in animation!");
-    delete scratch;
-    scratch = next;
-  }
   if (sx + frameWidth > sheet->width || sy + frameHeight > sheet->height ||
-      !scratch->Blt(sheet, sx + cutX, sy + cutY, 0, 0, w, h, 0, 0, 0))
+      !scratch->Show(sheet, sx + cutX, sy + cutY, w, h))
     return xErrorTxt("CAnimation::BlitToControl(), could not blit into control in animation!");
   // The control covers the visible part only; the frame's corner stays in atX, atY.
   control->SetPos(left + cutX, top + cutY);

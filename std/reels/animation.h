@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "std/reels/sheetcell.h"
 
 class CSlotScreen;
 
@@ -68,8 +69,8 @@ private:
   XLONG id = 0;
   XLONG clipped = 0;
   XLONG clipL = 0, clipT = 0, clipR = 0, clipB = 0;
-  CBitmap* sheet = nullptr;    // the resource's
-  CBitmap* scratch = nullptr;  // owned
+  CBitmap* sheet = nullptr;       // the resource's
+  CSheetCell* scratch = nullptr;  // owned; the shown frame of the sheet
   CDialog* dialog = nullptr;
   CControlBase* control = nullptr;
   XLONG frameWidth = 0, frameHeight = 0;

@@ -1,6 +1,7 @@
 #include "std/reels/counters.h"
 
 #include <cstring>
+#include <new>
 
 #include "std/main/dialogtext.h"
 #include "std/reels/slotscreen.h"
@@ -71,7 +72,7 @@ XLONG CCounters::Create(CResData* res, CSlotScreen* owner, CDialog* dialog) {
                  static_cast<int>(first[g] + i));
         return xErrorTxt(text);
       }
-      CBitmap* b = NewBitmapLike(sheet, digitWidth, sheet->height);
+      CSheetCell* b = new (std::nothrow) CSheetCell;
       if (!b) return xErrorTxt(kScratch[g]);
       c->SetSize(digitWidth, sheet->height);
       groups[g].controls.push_back(c);
@@ -99,9 +100,7 @@ XLONG CCounters::Draw(TGroup& group, XLONG value) {
       c->SetState(CS_HIDDEN);
       continue;
     }
-    if (!group.scratch[i]->Blt(sheet, digit * digitWidth, 0, 0, 0, digitWidth, sheet->height, 0, 0,
-                               0))
-      return 0;
+    if (!group.scratch[i]->Show(sheet, digit * digitWidth, 0, digitWidth, sheet->height)) return 0;
     ShowControlPicture(c, group.scratch[i]);
     c->SetState(CS_NORMAL);
   }

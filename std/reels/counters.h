@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "std/reels/sheetcell.h"
 
 class CSlotScreen;
 
@@ -34,7 +35,7 @@ public:
 private:
   struct TGroup {
     std::vector<CControlBase*> controls;
-    std::vector<CBitmap*> scratch;
+    std::vector<CSheetCell*> scratch;  // owned; each control's digit
     std::vector<XLONG> digits;
   };
   XLONG Draw(TGroup& group, XLONG value);

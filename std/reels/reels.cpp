@@ -1,6 +1,7 @@
 #include "std/reels/reels.h"
 
 #include <cstring>
+#include <new>
 
 #include "std/main/dialogtext.h"
 #include "std/reels/slotscreen.h"
@@ -64,7 +65,7 @@ XLONG CReels::Create(CResData* res, CSlotScreen* owner, CDialog* dialog) {
   for (XLONG r = 0; r < REELS; r++) {
     controls[r] = dialog ? dialog->GetCtrl(ID_REEL1 + r) : nullptr;
     if (!controls[r]) return xErrorTxt(kControl[r]);
-    scratch[r] = NewBitmapLike(movingSheet, frameWidth, frameHeight);
+    scratch[r] = new (std::nothrow) CSheetCell;
     if (!scratch[r]) return xErrorTxt(kBitmap[r]);
     controls[r]->SetSize(frameWidth, frameHeight);
     moving[r] = static_cast<XLONG>(xRand(20)) + 1;
@@ -76,7 +77,7 @@ XLONG CReels::Create(CResData* res, CSlotScreen* owner, CDialog* dialog) {
 
 XLONG CReels::Blit(XLONG reel, CBitmap* sheet, XLONG perRow, XLONG index) {
   const XLONG sx = (index % perRow) * frameWidth, sy = (index / perRow) * frameHeight;
-  if (!scratch[reel]->Blt(sheet, sx, sy, 0, 0, frameWidth, frameHeight, 0, 0, 0)) {
+  if (!scratch[reel]->Show(sheet, sx, sy, frameWidth, frameHeight)) {
     dprintf("REELSCLIENT: Error: Could not blit into the reel control!\n");
     return 0;
   }

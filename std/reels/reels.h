@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "std/reels/sheetcell.h"
 
 class CSlotScreen;
 
@@ -45,7 +46,7 @@ private:
 
   CSlotScreen* scene = nullptr;
   CControlBase* controls[REELS] = {};
-  CBitmap* scratch[REELS] = {};
+  CSheetCell* scratch[REELS] = {};  // owned; the shown cell of a sheet
   CBitmap* movingSheet = nullptr;
   CBitmap* stopSheet = nullptr;
   XLONG frameWidth = 0, frameHeight = 0;

@@ -1,8 +1,12 @@
 // What the slot table puts on the screen: the assembled background under the three machine
 // windows, and the stopped reels' pictures, read back from the screen buffer.
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "corvex/tests/slot/slot_client_fixture.h"
+#include "corvex/tests/support/fixture.h"
+#include "std/reels/sheetcell.h"
 
 namespace {
 
@@ -39,8 +43,8 @@ TEST_F(SlotScreenTest, TheBackgroundShowsUnderTheWindowsAndStoppedReelsShowTheir
   ASSERT_EQ(bg->depth, 24);
   const TPixels px{*screen->GetActiveMode(), screen->LockScreenBuffer()};
   // Places where no control of the left, middle or right window stands.
-  const XLONG free[][2] = {{5, 5}, {5, 450}, {300, 5}, {300, 450}, {400, 450}, {560, 5},
-                           {700, 450}};
+  const XLONG free[][2] = {{5, 5},     {5, 450}, {300, 5},  {300, 450},
+                           {400, 450}, {560, 5}, {700, 450}};
   for (const auto& p : free) {
     SCOPED_TRACE(testing::Message() << "at " << p[0] << ", " << p[1]);
     EXPECT_EQ(px.At(p[0], p[1]), TPixels::Of(bg, p[0], p[1]));
@@ -77,3 +81,54 @@ TEST_F(SlotScreenTest, TheBackgroundShowsUnderTheWindowsAndStoppedReelsShowTheir
 }
 
 }  // namespace
+
+// The reels, digits and animations show cells of their sheets in place: a cell reads the
+// sheet's own pixels and refuses anything that would change or free them.
+using SheetCellTest = CorvexTest;
+
+TEST_F(SheetCellTest, ACellReadsItsSheetInPlaceAndChangesNothing) {
+  CBitmap sheet;
+  ASSERT_EQ(sheet.CreateRGB(13, 9, 16, 5, 5, 5, 10, 5, 0, 1), 1);
+  for (XLONG y = 0; y < sheet.height; y++)
+    for (XLONG x = 0; x < sheet.width; x++)
+      reinterpret_cast<XUWORD*>(sheet.pixels + y * sheet.pitch)[x] =
+          static_cast<XUWORD>(y * 100 + x);
+  const std::vector<XUBYTE> before(sheet.pixels, sheet.pixels + sheet.pitch * sheet.height);
+  {
+    CSheetCell cell;
+    struct Case {
+      XLONG x, y, w, h;
+      XLONG shown;
+    } cases[] = {{3, 2, 4, 5, 1},  {0, 0, 13, 9, 1}, {12, 8, 1, 1, 1},
+                 {10, 2, 4, 5, 0}, {3, 5, 4, 5, 0},  {-1, 0, 2, 2, 0},
+                 {0, -1, 2, 2, 0}, {3, 2, 0, 5, 0},  {3, 2, 4, -1, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+      ASSERT_EQ(cell.Show(&sheet, c.x, c.y, c.w, c.h), c.shown);
+      if (!c.shown) continue;
+      EXPECT_EQ(cell.width, c.w);
+      EXPECT_EQ(cell.height, c.h);
+      EXPECT_TRUE(cell.clip.IsEqual(CRect(0, 0, c.w - 1, c.h - 1)));
+      // Copied out as any picture would be, it is the sheet's cell.
+      CBitmap copy;
+      ASSERT_EQ(copy.CreateRGB(c.w, c.h, 16, 5, 5, 5, 10, 5, 0, 1), 1);
+      ASSERT_EQ(copy.Blt(&cell, 0, 0, 0, 0, c.w, c.h, 0, 0, 0), 1);
+      XLONG wrong = 0;
+      for (XLONG y = 0; y < c.h; y++)
+        for (XLONG x = 0; x < c.w; x++)
+          wrong += reinterpret_cast<XUWORD*>(copy.pixels + y * copy.pitch)[x] !=
+                   static_cast<XUWORD>((c.y + y) * 100 + c.x + x);
+      EXPECT_EQ(wrong, 0);
+    }
+    ASSERT_EQ(cell.Show(&sheet, 3, 2, 4, 5), 1);
+    CBitmap other;
+    ASSERT_EQ(other.CreateRGB(4, 5, 16, 5, 5, 5, 10, 5, 0, 1), 1);
+    EXPECT_EQ(cell.Blt(&other, 0, 0, 0, 0, 4, 5, 0, 0, 0), 0);
+    EXPECT_EQ(cell.ConvertRGB(-1, -1, 24, 8, 8, 8, 16, 8, 0, 1), 0);
+    EXPECT_EQ(cell.CreateRGB(4, 5, 16, 5, 5, 5, 10, 5, 0, 1), 0);
+    EXPECT_EQ(cell.depth, 16);
+  }
+  // The cell is gone and the sheet is whole and unchanged.
+  ASSERT_NE(sheet.pixels, nullptr);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), sheet.pixels));
+}
