@@ -12,32 +12,6 @@ CLList::CLList()
       depth(0),
       changes(0) {}
 
-short CLList::First() {
-  current = first;
-  cursorNr = 0;
-  return current != nullptr;
-}
-
-short CLList::Last() {
-  current = last;
-  cursorNr = count - 1;
-  return current != nullptr;
-}
-
-short CLList::Next() {
-  if (!current) return 0;
-  current = current->next;
-  cursorNr++;
-  return current != nullptr;
-}
-
-short CLList::Prev() {
-  if (!current) return 0;
-  current = current->prev;
-  cursorNr--;
-  return current != nullptr;
-}
-
 short CLList::Push() {
   if (depth >= STACK_SIZE) return 0;
   stack[depth].nr = cursorNr;

@@ -23,10 +23,29 @@ public:
   // Counts the changes of the list's nodes, their order or data: equal counts, same list.
   XULONG Changes() const { return changes; }
   XLONG GetCurrNodeNr() const { return cursorNr; }
-  short First();
-  short Last();
-  short Next();
-  short Prev();
+  // The cursor's moves, inline: every walk of a list takes one per node.
+  short First() {
+    current = first;
+    cursorNr = 0;
+    return current != nullptr;
+  }
+  short Last() {
+    current = last;
+    cursorNr = count - 1;
+    return current != nullptr;
+  }
+  short Next() {
+    if (!current) return 0;
+    current = current->next;
+    cursorNr++;
+    return current != nullptr;
+  }
+  short Prev() {
+    if (!current) return 0;
+    current = current->prev;
+    cursorNr--;
+    return current != nullptr;
+  }
   short Exists() const { return current != nullptr; }
   void* Get() const { return current ? current->data : nullptr; }
   short Push();

@@ -141,6 +141,10 @@ protected:
   std::vector<CControlBase*> Controls();
 
 private:
+  // The list as Controls() last took it, and the list's change count then.
+  std::vector<CControlBase*> taken;
+  XULONG takenChanges = 0;
+  bool takenOnce = false;
   XLONG KeyMessage(XLONG a, XLONG b, XPTR c, void* data);
   XLONG MouseMessage(XLONG mx, XLONG my, XPTR buttons);
   XLONG ActivateMessage(XLONG a, XLONG on);

@@ -57,13 +57,18 @@ XLONG CWindowBase::AddCntrl(CControlBase* c) {
 }
 
 std::vector<CControlBase*> CWindowBase::Controls() {
-  std::vector<CControlBase*> all;
-  // Walked for every dirty rectangle of every frame: one allocation, not a regrowth per control.
-  all.reserve(static_cast<size_t>(controls.GetNumNodes()));
-  controls.Push();
-  for (controls.First(); controls.Exists(); controls.Next()) all.push_back(GetCntrl());
-  controls.Pop();
-  return all;
+  // Asked every frame: the list's nodes are walked again only when it has changed.
+  const XULONG changes = controls.Changes();
+  if (!takenOnce || changes != takenChanges) {
+    taken.clear();
+    taken.reserve(static_cast<size_t>(controls.GetNumNodes()));
+    controls.Push();
+    for (controls.First(); controls.Exists(); controls.Next()) taken.push_back(GetCntrl());
+    controls.Pop();
+    takenChanges = changes;
+    takenOnce = true;
+  }
+  return taken;  // a copy: the caller's handlers may change the list as it walks
 }
 
 XLONG CWindowBase::GuiMsgHandler(XLONG msg, XLONG a, XLONG b, XPTR c, void* data) {

@@ -33,6 +33,34 @@ TEST_F(WinRouteTest, ClickBehindModalFrontWindowReachesNoWindow) {
   EXPECT_EQ(modalProbe->mice, 1);
 }
 
+// Each pass asks the window's controls as the list stands then: one taken off is asked no more,
+// one put back is asked again, one moved first is asked last.
+TEST_F(WinRouteTest, EachPassAsksTheControlsTheListHoldsThen) {
+  CWindow* w = Add(1, 0, 0, 100, 100);
+  Probe* a = AddProbe(w, 10, 0, 0, 100, 100);
+  Probe* b = AddProbe(w, 11, 0, 0, 100, 100);
+  b->answer = 2;  // takes the mouse and stops the walk
+  Pass(20, 20, 0);
+  EXPECT_EQ(a->mice, 0);
+  EXPECT_EQ(b->mice, 1);
+  w->RemoveCntrl(b);
+  Pass(20, 20, 0);
+  EXPECT_EQ(a->mice, 1);
+  EXPECT_EQ(b->mice, 1);
+  // Back at the end of the list, b is in front again.
+  w->AddCntrl(b);
+  Pass(20, 20, 0);
+  EXPECT_EQ(a->mice, 1);
+  EXPECT_EQ(b->mice, 2);
+  // Behind a: a stops the walk before b.
+  w->RemoveCntrl(a);
+  w->AddCntrl(a);
+  a->answer = 2;
+  Pass(20, 20, 0);
+  EXPECT_EQ(a->mice, 2);
+  EXPECT_EQ(b->mice, 2);
+}
+
 TEST_F(WinRouteTest, PressesActivate) {
   struct Case {
     const char* name;
