@@ -1,4 +1,6 @@
 // The screen's rectangle lists and its clip rectangle with the clip stack.
+#include <algorithm>
+
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gfx/screens/screenpixel_internal.h"
@@ -86,9 +88,21 @@ void CScreenBase::AddShadowArea(XLONG left, XLONG top, XLONG right, XLONG bottom
   CRect screenClip = glb && glb->activeScreen ? glb->activeScreen->clip : clip;
   CRect overlap;
   if (!overlap.Intersect(r, screenClip)) return;
+  // A page whose list is the first page's gets the same merge: worked out once, then copied.
+  bool asFirst[PAGES] = {};
+  for (XLONG p = 1; p < PAGES; p++)
+    asFirst[p] = guiCount[p] == guiCount[0] &&
+                 std::equal(guiList[p], guiList[p] + guiCount[p], guiList[0],
+                            [](const CRect& a, const CRect& b) { return a.IsEqual(b) != 0; });
   const XLONG saved = page;
-  for (page = 0; page < PAGES; page++)
-    ASA(overlap.left, overlap.top, overlap.right, overlap.bottom);
+  for (page = 0; page < PAGES; page++) {
+    if (asFirst[page]) {
+      std::copy(guiList[0], guiList[0] + guiCount[0], guiList[page]);
+      guiCount[page] = guiCount[0];
+    } else {
+      ASA(overlap.left, overlap.top, overlap.right, overlap.bottom);
+    }
+  }
   page = saved;
 }
 

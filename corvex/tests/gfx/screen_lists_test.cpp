@@ -294,6 +294,41 @@ TEST_F(ScreenListTest, MergesFollowTheRuleForRandomRectangles) {
   }
 }
 
+// Shadow areas merge into every page by the same rule, whether the pages' lists are alike (the
+// merge may be worked out once) or some page took rectangles of its own in between.
+TEST_F(ScreenListTest, ShadowAreasMergeIntoEachPageAsIntoItsOwnList) {
+  Open(640, 480, 8);
+  CMemoryScreen& s = *screen;
+  s.SetClip(0, 0, 639, 479);
+  std::mt19937 random(9);
+  auto coordinate = [&] { return static_cast<XLONG>(random() % 40); };
+  int apart = 0;
+  for (int round = 0; round < 300; round++) {
+    s.page = 0;
+    std::vector<CRect> want[CScreenBase::PAGES];
+    for (XLONG& c : s.guiCount) c = 0;
+    for (int i = static_cast<int>(random() % 20); i >= 0; i--) {
+      CRect n(coordinate(), coordinate(), coordinate(), coordinate());
+      n.Normalize();
+      const int only = static_cast<int>(random() % 6);  // 0-2: that page alone, else all
+      if (only < CScreenBase::PAGES) {
+        s.page = only;
+        s.ASA(n.left, n.top, n.right, n.bottom);
+        s.page = 0;
+        want[only] = MergedPlainly(want[only], n);
+        apart++;
+      } else {
+        s.AddShadowArea(n.left, n.top, n.right, n.bottom);
+        for (auto& w : want) w = MergedPlainly(w, n);
+      }
+      for (int p = 0; p < CScreenBase::PAGES; p++)
+        ASSERT_TRUE(Same(Entries(s.guiList[p], s.guiCount[p]), want[p]))
+            << "round " << round << ", page " << p;
+    }
+  }
+  EXPECT_GT(apart, 100);
+}
+
 TEST_F(ScreenListTest, ClipStack) {
   Open(640, 480, 8);
   CMemoryScreen& s = *screen;
