@@ -119,15 +119,9 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
       r.Normalize();
       listed.push_back({c, r, static_cast<XLONG>(listed.size())});
     };
+    // The routing's snapshot, walked again from the list's nodes only when the list changed.
+    for (CControlBase* c : Controls()) take(c);
     const XULONG changes = controls.Changes();
-    if (changes == listedChanges) {
-      // The list as the last walk took it: its controls without walking the list's nodes.
-      for (const TReach& e : lastListed) take(e.control);
-    } else {
-      controls.Push();
-      for (controls.First(); controls.Exists(); controls.Next()) take(GetCntrl());
-      controls.Pop();
-    }
     if (changes != listedChanges) {
       // Slots met in an older list mean nothing in this one.
       if (!met.empty()) collectedApart = 1;
