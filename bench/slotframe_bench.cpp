@@ -46,6 +46,11 @@ struct TSlotFrame {
       windows[w]->SetPos(w * 267, 0);
       scenes[w] = std::make_unique<CSlotScreen>();
       if (!scenes[w]->Init(&res, nullptr, windows[w], nullptr)) return;
+      // Placed as the table places them, so what runs is shown.
+      const XLONG place[kWindows] = {CSlotScreen::POS_LEFT, CSlotScreen::POS_MIDDLE,
+                                     CSlotScreen::POS_RIGHT};
+      scenes[w]->UpDatePosOnScreen(place[w], windows[w]);
+      scenes[w]->Replace();
       scenes[w]->GetReels().StartMoving();
       for (XLONG id : kRunning) scenes[w]->StartAnimation(id, CAnimation::MODE_ENDLESS);
     }
@@ -121,12 +126,17 @@ void SlotFrameSDL(benchmark::State& state) {
   std::vector<SDL_Surface*> surfaces = {SurfaceOf(moving), SurfaceOf(digits)};
   const XLONG frameW = 60, frameH = 60, perRow = moving->width / frameW;
   const XLONG digitW = digits->width / 10;
-  std::vector<std::pair<CAnimation*, SDL_Surface*>> anims;
-  for (auto& s : f.scenes)
+  struct TAnim {
+    CAnimation* a;
+    SDL_Surface* sheet;
+    int window;
+  };
+  std::vector<TAnim> anims;
+  for (int w = 0; w < kWindows; w++)
     for (XLONG id : kRunning)
-      if (CAnimation* a = s->GetAnimation(id)) {
+      if (CAnimation* a = f.scenes[w]->GetAnimation(id)) {
         surfaces.push_back(SurfaceOf(a->GetSheet()));
-        anims.emplace_back(a, surfaces.back());
+        anims.push_back({a, surfaces.back(), w});
       }
   auto at = [](CControlBase* c, int window) {
     XLONG x = 0, y = 0, w = 0, h = 0;
@@ -135,38 +145,44 @@ void SlotFrameSDL(benchmark::State& state) {
     return SDL_Rect{static_cast<int>(x + window * 267), static_cast<int>(y), static_cast<int>(w),
                     static_cast<int>(h)};
   };
+  // Where each reel and digit stands, found once as a program drawing them would keep it.
+  const XLONG first[] = {CCounters::ID_CREDITS, CCounters::ID_BET, CCounters::ID_WIN};
+  const XLONG count[] = {6, 2, 5};  // credits, bet and win digits
+  std::vector<SDL_Rect> reelsAt, digitsAt;
+  for (int w = 0; w < kWindows; w++) {
+    CDialog* d = f.windows[w];
+    for (XLONG r = 0; r < CReels::REELS; r++)
+      reelsAt.push_back(at(d->GetCtrl(CReels::ID_REEL1 + r), w));
+    for (int g = 0; g < 3; g++)
+      for (XLONG i = 0; i < count[g]; i++) digitsAt.push_back(at(d->GetCtrl(first[g] + i), w));
+  }
+  const XLONG movingFrames = f.scenes[0]->GetReels().GetMovingFrames();
   XLONG turn = 0;
   for (auto _ : state) {
     turn++;
-    for (int w = 0; w < kWindows; w++) {
-      CDialog* d = f.windows[w];
-      for (XLONG r = 0; r < CReels::REELS; r++) {
-        const XLONG k = (turn + r * 7) % f.scenes[w]->GetReels().GetMovingFrames();
-        SDL_Rect from{static_cast<int>((k % perRow) * frameW),
-                      static_cast<int>((k / perRow) * frameH), static_cast<int>(frameW),
-                      static_cast<int>(frameH)};
-        SDL_Rect to = at(d->GetCtrl(CReels::ID_REEL1 + r), w);
-        SDL_BlitSurface(surfaces[0], &from, dst, &to);
-      }
-      // Six credits digits, two of the bet, five of the win.
-      const XLONG first[] = {CCounters::ID_CREDITS, CCounters::ID_BET, CCounters::ID_WIN};
-      const XLONG count[] = {6, 2, 5};
-      for (int g = 0; g < 3; g++)
-        for (XLONG i = 0; i < count[g]; i++) {
-          const XLONG digit = (turn + i) % 10;
-          SDL_Rect from{static_cast<int>(digit * digitW), 0, static_cast<int>(digitW),
-                        static_cast<int>(digits->height)};
-          SDL_Rect to = at(d->GetCtrl(first[g] + i), w);
-          SDL_BlitSurface(surfaces[1], &from, dst, &to);
-        }
+    for (size_t n = 0; n < reelsAt.size(); n++) {
+      const XLONG k = (turn + static_cast<XLONG>(n % CReels::REELS) * 7) % movingFrames;
+      SDL_Rect from{static_cast<int>((k % perRow) * frameW),
+                    static_cast<int>((k / perRow) * frameH), static_cast<int>(frameW),
+                    static_cast<int>(frameH)};
+      SDL_Rect to = reelsAt[n];
+      SDL_BlitSurface(surfaces[0], &from, dst, &to);
     }
-    for (auto& [a, sheet] : anims) {
+    for (size_t n = 0; n < digitsAt.size(); n++) {
+      const XLONG digit = (turn + static_cast<XLONG>(n)) % 10;
+      SDL_Rect from{static_cast<int>(digit * digitW), 0, static_cast<int>(digitW),
+                    static_cast<int>(digits->height)};
+      SDL_Rect to = digitsAt[n];
+      SDL_BlitSurface(surfaces[1], &from, dst, &to);
+    }
+    for (auto& [a, sheet, w] : anims) {
       const XLONG perRowA = a->GetSheet()->width / a->GetFrameWidth();
       const XLONG k = turn % a->GetFrames();
       SDL_Rect from{static_cast<int>((k % perRowA) * a->GetFrameWidth()),
                     static_cast<int>((k / perRowA) * a->GetFrameHeight()),
                     static_cast<int>(a->GetFrameWidth()), static_cast<int>(a->GetFrameHeight())};
-      SDL_Rect to{static_cast<int>(a->ControlX()), static_cast<int>(a->ControlY()), from.w, from.h};
+      SDL_Rect to{static_cast<int>(a->ControlX() + w * 267), static_cast<int>(a->ControlY()), from.w,
+                  from.h};
       SDL_BlitSurface(sheet, &from, dst, &to);
     }
     benchmark::DoNotOptimize(target.data());
