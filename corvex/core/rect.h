@@ -56,6 +56,10 @@ public:
   bool Meets(const CRect& r) const {
     return !(right < r.left || left > r.right || bottom < r.top || top > r.bottom);
   }
+  // Whether a normalised rectangle holds all of normalised r.
+  bool Holds(const CRect& r) const {
+    return left <= r.left && r.right <= right && top <= r.top && r.bottom <= bottom;
+  }
   // Normalises a and b in place; the result may be stored into a or b.
   short Intersect(CRect& a, CRect& b) {
     a.Normalize();

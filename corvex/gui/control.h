@@ -137,6 +137,10 @@ public:
   // outline. A control whose Validate(area) reaches past its own rectangle (parts, a drop area)
   // widens it to match; a window skips the controls whose reach an area misses.
   virtual CRect ValidateReach();
+  // True when Draw, on every layer, sets every pixel of `area` (screen coordinates) without
+  // looking at what lies beneath, so the controls under it need not draw there. Only a class
+  // that knows its own drawing says so.
+  virtual bool Hides(const CRect& area);
   // 0 when the control already is in that state.
   virtual XLONG SetState(XLONG state);
   virtual XLONG GetState();

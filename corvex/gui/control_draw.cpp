@@ -93,6 +93,8 @@ XLONG CControlBase::Validate() {
   return 1;
 }
 
+bool CControlBase::Hides(const CRect&) { return false; }
+
 CRect CControlBase::ValidateReach() {
   XLONG wx, wy;
   WindowOrigin(wx, wy);

@@ -1,6 +1,8 @@
 // The static text or picture.
 #include "corvex/gui/static.h"
 
+#include <typeinfo>
+
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
@@ -25,19 +27,31 @@ XLONG CStatic::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*
   return DisplayMsgHandler(message, mx, my, data);
 }
 
+bool CStatic::PictureCovers() {
+  const CBitmap* b = (flags & CF_BITMAP) ? bitmaps[0] : nullptr;
+  CScreenBase* screen = ActiveScreen();
+  return b && b->pixels && screen && b->depth == screen->GetDepth() && b->depth != 8 &&
+         !b->alphaBits && !(flags & (CF_TRANSPARENT | CF_TILE | CF_BEVEL | CF_TRANSLUCENT)) &&
+         !bitmapOffsetX && !bitmapOffsetY && b->width >= width && b->height >= height;
+}
+
+bool CStatic::Hides(const CRect& area) {
+  // A class built on this one may draw otherwise.
+  if (typeid(*this) != typeid(CStatic) || state == CS_HIDDEN || !parent || !PictureCovers())
+    return false;
+  for (XLONG skip : layerSkip)
+    if (skip == 1) return false;
+  XLONG wx, wy;
+  WindowOrigin(wx, wy);
+  return ScreenRect(wx, wy).Holds(area);
+}
+
 XLONG CStatic::Draw(XLONG originX, XLONG originY, XLONG layer) {
   return DrawWith(originX, originY, layer, [&](CScreenBase*) {
     if (state == CS_HIDDEN) return;
     const CRect r = ScreenRect(originX, originY);
-    // An opaque picture over the whole control hides the fill, which pictures redrawn every
-    // frame would pay for twice; only a plain copy in the screen's depth sets every pixel.
-    const CBitmap* b = (flags & CF_BITMAP) ? bitmaps[0] : nullptr;
-    CScreenBase* screen = ActiveScreen();
-    const bool covered =
-        b && b->pixels && screen && b->depth == screen->GetDepth() && b->depth != 8 &&
-        !b->alphaBits && !(flags & (CF_TRANSPARENT | CF_TILE | CF_BEVEL | CF_TRANSLUCENT)) &&
-        !bitmapOffsetX && !bitmapOffsetY && b->width >= width && b->height >= height;
-    if (!covered) FillBackground(r, colors[0], 2);
+    // Pictures redrawn every frame would pay for the fill twice.
+    if (!PictureCovers()) FillBackground(r, colors[0], 2);
     if (flags & CF_BITMAP) DrawBitmap(bitmaps[0], originX, originY);
     if (flags & CF_BEVEL)
       DrawBevel(r, bevelSize, colors[0], BEVEL_INK_RAISED, (flags & CF_OUTLINED) != 0);

@@ -13,4 +13,10 @@ public:
   XLONG SetDefault() override;
   XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
   XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  bool Hides(const CRect& area) override;
+
+private:
+  // An opaque picture in the screen's depth over the whole control: a plain copy sets every
+  // pixel, so the fill beneath is not needed.
+  bool PictureCovers();
 };

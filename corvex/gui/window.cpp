@@ -152,14 +152,23 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
     }
     pass(e.control);
   };
+  meeting.clear();
   for (const TReach& e : tallReach)
-    if (meets(e)) passMet(e);
+    if (meets(e)) meeting.push_back(&e);
   // A short reach ending at or below the rectangle's top starts less than a band above it.
   const XLONG from = in.top - kReachBand;
   auto e = std::lower_bound(reach.begin(), reach.end(), from,
                             [](const TReach& a, XLONG top) { return a.area.top < top; });
   for (; e != reach.end() && e->area.top <= in.bottom; ++e)
-    if (meets(*e)) passMet(*e);
+    if (meets(*e)) meeting.push_back(&*e);
+  // The highest control that paints the whole rectangle hides those under it, which are not
+  // asked. A window with flag 0x400 keeps every control's clear area, so asks them all.
+  XLONG floor = -1;
+  if (!(flags & XWIN_ALPHA))
+    for (const TReach* m : meeting)
+      if (m->slot > floor && m->area.Holds(in) && m->control->Hides(in)) floor = m->slot;
+  for (const TReach* m : meeting)
+    if (m->slot >= floor) passMet(*m);
   return 1;
 }
 

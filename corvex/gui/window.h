@@ -37,4 +37,5 @@ private:
   std::vector<XLONG> met;
   std::vector<XUBYTE> isMet;
   XULONG drawnChanges = 0;  // the list's change count at the last Draw
+  std::vector<const TReach*> meeting;  // the reaches one rectangle meets
 };

@@ -10,6 +10,7 @@
 #include "corvex/gui/edit.h"
 #include "corvex/gui/list.h"
 #include "corvex/gui/slider.h"
+#include "corvex/gui/static.h"
 #include "corvex/tests/gui/win_fixture.h"
 
 namespace {
@@ -458,6 +459,115 @@ TEST_F(WindowScreenTest, DrawingAfterWalksDrawsWhatEveryControlCollectedInListOr
   log.clear();
   w->Draw(0);
   EXPECT_TRUE(log.empty());
+  w->RemoveAllCntrl();
+  glb->winCtrl->RemoveAll();
+}
+
+// A plain static whose picture paints a whole rectangle hides what lies under it there: a walk
+// asks only it and what lies above, and the screen ends as when every control draws.
+TEST_F(WindowScreenTest, APictureCoveringARectangleHidesWhatLiesUnderIt) {
+  CWindow* w = Add(1, 10, 10, 600, 440);
+  const SVmode& mode = *screen.GetActiveMode();
+  const size_t bytes = static_cast<size_t>(mode.pitch) * 480;
+  std::mt19937 random(23);
+  auto below = [&](XLONG n) { return static_cast<XLONG>(random() % n); };
+  TCntrlColor look;
+  for (int i = 0; i < 8; i++) look.color[i] = TRGBA(40 * i, 255 - 30 * i, 90);
+  std::vector<std::unique_ptr<CBitmap>> pictures;
+  std::vector<std::unique_ptr<CStatic>> statics;
+  // A picture of three colours, the first pixel's (a keyed picture's key) among them.
+  auto picture = [&](XLONG pw, XLONG ph) {
+    pictures.push_back(std::make_unique<CBitmap>());
+    CBitmap* b = pictures.back().get();
+    EXPECT_EQ(b->CreateRGB(pw, ph, 16, 5, 6, 5, 11, 5, 0, 0), 1);
+    const XUWORD inks[3] = {static_cast<XUWORD>(random()), static_cast<XUWORD>(random()),
+                            static_cast<XUWORD>(random())};
+    for (XLONG y = 0; y < ph; y++)
+      for (XLONG x = 0; x < pw; x++)
+        memcpy(b->pixels + y * b->pitch + 2 * x, &inks[(x || y) ? below(3) : 0], 2);
+    return b;
+  };
+  auto add = [&](XLONG x, XLONG y, XLONG cw, XLONG ch, XLONG flags, CBitmap* b) {
+    statics.push_back(std::make_unique<CStatic>());
+    CStatic* c = statics.back().get();
+    c->Create("", x, y, cw, ch, static_cast<XULONG>(flags | (b ? CF_BITMAP : 0)));
+    if (b) c->SetBitmap(b, b, b, b);
+    c->colors[0] = &look;
+    c->SetBevelSize(2);
+    w->AddCntrl(c);
+    return c;
+  };
+
+  // A probe under a covering picture: not asked inside it, asked where the picture ends.
+  std::vector<LogProbe::TDraw> log;
+  LogProbe under(log, 50, 300, 300, 30, 30);
+  w->AddCntrl(&under);
+  add(300, 300, 40, 40, 0, picture(40, 40));
+  auto walk = [&](const std::vector<CRect>& rects) {
+    glb->winCtrl->BeginValidate();
+    for (size_t i = 0; i < rects.size(); i++) {
+      CRect r = rects[i];
+      glb->winCtrl->Validate(&r, static_cast<XLONG>(i));
+    }
+    glb->winCtrl->EndValidate();
+  };
+  walk({CRect(315, 315, 330, 330)});
+  w->Draw(0);
+  EXPECT_TRUE(log.empty());
+  walk({CRect(300, 315, 330, 330)});  // reaching left of the picture
+  w->Draw(0);
+  EXPECT_EQ(log.size(), 1u);
+  w->RemoveCntrl(&under);
+
+  // Pictures of every kind, over and under each other.
+  enum { COVERING, KEYED, NARROWER, HIDDEN, BEVELLED, MOVED, PLAIN, KINDS };
+  for (int i = 0; i < 80; i++) {
+    const int kind = static_cast<int>(below(KINDS));
+    const XLONG cw = 8 + below(90), ch = 8 + below(90);
+    const XLONG flags = kind == KEYED ? CF_TRANSPARENT : kind == BEVELLED ? CF_BEVEL : 0;
+    CStatic* c = add(below(560), below(400), cw, ch, flags,
+                     kind == PLAIN ? nullptr : picture(kind == NARROWER ? cw / 2 : cw, ch));
+    if (kind == HIDDEN) c->SetState(CS_HIDDEN);
+    if (kind == MOVED) c->bitmapOffsetX = 3;
+  }
+  std::vector<XUBYTE> noise(bytes);
+  for (XUBYTE& b : noise) b = static_cast<XUBYTE>(random());
+  int hidden = 0;
+  for (int round = 0; round < 200; round++) {
+    if (round % 3 == 0) {  // one shown or hidden, one moved
+      CStatic* c = statics[1 + below(static_cast<XLONG>(statics.size()) - 1)].get();
+      c->SetState(c->GetState() == CS_HIDDEN ? CS_NORMAL : CS_HIDDEN);
+      statics[1 + below(static_cast<XLONG>(statics.size()) - 1)]->SetPos(below(560), below(400));
+    }
+    std::vector<CRect> rects;
+    for (int i = 1 + static_cast<int>(below(6)); i > 0; i--) {
+      if (below(2)) {  // a control's own rectangle, as a control that changed gives
+        CStatic* c = statics[below(static_cast<XLONG>(statics.size()))].get();
+        rects.emplace_back(10 + c->x, 10 + c->y, 10 + c->x + c->width - 1,
+                           10 + c->y + c->height - 1);
+        continue;
+      }
+      const XLONG l = below(640), t = below(480);
+      rects.emplace_back(l, t, l + below(100), t + below(100));
+    }
+    // Every control asked, outside a walk.
+    memcpy(screen.LockScreenBuffer(), noise.data(), bytes);
+    for (size_t i = 0; i < rects.size(); i++) {
+      CRect r = rects[i];
+      w->Validate(&r, static_cast<XLONG>(i));
+    }
+    XLONG asked = 0;
+    for (auto& c : statics) asked += c->clipCount;
+    w->Draw(0);
+    const std::vector<XUBYTE> all(screen.LockScreenBuffer(), screen.LockScreenBuffer() + bytes);
+    memcpy(screen.LockScreenBuffer(), noise.data(), bytes);
+    walk(rects);
+    for (auto& c : statics) asked -= c->clipCount;
+    hidden += asked > 0;
+    w->Draw(0);
+    ASSERT_TRUE(std::equal(all.begin(), all.end(), screen.LockScreenBuffer())) << round;
+  }
+  EXPECT_GT(hidden, 20);
   w->RemoveAllCntrl();
   glb->winCtrl->RemoveAll();
 }
