@@ -51,6 +51,10 @@ struct TSlotFrame {
                                      CSlotScreen::POS_RIGHT};
       scenes[w]->UpDatePosOnScreen(place[w], windows[w]);
       scenes[w]->Replace();
+      // The jackpot display's close button and fireworks show nothing until a jackpot.
+      for (XLONG id : {XLONG{CSlotScreen::ID_CLOSE_MJ}, XLONG{CSlotScreen::ID_FIREWORK1},
+                       XLONG{CSlotScreen::ID_FIREWORK1 + 1}, XLONG{CSlotScreen::ID_FIREWORK1 + 2}})
+        if (CControlBase* c = windows[w]->GetCtrl(id)) c->SetState(CS_HIDDEN);
       scenes[w]->GetReels().StartMoving();
       for (XLONG id : kRunning) scenes[w]->StartAnimation(id, CAnimation::MODE_ENDLESS);
     }
