@@ -110,17 +110,21 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
   // are taken once, and only the controls a rectangle meets are asked.
   if (reachPass != walk) {
     reachPass = walk;
-    std::swap(listed, lastListed);
-    listed.clear();
-    auto take = [&](CControlBase* c) {
+    // The routing's snapshot, walked again from the list's nodes only when the list changed.
+    const std::vector<CControlBase*>& all = ListedControls();
+    bool same = listed.size() == all.size();
+    if (!same) listed.resize(all.size());
+    for (size_t i = 0; i < all.size(); i++) {
+      CControlBase* c = all[i];
       // A control owned by another window tells that one what it collects apart.
       if (c->parent != this) collectedApart = 1;
       CRect r = c->widerReach || c->parent != this ? c->ValidateReach() : c->OwnReach(x, y);
       r.Normalize();
-      listed.push_back({c, r, static_cast<XLONG>(listed.size())});
-    };
-    // The routing's snapshot, walked again from the list's nodes only when the list changed.
-    for (CControlBase* c : Controls()) take(c);
+      TReach& e = listed[i];
+      if (same && e.control == c && e.area.IsEqual(r)) continue;
+      same = false;
+      e = {c, r, static_cast<XLONG>(i)};
+    }
     const XULONG changes = controls.Changes();
     if (changes != listedChanges) {
       // Slots met in an older list mean nothing in this one.
@@ -129,11 +133,7 @@ XLONG CWindow::Validate(CRect* area, XLONG flag) {
       isMet.assign(listed.size(), 0);
       listedChanges = changes;
     }
-    const bool same = listed.size() == lastListed.size() &&
-                      std::equal(listed.begin(), listed.end(), lastListed.begin(),
-                                 [](const TReach& a, const TReach& b) {
-                                   return a.control == b.control && a.area.IsEqual(b.area);
-                                 });
+    // Unchanged reaches keep the sorted lists.
     if (!same) {
       reach.clear();
       tallReach.clear();

@@ -28,8 +28,8 @@ private:
   // The controls' reaches during one walk of the screen's list (pass reachPass): the short
   // ones by their tops, so a rectangle looks only at those near it, and the tall ones apart.
   std::vector<TReach> reach, tallReach;
-  // The same in list order, this walk's and the last: unchanged, the sorted lists stand.
-  std::vector<TReach> listed, lastListed;
+  // The same in list order, as the last walk found them.
+  std::vector<TReach> listed;
   XULONGLONG reachPass = 0;
   XULONG listedChanges = 0;  // the list's change count when `listed` was taken
   // Since the last Draw: the slots of the controls the walks passed a rectangle to, each once.

@@ -139,6 +139,8 @@ protected:
   void SetFrameRect() { frameRect.SetXYWH(x - 1, y - 1, width + 2, height + 2); }
   // The controls in list order, for walks whose handlers may change the list.
   std::vector<CControlBase*> Controls();
+  // The same without the copy, for a walk that calls no handler.
+  const std::vector<CControlBase*>& ListedControls();
 
 private:
   // The list as Controls() last took it, and the list's change count then.

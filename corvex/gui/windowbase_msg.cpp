@@ -57,6 +57,10 @@ XLONG CWindowBase::AddCntrl(CControlBase* c) {
 }
 
 std::vector<CControlBase*> CWindowBase::Controls() {
+  return ListedControls();  // a copy: the caller's handlers may change the list as it walks
+}
+
+const std::vector<CControlBase*>& CWindowBase::ListedControls() {
   // Asked every frame: the list's nodes are walked again only when it has changed.
   const XULONG changes = controls.Changes();
   if (!takenOnce || changes != takenChanges) {
@@ -68,7 +72,7 @@ std::vector<CControlBase*> CWindowBase::Controls() {
     takenChanges = changes;
     takenOnce = true;
   }
-  return taken;  // a copy: the caller's handlers may change the list as it walks
+  return taken;
 }
 
 XLONG CWindowBase::GuiMsgHandler(XLONG msg, XLONG a, XLONG b, XPTR c, void* data) {
