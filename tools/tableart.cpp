@@ -6,6 +6,9 @@
 //               than a chip, on the clear colour (0, 255, 0)
 //   panelchips  the panel's chip buttons: a row per colour set (0 to kColourSets - 1), in each
 //               the five chips, each in its normal, pressed, highlighted and disabled face
+//   machinechips  the panel's chip buttons at the machines (video poker, slots): one row of the
+//               four money inserts ($0.25, $1, $5, $20) and an empty well where the fifth chip
+//               inserts nothing, each in the four faces
 //   panel       the panel's sheet: the chips' strip (kPanelW x kPanelH) with a well under each
 //               chip button, and below it the light that marks the selected chip
 //   turnarrow   the turn arrow's texture: its top row is the arrow's tip, its bottom row the
@@ -49,6 +52,10 @@ const char* const kValueText[13] = {"A", "2", "3", "4",  "5", "6", "7",
 const TRGBA kChipColour[5] = {TRGBA(236, 236, 230), TRGBA(190, 30, 36), TRGBA(30, 140, 60),
                               TRGBA(30, 30, 34), TRGBA(120, 50, 150)};
 const char* const kChipText[5] = {"1", "5", "25", "100", "500"};
+// The machines' inserts: what each chip puts in, in DejaVu's Latin-1 (0xA2 the cent sign).
+const TRGBA kMachineColour[4] = {TRGBA(236, 236, 230), TRGBA(40, 90, 190), TRGBA(190, 30, 36),
+                                 TRGBA(30, 140, 60)};
+const char* const kMachineText[4] = {"25\xA2", "$1", "$5", "$20"};
 // Each seat's colour set: the ring of the panel's chips.
 const TRGBA kSetColour[kColourSets] = {TRGBA(222, 184, 84), TRGBA(60, 120, 220),
                                        TRGBA(220, 70, 60),  TRGBA(70, 190, 90),
@@ -140,11 +147,11 @@ void DrawChipStrip(CArtCanvas& c) {
 
 // A chip button: a round chip in the set's ring with its value; state 0 normal, 1 pressed,
 // 2 highlighted, 3 disabled.
-void ChipButton(CArtCanvas& c, CArtFont& font, CArtFont& small, XLONG x, XLONG y, int chip,
-                TRGBA ring, int state) {
+void ChipButton(CArtCanvas& c, CArtFont& font, CArtFont& small, XLONG x, XLONG y, TRGBA body,
+                const std::string& text, TRGBA ring, int state) {
   c.Clip(x, y, kButton, kButton);
   c.Fill(x, y, kButton, kButton, kPanel);
-  TRGBA body = kChipColour[chip];
+  const bool light = body.red + body.green + body.blue > 600;
   if (state == 3) {
     const XUBYTE g = static_cast<XUBYTE>((body.red + body.green + body.blue) / 3 / 2 + 50);
     body = TRGBA(g, g, g);
@@ -163,9 +170,8 @@ void ChipButton(CArtCanvas& c, CArtFont& font, CArtFont& small, XLONG x, XLONG y
     c.Disc(cx + std::cos(a) * (kButton / 2.0 - 4), cy + std::sin(a) * (kButton / 2.0 - 4), 1.6,
            kWhite);
   }
-  const std::string text = kChipText[chip];
   CArtFont& f = text.size() > 2 ? small : font;
-  const TRGBA ink = chip == 0 || state == 3 ? kInk : kWhite;
+  const TRGBA ink = light || state == 3 ? kInk : kWhite;
   f.Draw(c, static_cast<XLONG>(cx) - f.Width(text) / 2,
          static_cast<XLONG>(cy) - f.Ascender() / 2 - 2, text, ink);
   c.NoClip();
@@ -176,8 +182,25 @@ void DrawPanelChips(CArtCanvas& c) {
   for (int set = 0; set < kColourSets; set++)
     for (int chip = 0; chip < 5; chip++)
       for (int state = 0; state < 4; state++)
-        ChipButton(c, font, small, (chip * 4 + state) * kButton, set * kButton, chip,
-                   kSetColour[set], state);
+        ChipButton(c, font, small, (chip * 4 + state) * kButton, set * kButton,
+                   kChipColour[chip], kChipText[chip], kSetColour[set], state);
+}
+
+// The machines' chips in the first set's ring. The fifth inserts nothing: an empty well with no
+// chip in it, alike in every face, so that it never reads as money.
+void DrawMachineChips(CArtCanvas& c) {
+  CArtFont font(kBold, 14), small(kBold, 11);
+  for (int chip = 0; chip < 4; chip++)
+    for (int state = 0; state < 4; state++)
+      ChipButton(c, font, small, (chip * 4 + state) * kButton, 0, kMachineColour[chip],
+                 kMachineText[chip], kSetColour[0], state);
+  const TRGBA well(12, 30, 20), rim(40, 64, 48);
+  for (int state = 0; state < 4; state++) {
+    const XLONG x = (16 + state) * kButton;
+    c.Fill(x, 0, kButton, kButton, kPanel);
+    c.Disc(x + kButton / 2.0, kButton / 2.0, kButton / 2.0 - 4, rim);
+    c.Disc(x + kButton / 2.0, kButton / 2.0 + 1, kButton / 2.0 - 6, well);
+  }
 }
 
 void DrawPanel(CArtCanvas& c) {
@@ -223,6 +246,7 @@ std::map<std::string, TPicture> Pictures() {
       {"cardback", {kCardW, kCardH, DrawBack}},
       {"chips", {5 * (kChipW + 1), kChipH, DrawChipStrip}},
       {"panelchips", {20 * kButton, kColourSets * kButton, DrawPanelChips}},
+      {"machinechips", {20 * kButton, kButton, DrawMachineChips}},
       {"panel", {kPanelW, kPanelH + 2 + kLightH, DrawPanel}},
       {"turnarrow", {kArrowW, kArrowH, DrawTurnArrow}},
   };

@@ -51,6 +51,7 @@ XLONG CDrawpokerClientTable::ClientInit() {
     return xErrorTxt("CDrawpokerClientMachine::ClientInitScreen(), unable to init panel!");
   // The chips insert 0.25, 1, 5 and 20 dollars; the machine reads the selection, not the value.
   panel->SetChipValues(0, 1, 5, 20, 0);
+  panel->SetChipFaces(CTablePanel::MACHINE_CHIPS);
   panel->SetChipColour(0);
   panel->SelectChip(1);
   if (!ClientInitScroll())

@@ -232,10 +232,10 @@ XLONG CDrawpokerClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   if (!m) return 1;
   m->ClearMachine();
   if (user == userId && !IsSeated()) {
-    UpdatePlayers();
-    if (CTablePanel* p = GetPanel()) p->DisableChips();
     DisableMachineControls();
-    PlaceMachines();
+    // A player who cashed out may take a machine again at once: the seat buttons come back as
+    // before his first seat (no chips until seated).
+    EnableSlotAllocButtons();
   }
   if (seat == view - 1) SetControlAppearance(ID_ARROW_LEFT, 0);
   if (seat == view + 1) SetControlAppearance(ID_ARROW_RIGHT, 0);

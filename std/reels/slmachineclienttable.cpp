@@ -74,6 +74,9 @@ XLONG CSlMachineClientTable::ClientInit() {
       return xErrorTxt("CSlMachineClientTable::ClientInit: panel init failed");
     // The chips stand for the insert choices; their buttons follow the money left here.
     panel->SetChipValues(0, 1, 5, 20, 1000000);
+    panel->SetChipFaces(CTablePanel::MACHINE_CHIPS);
+    if (!panel->SetChipColour(0))
+      return xErrorTxt("CSlMachineClientTable::ClientInit: the chips' bitmaps are missing");
   }
   insertChoice = defaultChip;
   if (tableCreator) {

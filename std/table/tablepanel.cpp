@@ -149,6 +149,7 @@ void CTablePanel::Exit() {
   table = nullptr;
   selected = lit = 0;
   colourSet = -1;
+  chipFaces = "chip";
   page = PAGE_BETS;
   users.clear();
   ignored.clear();

@@ -88,6 +88,10 @@ public:
   // already shown. 0 when a chip's four bitmaps are not all there.
   XLONG SetChipColour(XLONG set);
   XLONG GetChipColour() const { return colourSet; }
+  // The script's bitmaps the chips show: "chip" (the tables' 1 to 500) or MACHINE_CHIPS (the
+  // machines' $0.25 to $20 inserts and an empty fifth); the next SetChipColour shows them.
+  static constexpr const char* MACHINE_CHIPS = "machinechip";
+  void SetChipFaces(const char* prefix);
   // Each chip on when the player's money left covers it; the selection follows.
   void UpdateChips();
   void DisableChips();
@@ -177,6 +181,7 @@ private:
   XLONG selected = 0;
   XLONG lit = 0;  // the chip whose light shows, 0 none
   XLONG colourSet = -1;
+  std::string chipFaces = "chip";
   XLONG page = PAGE_BETS;
   XLONG joinX = 0, joinY = 0;  // where the join box slides to
   std::vector<std::string> users;

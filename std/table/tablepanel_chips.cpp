@@ -19,6 +19,12 @@ XLONG CTablePanel::GetChipValue(XLONG chip) const {
   return chip >= 1 && chip <= CHIPS ? chipValues[chip - 1] : 0;
 }
 
+void CTablePanel::SetChipFaces(const char* prefix) {
+  if (!prefix || chipFaces == prefix) return;
+  chipFaces = prefix;
+  colourSet = -1;
+}
+
 XLONG CTablePanel::SetChipColour(XLONG set) {
   if (!res || set < 0 || set > numBitmaps) return 0;
   if (set == colourSet) return 1;
@@ -28,8 +34,8 @@ XLONG CTablePanel::SetChipColour(XLONG set) {
   for (XLONG chip = 1; chip <= CHIPS; chip++)
     for (XLONG f = 0; f < 4; f++) {
       char name[32];
-      snprintf(name, sizeof(name), "chip%ldBm%c%ld", static_cast<long>(chip), kFaces[f],
-               static_cast<long>(set));
+      snprintf(name, sizeof(name), "%s%ldBm%c%ld", chipFaces.c_str(), static_cast<long>(chip),
+               kFaces[f], static_cast<long>(set));
       faces[chip - 1][f] = res->GetBm(name);
       if (!faces[chip - 1][f])
         return xErrorf("CTablePanel::SetChipColour: Couldn't get the chip bitmap %s", name);

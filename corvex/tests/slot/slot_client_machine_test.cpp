@@ -93,6 +93,8 @@ TEST_F(SlotMachineTest, InsertChoicesFollowTheMoneyLeftAndTheCoinValue) {
     client->SetInsertChoice(c.choice);
     client->UpdateChipButtons();
     EXPECT_EQ(client->GetInsertChoice(), c.expected);
+    // The chips read what they insert ($0.25 to $20), not the tables' 1 to 500.
+    EXPECT_TRUE(ChipsShow(CTablePanel::MACHINE_CHIPS, 0));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "corvex/tests/table/table_fixture.h"
+#include "std/table/tablepanel.h"
 #include "std/table/tablesources.h"
 #include "std/table/testing/client_harness.h"
 
@@ -75,6 +76,24 @@ protected:
     XLONG found = 0;
     EXPECT_EQ(db.GetUserCash(user, c, found), 1);
     return c;
+  }
+
+  // Each chip button's four faces are the panel script's "<prefix><chip>Bm<face><set>".
+  bool ChipsShow(const char* prefix, XLONG set) {
+    CTablePanel* panel = client->GetPanel();
+    CDialog* chips = panel ? panel->GetDialog(CTablePanel::DLG_CHIPS) : nullptr;
+    if (!chips) return false;
+    for (XLONG chip = 1; chip <= CTablePanel::CHIPS; chip++) {
+      CControlBase* b = chips->GetCtrl(CTablePanel::ID_CHIP1 + chip - 1);
+      const XLONG states[4] = {CS_NORMAL, CS_PRESSED, CS_HOVER, CS_DISABLED};
+      for (XLONG f = 0; f < 4; f++) {
+        const std::string name = prefix + std::to_string(chip) + "Bm" + "NPHD"[f] +
+                                 std::to_string(set);
+        CBitmap* want = panel->GetResData()->GetBm(name.c_str());
+        if (!b || !want || b->bitmaps[CControlBase::StateSlot(states[f])] != want) return false;
+      }
+    }
+    return true;
   }
 
   CDibScreen* screen = nullptr;

@@ -2,6 +2,7 @@
 // control, value, string, font and bitmap of the staged xrs/panel.xrs, and the drawn pictures.
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,13 +76,53 @@ TEST_F(PanelKitTest, ValuesStringsFontsAndBitmapsAreThere) {
   EXPECT_EQ(LastCode(), 0) << LastError();
 }
 
+// The machines' chips: four money inserts in the first set's gold ring, and for the fifth, which
+// inserts nothing, an empty well with no ring and no value, alike in every face.
+TEST_F(PanelKitTest, TheMachinesFifthChipIsNoChip) {
+  ASSERT_EQ(res->Load("xrs/panel.xrs"), 1) << LastError();
+  auto gold = [](CBitmap* b) {
+    int n = 0;
+    for (XLONG y = 0; y < b->height; y++)
+      for (XLONG x = 0; x < b->width; x++) {
+        TRGBA c;
+        b->GetPixel(x, y, &c);
+        n += c.red > 180 && c.green > 140 && c.green < 210 && c.blue < 120;
+      }
+    return n;
+  };
+  for (XLONG chip = 1; chip <= 5; chip++) {
+    const std::string name = "machinechip" + std::to_string(chip) + "BmN0";
+    CBitmap* normal = res->GetBm(name.c_str());
+    ASSERT_NE(normal, nullptr) << name;
+    EXPECT_EQ(std::make_pair(normal->width, normal->height), std::make_pair(40, 40)) << name;
+    if (chip < 5) {
+      EXPECT_GT(gold(normal), 40) << name;
+      continue;
+    }
+    EXPECT_EQ(gold(normal), 0) << name;
+    for (char face : std::string("PHD")) {
+      CBitmap* other = res->GetBm(("machinechip5Bm" + std::string(1, face) + "0").c_str());
+      ASSERT_NE(other, nullptr) << face;
+      for (XLONG y = 0; y < 40; y++)
+        for (XLONG x = 0; x < 40; x++) {
+          TRGBA a, b;
+          normal->GetPixel(x, y, &a);
+          other->GetPixel(x, y, &b);
+          ASSERT_EQ(std::make_tuple(a.red, a.green, a.blue), std::make_tuple(b.red, b.green, b.blue))
+              << face << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST_F(PanelKitTest, DrawnPicturesLoad) {
   struct Picture {
     const char* file;
     XLONG width, height;
   } const pictures[] = {
       {"xrs/turnarrow.bmp", 32, 48},  {"xrs/panel.bmp", 200, 86},
-      {"xrs/panelchips.bmp", 800, 240}, {"xrs/players.bmp", 6 * 65 + 1, 3 * 65 + 1},
+      {"xrs/panelchips.bmp", 800, 240}, {"xrs/machinechips.bmp", 800, 40},
+      {"xrs/players.bmp", 6 * 65 + 1, 3 * 65 + 1},
       {"xrs/chips.bmp", 5 * 37, 14},
   };
   for (const Picture& p : pictures) {

@@ -147,6 +147,37 @@ TEST_F(VpClientTest, CashOutSendsAtMostFiftyCoinsAndLeavesTheSeat) {
   EXPECT_EQ(server->GetUserId(seat), 0u);
 }
 
+// Sit, insert, play, cash out: the seat's button comes back at once, and the player takes a
+// machine again, inserts and is dealt a hand, on the same machine and on the next one.
+TEST_F(VpClientTest, ACashedOutPlayerTakesAMachineAgain) {
+  StartAndJoin(2);
+  Sit();
+  for (XLONG round = 0; round < 2; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const XDOUBLE before = Cash();
+    Chip(2);  // $1
+    client->OnControl(T::ID_INSERT);
+    ASSERT_TRUE(LoopUntil([&] { return server->GetCredits(seat) == 1; })) << LastError();
+    client->OnControl(T::ID_BET_ONE);
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_DEALT; })) << LastError();
+    ASSERT_TRUE(Settle());
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_BETTING; })) << LastError();
+    ASSERT_TRUE(Settle());
+    const XLONG won = Mine().GetCredits();
+    client->OnControl(T::ID_CASHOUT);
+    ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() < 0; }, 20000)) << LastError();
+    EXPECT_DOUBLE_EQ(Cash(), before - 1.0 + won);
+    ASSERT_TRUE(LoopUntil([&] { return client->IsControlEnabled(T::ID_SEAT); }))
+        << "\"Play this machine\" stays greyed after the cash-out";
+    if (round == 0) client->ScrollLeft();  // the next machine
+    Sit();
+    EXPECT_EQ(seat, 2);  // the machine in view
+    EXPECT_DOUBLE_EQ(client->GetVirtualMoney(seat), Cash());
+  }
+}
+
 TEST_F(VpClientTest, AHoldClickOutsideADealStillTogglesAndSends) {
   StartAndJoin(2);
   Sit();
@@ -192,6 +223,8 @@ TEST_F(VpClientTest, ChipButtonsByCoinAndMoney) {
     }
     EXPECT_EQ(chips->GetCtrl(504)->GetState(), CS_DISABLED);
     EXPECT_EQ(panel->GetSelectedChip(), c.after);
+    // The chips read what they insert ($0.25 to $20), not the tables' 1 to 500.
+    EXPECT_TRUE(ChipsShow(CTablePanel::MACHINE_CHIPS, 0));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "std/drawpoker/drawpokerrules.h"
 #include "std/main/clientdialogs.h"
 #include "std/main/login.h"
 #include "std/main/tablewindow.h"
@@ -21,8 +22,12 @@ constexpr XLONG kVideoPoker = 220;  // the games list's only button
 constexpr XLONG kMain = 110, kChips = 301;
 
 // Coins won per coin bet by win id (the machines' jacks-or-better table); the royal flush pays
-// 4000 a coin at five coins.
+// 1000 a coin at five coins, 5000 in all.
 constexpr std::array<XLONG, 11> kPays = {0, 0, 1, 2, 3, 4, 5, 7, 20, 50, 250};
+
+XLONG ExpectedWon(XLONG winId, XLONG bet) {
+  return (winId == 10 && bet == 5 ? 1000 : kPays[static_cast<size_t>(winId)]) * bet;
+}
 
 // The win id of five cards (suit x 13 + rank, ace 0): 0 nothing, 2 jacks or better, 3 two pair,
 // 4 three of a kind, 5 straight, 6 flush, 7 full house, 8 four of a kind, 9 straight flush,
@@ -108,6 +113,15 @@ std::vector<SHand> HandsFromLog(const std::string& log) {
     }
   }
   return hands;
+}
+
+// A royal is too rare for the hands played below: the test's own pay table is held against the
+// machine's at every win and bet, so that a wrong figure in it cannot hide.
+TEST(VideoPokerPayTable, TheTestsTableIsTheMachines) {
+  for (XLONG id = 0; id <= 10; id++)
+    for (XLONG bet = 1; bet <= 5; bet++)
+      EXPECT_EQ(ExpectedWon(id, bet), CDrawpokerRules::GetWonCoins(id, bet))
+          << "win " << id << " bet " << bet;
 }
 
 class VideoPokerLaunchTest : public MainClientTest {
@@ -236,8 +250,7 @@ TEST_F(VideoPokerLaunchTest, TwoHandsFromTheLobbyAreBookedAsBroadcast) {
   for (const SHand& h : hands) {
     const XLONG id = Classify(h.cards);
     EXPECT_EQ(h.winId, id);
-    const XLONG pays = id == 10 && h.bet == 5 ? 4000 : kPays[static_cast<size_t>(id)];
-    EXPECT_EQ(h.won, pays * h.bet);
+    EXPECT_EQ(h.won, ExpectedWon(id, h.bet));
     net += h.won - h.bet;
   }
   // One coin is one dollar at this table.
