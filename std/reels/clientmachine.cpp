@@ -368,7 +368,10 @@ XLONG CClientMachine::CashOut(CKCBL& doc) {
 void CClientMachine::SendDeAllocate() {
   cashOutDone = 2;
   cashOutRunning = 0;
-  if (table && !table->SendSeatLeave(number)) dprintf("Error in send cashout!\n");
+  if (!table) return;
+  if (!table->SendSeatLeave(number)) dprintf("Error in send cashout!\n");
+  // The cash-out ends the stay at the machine: the player is told, not just unseated.
+  table->Say(CSlMachineClientTable::IDS_CASHED_OUT);
 }
 
 XLONG CClientMachine::BrCastMoneyInsert(CKCBL& doc) {

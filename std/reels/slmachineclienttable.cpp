@@ -285,14 +285,21 @@ XLONG CSlMachineClientTable::AddChatLine(const char* text) {
   return 1;
 }
 
+XLONG CSlMachineClientTable::Say(XLONG stringId) {
+  char line[300];
+  snprintf(line, sizeof line, "<Casino> %s", ResString(stringId));
+  snprintf(lastChatLine, sizeof lastChatLine, "%s", line);
+  // The table's own words show in the chat window's rows even offline, without a chat.
+  if (panel && panel->IsReady()) panel->AddChatText(line);
+  return 1;
+}
+
 XLONG CSlMachineClientTable::UserWantsToQuit() {
   const XLONG mine = GetMySlot();
   if (mine < 0 || !machines[mine] ||
       machines[mine]->GetCredits() + machines[mine]->GetCoinsBet() == 0)
     return SendDeAllocateSlot();
-  char line[300];
-  snprintf(line, sizeof line, "<Casino> %s", ResString(10210));
-  return AddChatLine(line);
+  return Say(IDS_NO_QUIT);
 }
 
 bool CSlMachineClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) {

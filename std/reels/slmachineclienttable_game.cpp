@@ -202,6 +202,9 @@ XLONG CSlMachineClientTable::HandleDeallocate(XLONG seat, XULONG user) {
       UpdateChipButtons();
       for (XLONG id : {150, 151, 152, 159, 190, 157, 158}) ::EnableControl(windows[view], id, 0);
       SetScrollButtons();
+      // The cash-out's credits are back on the account: the server sent its cash with the
+      // cash-out, so the panel shows the account, not the money left beside the machine.
+      if (panel && cashKnown[seat] && money[seat] >= 0.0) panel->ShowCash(money[seat]);
     }
   }
   ::ShowControl(windows[seat], ID_LIGHT_LEFT, 0);

@@ -4,6 +4,7 @@
 // the player, a scripted source for the server's draws, and the plug-in's frame on the fake clock.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "corvex/tests/table/game_client_fixture.h"
@@ -51,6 +52,19 @@ protected:
   }
   // The server's outcome draw and bonus draw for the next spin (see the server's draw order).
   void Script(std::vector<XULONG> values) { draws.Set(std::move(values)); }
+
+  // Whether the rows of the panel's chat window (oldest first; a long line takes two) show
+  // `text`.
+  bool ChatRowsShow(const std::string& text) {
+    CDialog* chat = client->GetPanel()->GetDialog(CTablePanel::DLG_CHAT);
+    std::string rows;
+    for (XLONG id = 406; chat && id >= 404; id--) {
+      CControlBase* row = chat->GetCtrl(id);
+      const char* shown = row ? row->GetTextBuffer(0) : nullptr;
+      rows += shown ? shown : "";
+    }
+    return rows.find(text) != std::string::npos;
+  }
 
   CScriptedRandom draws;
   XLONG mine = 1;

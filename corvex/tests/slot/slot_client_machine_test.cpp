@@ -150,6 +150,38 @@ TEST_F(SlotMachineTest, ACashOutOfOneHundredTwentyCreditsDropsFiftyCoinsThenLeav
   EXPECT_EQ(Cash(), 5000.0);
 }
 
+// Insert, win, cash out: once the stay has ended, every money figure on screen is the
+// database's, the coins are gone and the player is told why he left the machine.
+TEST_F(SlotMachineTest, AfterACashOutEveryMoneyShownIsTheDatabases) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  Script({1, 1, 1, 3, 5});  // 4 coins pay 8
+  Press(CClientMachine::ID_BET_MAX);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetCredits() == 24 && !Mine().IsSpinning(); }))
+      << LastError();
+  Press(CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken() && client->GetMySlot() < 0; }))
+      << LastError();
+  Loops(50);
+  const XDOUBLE cash = Cash();
+  EXPECT_EQ(cash, 5001.0);
+  char want[32];
+  snprintf(want, sizeof want, "$%5.2f", cash);
+  CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+  EXPECT_STREQ(bets->GetCtrl(CTablePanel::ID_CASH)->GetTextBuffer(0), want);
+  // The machine's own money line is free again: its seat is empty.
+  EXPECT_STREQ(client->GetWindow(mine)->GetCtrl(177)->GetTextBuffer(0), "");
+  for (XLONG id : {10600, 10601}) {
+    const CAnimation* coin = Mine().GetScene().GetAnimation(id);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FALSE(coin->IsRunning() || coin->IsShown()) << id;
+  }
+  EXPECT_STREQ(client->GetLastChatLine(),
+               "<Casino> You cashed out and left the machine. Take a seat to play again.");
+  EXPECT_TRUE(ChatRowsShow("You cashed out and left the machine. Take a seat to play again."));
+}
+
 TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
   StartAndSit();
   client->SetInsertChoice(CSlMachineClientTable::INSERT_QUARTER);
@@ -158,6 +190,8 @@ TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
   Loops(20);
   EXPECT_STREQ(client->GetLastChatLine(),
                "<Casino> Please cash out your credits before you leave the machine.");
+  // Offline there is no chat, yet the line shows in the panel's chat rows.
+  EXPECT_TRUE(ChatRowsShow("Please cash out your credits before you leave the machine."));
   EXPECT_EQ(server->Seat(mine)->userId, user);
   EXPECT_FALSE(client->IsDone());
 }

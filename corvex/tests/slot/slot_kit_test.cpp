@@ -105,7 +105,7 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
     EXPECT_TRUE(std::filesystem::exists(s)) << s;
   }
   for (XLONG id :
-       {10200, 10210, 10400, 10500, 10501, 10502, 10503, 10504, 10520, 10521, 10690, 10700, 11000})
+       {10200, 10210, 10211, 10400, 10500, 10501, 10502, 10503, 10504, 10520, 10521, 10690, 10700, 11000})
     EXPECT_NE(res.GetResString(id), nullptr) << id;
   for (XLONG id = 10600; id <= 10622; id++) EXPECT_NE(res.GetResString(id), nullptr) << id;
   EXPECT_EQ(res.GetResString(10623), nullptr);

@@ -1,7 +1,8 @@
 // The slot machines on a real display (run under xvfb-run): the player at the middle machine
 // inserts a bill and bets max; once the reels have stopped, ImageMagick's import keeps the
 // screen in build/tests/screens/slot_spin.png for a person to look at. Three windows with their
-// reels and counters make a picture of many colours, never one.
+// reels and counters make a picture of many colours, never one. He then cashes out: once his
+// stay has ended, build/tests/screens/slot_cashout.png shows the panel's money, the account's.
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -43,5 +44,22 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
   for (const TRGBA& c : root.pixels)
     colours.insert((XULONG(c.red) << 16) | (XULONG(c.green) << 8) | c.blue);
   EXPECT_GT(colours.size(), 50u);
+  EXPECT_EQ(clientResult, 1) << LastError();
+
+  client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() < 0; })) << LastError();
+  for (int i = 0; i < 25; i++) {
+    Loop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  char want[32];
+  snprintf(want, sizeof want, "$%5.2f", Cash());
+  EXPECT_STREQ(client->GetPanel()
+                   ->GetDialog(CTablePanel::DLG_BETS)
+                   ->GetCtrl(CTablePanel::ID_CASH)
+                   ->GetTextBuffer(0),
+               want);
+  const fs::path after = screens / "slot_cashout.png";
+  ASSERT_EQ(std::system(("import -window root '" + after.string() + "'").c_str()), 0);
   EXPECT_EQ(clientResult, 1) << LastError();
 }
