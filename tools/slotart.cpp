@@ -6,10 +6,12 @@
 //   sound N OUT.wav        sample N (0-14)
 //   music OUT.mid          the tune
 //   pays | roles | list    the tables the pictures are printed from, and the pictures' names
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "artcanvas.h"
@@ -19,6 +21,7 @@
 namespace {
 
 const std::string kFace = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
+const std::string kNarrowFace = std::string(CORVEX_FONT_DIR) + "/DejaVuSansCondensed-Bold.ttf";
 
 // The pay table the panels print: coins for 1-4 coins bet, by outcome.
 struct TPayLine {
@@ -164,6 +167,39 @@ void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
   }
 }
 
+// Rows of a label and four figures, each figure right-aligned in its own column: the narrow
+// face at the largest size (11 down to 8) at which the label column, the four columns and the
+// gaps between them fit inside the frame, so that no figure runs into the next or off the panel.
+void PrintColumns(CArtCanvas& c, const std::vector<std::pair<std::string, std::vector<std::string>>>& rows,
+                  XLONG pitch, XLONG top, TRGBA ink) {
+  constexpr XLONG kMargin = 7, kGap = 6;
+  for (int size = 11; size >= 8; size--) {
+    CArtFont font(kNarrowFace, size);
+    XLONG label = 0, column[4] = {};
+    for (const auto& [name, figures] : rows) {
+      label = std::max<XLONG>(label, font.Width(name));
+      for (size_t k = 0; k < figures.size() && k < 4; k++)
+        column[k] = std::max<XLONG>(column[k], font.Width(figures[k]));
+    }
+    XLONG needed = 2 * kMargin + label;
+    for (XLONG w : column) needed += kGap + w;
+    if (needed > c.Width() && size > 8) continue;
+    XLONG y = top;
+    for (const auto& [name, figures] : rows) {
+      font.Draw(c, kMargin, y, name, ink);
+      // The columns stand at the right, each as wide as its widest figure.
+      XLONG right = c.Width() - kMargin;
+      for (int k = 3; k >= 0; k--) {
+        if (static_cast<size_t>(k) < figures.size())
+          font.Draw(c, right - font.Width(figures[k]), y, figures[k], ink);
+        right -= column[k] + kGap;
+      }
+      y += pitch;
+    }
+    return;
+  }
+}
+
 // A pay panel: title, reel pays or bonus pays.
 void DrawPanel(CArtCanvas& c, int which) {
   c.VGradient(0, 0, c.Width(), c.Height(), TRGBA(60, 20, 10), TRGBA(110, 50, 20));
@@ -176,32 +212,23 @@ void DrawPanel(CArtCanvas& c, int which) {
     font.Centred(c, c.Width() / 2, 70, "Treasure slots", ink, shadow);
     return;
   }
-  char line[96];
-  XLONG y = 6;
+  // The rows: a label and the coins for 1 to 4 coins bet ("JP" for the jackpot).
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
   if (which == 0) {
     for (const TPayLine& p : kPays) {
-      snprintf(line, sizeof line, "%-11s", p.label);
-      font.Draw(c, 8, y, line, ink);
-      for (int k = 0; k < 4; k++) {
-        if (p.pays[k])
-          snprintf(line, sizeof line, "%d", static_cast<int>(p.pays[k]));
-        else
-          snprintf(line, sizeof line, "JP");
-        font.Draw(c, 90 + 28 * k, y, line, ink);
-      }
-      y += 12;
+      std::vector<std::string> figures;
+      for (XLONG pay : p.pays) figures.push_back(pay ? std::to_string(pay) : "JP");
+      rows.push_back({p.label, figures});
     }
-    return;
-  }
-  static const char* const kNames[4] = {"Coin", "Sack", "Small chest", "Big chest"};
-  for (int b = 0; b < 4; b++) {
-    font.Draw(c, 8, y + 10, kNames[b], ink);
-    for (int k = 0; k < 4; k++) {
-      snprintf(line, sizeof line, "%d", static_cast<int>(kBonus[b][k]));
-      font.Draw(c, 90 + 28 * k, y + 10, line, ink);
+  } else {
+    static const char* const kNames[4] = {"Coin", "Sack", "Small chest", "Big chest"};
+    for (int b = 0; b < 4; b++) {
+      std::vector<std::string> figures;
+      for (XLONG pay : kBonus[b]) figures.push_back(std::to_string(pay));
+      rows.push_back({kNames[b], figures});
     }
-    y += 24;
   }
+  PrintColumns(c, rows, which == 0 ? 12 : 24, which == 0 ? 6 : 16, ink);
 }
 
 int Picture(const std::string& name, const char* out) {

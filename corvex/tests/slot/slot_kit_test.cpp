@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "std/reels/slottables.h"
@@ -72,6 +74,57 @@ TEST_F(SlotKitTest, ThePanelsPrintTheServersPaysAndBonusCoins) {
   }
   EXPECT_EQ(pays, paying);
   EXPECT_EQ(bonuses, 4);
+}
+
+// The pay panels as printed: on every line of the reel and bonus pay-tables the four figures
+// stand apart from each other (a gap of at least four columns without ink between them) and
+// inside the panel's frame, so that "1000 2000 3000 JP" never reads "1000200030JP".
+TEST_F(SlotKitTest, EveryFigureOfThePayPanelsStandsApartInsideTheFrame) {
+  CBitmap sheet;
+  ASSERT_EQ(sheet.Load("xrs/slot_panels.bmp", 0), 1) << LastError();
+  constexpr XLONG kW = 200, kH = 120;
+  struct TPanel {
+    const char* name;
+    XLONG left, lines;
+  } const panels[] = {{"reel", 0, 9}, {"bonus", 400, 4}};
+  for (const TPanel& p : panels) {
+    // The text's ink: the light letters, not the gold frame nor the brown ground.
+    auto ink = [&](XLONG x, XLONG y) {
+      TRGBA c;
+      sheet.GetPixel(p.left + x, y, &c);
+      return c.red > 200 && c.green > 170 && c.blue > 130;
+    };
+    std::vector<std::pair<XLONG, XLONG>> bands;  // the text lines: first and last row
+    for (XLONG y = 4; y < kH - 4; y++) {
+      bool any = false;
+      for (XLONG x = 4; x < kW - 4 && !any; x++) any = ink(x, y);
+      if (!any) continue;
+      if (bands.empty() || bands.back().second < y - 1) bands.push_back({y, y});
+      bands.back().second = y;
+    }
+    ASSERT_EQ(static_cast<XLONG>(bands.size()), p.lines) << p.name;
+    for (const auto& [top, bottom] : bands) {
+      SCOPED_TRACE(testing::Message() << p.name << " line at " << top);
+      // Runs of columns with ink, split where at least four columns have none.
+      std::vector<std::pair<XLONG, XLONG>> runs;
+      XLONG blank = 99;
+      for (XLONG x = 0; x < kW; x++) {
+        bool any = false;
+        for (XLONG y = top; y <= bottom && !any; y++) any = ink(x, y);
+        if (!any) {
+          blank++;
+          continue;
+        }
+        if (blank >= 4) runs.push_back({x, x});
+        runs.back().second = x;
+        blank = 0;
+      }
+      // The label (one run a word) and the four figures.
+      ASSERT_GE(runs.size(), 5u);
+      EXPECT_LE(runs.back().second, kW - 5) << "the last figure reaches the frame";
+      EXPECT_GE(runs.front().first, 5);
+    }
+  }
 }
 
 TEST_F(SlotKitTest, TheStopPicturesFollowTheStopRoles) {

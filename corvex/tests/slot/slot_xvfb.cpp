@@ -3,6 +3,7 @@
 // screen in build/tests/screens/slot_spin.png for a person to look at. Three windows with their
 // reels and counters make a picture of many colours, never one. He then cashes out: once his
 // stay has ended, build/tests/screens/slot_cashout.png shows the panel's money, the account's.
+// Between the two, build/tests/screens/slot_paytable.png shows the reel pay-table.
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -45,6 +46,21 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
     colours.insert((XULONG(c.red) << 16) | (XULONG(c.green) << 8) | c.blue);
   EXPECT_GT(colours.size(), 50u);
   EXPECT_EQ(clientResult, 1) << LastError();
+
+  // The reel pay-table rolled down in full: build/tests/screens/slot_paytable.png shows its
+  // columns.
+  CPaytable& pays = m.GetScene().GetPaytable();
+  ASSERT_TRUE(LoopUntil([&] {
+    return pays.IsPanelShown(CPaytable::ID_REEL) &&
+           pays.PanelHeight(CPaytable::ID_REEL) == pays.FullHeight(CPaytable::ID_REEL);
+  })) << LastError();
+  for (int i = 0; i < 5; i++) {
+    Loop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(std::system(("import -window root '" + (screens / "slot_paytable.png").string() + "'")
+                            .c_str()),
+            0);
 
   client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_CASH_OUT);
   ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() < 0; })) << LastError();
