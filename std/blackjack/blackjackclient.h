@@ -232,6 +232,9 @@ private:
   XLONG GatherStep(XLONG kind, XLONG& done);
   void DropPileMoves();
   void SettleCards();
+  // One frame of the hidden card's scan or turn beside the dealer's first card; 1 while it moves.
+  XLONG ScanFrame();
+  void SettleDealer();
   void ForgetMoveTargets();
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);

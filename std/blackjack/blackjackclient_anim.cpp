@@ -1,5 +1,6 @@
 // The blackjack client table's animation: the camera poses, cards dealt, turned, scanned, split
 // and gathered along their move paths, the chip piles, the hands' values and the dealer's words.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -248,6 +249,12 @@ void CBlackJackClientTable::EraseDealerArea() {
   CCardStack3D* st = cardTable.GetStack(DEALER);
   CRect r;
   if (!st || !st->GetClipRect(r)) return;
+  // The face-down card lies beside the first card, not in the stack: its picture goes as well.
+  if (dummyCard && dummyCard->HasRect()) {
+    const CRect& d = dummyCard->GetRect();
+    r.Set(std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
+          std::max(r.bottom, d.bottom));
+  }
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (!screen) return;
   r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
@@ -537,6 +544,24 @@ void CBlackJackClientTable::ForgetMoveTargets() {
     }
 }
 
+XLONG CBlackJackClientTable::ScanFrame() {
+  // The dealer's first card is wiped from the persistent layer while the hidden card moves: it is
+  // drawn on the screen with it every frame.
+  cardTable.SnapStackCard(DEALER, 1);
+  cardTable.StepMoves();
+  cardTable.Render();
+  return cardTable.IsMoving();
+}
+
+void CBlackJackClientTable::SettleDealer() {
+  // The scan or the insurance result is over: the dealer's cards lie where the player reads them,
+  // drawn once more into the persistent layer, which takes every card again from now on.
+  EraseDealerArea();
+  cardTable.noPersistentDrawing = 0;
+  cardTable.SnapStackCard(DEALER, 1);
+  SettleCards();
+}
+
 void CBlackJackClientTable::SettleCards() {
   // The cards come to rest: drawn once more, into the persistent layer, where they stay.
   for (cardTable.drawList.First(); cardTable.drawList.Exists(); cardTable.drawList.Next())
@@ -690,23 +715,21 @@ XLONG CBlackJackClientTable::AnimHandler() {
         EraseDealerArea();
         t.noPersistentDrawing = 1;
       }
-      t.SnapStackCard(DEALER, 1);
-      step();
-      if (t.IsMoving()) return 1;
+      if (ScanFrame()) return 1;
       SettleCards();
       if (!IsReconnecting())
         StartList(dummyCard, t.GetStack(DEALER)->GetMoveList(scene.maxCards + 3));
       BeginAnimation(animationId == 6 ? 18 : 19);
       return 1;
     case 8:
-      step();
-      if (t.IsMoving()) return 1;
+      if (ScanFrame()) return 1;
+      SettleDealer();
       PlaySample(35);
       BeginAnimation(4);
       return 1;
     case 9:
-      step();
-      if (t.IsMoving()) return 1;
+      if (ScanFrame()) return 1;
+      SettleDealer();
       SayHandValue(DEALER);
       sequence[0] = 38, sequence[1] = 7, sequence[2] = -1;
       if (!IsReconnecting()) {
@@ -716,17 +739,15 @@ XLONG CBlackJackClientTable::AnimHandler() {
       BeginAnimation(4);
       return 1;
     case 10:
-      step();
-      if (t.IsMoving()) return 1;
-      t.noPersistentDrawing = 0;
+      if (ScanFrame()) return 1;
+      SettleDealer();
       EndAnimation();
       SayHandValue(DEALER);
       if (sayAfter) sayAfter = 0, BeginAnimation(12);
       return 1;
     case 11:
-      step();
-      if (t.IsMoving()) return 1;
-      t.noPersistentDrawing = 0;
+      if (ScanFrame()) return 1;
+      SettleDealer();
       sequence[0] = 39, sequence[1] = -1;
       if (!IsReconnecting()) {
         played.push_back(39);
@@ -794,8 +815,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     case 18:
     case 19: {
-      step();
-      if (t.IsMoving()) return 1;
+      if (ScanFrame()) return 1;
       SettleCards();
       const XLONG M = scene.maxCards;
       CCardStack3D* d = t.GetStack(DEALER);

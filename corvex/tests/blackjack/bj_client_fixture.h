@@ -103,5 +103,32 @@ protected:
     ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
   }
 
+  // Of the 16 x 16 pixels of the shown frame around the scene point, how many `pick` takes
+  // (red, green, blue).
+  template <class F>
+  int CountAround(const TPoint3D& p, F pick) {
+    XLONG x = 0, y = 0;
+    if (!xBlackJackProject(client->GetCardTable().camera, p, x, y)) return -1;
+    CScreenBase* s = glb->activeScreen;
+    const SVmode* m = s->GetActiveMode();
+    const XUBYTE* buffer = s->LockScreenBuffer();
+    int n = 0;
+    for (XLONG py = y - 8; py < y + 8; py++)
+      for (XLONG px = x - 8; px < x + 8; px++) {
+        if (px < 0 || py < 0 || px >= m->width || py >= m->height) continue;
+        const XUBYTE* q = buffer + py * m->pitch + px * m->bytesPerPixel;
+        const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
+        n += pick(XUBYTE(v >> m->redShift), XUBYTE(v >> m->greenShift), XUBYTE(v >> m->blueShift));
+      }
+    return n;
+  }
+  // Card paper, and the card back's red.
+  int PaperAround(const TPoint3D& p) {
+    return CountAround(p, [](int r, int g, int b) { return r > 210 && g > 210 && b > 210; });
+  }
+  int BackAround(const TPoint3D& p) {
+    return CountAround(p, [](int r, int g, int b) { return r > 100 && r > g + 40 && r > b + 40; });
+  }
+
   CShoeScript shoe;
 };

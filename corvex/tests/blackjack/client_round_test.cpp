@@ -337,3 +337,35 @@ TEST_F(BlackJackRulesTest, AReconnectLaysTheCardsInTheirPlacesAtOnceAndSilently)
   EXPECT_EQ(client->GetAnimation(), 1);
   EXPECT_FALSE(at(t.GetStack(3)->GetCard(1), sc.Place(3, 0)));
 }
+
+TEST_F(BlackJackRoundTest, AfterTheScanOfATenTheDealersCardsLieFaceUpAndFaceDownInTheirPlaces) {
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  // Player 5, 6; the dealer shows a ten and holds a seven: the scan finds no blackjack.
+  Deal({Card(FIVE), Card(SIX, 1), Card(TEN), Card(SEVEN)});
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetActiveSeat() == 2 &&
+           client->GetGameState() == CBlackJackClientTable::GS_DECIDE && !client->IsAnimating();
+  })) << LastError();
+  Loops(5);
+  const SBlackJackScene& sc = client->GetScene();
+  // The ten's face at its place, left of the face-down card that lies half under it.
+  TPoint3D ten = sc.Place(5, 0);
+  ten.x -= 0.25;
+  EXPECT_GT(PaperAround(ten), 128);
+  // The face-down card shows its back where it went back to after the scan, not the cloth.
+  TPoint3D hidden = sc.Place(5, 1);
+  hidden.x += 0.3;
+  EXPECT_GT(BackAround(hidden), 64);
+  CObject3D* dummy = CBlackJackClientTest::DummyCard(*client);
+  EXPECT_DOUBLE_EQ(dummy->position.x, sc.Place(5, 1).x);
+  EXPECT_DOUBLE_EQ(dummy->rotation.x, 90);
+  // The hidden card turned in the dealer's turn: both faces show, and so do the totals.
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetCardTable().GetStack(5)->GetNumCards() == 2 && !client->IsAnimating();
+  })) << LastError();
+  EXPECT_GT(PaperAround(ten), 128);
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 5), "17");
+}
