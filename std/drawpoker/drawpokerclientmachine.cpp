@@ -378,6 +378,8 @@ XLONG CDrawpokerClientMachine::OnDealFirst(CKCBL& doc) {
   credits = got;
   winId = id;
   for (XLONG c = 0; c < 5; c++) cards[c] = dealt[c];
+  // A hand is on: "GAME OVER" goes out on every machine, the player's own too.
+  screen->SetIdleLamp(0);
   if (IsMine()) {
     screen->ShowCards(cards, 1, 1);
     screen->SetBetColumn(bet);
@@ -389,7 +391,6 @@ XLONG CDrawpokerClientMachine::OnDealFirst(CKCBL& doc) {
     return Fail("CDrawpokerClientMachine::ProcessMessage(), unable to update counter!");
   screen->SetBetColumn(bet);
   screen->StopWinFlash();
-  screen->SetIdleLamp(0);
   ShowBacks();
   screen->ShowCards(cards, 1, 1);
   return 1;

@@ -1,7 +1,9 @@
 // The video-poker client table against the real server table in one process: set-up from the
 // kit, seats, money inserts, deals, holds and draws booked to the cent, the buttons' rules and
 // the view.
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "corvex/tests/videopoker/vp_client_fixture.h"
 
@@ -175,6 +177,56 @@ TEST_F(VpClientTest, ACashedOutPlayerTakesAMachineAgain) {
     Sit();
     EXPECT_EQ(seat, 2);  // the machine in view
     EXPECT_DOUBLE_EQ(client->GetVirtualMoney(seat), Cash());
+  }
+}
+
+// "GAME OVER" lights when a hand has been drawn and goes out when the next is dealt.
+TEST_F(VpClientTest, GameOverGoesOutWhenTheNextHandIsDealt) {
+  constexpr XLONG kGameOver = 187;
+  StartAndJoin(2);
+  Sit();
+  Chip(4);  // $20
+  client->OnControl(T::ID_INSERT);
+  for (XLONG hand = 0; hand < 2; hand++) {
+    SCOPED_TRACE(testing::Message() << "hand " << hand);
+    client->OnControl(T::ID_BET_ONE);
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_DEALT; })) << LastError();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(client->IsControlShown(kGameOver));
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_BETTING; })) << LastError();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(client->IsControlShown(kGameOver));
+  }
+}
+
+// The middle player's picture and bubble cover none of the machine's buttons, marks and lamps.
+TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  CDialog* w = client->GetMainWindow();
+  auto rect = [&](XLONG id) {
+    CControlBase* c = w->GetCtrl(id);
+    XLONG x = 0, y = 0, cw = 0, ch = 0;
+    if (c) {
+      c->GetPos(x, y);
+      c->GetSize(cw, ch);
+    }
+    return std::array<XLONG, 4>{x, y, x + cw, y + ch};
+  };
+  std::vector<XLONG> others = {13,  122, 123, 150, 151, 152, 155, 156, 157, 158, 160,
+                               161, 175, 176, 177, 187, 202, 140, 141, 145, 146};
+  for (XLONG id = 162; id <= 172; id++) others.push_back(id);
+  for (XLONG id = 190; id <= 199; id++) others.push_back(id);
+  for (XLONG mine : {142, 147}) {
+    const auto a = rect(mine);
+    ASSERT_GT(a[2], a[0]) << mine;
+    for (XLONG id : others) {
+      ASSERT_NE(w->GetCtrl(id), nullptr) << id;
+      const auto b = rect(id);
+      const bool meet = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+      EXPECT_FALSE(meet) << mine << " covers " << id;
+    }
   }
 }
 

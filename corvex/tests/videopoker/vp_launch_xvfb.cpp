@@ -2,7 +2,8 @@
 // opens its tables, creates one at $1.00 a coin, takes the middle machine, buys credits with the
 // $20 chip, plays a Bet Max hand holding the first two cards, and a screenshot of the three
 // machine windows with their cards and counters is kept for a person to look at; then he cashes
-// out, leaves the table and the program.
+// out, takes the machine again, plays a second hand (a second screenshot), cashes out, leaves the
+// table and the program.
 #include <fstream>
 
 #include "corvex/tests/client/mainxvfb_fixture.h"
@@ -64,7 +65,31 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   EXPECT_TRUE(WaitFor(faceShown, 30)) << "the draw left backs";
   Screenshot("videopoker_machines.png");
 
-  // Cash Out (516, 412), its coins dropping, then Leave (514, 444): back at the tables.
+  // Cash Out (516, 412), its coins dropping: the seat is given up. "Play this machine" takes it
+  // again at once, the $20 chip buys credits and Bet Max deals a second hand, kept in
+  // videopoker_again.png.
+  ClickAt(516 + 38, 412 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  ClickAt(318 + 62, 444 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        ClickAt(120 + 20, 522 + 24 + 20);
+        const TColour marker = Pixel(120 + 20, 593);
+        return marker.r > 200 && marker.g > 180;
+      },
+      30))
+      << "no seat again after the cash-out";
+  ClickAt(212 + 50, 444 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ClickAt(288 + 35, 412 + 13);
+  ASSERT_TRUE(WaitFor(faceShown, 30)) << "Bet Max dealt no cards after the cash-out";
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ClickAt(440 + 35, 412 + 13);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  Screenshot("videopoker_again.png");
+
+  // Cash Out again, then Leave (514, 444): back at the tables.
   ClickAt(516 + 38, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(6));
   ClickAt(514 + 39, 444 + 13);
