@@ -31,22 +31,25 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   // The machines' window: "Play this machine" (318, 444, 124 x 26) once the options are gone.
   ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 212); })) << "the options stay";
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  ClickAt(318 + 62, 444 + 13);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  // The $20 chip (the panel's fourth, 40 x 40 at 120, 24 of its strip at 0, 522), then Insert
-  // Money (212, 444, 100 x 26). The chips answer only once the seat's money is known, which may
-  // come after the first click on a slow machine: the chip is clicked until the light marker
-  // lies under it.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        ClickAt(120 + 20, 522 + 24 + 20);
-        const TColour marker = Pixel(120 + 20, 593);
-        return marker.r > 200 && marker.g > 180;
-      },
-      30))
-      << "the $20 chip is never chosen";
-  ClickAt(212 + 50, 444 + 13);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The seat, then the $20 chip (the panel's fourth, 40 x 40 at 120, 24 of its strip at 0, 522),
+  // then Insert Money (212, 444, 100 x 26). The chips answer only once the seat's money is known,
+  // which may come after the first click on a slow machine: the chip is clicked until the light
+  // marker lies under it.
+  auto sitAndBuy = [&] {
+    ClickAt(318 + 62, 444 + 13);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const bool chosen = WaitFor(
+        [&] {
+          ClickAt(120 + 20, 522 + 24 + 20);
+          const TColour marker = Pixel(120 + 20, 593);
+          return marker.r > 200 && marker.g > 180;
+        },
+        30);
+    ClickAt(212 + 50, 444 + 13);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return chosen;
+  };
+  ASSERT_TRUE(sitAndBuy()) << "the $20 chip is never chosen";
   // The middle machine shows faces: the middle card (364-436, 200-300) is light beside its
   // middle.
   auto faceShown = [&] {
@@ -70,18 +73,7 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   // videopoker_again.png.
   ClickAt(516 + 38, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(6));
-  ClickAt(318 + 62, 444 + 13);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        ClickAt(120 + 20, 522 + 24 + 20);
-        const TColour marker = Pixel(120 + 20, 593);
-        return marker.r > 200 && marker.g > 180;
-      },
-      30))
-      << "no seat again after the cash-out";
-  ClickAt(212 + 50, 444 + 13);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(sitAndBuy()) << "no seat again after the cash-out";
   ClickAt(288 + 35, 412 + 13);
   ASSERT_TRUE(WaitFor(faceShown, 30)) << "Bet Max dealt no cards after the cash-out";
   std::this_thread::sleep_for(std::chrono::seconds(2));
