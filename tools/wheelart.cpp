@@ -2,7 +2,7 @@
 // (wheelgeometry.h).
 //   table OUT.bmp      the table, 800 x 600, 24-bit: felt, wheel bed, the single-zero layout
 //   map OUT.bmp        the spot map, 400 x 300, 8-bit: the spot under each pair of table pixels
-//   wheel OUT.bmp      the wheel's 38 frames (19 a row), pockets in the wheel's order
+//   wheel OUT.bmp      the single-zero wheel's 37 frames in one row, a pocket apart
 //   close OUT.bmp      the close view's 37 frames in one row: the turning rotor
 //   chips OUT.bmp      five chip strips, one per seat colour, each 1, 5, 25, 100, 500
 //   led OUT.bmp        the history's digits: black row, red row, the zero glyph
@@ -28,7 +28,7 @@ const std::string kSans = std::string(CORVEX_FONT_DIR) + "/DejaVuSans.ttf";
 const std::string kBold = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
 const TRGBA kFelt(16, 96, 54), kLine(236, 230, 206), kRed(184, 26, 30), kBlack(24, 24, 28);
 const TRGBA kGreen(18, 140, 60), kKey(0, 255, 0);
-constexpr int kChipW = 20, kChipH = 10, kWheelFrames = 38, kCloseFrames = 37, kPerRow = 19;
+constexpr int kChipW = 20, kChipH = 10, kWheelFrames = kPockets, kCloseFrames = kPockets;
 
 // ---- The table ----
 
@@ -97,9 +97,8 @@ std::vector<uint8_t> SpotMap() {
 
 // ---- The wheel and the close view ----
 
-// Where pocket `order` stands in `frame`, and the colour of its number.
 TRGBA PocketColour(int number) {
-  if (number == 0 || number == 37) return kGreen;
+  if (number == 0) return kGreen;
   return Red(number) ? kRed : kBlack;
 }
 
@@ -114,7 +113,7 @@ void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) 
   for (int j = 0; j < kPockets; j++) {
     const double a = PocketAngle(j, frame);
     const double a0 = a - kPocketStep / 2, a1 = a + kPocketStep / 2;
-    const double r0 = kPocketR - 14, r1 = kPocketR + 14;
+    const double r0 = kPocketR - 16, r1 = kPocketR + 16;
     std::vector<TPointF> p;
     for (int s = 0; s <= 4; s++) {
       const double t = a0 + (a1 - a0) * s / 4;
@@ -127,23 +126,30 @@ void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) 
     c.Polygon(p, PocketColour(kWheelOrder[j]));
     c.Line(cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), cx + r1 * std::cos(a0),
            cy + r1 * std::sin(a0), 1.2, TRGBA(210, 180, 90));
-    const int n = kWheelOrder[j];
-    const std::string label = n == 37 ? "00" : std::to_string(n);
-    const double tr = kPocketR + 6;
+    const std::string label = std::to_string(kWheelOrder[j]);
+    // The number at the pocket's outer end, the ball's place nearer the hub.
+    const double tr = kPocketR + 9;
     digits.Centred(c, int(std::lround(cx + tr * std::cos(a))),
                    int(std::lround(cy + tr * std::sin(a))) - 5, label, kLine, kLine);
   }
   // The rotor and its turning arms.
-  c.Disc(cx, cy, kPocketR - 14, TRGBA(120, 70, 36));
+  c.Disc(cx, cy, kPocketR - 16, TRGBA(120, 70, 36));
   c.Disc(cx, cy, 30, TRGBA(190, 150, 60));
   for (int arm = 0; arm < 4; arm++) {
     const double a = frame * kPocketStep + arm * kPi / 2;
     c.Line(cx, cy, cx + 44 * std::cos(a), cy + 44 * std::sin(a), 5, TRGBA(220, 190, 90));
   }
   c.Disc(cx, cy, 8, TRGBA(240, 220, 150));
-  // The deflector over the track: the ball in a pocket below it is not seen.
-  for (double a = kDeflectorFrom; a <= kDeflectorTo; a += 0.01)
-    c.Disc(cx + kPocketR * std::cos(a), cy + kPocketR * std::sin(a), 15, TRGBA(196, 172, 120));
+  // The deflectors stand on the ball track beyond the pockets, so no pocket is ever hidden.
+  for (int d = 0; d < 8; d++) {
+    const double a = kLandingAngle + kPi / 8 + d * kPi / 4, r = kTrackR;
+    const double ux = std::cos(a), uy = std::sin(a);
+    c.Polygon({{cx + (r - 3) * ux, cy + (r - 3) * uy},
+               {cx + r * ux - 3 * uy, cy + r * uy + 3 * ux},
+               {cx + (r + 3) * ux, cy + (r + 3) * uy},
+               {cx + r * ux + 3 * uy, cy + r * uy - 3 * ux}},
+              TRGBA(226, 200, 120));
+  }
   c.NoClip();
 }
 
@@ -195,11 +201,15 @@ void DrawLed(CBitmap& b) {
 
 void DrawBall(CBitmap& b) {
   CArtCanvas c(b);
-  c.Fill(0, 0, b.width, b.height, kKey);
   const double r = b.width / 2.0;
-  c.Disc(r, r, r - 0.5, TRGBA(150, 150, 160));
+  // The edge blends into the ball's own shade and all beyond it becomes the key: no fringe of
+  // the key's green shows round the ball.
+  c.Fill(0, 0, b.width, b.height, TRGBA(150, 150, 160));
   c.Disc(r - 0.5, r - 0.5, r - 1.5, TRGBA(235, 235, 240));
   c.Disc(r - r / 3, r - r / 3, r / 3, TRGBA(255, 255, 255));
+  for (int y = 0; y < b.height; y++)
+    for (int x = 0; x < b.width; x++)
+      if (std::hypot(x + 0.5 - r, y + 0.5 - r) > r - 0.25) c.Fill(x, y, 1, 1, kKey);
 }
 
 void DrawMarker(CBitmap& b) {
@@ -310,15 +320,13 @@ int PrintData() {
   };
   path("LITTLEBALLSPIN", 19, SpinPoint);
   path("LITTLEBALLDROP", 36, DropPoint);
-  path("LITTLEBALLAROUND", 38, AroundPoint);
-  for (int p = 0; p < kPockets; p++) {
-    std::vector<long> seen(kPockets);
-    int order = 0;
-    for (int j = 0; j < kPockets; j++)
-      if (kWheelOrder[j] == p) order = j;
-    for (int frame = 0; frame < kPockets; frame++) seen[frame] = Hidden(PocketAngle(order, frame)) ? 0 : 1;
-    PrintArray(("HIDDENFRAMES_" + std::to_string(p)).c_str(), seen);
-  }
+  path("LITTLEBALLAROUND", kPockets, AroundPoint);
+  // The close view shows no numbers: the big ball lands at one place whatever the pocket.
+  PrintArray("BIGBALLCHANGE_X", std::vector<long>(kPockets, 0));
+  PrintArray("BIGBALLCHANGE_Y", std::vector<long>(kPockets, 0));
+  // Nothing on the wheel covers a pocket: the ball in it is seen in every frame.
+  for (int p = 0; p < kPockets; p++)
+    PrintArray(("HIDDENFRAMES_" + std::to_string(p)).c_str(), std::vector<long>(kPockets, 1));
   return 0;
 }
 
@@ -365,12 +373,10 @@ int main(int argc, char** argv) {
   const char* out = argv[2];
   if (what == "table") return Save(out, 800, 600, DrawTable);
   if (what == "wheel")
-    return Save(out, kPerRow * kWheelSize, 2 * kWheelSize, [](CBitmap& b) {
+    return Save(out, kWheelFrames * kWheelSize, kWheelSize, [](CBitmap& b) {
       CArtCanvas c(b);
       CArtFont digits(kBold, 9);
-      c.Fill(0, 0, b.width, b.height, TRGBA(70, 40, 22));
-      for (int f = 0; f < kWheelFrames; f++)
-        DrawWheelFrame(c, (f % kPerRow) * kWheelSize, (f / kPerRow) * kWheelSize, f, digits);
+      for (int f = 0; f < kWheelFrames; f++) DrawWheelFrame(c, f * kWheelSize, 0, f, digits);
     });
   if (what == "close")
     return Save(out, kCloseFrames * kCloseW, kCloseH, [](CBitmap& b) {

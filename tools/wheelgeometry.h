@@ -1,8 +1,9 @@
 #pragma once
 // The roulette table's one layout: where every betting spot of the single-zero layout lies on the
-// 800 x 600 table, the wheel and its 38 pockets, the ball's paths, and the places of the result,
-// history and win flights. wheelart draws the table picture, spot map and wheel from it and
-// prints the coordinate arrays of xrs/wheel_main.xrs; the kit's tests check the script against it.
+// 800 x 600 table, the single-zero wheel and its 37 pockets, the ball's paths, and the places of
+// the result, history and win flights. wheelart draws the table picture, spot map and wheel from
+// it and prints the coordinate arrays of xrs/wheel_main.xrs; the kit's tests check the script
+// against it.
 #include <array>
 #include <cmath>
 
@@ -23,16 +24,16 @@ constexpr double kWheelX = 125, kWheelY = 128, kPocketR = 78, kTrackR = 100, kRi
 constexpr int kWheelCtrlX = 10, kWheelCtrlY = 13, kWheelSize = 230;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLandingAngle = -kPi / 2;  // the top of the wheel
-constexpr int kPockets = 38;
+constexpr int kPockets = 37;
 constexpr double kPocketStep = 2 * kPi / kPockets;
 
-// The double-zero wheel order read from frame 9 (37 is the double zero).
+// The single-zero wheel, clockwise from the zero: the standard order.
 constexpr std::array<int, kPockets> kWheelOrder = {
-    0,  28, 9,  26, 30, 11, 7,  20, 32, 17, 5,  22, 34, 15, 3,  24, 36, 13, 1,
-    37, 27, 10, 25, 29, 12, 8,  19, 31, 18, 6,  21, 33, 16, 4,  23, 35, 14, 2};
-
-// The deflector bar that hides the ball: pockets under it, between these angles, are not seen.
-constexpr double kDeflectorFrom = kPi * 0.62, kDeflectorTo = kPi * 0.80;
+    0,  32, 15, 19, 4,  21, 2,  25, 17, 34, 6,  27, 13, 36, 11, 30, 8,  23, 10,
+    5,  24, 16, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7,  28, 12, 35, 3,  26};
+// The wheel picture's frame that shows the zero at the landing point; each frame turns the wheel
+// one pocket clockwise.
+constexpr int kZeroFrame = 9;
 
 // The close view (control 135) and the result text (control 133) share one place.
 constexpr int kCloseX = 262, kCloseY = 16, kCloseW = 200, kCloseH = 130;
@@ -119,22 +120,22 @@ inline int SpotAt(int x, int y) {
 
 // The angle of pocket `order` (an index into kWheelOrder) in frame `frame` of the wheel.
 inline double PocketAngle(int order, int frame) {
-  return kLandingAngle + (frame - 9 - order) * kPocketStep;
+  return kLandingAngle + (order + frame - kZeroFrame) * kPocketStep;
 }
-// Frame index of a pocket's number (the table W).
-inline int FrameOf(int number) {
+// Where a number's pocket lies in kWheelOrder.
+inline int OrderOf(int number) {
   for (int j = 0; j < kPockets; j++)
-    if (kWheelOrder[j] == number) return (9 + j) % kPockets;
+    if (kWheelOrder[j] == number) return j;
   return 0;
+}
+// The frame that shows a number's pocket at the landing point (the table W).
+inline int FrameOf(int number) {
+  return ((kZeroFrame - OrderOf(number)) % kPockets + kPockets) % kPockets;
 }
 inline double Wrap(double a) {
   while (a < 0) a += 2 * kPi;
   while (a >= 2 * kPi) a -= 2 * kPi;
   return a;
-}
-inline bool Hidden(double angle) {
-  const double a = Wrap(angle);
-  return a >= kDeflectorFrom && a <= kDeflectorTo;
 }
 
 // The ball's paths, screen points of its centre.
@@ -151,9 +152,9 @@ inline void DropPoint(int f, long& x, long& y) {
   const double t = (f + 1) / 36.0;
   Point(kLandingAngle + kDropTurn * (1 - t), kTrackR + (kPocketR - kTrackR) * t, x, y);
 }
-// In the pocket that landed, f + 1 wheel frames after it stood at the landing point.
+// In the pocket that landed, f wheel frames after it stood at the landing point.
 inline void AroundPoint(int f, long& x, long& y) {
-  Point(kLandingAngle + (f + 1) * kPocketStep, kPocketR, x, y);
+  Point(kLandingAngle + f * kPocketStep, kPocketR, x, y);
 }
 
 }  // namespace wheelgeo

@@ -4,17 +4,22 @@
 
 #include "std/wheel/wheeldata_internal.h"
 
+// Frame 9 shows the zero at the landing point; each frame turns the wheel one pocket on, so the
+// pocket that stands there next is the zero's anticlockwise neighbour (wheel order 0, 32, 15, ...
+// read clockwise).
 const XLONG CRouletteBall::wheelFrame[POCKETS] = {
-    9,  27, 8,  23, 4,  19, 0,  15, 34, 11, 30, 14, 33, 26, 7,  22, 3,  18, 37,
-    35, 16, 1,  20, 5,  24, 31, 12, 29, 10, 32, 13, 36, 17, 2,  21, 6,  25, 28};
-const XLONG CRouletteBall::closeFrame[POCKETS] = {
-    9,  27, 8,  23, 4,  19, 0,  15, 34, 11, 30, 14, 33, 26, 7,  22, 3,  18, 36,
-    35, 16, 1,  20, 5,  24, 31, 12, 29, 10, 32, 13, 36, 17, 2,  21, 6,  25, 28};
+    9,  23, 3,  11, 5,  27, 36, 15, 30, 19, 28, 32, 13, 34, 21, 7,  25, 1,  17,
+    6,  22, 4,  18, 29, 26, 2,  10, 35, 14, 16, 31, 20, 8,  24, 0,  12, 33};
 
 namespace {
 
-constexpr XLONG kSelfFrameMs = 80;
 constexpr XLONG kSpinCalls = 56;  // the countdown at which the ball leaves the rim
+// The spin shows countdown - 1 frames more: three whole turns and the way to the number's frame.
+constexpr XLONG kSpinTurnsCount = 3 * CRouletteBall::POCKETS + 1;
+
+XLONG Cyclic(XLONG k) {
+  return (k % CRouletteBall::POCKETS + CRouletteBall::POCKETS) % CRouletteBall::POCKETS;
+}
 
 // The normal state's frames of an animated control; null without them.
 TCntrlAnim* Frames(CControlBase* c) {
@@ -112,8 +117,10 @@ XLONG CRouletteBall::Init(CDialog* dialog, CResData* res, TSound play) {
   dialog->GetPos(wx, wy);
   bigBall.SetSpriteClipArea(CRect(wx + close->x, wy + close->y, wx + close->x + close->width - 1,
                                   wy + close->y + close->height - 1));
-  // The close view only moves with the spin's steps.
+  // The close view only moves with the spin's steps, the wheel with them and with the ball's
+  // ticks: the ball in its pocket is placed by the frame the same tick shows, never a frame late.
   close->RemoveFlag(CF_ANIM_NORMAL);
+  wheel->RemoveFlag(CF_ANIM_NORMAL);
   ready = 1;
   return 1;
 }
@@ -141,23 +148,12 @@ void CRouletteBall::RemoveTick() {
   ticking = 0;
 }
 
-void CRouletteBall::SelfTurning(XLONG on) {
-  if (!wheel) return;
-  if (on) {
-    wheel->SetFlag(CF_ANIM_NORMAL);
-    wheel->SetFrameRate(CS_NORMAL, kSelfFrameMs);
-  } else {
-    wheel->RemoveFlag(CF_ANIM_NORMAL);
-  }
-}
-
 void CRouletteBall::Place(CSprite& sprite, XLONG x, XLONG y) { sprite.SetPosition(x, y); }
 
 void CRouletteBall::RunFree() {
   if (!ready) return;
-  SelfTurning(1);
   phase = PHASE_AROUND;
-  freeToggle = 1;
+  wheelToggle = 1;
   running = 1;
   AddTick();
 }
@@ -178,13 +174,12 @@ XLONG CRouletteBall::StartSpin(XLONG n) {
   accumulator = speed = 0;
   subCounter = 0, bigFrame = 0, bigPath = 0;
   reload = SUB_STEPS;
-  SelfTurning(0);
-  countdown = wheelFrame[n] - WheelFrame() + 115;
+  countdown = wheelFrame[n] - WheelFrame() + kSpinTurnsCount;
   if (phase == PHASE_AROUND) {
     position = 0;
     if (sound) sound(SAMPLE_ROLL, 1);
   }
-  ShowFrameAt(close, (38 - (countdown - closeFrame[n]) % 37) % 37);
+  ShowFrameAt(close, Cyclic(1 - (countdown - wheelFrame[n])));
   totalCalls = 4 * countdown - 4 * kSpinCalls;
   turns = totalCalls / 40;
   phase = PHASE_SPIN;
@@ -261,13 +256,18 @@ void CRouletteBall::BallStep() {
         position = 0;
       }
       break;
-    default:
-      if (hidden[number][(wheelFrame[number] + position) % POCKETS])
-        Place(littleBall, aroundX[position] - littleHalfW, aroundY[position] - littleHalfH);
+    default: {
+      // The ball lies in the number's pocket: where the frame the wheel shows has put it, however
+      // the wheel's own turning and the ball's ticks fell.
+      const XLONG frame = Cyclic(WheelFrame());
+      const XLONG f = Cyclic(frame - wheelFrame[number]);
+      if (hidden[number][frame])
+        Place(littleBall, aroundX[f] - littleHalfW, aroundY[f] - littleHalfH);
       else
         Place(littleBall, -100, -100);
-      position = (position + 1) % POCKETS;
+      position = Cyclic(f + 1);
       break;
+    }
   }
 }
 
@@ -290,12 +290,10 @@ void CRouletteBall::Stop() {
 
 void CRouletteBall::TimerHandler(XULONG) {
   if (!running) return;
-  if (phase == PHASE_AROUND) {
-    // The wheel turns a pocket every 80 ms: the ball in it keeps pace.
-    if (freeToggle) BallStep();
-    freeToggle = !freeToggle;
-    return;
-  }
+  // The wheel turns a pocket every second tick (80 ms); the ball steps on every tick, and in
+  // its pocket it follows the frame.
+  if (wheelToggle) ShowNextFrame(wheel);
+  wheelToggle = !wheelToggle;
   BallStep();
 }
 

@@ -10,17 +10,17 @@
 
 class CRouletteBall : public CTimer {
 public:
-  static constexpr XLONG POCKETS = 38;
+  // The single-zero wheel: a pocket per number and a wheel frame per pocket.
+  static constexpr XLONG POCKETS = 37;
   static constexpr XLONG TICK_MS = 40;
   static constexpr XLONG SPIN_POSITIONS = 19, DROP_POSITIONS = 36;
   static constexpr XLONG BIG_FRAMES = 12, SUB_STEPS = 3;
   enum : XLONG { CTRL_WHEEL = 134, CTRL_CLOSE = 135 };
   enum : XLONG { PHASE_SPIN = 0, PHASE_DROP = 1, PHASE_AROUND = 2 };
   enum : XLONG { SAMPLE_ROLL = 39, SAMPLE_DROP = 40 };
-  // The wheel picture's frame of each number's pocket (37: the double zero), and the close
-  // view's (18 moved off frame 0 of its shorter list).
+  // The wheel picture's frame that shows each number's pocket at the landing point; the close
+  // view, a frame per pocket too, stands on the same frame.
   static const XLONG wheelFrame[POCKETS];
-  static const XLONG closeFrame[POCKETS];
 
   // Plays (loop 0/1) or stops (loop -1) a sample of the table.
   using TSound = std::function<void(XLONG sample, XLONG loop)>;
@@ -68,7 +68,6 @@ private:
   void BallStep();
   void BigBallStep();
   void Place(CSprite& sprite, XLONG x, XLONG y);
-  void SelfTurning(XLONG on);
   void AddTick();
   void RemoveTick();
 
@@ -94,6 +93,6 @@ private:
   XLONG bigPath = 0, bigFrame = 0;
   XDOUBLE speed = 0, accumulator = 0;
   XLONG halfToggle = 1, halfCounter = 0;
-  XLONG freeToggle = 1;
+  XLONG wheelToggle = 1;
   XLONG turns = 0, totalCalls = 0;
 };

@@ -1,7 +1,11 @@
 // The wheel and ball of the roulette table on its own dialog from the staged kit: every number
 // lands in its pocket, the spin's arithmetic for a countdown of 100, the rolling sound of a ball
-// that had not started, and the set-up's text for each missing array.
+// that had not started, and the set-up's text for each missing array. Then every number the
+// server draws, read back from the screen: the ball's place against the pocket's angle in the
+// wheel frame shown and the pocket's colour under it, at rest and while the wheel turns on.
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
@@ -36,16 +40,16 @@ protected:
 
 TEST_F(WheelBallTest, EveryNumberEndsOnItsFrameWithTheBallInItsPocket) {
   long px = 0, py = 0;
-  wheelgeo::AroundPoint(CRouletteBall::POCKETS - 1, px, py);
+  wheelgeo::AroundPoint(0, px, py);
   for (XLONG n = 0; n <= 36; n++) {
     SCOPED_TRACE(n);
-    WheelAt((n * 7) % 38);
+    WheelAt((n * 7) % CRouletteBall::POCKETS);
     ASSERT_EQ(Ball().StartSpin(n), 1);
     Run();
     EXPECT_EQ(Ball().GetCountdown(), 0);
     EXPECT_EQ(Ball().WheelFrame(), CRouletteBall::wheelFrame[n]);
     EXPECT_EQ(Ball().WheelFrame(), wheelgeo::FrameOf(n));
-    EXPECT_EQ(Ball().CloseFrame(), CRouletteBall::closeFrame[n] % 37);
+    EXPECT_EQ(Ball().CloseFrame(), CRouletteBall::wheelFrame[n]);
     // The last step put the ball where the landing point is, in the number's pocket.
     CSprite& ball = Ball().LittleBall();
     EXPECT_EQ(ball.GetPositionX() + 4, px);
@@ -55,8 +59,8 @@ TEST_F(WheelBallTest, EveryNumberEndsOnItsFrameWithTheBallInItsPocket) {
 }
 
 TEST_F(WheelBallTest, ACountdownOfAHundredRunsFourTurnsAndStandsOnThe397thCall) {
-  // Number 0 stands on frame 9: from frame 24 the countdown is 9 - 24 + 115 = 100.
-  WheelAt(24);
+  // Number 0 stands on frame 9: from frame 21 the countdown is 9 - 21 + 3 x 37 + 1 = 100.
+  WheelAt(21);
   Ball().StartBall();
   ASSERT_EQ(Ball().StartSpin(0), 1);
   EXPECT_EQ(Ball().GetCountdown(), 100);
@@ -104,7 +108,7 @@ TEST_F(WheelBallTest, EachMissingArrayFailsTheSetUpWithItsText) {
       {"LITTLEBALLAROUND_X", "Couldn't get little ball around anim x coords"},
       {"LITTLEBALLAROUND_Y", "Couldn't get little ball around anim y coords"},
       {"HIDDENFRAMES_0", "Couldn't get hidden frames"},
-      {"HIDDENFRAMES_37", "Couldn't get hidden frames"},
+      {"HIDDENFRAMES_36", "Couldn't get hidden frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -129,4 +133,94 @@ TEST_F(WheelBallTest, EachMissingArrayFailsTheSetUpWithItsText) {
   CRouletteBall ball;
   EXPECT_EQ(ball.Init(client->GetDialog(), &empty, {}), 0);
   EXPECT_EQ(LastError(), "CRouletteBall::Init: Couldn't find datachunk in res script");
+}
+
+// Where the little ball lies on the wheel that the table shows, read from the sprite, the wheel
+// control's place and the frame it shows.
+struct TBallOnWheel {
+  XLONG frame = -1;   // the wheel picture's frame shown
+  double angle = 0;   // of the ball's centre round the wheel's centre
+  double radius = 0;
+  TRGBA under{0, 0, 0};  // the pocket's colour under the ball, nearer the hub
+  bool shown = false;
+};
+
+static TBallOnWheel ReadBall(CRouletteClientTable& table) {
+  TBallOnWheel r;
+  CDialog* dialog = table.GetDialog();
+  CControlBase* wheel = dialog->GetCtrl(CRouletteBall::CTRL_WHEEL);
+  TCntrlAnim* frames = wheel->anims[CControlBase::StateSlot(CS_NORMAL)];
+  CBitmap* picture = wheel->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+  // The list's cursor is the wheel's place: walked, then put back.
+  XLONG k = 0;
+  for (frames->First(); frames->Exists(); frames->Next(), k++)
+    if (frames->Get() == picture) r.frame = k;
+  frames->First();
+  for (k = 0; k < r.frame; k++) frames->Next();
+  CSprite& ball = table.GetBall().LittleBall();
+  r.shown = ball.GetPositionX() > -100;
+  XLONG wx = 0, wy = 0;
+  dialog->GetPos(wx, wy);
+  const double cx = wx + wheel->x + wheelgeo::kWheelSize / 2.0;
+  const double cy = wy + wheel->y + wheelgeo::kWheelSize / 2.0;
+  const double bx = ball.GetPositionX() + 4 - cx, by = ball.GetPositionY() + 4 - cy;
+  r.angle = std::atan2(by, bx);
+  r.radius = std::hypot(bx, by);
+  const double inner = wheelgeo::kPocketR - 8, middle = wheelgeo::kWheelSize / 2.0;
+  if (picture)
+    picture->GetPixel(std::lround(middle + inner * std::cos(r.angle)),
+                      std::lround(middle + inner * std::sin(r.angle)), &r.under);
+  return r;
+}
+
+// The colour a pocket of the kit shows: 0 green, 1 red, 2 black, -1 none of them.
+static int PocketColour(const TRGBA& c) {
+  if (c.green > 100 && c.red < 80) return 0;
+  if (c.red > 120 && c.green < 80) return 1;
+  if (c.red < 60 && c.green < 60 && c.blue < 60) return 2;
+  return -1;
+}
+
+// The ball lies in number n's pocket of the frame shown: its angle within a quarter pocket of the
+// pocket's, on the pockets' ring, over the pocket's colour.
+static void ExpectInPocket(const TBallOnWheel& b, XLONG n) {
+  ASSERT_TRUE(b.shown);
+  ASSERT_GE(b.frame, 0);
+  const double want = wheelgeo::PocketAngle(wheelgeo::OrderOf(static_cast<int>(n)),
+                                            static_cast<int>(b.frame));
+  double off = wheelgeo::Wrap(b.angle - want);
+  if (off > wheelgeo::kPi) off -= 2 * wheelgeo::kPi;
+  EXPECT_LT(std::fabs(off), wheelgeo::kPocketStep / 4) << "frame " << b.frame;
+  EXPECT_NEAR(b.radius, wheelgeo::kPocketR, 1.5);
+  EXPECT_EQ(PocketColour(b.under), n == 0 ? 0 : wheelgeo::Red(static_cast<int>(n)) ? 1 : 2)
+      << int(b.under.red) << " " << int(b.under.green) << " " << int(b.under.blue);
+}
+
+TEST_F(WheelClientTest, EveryDrawnNumberLeavesTheBallInItsPocketAtRestAndWhileTheWheelTurnsOn) {
+  for (XLONG n = 0; n <= 36; n++) {
+    SCOPED_TRACE(n);
+    chance.Set({static_cast<XULONG>(n)});
+    StartAndSit(0);
+    // The spin is over when the number is announced.
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_SAY; }))
+        << LastError();
+    ASSERT_EQ(client->GetNumber(), n);
+    const TBallOnWheel rest = ReadBall(*client);
+    EXPECT_EQ(rest.frame, wheelgeo::FrameOf(static_cast<int>(n)));
+    ASSERT_NO_FATAL_FAILURE(ExpectInPocket(rest, n));
+    // The next round: the wheel turns by itself and the ball goes round in the pocket.
+    ASSERT_TRUE(LoopUntil([&] {
+      return client->GetAnimation() == 0 && client->GetBall().IsRunning() &&
+             client->GetBall().LittleBall().GetPositionX() > -100;
+    })) << LastError();
+    std::set<XLONG> frames;
+    for (int turn = 0; turn < 30; turn++) {
+      Loop();
+      const TBallOnWheel b = ReadBall(*client);
+      frames.insert(b.frame);
+      ASSERT_NO_FATAL_FAILURE(ExpectInPocket(b, n)) << "turn " << turn;
+    }
+    EXPECT_GT(frames.size(), 3u);
+    EndTables();
+  }
 }

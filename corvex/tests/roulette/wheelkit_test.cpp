@@ -1,5 +1,8 @@
 // The roulette table's staged kit: every control, string, value and picture its table reads, the
-// options script, every sample, and the spot map and spot centres against the one layout.
+// options script, every sample, the spot map and spot centres against the one layout, the
+// single-zero wheel's frames and the ball's places in the script against the same layout.
+#include <array>
+#include <cmath>
 #include <set>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
@@ -40,7 +43,8 @@ TEST_F(WheelKitTest, TheScriptHoldsEveryControlStringValueAndPicture) {
       "PLAYERICONS_FEMALE", "PLAYERICONS_OTHER", "BIGBALLANIM_X", "BIGBALLANIM_Y",
       "BIGBALLCHANGE_X", "BIGBALLCHANGE_Y", "LITTLEBALLSPIN_X", "LITTLEBALLSPIN_Y",
       "LITTLEBALLDROP_X", "LITTLEBALLDROP_Y", "LITTLEBALLAROUND_X", "LITTLEBALLAROUND_Y"};
-  for (XLONG p = 0; p < 38; p++) keys.push_back("HIDDENFRAMES_" + std::to_string(p));
+  for (XLONG p = 0; p < CRouletteBall::POCKETS; p++)
+    keys.push_back("HIDDENFRAMES_" + std::to_string(p));
   ASSERT_EQ(res.EnterDataChunk(), 1);
   for (const std::string& k : keys) {
     res.FirstItem();
@@ -116,4 +120,83 @@ TEST_F(WheelKitTest, EverySpotCentreLiesOnItsSpotAndTheMapHoldsOnlyTheLayoutsSpo
     for (XLONG x = 0; x < 400; x++) seen.insert(at(x, y));
   seen.erase(0);
   EXPECT_EQ(seen, standard);
+}
+
+// The colour each pocket of the drawn wheel shows at a point: 0 green, 1 red, 2 black, -1 other.
+static int WheelColourAt(CBitmap& b, double x, double y) {
+  TRGBA c(0, 0, 0);
+  b.GetPixel(std::lround(x), std::lround(y), &c);
+  if (c.green > 100 && c.red < 80) return 0;
+  if (c.red > 120 && c.green < 80) return 1;
+  if (c.red < 60 && c.green < 60 && c.blue < 60) return 2;
+  return -1;
+}
+
+TEST_F(WheelKitTest, EveryWheelFrameShowsTheThirtySevenPocketsOfTheSingleZeroWheelUncovered) {
+  // The standard single-zero order, clockwise from the zero.
+  const std::array<int, 37> order = {0,  32, 15, 19, 4,  21, 2,  25, 17, 34, 6,  27, 13,
+                                     36, 11, 30, 8,  23, 10, 5,  24, 16, 33, 1,  20, 14,
+                                     31, 9,  22, 18, 29, 7,  28, 12, 35, 3,  26};
+  EXPECT_EQ(wheelgeo::kWheelOrder, order);
+  CBitmap wheel;
+  ASSERT_EQ(wheel.Load("xrs/wheel_wheel.bmp", 0), 1) << LastError();
+  const int size = wheelgeo::kWheelSize;
+  ASSERT_EQ(wheel.width, 37 * size);
+  ASSERT_EQ(wheel.height, size);
+  for (int frame = 0; frame < 37; frame++) {
+    const double cx = frame * size + size / 2.0, cy = size / 2.0;
+    for (int j = 0; j < 37; j++) {
+      const int n = order[static_cast<size_t>(j)];
+      const int want = n == 0 ? 0 : wheelgeo::Red(n) ? 1 : 2;
+      // Across the pocket's width and depth, clear of its number and its walls: nothing lies
+      // over any pocket in any frame.
+      const double a = wheelgeo::PocketAngle(j, frame);
+      for (double da : {-0.25, 0.0, 0.25})
+        for (double r : {wheelgeo::kPocketR - 10, wheelgeo::kPocketR - 4}) {
+          const double t = a + da * wheelgeo::kPocketStep;
+          EXPECT_EQ(WheelColourAt(wheel, cx + r * std::cos(t), cy + r * std::sin(t)), want)
+              << "frame " << frame << " pocket " << n << " at " << da << ", " << r;
+        }
+    }
+  }
+}
+
+TEST_F(WheelKitTest, TheBallsPlacesInTheScriptAreTheLayouts) {
+  ASSERT_EQ(res.EnterDataChunk(), 1);
+  auto longs = [&](const std::string& key, XLONG count) {
+    std::vector<XLONG> v(static_cast<size_t>(count), -12345);
+    res.FirstItem();
+    XLONG held = 0;
+    EXPECT_EQ(res.FindItem(key.c_str()), 1) << key;
+    // Exactly as many as there are places: a pocket's arrays are the single-zero wheel's.
+    EXPECT_EQ(res.GetNumArrayItems(0, &held), 1) << key;
+    EXPECT_EQ(held, count) << key;
+    EXPECT_EQ(res.GetLongArray(0, v.data(), count), 1) << key;
+    return v;
+  };
+  auto path = [&](const char* name, int count, void (*at)(int, long&, long&)) {
+    const std::vector<XLONG> xs = longs(std::string(name) + "_X", count);
+    const std::vector<XLONG> ys = longs(std::string(name) + "_Y", count);
+    for (int f = 0; f < count; f++) {
+      long x = 0, y = 0;
+      at(f, x, y);
+      EXPECT_EQ(xs[static_cast<size_t>(f)], x) << name << " " << f;
+      EXPECT_EQ(ys[static_cast<size_t>(f)], y) << name << " " << f;
+    }
+  };
+  path("LITTLEBALLSPIN", CRouletteBall::SPIN_POSITIONS, wheelgeo::SpinPoint);
+  path("LITTLEBALLDROP", CRouletteBall::DROP_POSITIONS, wheelgeo::DropPoint);
+  path("LITTLEBALLAROUND", CRouletteBall::POCKETS, wheelgeo::AroundPoint);
+  longs("BIGBALLCHANGE_X", CRouletteBall::POCKETS);
+  longs("BIGBALLCHANGE_Y", CRouletteBall::POCKETS);
+  // The ball is seen in every pocket in every frame.
+  for (XLONG p = 0; p < CRouletteBall::POCKETS; p++)
+    EXPECT_EQ(longs("HIDDENFRAMES_" + std::to_string(p), CRouletteBall::POCKETS),
+              std::vector<XLONG>(CRouletteBall::POCKETS, 1))
+        << p;
+  res.FirstItem();
+  EXPECT_EQ(res.FindItem("HIDDENFRAMES_37"), 0);
+  res.ExitDataChunk();
+  // The table's frame of each number is the layout's.
+  for (int n = 0; n <= 36; n++) EXPECT_EQ(CRouletteBall::wheelFrame[n], wheelgeo::FrameOf(n)) << n;
 }
