@@ -146,6 +146,9 @@ public:
   void DrawBetSign();
   void ShowBetTotal();
   void ShowResult();
+  // "<before>$<amount with two decimals><after>", unpadded, as the table writes every amount.
+  static void FormatAmount(char* out, size_t size, const char* before, XDOUBLE amount,
+                           const char* after);
   void AddToHistory(XLONG number);
   // One call of the win flights; 1 once every seat's flight has landed, -1 on failure.
   XLONG HandOut();

@@ -268,7 +268,7 @@ XLONG CRouletteClientTable::UpdateCashDisplay() {
   for (XLONG s = 0; s < SEATS; s++) {
     if (spinReceived && seats[s].betTotal != 0) continue;
     if (Seat(s) && Seat(s)->IsTaken())
-      snprintf(cashTexts[s], sizeof cashTexts[s], "$%6.2f", GetMoney(s) - seats[s].betTotal);
+      FormatAmount(cashTexts[s], sizeof cashTexts[s], "", GetMoney(s) - seats[s].betTotal, "");
     else
       cashTexts[s][0] = 0;
     CopyControlText(dialog, ID_CASH + s, cashTexts[s]);

@@ -174,10 +174,15 @@ void CRouletteClientTable::ShowBetTotal() {
   panel->ShowCash(seats[seat].betTotal);
 }
 
+void CRouletteClientTable::FormatAmount(char* out, size_t size, const char* before,
+                                        XDOUBLE amount, const char* after) {
+  snprintf(out, size, "%s$%.2f%s", before, amount, after);
+}
+
 void CRouletteClientTable::ShowResult() {
   for (XLONG s = 0; s < SEATS; s++) {
     if (seats[s].win != 0)
-      snprintf(winTexts[s], sizeof winTexts[s], "$%5.2f", seats[s].win);
+      FormatAmount(winTexts[s], sizeof winTexts[s], "", seats[s].win, "");
     else
       winTexts[s][0] = 0;
     CopyControlText(dialog, ID_WIN + s, winTexts[s]);
@@ -189,18 +194,20 @@ void CRouletteClientTable::ShowResult() {
   const XLONG seat = GetMySlot();
   if (seat >= 0 && seat < SEATS) {
     const SWheelSeat& s = seats[seat];
-    snprintf(line, sizeof line, "\nTotal Bet: $%5.2f\n", s.betTotal);
+    FormatAmount(line, sizeof line, "\nTotal Bet: ", s.betTotal, "\n");
     text += line;
     if (s.win != 0) {
-      const XDOUBLE net = s.win - s.countedStake;
+      // What the round won is what came back beyond everything staked on it: a round whose
+      // winning spots paid back less than all its spots cost was not won.
+      const XDOUBLE net = s.win - s.betTotal;
       if (net > 0) {
-        snprintf(line, sizeof line, "Player wins\x06 $%5.2f", net);
+        FormatAmount(line, sizeof line, "Player wins\x06 ", net, "");
         lastTickerText = line;
         ticker.AddText(line);
-        snprintf(line, sizeof line, "You won: $%5.2f\n", net);
+        FormatAmount(line, sizeof line, "You won: ", net, "\n");
         text += line;
       }
-      snprintf(line, sizeof line, "Received: $%5.2f\n", s.win);
+      FormatAmount(line, sizeof line, "Received: ", s.win, "\n");
       text += line;
     }
   }

@@ -149,13 +149,15 @@ TEST_F(WheelEndToEndTest, ARoundOnANewTableIsBookedAndThePlayerComesBackToTheTab
         ASSERT_LE(number, 36);
         // What 17 and red pay, by the layout's rules: 35 to 1 and 1 to 1, the stake back.
         const XDOUBLE win = (number == 17 ? 180.0 : 0.0) + (wheelgeo::Red(number) ? 10.0 : 0.0);
-        const XDOUBLE staked = (number == 17 ? 5.0 : 0.0) + (wheelgeo::Red(number) ? 5.0 : 0.0);
         std::string want = text.substr(0, text.find('\n') + 1) + "\nTotal Bet: $10.00\n";
         char line[64];
-        if (win > 0) {
-          snprintf(line, sizeof line, "You won: $%5.2f\n", win - staked);
+        // The round is won only beyond the $10 staked; red alone gives the $10 back.
+        if (win - 10.0 > 0) {
+          snprintf(line, sizeof line, "You won: $%.2f\n", win - 10.0);
           want += line;
-          snprintf(line, sizeof line, "Received: $%5.2f\n", win);
+        }
+        if (win > 0) {
+          snprintf(line, sizeof line, "Received: $%.2f\n", win);
           want += line;
         }
         EXPECT_EQ(text, want);

@@ -41,14 +41,53 @@ TEST_F(WheelRoundTest, SeventeenPaysTheStraightAndLosesRedWithEveryStepCounted) 
   auto at = std::search(heard.begin(), heard.end(), say.begin(), say.end());
   ASSERT_NE(at, heard.end());
   EXPECT_NE(std::find(at, heard.end(), 48), heard.end());
-  // The straight pays 35 to 1: $180 back of the $10 staked, $175 won on it.
+  // The straight pays 35 to 1: $180 back of the $10 staked, $170 won on the round.
   EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT),
-               "17 Seventeen\n\nTotal Bet: $10.00\nYou won: $175.00\nReceived: $180.00\n");
+               "17 Seventeen\n\nTotal Bet: $10.00\nYou won: $170.00\nReceived: $180.00\n");
   EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_WIN), "$180.00");
-  EXPECT_EQ(client->lastTickerText, "Player wins\x06 $175.00");
+  EXPECT_EQ(client->lastTickerText, "Player wins\x06 $170.00");
   EXPECT_EQ(client->GetHistory()[0], 17);
   EXPECT_EQ(client->GetHistory()[1], CRouletteClientTable::HISTORY_EMPTY);
   EXPECT_DOUBLE_EQ(Cash(), 1000.0 - 10.0 + 180.0);
+}
+
+TEST_F(WheelRoundTest, TheResultSaysWonOnlyBeyondTheRoundsStakeAndWritesAmountsUnpadded) {
+  const struct Case {
+    XLONG number;
+    std::vector<std::pair<XLONG, XLONG>> chips;  // spot, chips of $5
+    const char* result;
+    const char* win;     // the seat's win control
+    const char* cash;    // the seat's money after the round (the cases play on from $1000)
+    const char* ticker;  // "" when the round says nothing of a win
+  } cases[] = {
+      // Red pays $10 back of the $15 staked: nothing was won.
+      {1, {{kRed, 1}, {kSeventeen, 2}}, "1 One\n\nTotal Bet: $15.00\nReceived: $10.00\n", "$10.00",
+       "$995.00", ""},
+      // Red alone: $5 won, $10 back.
+      {3, {{kRed, 1}}, "3 Three\n\nTotal Bet: $5.00\nYou won: $5.00\nReceived: $10.00\n",
+       "$10.00", "$1000.00", "Player wins\x06 $5.00"},
+      // No winning spot: neither a win nor anything received.
+      {2, {{kSeventeen, 1}}, "2 Two\n\nTotal Bet: $5.00\n", "", "$995.00", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    chance.Set({static_cast<XULONG>(c.number)});
+    StartAndSit(0);
+    Chip(5);
+    for (const auto& [spot, chips] : c.chips)
+      for (XLONG i = 0; i < chips; i++) Click(spot);
+    client->lastTickerText.clear();
+    ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_PAY; }))
+        << LastError();
+    EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT), c.result);
+    EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_WIN), c.win);
+    EXPECT_EQ(client->lastTickerText, c.ticker);
+    // The next round shows the seat's money as it now stands.
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 0 && Betting(); })) << LastError();
+    EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_CASH), c.cash);
+    EndTables();
+  }
 }
 
 TEST_F(WheelRoundTest, EachNumberIsAnnouncedByNameColourAndParityAndMarkedOnItsStraightSpot) {
