@@ -86,6 +86,7 @@ public:
     ID_NAME = 180,
     ID_REBET = 190,
     ID_INFO_CLOSE = 202,
+    ID_ACTION_LINE = 1000,  // the action window's line
     ID_QUIT = 1002
   };
   // Game states of the server's "ChangeGameState".
@@ -217,6 +218,8 @@ private:
   XLONG HandleInsurance();
   XLONG Decide();
   XLONG CarryOut();
+  // The action window's line: the actions the hand allows.
+  void SayActions();
   XLONG IsMyTurn();
   XLONG MySeatCount();
   void ActionButtons(XLONG on);

@@ -2,6 +2,7 @@
 // in them, the player's decisions and insurance answers.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "std/blackjack/blackjackclient.h"
 #include "std/table/tablepanel.h"
@@ -436,7 +437,18 @@ XLONG CBlackJackClientTable::Decide() {
   const XLONG mayDouble = MayDouble(activeSeat), maySplit = MaySplit(activeSeat);
   if (mayDouble != doubleEnabled) ::EnableControl(dialog, ID_DOUBLE, doubleEnabled = mayDouble);
   if (maySplit != splitEnabled) ::EnableControl(dialog, ID_SPLIT, splitEnabled = maySplit);
+  if (buttonsShown) SayActions();
   return CarryOut();
+}
+
+void CBlackJackClientTable::SayActions() {
+  // The line names what the buttons offer, and nothing the hand does not allow.
+  static const char* const kLine[4] = {"Your turn: hit or stand", "Your turn: hit, stand or split",
+                                       "Your turn: hit, stand or double",
+                                       "Your turn: hit, stand, split or double"};
+  const char* line = kLine[(splitEnabled ? 1 : 0) + (doubleEnabled ? 2 : 0)];
+  if (strcmp(ControlText(actionWindow, ID_ACTION_LINE), line) != 0)
+    CopyControlText(actionWindow, ID_ACTION_LINE, line);
 }
 
 XLONG CBlackJackClientTable::CarryOut() {
@@ -450,6 +462,8 @@ XLONG CBlackJackClientTable::CarryOut() {
   doubleEnabled = splitEnabled = 0;
   arrow.Stop();
   SetTimeOutMeter(1, 0);
+  // The hand's turn is over (a split plays on): the line goes with it.
+  if (action != ACT_SPLIT) SlideAction(0);
   return 1;
 }
 
@@ -598,7 +612,16 @@ XLONG CBlackJackClientTable::GameHandler() {
       gameState = 0;  // once
       if (activeSeat >= SEATS) return 1;
       CBlackJackHand& h = hands[activeSeat];
+      // The pair's picture leaves the cloth: its cards fly to the two hands' places.
+      CRect pair;
+      if (h.Stack(0) && h.Stack(0)->GetClipRect(pair)) {
+        pair.left -= 2, pair.top -= 2, pair.right += 2, pair.bottom += 2;
+        cardTable.RestoreBackground(pair);
+      }
       splitAces = h.Split();
+      // The pair's total leaves with the pair: each hand shows its own from now on.
+      valueTexts[activeSeat][0] = 0;
+      CopyControlText(dialog, ID_VALUE + activeSeat, "");
       if (IsMine(activeSeat)) SpotOn(activeSeat);
       h.currentHand = 2;
       h.betHand2 = 0;

@@ -6,6 +6,7 @@
 
 #include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/tablepanel.h"
 
@@ -159,18 +160,21 @@ TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
     std::vector<XLONG> cards;
     XDOUBLE bet, money;
     XLONG hitStand, split, doubled, decided;
+    const char* line;  // the action window's line while the hand is played
   };
+  const char* kPlain = "Your turn: hit or stand";
   const Case cases[] = {
       // Soft 21 stands at once: hit and stand are never offered, and the stand leaves every
-      // button off.
-      {"A,10", {Card(ACE), Card(TEN)}, 25, 100, 4, 4, 4, CBlackJackClientTable::ACT_STAND},
-      {"A,10,5", {Card(ACE), Card(TEN), Card(FIVE)}, 25, 100, 2, 4, 4, 0},
-      {"10,K", {Card(TEN), Card(KING)}, 25, 100, 2, 2, 2, 0},
-      {"9,10", {Card(NINE), Card(TEN)}, 25, 100, 2, 4, 2, 0},
+      // button off and takes the action window away.
+      {"A,10", {Card(ACE), Card(TEN)}, 25, 100, 4, 4, 4, CBlackJackClientTable::ACT_STAND, ""},
+      {"A,10,5", {Card(ACE), Card(TEN), Card(FIVE)}, 25, 100, 2, 4, 4, 0, kPlain},
+      {"10,K", {Card(TEN), Card(KING)}, 25, 100, 2, 2, 2, 0,
+       "Your turn: hit, stand, split or double"},
+      {"9,10", {Card(NINE), Card(TEN)}, 25, 100, 2, 4, 2, 0, "Your turn: hit, stand or double"},
       // A double needs the stake again in free money: 25 of 50 does, of 49.99 not.
-      {"5,6 fits", {Card(FIVE), Card(SIX)}, 25, 50, 2, 4, 2, 0},
-      {"5,6 short", {Card(FIVE), Card(SIX)}, 25, 49.99, 2, 4, 4, 0},
-      {"8,8 short", {Card(EIGHT), Card(EIGHT, 1)}, 25, 49.99, 2, 4, 4, 0},
+      {"5,6 fits", {Card(FIVE), Card(SIX)}, 25, 50, 2, 4, 2, 0, "Your turn: hit, stand or double"},
+      {"5,6 short", {Card(FIVE), Card(SIX)}, 25, 49.99, 2, 4, 4, 0, kPlain},
+      {"8,8 short", {Card(EIGHT), Card(EIGHT, 1)}, 25, 49.99, 2, 4, 4, 0, kPlain},
       {"bust",
        {Card(TEN), Card(SIX), Card(KING)},
        25,
@@ -178,11 +182,17 @@ TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
        4,
        4,
        4,
-       CBlackJackClientTable::ACT_BUST},
+       CBlackJackClientTable::ACT_BUST,
+       ""},
   };
+  CDialog* action = client->GetPanel()->GetDialog(CBlackJackClientTable::ACTION_WINDOW);
+  ASSERT_NE(action, nullptr);
+  XLONG x = 0, y = 0;
+  action->GetPos(x, y);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Hand(c.cards, c.bet, c.money);
+    action->SetPos(x, 448);  // slid in for the turn
     CBlackJackClientTest::Arm(*client);
     ASSERT_EQ(CBlackJackClientTest::Decide(*client), 1) << LastError();
     EXPECT_EQ(StateOf(client->GetDialog(), 155), c.hitStand);
@@ -190,6 +200,17 @@ TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
     EXPECT_EQ(StateOf(client->GetDialog(), 157), c.split);
     EXPECT_EQ(StateOf(client->GetDialog(), 158), c.doubled);
     EXPECT_EQ(CBlackJackClientTest::LastAction(*client), c.decided);
+    for (int i = 0; i < 20; i++) {
+      xTestAdvanceClock(20);
+      xHandler();
+    }
+    action->GetPos(x, y);
+    if (*c.line) {
+      EXPECT_STREQ(ControlText(action, CBlackJackClientTable::ID_ACTION_LINE), c.line);
+      EXPECT_EQ(y, 448);
+    } else {
+      EXPECT_EQ(y, 600);
+    }
   }
 }
 
@@ -368,4 +389,33 @@ TEST_F(BlackJackRoundTest, AfterTheScanOfATenTheDealersCardsLieFaceUpAndFaceDown
   })) << LastError();
   EXPECT_GT(PaperAround(ten), 128);
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 5), "17");
+}
+
+TEST_F(BlackJackRoundTest, ASplitLeavesNoGhostOfThePairAndShowsEachHandsTotalBesideItsCards) {
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  // Eights split against the dealer's 19; the second hand takes a ten (18), the first a three.
+  Deal({Card(EIGHT), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(TEN, 2), Card(THREE)});
+  CBlackJackHand& h = client->Hand(2);
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetActiveSeat() == 2 && !client->IsAnimating() &&
+           StateOf(client->GetDialog(), CBlackJackClientTable::ID_SPLIT) == CS_NORMAL;
+  })) << LastError();
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "16");
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_SPLIT);
+  ASSERT_TRUE(LoopUntil([&] {
+    return h.split && h.Stack(1)->GetNumCards() == 2 && h.Stack(2)->GetNumCards() == 2 &&
+           !client->IsAnimating();
+  })) << LastError();
+  Loops(5);
+  // Between the two hands, where the pair lay, the cloth shows again.
+  const SBlackJackScene& sc = client->GetScene();
+  TPoint3D between = sc.Place(2, 0);
+  between.x = (sc.Place(8, 1).x + sc.Place(13, 0).x) / 2;
+  EXPECT_EQ(PaperAround(between), 0);
+  // Each hand's total, and none for the pair.
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "");
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 6 + 2), "11");
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 11 + 2), "18");
 }

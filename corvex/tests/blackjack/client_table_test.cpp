@@ -286,3 +286,53 @@ TEST_F(BlackJackClientTest, GatheringSweepsSeatFoursSecondHandFirstAndCarriesOne
   EXPECT_EQ(four.Stack(1)->GetNumCards() + four.Stack(2)->GetNumCards(), 0);
   EXPECT_EQ(client->GetClearingSeat(), 4);
 }
+
+TEST_F(BlackJackClientTest, EachHandsTotalStandsClearOfItsCardsAndOfTheTurnArrowInEveryPose) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  const SBlackJackScene& sc = client->GetScene();
+  CCamera3D& cam = client->GetCardTable().camera;
+  struct SBox {
+    XLONG l, t, r, b;
+    bool Meets(const SBox& o) const { return l <= o.r && o.l <= r && t <= o.b && o.t <= b; }
+  };
+  for (XLONG pose = 0; pose < 5; pose++) {
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    // A card at place k of hand p, whichever way it is turned: the box of its circle.
+    auto card = [&](XLONG p, XLONG k) {
+      const TPoint3D c = sc.Place(p, k);
+      const XDOUBLE radius = std::hypot(sc.cardX, sc.cardY);
+      SBox b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+      for (int a = 0; a < 16; a++) {
+        XLONG x = 0, y = 0;
+        xBlackJackProject(cam,
+                          {c.x + radius * std::cos(a * M_PI / 8), sc.tableY,
+                           c.z + radius * std::sin(a * M_PI / 8)},
+                          x, y);
+        b = {std::min(b.l, x), std::min(b.t, y), std::max(b.r, x), std::max(b.b, y)};
+      }
+      return b;
+    };
+    for (XLONG p = 0; p < SBlackJackScene::HANDS; p++) {
+      if (p == SBlackJackScene::DEALER_HAND) continue;
+      SCOPED_TRACE("pose " + std::to_string(pose) + " hand " + std::to_string(p));
+      // The text's middle (the control is 90 x 18 and centres it): a total of up to "21/11".
+      CControlBase* value = client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_VALUE + p);
+      ASSERT_NE(value, nullptr);
+      XLONG x = 0, y = 0;
+      value->GetPos(x, y);
+      const SBox text{x + 45 - 24, y, x + 45 + 24, y + 17};
+      // The hand's first five cards, and a split seat's other hand.
+      const XLONG seat = p < 5 ? p : (p - 6) % 5;
+      for (XLONG q : p < 5 ? std::vector<XLONG>{p} : std::vector<XLONG>{6 + seat, 11 + seat})
+        for (XLONG k = 0; k < 5; k++) EXPECT_FALSE(text.Meets(card(q, k))) << "card " << k;
+      // The arrow over the hand's first card.
+      const XLONG place = p < 5 ? p : p < 11 ? p - 6 : p - 11 + 5;
+      for (int end = 0; end < 2; end++) {
+        const XDOUBLE* a = sc.arrowCoords + 6 * place + 3 * end;
+        XLONG ax = 0, ay = 0;
+        xBlackJackProject(cam, {a[0], a[1], a[2]}, ax, ay);
+        EXPECT_FALSE(text.Meets({ax - 10, ay - 12, ax + 10, ay + 12})) << "arrow";
+      }
+    }
+  }
+}
