@@ -33,7 +33,8 @@ function(corvex_add_tests label)
 endfunction()
 
 # Every *_test.cpp of a folder (the calling one unless FOLDER names another) under `label`; a file
-# whose name ends in _long_test.cpp also carries the label `long`.
+# whose name ends in _long_test.cpp also carries the label `long`, one ending in _gui_test.cpp the
+# label `gui` (a game's screen checked as the window manager draws it).
 # corvex_add_folder_tests(<label> [FOLDER <dir>] [LIBS <libs...>])
 function(corvex_add_folder_tests label)
   cmake_parse_arguments(F "" "FOLDER" "LIBS" ${ARGN})
@@ -44,6 +45,8 @@ function(corvex_add_folder_tests label)
   foreach(t ${tests})
     if(t MATCHES "_long_test\\.cpp$")
       corvex_add_tests(${label} SOURCES ${t} LIBS ${F_LIBS} LABELS long)
+    elseif(t MATCHES "_gui_test\\.cpp$")
+      corvex_add_tests(${label} SOURCES ${t} LIBS ${F_LIBS} LABELS gui)
     else()
       corvex_add_tests(${label} SOURCES ${t} LIBS ${F_LIBS})
     endif()

@@ -107,3 +107,14 @@ void ShowControlPicture(CControlBase* control, CBitmap* picture) {
   control->SetFlag(CF_BITMAP);
   control->Validate();
 }
+
+void UncoverControl(CControlBase* control) {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!screen || !control || !control->parent || control->GetState() == CS_HIDDEN) return;
+  XLONG wx = 0, wy = 0;
+  control->parent->GetPos(wx, wy);
+  const XLONG left = wx + control->x, top = wy + control->y;
+  // As a hidden control's place: restored from the background on the next frame, then redrawn.
+  screen->AddClearAreaGui(left, top, left + control->width, top + control->height);
+  control->Validate();
+}

@@ -30,6 +30,10 @@ XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XL
 CBitmap* NewBitmapLike(const CBitmap* source, XLONG width, XLONG height);
 // Shows `picture` (not owned) in every state of the control and repaints it.
 void ShowControlPicture(CControlBase* control, CBitmap* picture);
+// A shown control about to move or shrink: the place it leaves is repainted from what lies
+// beneath, the screen's background included (a repaint of the windows alone leaves the old
+// picture wherever no control of theirs lies).
+void UncoverControl(CControlBase* control);
 // The text of the selected row of a combo box, or "".
 const char* ComboText(CDialog* dialog, XLONG control);
 // Selects the first row of the combo box whose text is `text`; 0 when there is none.

@@ -132,6 +132,7 @@ void CAnimation::PlaceAt(XLONG x, XLONG y) {
   atX = x;
   atY = y;
   if (!control) return;
+  if (shown) UncoverControl(control);
   if (shown && dialog) dialog->Validate();
   control->SetPos(x, y);
   if (shown) BlitToControl();

@@ -119,6 +119,7 @@ void CFlyingBonusItem::Place() {
     if (!scratch) return;
   }
   scratch->Blt(shown, 0, 0, 0, 0, w, h, 0, 0, 0);
+  UncoverControl(control);
   control->SetPos(x - shown->width / 4, y - shown->height / 2);
   control->SetSize(w, h);
   ShowControlPicture(control, scratch);

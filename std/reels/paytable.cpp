@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "std/main/dialogtext.h"
 #include "std/reels/slotres.h"
 #include "std/reels/slotscreen.h"
 
@@ -101,6 +102,7 @@ void CPaytable::SetPanel(XLONG id, XLONG h, XLONG show) {
   XLONG w = 0, old = 0;
   p->GetSize(w, old);
   // A height of 0 hides the panel; the control keeps at least one row.
+  UncoverControl(p);
   p->SetSize(w, std::max<XLONG>(h, 1));
   p->SetState(show && visible && h > 0 ? CS_NORMAL : CS_HIDDEN);
   if (dialog) dialog->Validate();
@@ -121,16 +123,21 @@ XLONG CPaytable::MovingPanel() const {
 
 void CPaytable::Cut() {
   const XLONG moving = MovingPanel();
+  // The lamp and the roller, as the blind, leave the machine's background behind them.
+  if (litLamp >= 1 && litLamp <= 4) UncoverControl(lamps[litLamp - 1]);
+  UncoverControl(roller);
   SetPanel(moving, height, 1);
   if (litLamp >= 1 && litLamp <= 4 && lamps[litLamp - 1]) {
     XLONG w = 0, h = 0;
     lamps[litLamp - 1]->GetSize(w, h);
     lamps[litLamp - 1]->SetSize(w, std::clamp<XLONG>(height, 1, lampHeight[litLamp - 1]));
+    lamps[litLamp - 1]->Validate();
   }
   if (roller) {
     XLONG x = 0, y = 0;
     roller->GetPos(x, y);
     roller->SetPos(x, std::max(panelTop, panelTop + height - rollerOffset));
+    roller->Validate();
   }
 }
 

@@ -124,6 +124,8 @@ XLONG CChatWindow::AddLine(const char* line) {
       slider->SetRange(0, count, ROWS);
       slider->SetValue(count);
       slider->SetState(CS_NORMAL);
+      // The thumb moved and shrank: the slider repaints only when asked.
+      slider->Validate();
     } else {
       slider->SetState(CS_DISABLED);
     }

@@ -110,6 +110,8 @@ void CTablePanel::DrawUserList() {
     } else {
       slider->SetRange(0, count + 1, visible);
       slider->SetState(CS_NORMAL);
+      // A new thumb length: the slider repaints only when asked.
+      slider->Validate();
     }
   }
   ShowControlPicture(list, picture);

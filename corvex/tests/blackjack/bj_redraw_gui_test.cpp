@@ -1,0 +1,65 @@
+// The blackjack table's screen after every frame equals a fresh drawing of its windows: a seat
+// taken with chips, rounds dealt, a split played out hand by hand, a double, a hit and stands,
+// the dealer's play, the settling and the gathering of cards and chips.
+#include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "corvex/tests/support/redraw_check.h"
+
+namespace {
+
+using T = CBlackJackClientTable;
+
+class BlackJackRedrawTest : public RedrawTest<BlackJackClientTest> {
+protected:
+  bool Deciding() {
+    return client->GetActiveSeat() == 2 && client->GetGameState() == T::GS_DECIDE &&
+           client->GetDialog()->GetCtrl(T::ID_STAND)->GetState() == CS_NORMAL;
+  }
+};
+
+TEST_F(BlackJackRedrawTest, EveryFrameOfDealtSplitAndGatheredRoundsEqualsAFreshDrawing) {
+  StartAndJoin();
+  CRedrawCheck& c = *check;
+  ASSERT_TRUE(c.Turns(20)) << c.Report();
+  struct TRound {
+    std::initializer_list<XLONG> cards;
+    XLONG first;  // the first action on seat 2
+  };
+  // Each round's cards exactly: the player's two, the dealer's two, then the draws in turn.
+  const TRound rounds[] = {
+      {{EIGHT, Card(EIGHT, 1), SEVEN, TEN, THREE, TEN}, T::ID_SPLIT},
+      {{Card(FIVE), Card(SIX, 1), Card(NINE), Card(SEVEN), Card(TEN, 2), Card(TWO)}, T::ID_DOUBLE},
+      {{Card(TWO), Card(THREE, 1), Card(TEN), Card(SEVEN), Card(FOUR)}, T::ID_HIT},
+  };
+  bool seated = false;
+  for (const TRound& r : rounds) {
+    SCOPED_TRACE(testing::Message() << "first action " << r.first);
+    // The seat is asked for with the first chip; later rounds wait for their betting.
+    if (seated) {
+      ASSERT_TRUE(c.Until([&] { return Betting(); })) << c.Report();
+    }
+    seated = true;
+    ClickSeat(2);
+    ASSERT_TRUE(c.Until([&] { return ServerBet(2) > 0.0; })) << c.Report();
+    ClickSeat(2);
+    ASSERT_TRUE(c.Turns(10)) << c.Report();
+    Deal(r.cards);
+    ASSERT_TRUE(c.Until([&] { return Deciding(); }, 20000)) << c.Report();
+    client->OnControl(T::DIALOG, r.first);
+    // The hands left to decide are stood on.
+    for (int step = 0; step < 6; step++) {
+      ASSERT_TRUE(c.Until([&] { return Deciding() || client->GetGameState() != T::GS_DECIDE; },
+                          20000))
+          << c.Report();
+      if (!Deciding()) break;
+      ASSERT_TRUE(c.Turns(5)) << c.Report();
+      if (Deciding()) client->OnControl(T::DIALOG, T::ID_STAND);
+      ASSERT_TRUE(c.Turns(5)) << c.Report();
+    }
+    ASSERT_TRUE(c.Until(
+        [&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }, 20000))
+        << c.Report();
+  }
+  EXPECT_GT(c.Frames(), 500);
+}
+
+}  // namespace

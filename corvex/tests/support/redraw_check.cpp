@@ -1,0 +1,207 @@
+#include "corvex/tests/support/redraw_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <typeinfo>
+
+#include "corvex/core/globals.h"
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/winctrl.h"
+
+namespace {
+
+// Between the window manager (100) and the sprites (-100).
+constexpr XLONG kPriority = 50;
+
+// The screen's lists and clip, which the fresh drawing may add to.
+struct TScreenLists {
+  CRect gui[CScreenBase::PAGES][CScreenBase::LIST_SIZE];
+  CRect clear[CScreenBase::PAGES][CScreenBase::LIST_SIZE];
+  CRect persistent[CScreenBase::PAGES][CScreenBase::LIST_SIZE];
+  XLONG guiCount[CScreenBase::PAGES], clearCount[CScreenBase::PAGES],
+      persistentCount[CScreenBase::PAGES];
+  CRect clip, clipStack[CScreenBase::CLIP_DEPTH];
+  XLONG clipDepth;
+
+  void Take(const CScreenBase& s) {
+    std::memcpy(gui, s.guiList, sizeof(gui));
+    std::memcpy(clear, s.clearList, sizeof(clear));
+    std::memcpy(persistent, s.persistentList, sizeof(persistent));
+    std::memcpy(guiCount, s.guiCount, sizeof(guiCount));
+    std::memcpy(clearCount, s.clearCount, sizeof(clearCount));
+    std::memcpy(persistentCount, s.persistentCount, sizeof(persistentCount));
+    clip = s.clip;
+    std::memcpy(clipStack, s.clipStack, sizeof(clipStack));
+    clipDepth = s.clipDepth;
+  }
+  void Give(CScreenBase& s) const {
+    std::memcpy(s.guiList, gui, sizeof(gui));
+    std::memcpy(s.clearList, clear, sizeof(clear));
+    std::memcpy(s.persistentList, persistent, sizeof(persistent));
+    std::memcpy(s.guiCount, guiCount, sizeof(guiCount));
+    std::memcpy(s.clearCount, clearCount, sizeof(clearCount));
+    std::memcpy(s.persistentCount, persistentCount, sizeof(persistentCount));
+    s.clip = clip;
+    std::memcpy(s.clipStack, clipStack, sizeof(clipStack));
+    s.clipDepth = clipDepth;
+  }
+};
+
+void SavePpm(const std::string& path, const std::vector<XUBYTE>& pixels, const SVmode& m) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return;
+  fprintf(f, "P6\n%d %d\n255\n", static_cast<int>(m.width), static_cast<int>(m.height));
+  std::vector<XUBYTE> row(static_cast<size_t>(m.width) * 3);
+  for (XLONG y = 0; y < m.height; y++) {
+    const XUBYTE* p = pixels.data() + static_cast<size_t>(y) * m.pitch;
+    for (XLONG x = 0; x < m.width; x++) {
+      XULONG v = 0;
+      for (XLONG b = 0; b < m.bytesPerPixel; b++)
+        v |= static_cast<XULONG>(p[x * m.bytesPerPixel + b]) << (8 * b);
+      auto channel = [&](XLONG bits, XLONG shift) {
+        if (bits <= 0) return XUBYTE(v & 0xff);
+        const XULONG c = (v >> shift) & ((1u << bits) - 1);
+        return static_cast<XUBYTE>(c * 255 / ((1u << bits) - 1));
+      };
+      row[x * 3] = channel(m.redBits, m.redShift);
+      row[x * 3 + 1] = channel(m.greenBits, m.greenShift);
+      row[x * 3 + 2] = channel(m.blueBits, m.blueShift);
+    }
+    fwrite(row.data(), 1, row.size(), f);
+  }
+  fclose(f);
+}
+
+}  // namespace
+
+CRedrawCheck::CRedrawCheck(std::string name_, std::string folder_, std::function<void()> turn_)
+    : name(std::move(name_)), folder(std::move(folder_)), turn(std::move(turn_)) {
+  RegisterMsg(this, 2, kPriority);
+}
+
+bool CRedrawCheck::Until(const std::function<bool()>& done, int turns) {
+  for (int i = 0; i < turns && difference.empty(); i++) {
+    if (done()) return true;
+    turn();
+  }
+  return difference.empty() && done();
+}
+
+bool CRedrawCheck::Turns(int n) {
+  for (int i = 0; i < n && difference.empty(); i++) turn();
+  return difference.empty();
+}
+
+std::string CRedrawCheck::Report() const {
+  if (difference.empty()) return "no difference after " + std::to_string(frames) + " frames";
+  return difference + "; saved " + screenPicture + " and " + redrawPicture;
+}
+
+CRedrawCheck::~CRedrawCheck() { UnRegisterMsgAll(this); }
+
+XLONG CRedrawCheck::MsgHandler(XULONG message, XLONG, XLONG) {
+  if (message == 2) Check();
+  return 1;
+}
+
+std::string CRedrawCheck::Owner(XLONG x, XLONG y) {
+  CWinCtrl* wm = glb->winCtrl;
+  char text[256];
+  for (short ok = wm->WinFirst(); ok && wm->WinExists(); ok = wm->WinNext()) {
+    CWindowBase* w = wm->GetWindow();
+    if ((w->GetFlags() & XWIN_HIDDEN) || !w->frameRect.IsPntInRect(x, y)) continue;
+    CControlBase* found = nullptr;
+    w->controls.Push();
+    for (w->controls.First(); w->controls.Exists(); w->controls.Next()) {
+      CControlBase* c = w->GetCntrl();
+      if (c->GetState() != CS_HIDDEN && c->ValidateReach().IsPntInRect(x, y)) found = c;
+    }
+    w->controls.Pop();
+    if (found)
+      snprintf(text, sizeof(text), "window %d, control %d (%s at %d,%d %dx%d)",
+               static_cast<int>(w->GetID()), static_cast<int>(found->id),
+               typeid(*found).name(), static_cast<int>(found->x), static_cast<int>(found->y),
+               static_cast<int>(found->width), static_cast<int>(found->height));
+    else
+      snprintf(text, sizeof(text), "window %d, no control", static_cast<int>(w->GetID()));
+    return text;
+  }
+  return "no window";
+}
+
+void CRedrawCheck::Check() {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  CWinCtrl* wm = glb ? glb->winCtrl : nullptr;
+  const SVmode* mode = s ? s->GetActiveMode() : nullptr;
+  if (!s || !wm || !mode || !s->persistent || !difference.empty()) return;
+  const size_t size = static_cast<size_t>(mode->pitch) * mode->height;
+  XUBYTE* buffer = s->LockScreenBuffer();
+  if (!buffer) return;
+  shown.assign(buffer, buffer + size);
+
+  // The fresh drawing: the persistent layer, then every control of every window.
+  TScreenLists lists;
+  lists.Take(*s);
+  CRect all(0, 0, mode->width - 1, mode->height - 1);
+  s->clip = all;
+  s->DrawBitmapScreenGui(s->persistent, 0, 0, 0, 0, mode->width, mode->height, 0, 0);
+  wm->Validate(&all, 0);
+  wm->GfxHandler();
+  fresh.assign(buffer, buffer + size);
+  std::memcpy(buffer, shown.data(), size);
+  lists.Give(*s);
+  s->ReleaseScreenBuffer();
+  frames++;
+  if (shown == fresh) return;
+
+  // What the next frame restores anyway is not compared.
+  skip.assign(static_cast<size_t>(mode->width) * mode->height, 0);
+  auto leaveOut = [&](const CRect* list, XLONG count) {
+    for (XLONG i = 0; i < count; i++) {
+      CRect r = list[i];
+      r.Normalize();
+      const XLONG l = std::max<XLONG>(r.left, 0), t = std::max<XLONG>(r.top, 0);
+      const XLONG rt = std::min<XLONG>(r.right, mode->width - 1),
+                  b = std::min<XLONG>(r.bottom, mode->height - 1);
+      for (XLONG y = t; y <= b; y++)
+        std::fill_n(skip.begin() + static_cast<size_t>(y) * mode->width + l,
+                    std::max<XLONG>(rt - l + 1, 0), XUBYTE{1});
+    }
+  };
+  leaveOut(s->clearList[s->page], s->clearCount[s->page]);
+  leaveOut(s->persistentList[s->page], s->persistentCount[s->page]);
+
+
+  XLONG count = 0, firstX = -1, firstY = -1;
+  CRect box(mode->width, mode->height, -1, -1);
+  const XLONG bpp = mode->bytesPerPixel;
+  for (XLONG y = 0; y < mode->height; y++)
+    for (XLONG x = 0; x < mode->width; x++) {
+      if (skip[static_cast<size_t>(y) * mode->width + x]) continue;
+      const size_t at = static_cast<size_t>(y) * mode->pitch + static_cast<size_t>(x) * bpp;
+      if (std::memcmp(&shown[at], &fresh[at], bpp) == 0) continue;
+      if (!count++) {
+        firstX = x;
+        firstY = y;
+      }
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x);
+      box.bottom = std::max(box.bottom, y);
+    }
+  if (!count) return;
+  screenPicture = folder + "/" + name + "_screen.ppm";
+  redrawPicture = folder + "/" + name + "_redraw.ppm";
+  SavePpm(screenPicture, shown, *mode);
+  SavePpm(redrawPicture, fresh, *mode);
+  char text[512];
+  snprintf(text, sizeof(text),
+           "frame %d: %d pixels differ within (%d,%d)-(%d,%d); the first at (%d,%d) lies under "
+           "%s",
+           frames, static_cast<int>(count), static_cast<int>(box.left),
+           static_cast<int>(box.top), static_cast<int>(box.right), static_cast<int>(box.bottom),
+           static_cast<int>(firstX), static_cast<int>(firstY), Owner(firstX, firstY).c_str());
+  difference = text;
+}
