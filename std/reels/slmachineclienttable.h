@@ -108,6 +108,8 @@ public:
     if (IsSlotSeat(seat)) cashKnown[seat] = 1;
     return 1;
   }
+  // A seat's picture and name, come after its seat was taken, go on its tag.
+  XLONG OnPlayerIcon(XLONG) override { return UpdatePlayers(); }
   XLONG GameHandler() override;
   XLONG AnimHandler() override { return 1; }
   XLONG RecvTableInfo() override { return 1; }

@@ -254,6 +254,7 @@ XLONG CClientTableBase::GetTimeLeft() {
 bool CClientTableBase::ChunkAllowed(CCommNode*, XULONG id, XLONG) { return id == userId; }
 
 XLONG CClientTableBase::OnPlayerMoney(XLONG) { return 1; }
+XLONG CClientTableBase::OnPlayerIcon(XLONG) { return 1; }
 XLONG CClientTableBase::HandleReserve(XLONG, XULONG, XLONG) { return 1; }
 
 XLONG CClientTableBase::AddChatLine(const char* text) {
@@ -724,7 +725,7 @@ XLONG CClientTableBase::ReadPlayerNodeMessage(CKCBL& doc) {
     delete[] names[seat];
     names[seat] = TableNewArray<char>(CPlayerConnection::NAME_LENGTH + 1);
     if (names[seat]) xStrncpy(names[seat], name ? name : "", CPlayerConnection::NAME_LENGTH);
-    return 1;
+    return OnPlayerIcon(seat);
   }
   return 1;
 }

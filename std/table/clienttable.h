@@ -69,6 +69,9 @@ public:
   virtual XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) = 0;
   virtual XLONG UpdatePlayers() = 0;
   virtual XLONG OnPlayerMoney(XLONG seat);
+  // A seat's picture, flags and name have come (the base has stored them): a game whose tags
+  // were drawn before shows them now.
+  virtual XLONG OnPlayerIcon(XLONG seat);
   virtual XLONG GameHandler() = 0;
   virtual XLONG AnimHandler() = 0;
   virtual XLONG RecvTableInfo() = 0;

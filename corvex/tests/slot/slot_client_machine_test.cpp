@@ -182,6 +182,17 @@ TEST_F(SlotMachineTest, AfterACashOutEveryMoneyShownIsTheDatabases) {
   EXPECT_TRUE(ChatRowsShow("You cashed out and left the machine. Take a seat to play again."));
 }
 
+// The first seat at a machine shows the player's name on his tag at once, as every later one.
+TEST_F(SlotMachineTest, TheFirstSeatShowsThePlayersName) {
+  StartAndSit();
+  ASSERT_TRUE(LoopUntil([&] { return *client->GetName(mine) != 0; })) << LastError();
+  Loops(5);
+  CControlBase* name = client->GetWindow(mine)->GetCtrl(182);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetTextBuffer(1), client->GetName(mine));
+  EXPECT_NE(std::string(client->GetName(mine)).find("ann"), std::string::npos);
+}
+
 TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
   StartAndSit();
   client->SetInsertChoice(CSlMachineClientTable::INSERT_QUARTER);
