@@ -316,6 +316,14 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   if (dialog) dialog->ShowWindow();
   if (!reconnectMode) ticker.AddText(ResString(10200));
   activeFlag = 2;
+  // The first step, told where the player reads the dealer: a chip on a lit circle takes the
+  // seat (the chips wake up once he sits).
+  const char* firstStep = ResString(10211);
+  if (!reconnectMode && !IsSeated() && firstStep) {
+    char line[200];
+    snprintf(line, sizeof line, "<Dealer> %s%ld", firstStep, static_cast<long>(GetChipValue()));
+    AddChatLine(line);
+  }
   return 1;
 }
 
@@ -421,8 +429,9 @@ XLONG CBlackJackClientTable::HandleReconnectEnd() {
   if (!roundRunning) {
     UpdateBetButton();
     if (!IsReconnecting()) ShowStake();
+    // The camera goes to the player's first seat, wherever it stands now.
     for (XLONG s = 0; s < SEATS; s++)
-      if (IsMine(s) && !IsLeaving() && s != cameraSeat) return SetCameraPosition(s);
+      if (IsMine(s) && !IsLeaving()) return s == cameraSeat ? 1 : SetCameraPosition(s);
   }
   return 1;
 }

@@ -93,6 +93,8 @@ public:
   using enum blackjack::EGameState;
   // Pending actions; 1, 2, 4 and 5 are sent as they are.
   enum : XLONG { ACT_NONE, ACT_HIT, ACT_STAND, ACT_BUST, ACT_DOUBLE, ACT_SPLIT };
+  // "WinCondition" of a settled hand.
+  enum : XLONG { HAND_LOST = 0, HAND_WON = 1, HAND_PUSH = 2, HAND_BLACKJACK = 3 };
 
   CBlackJackClientTable();
   ~CBlackJackClientTable() override;
@@ -320,6 +322,7 @@ private:
   XLONG afterDouble = 0;
   XLONG chipsAnimating = 0;
   XLONG lastAction = 0;    // the decision last carried out
+  XULONG resultShownAt = 0;  // when the round's result was paid out
   char refusal[160] = {};  // the wire value last refused
 
 public:

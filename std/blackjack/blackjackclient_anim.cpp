@@ -656,6 +656,16 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     case 2:
       PayOut();
+      resultShownAt = xGetTime();
+      BeginAnimation(21);
+      return 1;
+    case 21: {
+      // The round's result stays in view, the dealer's hand and the totals with it, before the
+      // cards are gathered.
+      if (!chipStack.IsDone()) chipStack.Animate();
+      const XULONG step = glb && glb->updateTime ? glb->updateTime : CScene3D::DEFAULT_STEP_MS;
+      const XULONG wait = static_cast<XULONG>(std::max<XLONG>(scene.winWaitTime, 0)) * step;
+      if (!IsReconnecting() && xTimeDiff(resultShownAt, xGetTime()) < wait) return 1;
       ClearHandValues();
       for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = 2;
       for (XLONG s = 0; s < SEATS; s++)
@@ -665,10 +675,12 @@ XLONG CBlackJackClientTable::AnimHandler() {
       clearingPhase = 1;
       BeginAnimation(13);
       return 1;
+    }
     case 3: {
       XLONG s = activeSeat < SEATS ? activeSeat : 0;
       for (XLONG k = 0; k < SEATS; k++)
-        if (hands[k].win1 > 0 && !hands[k].blackjackPaid && hands[k].condition1 == 3) s = k;
+        if (hands[k].win1 > 0 && !hands[k].blackjackPaid && hands[k].condition1 == HAND_BLACKJACK)
+          s = k;
       XLONG x, y, dx, dy;
       ChipPoint(s, 4, x, y);
       DealerPoint(dx, dy);

@@ -196,6 +196,8 @@ XLONG CBlackJackClientTable::SetOldBet() {
   betChanged = 1;
   RebuildChips();
   UpdateBetButton();
+  // The stake leaves the shown balance at once, as a chip placed by hand does.
+  UpdateCashDisplay();
   ShowStake();
   return 1;
 }

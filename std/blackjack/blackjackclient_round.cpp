@@ -585,9 +585,19 @@ XLONG CBlackJackClientTable::GameHandler() {
         if (h.split) h.currentHand = 1;
         if (!IsMine(s)) continue;
         mine = true;
-        const XDOUBLE w = h.blackjackPaid ? h.settledBet * 1.5 : h.win1 + h.win2;
-        win += w;
-        net += w > 0 ? w - h.stakeOnTable : -h.stakeOnTable;
+        if (h.blackjackPaid) {
+          win += h.settledBet * 1.5;
+          net += h.settledBet * 1.5;
+          continue;
+        }
+        // A win amount is the gain beyond the stake, which comes back with it; a lost hand
+        // costs its stake, a push nothing.
+        win += h.win1 + h.win2;
+        auto result = [](XDOUBLE amount, XLONG condition, XDOUBLE stake) {
+          return condition == HAND_LOST ? -stake : amount;
+        };
+        net += result(h.win1, h.condition1, h.settledBet);
+        if (h.split) net += result(h.win2, h.condition2, h.settledBetHand2);
       }
       if (mine && win > 0.0) {
         char line[64];

@@ -50,6 +50,9 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
     EXPECT_EQ(y, 600) << id;
   }
   EXPECT_EQ(BetButton(*client), CS_DISABLED);
+  // The dealer tells the first step: the chosen chip on a lit circle takes the seat.
+  EXPECT_STREQ(client->lastChatLine,
+               "<Dealer> Click a lit betting circle to sit there with a chip of $25");
   // The pointer over a free seat's spot is the hand.
   xPlatformSetSystemCursor(XSYSCURSOR_ARROW);
   XLONG x = 0, y = 0;
@@ -83,8 +86,12 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   EXPECT_EQ(BetButton(*client), CS_DISABLED);
   EXPECT_EQ(client->GetArrow().GetSeat(), 2);
   client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
-  ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).win1 > 0 && !client->IsAnimating(); }))
-      << LastError();
+  // The result stays in view for the kit's three seconds before the cards are gathered.
+  ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).win1 > 0; })) << LastError();
+  const XULONG paid = xGetTime();
+  ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).Count() == 0; })) << LastError();
+  EXPECT_GE(xTimeDiff(paid, xGetTime()), 3000u);
+  ASSERT_TRUE(LoopUntil([&] { return !client->IsAnimating(); })) << LastError();
   // 50 won on the stake of 50: the balance 1050.
   EXPECT_EQ(client->Hand(2).win1, 50.0);
   EXPECT_EQ(client->GetArrow().GetSeat(), -1);
@@ -93,8 +100,9 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
       << LastError();
   EXPECT_EQ(Cash(), 1050.0);
   EXPECT_EQ(clientResult, 1) << LastError();
-  // The dealer's hand was told: 17.
+  // The dealer's hand was told: 17; the gain was heard.
   EXPECT_NE(std::find(client->played.begin(), client->played.end(), 30), client->played.end());
+  EXPECT_NE(std::find(client->played.begin(), client->played.end(), 2), client->played.end());
 }
 
 TEST_F(BlackJackRoundTest, InsuranceIsOfferedOnceTakenOnSeatTwoAndDeclinedOnSeatThreeAtTheTimeOut) {
@@ -278,6 +286,20 @@ TEST_F(BlackJackRulesTest, RebetShortOfMoneyLeavesThatSeatAsItIs) {
   ASSERT_EQ(client->SetOldBet(), 1) << LastError();
   EXPECT_EQ(client->Hand(2).bet, 0.0);
   EXPECT_EQ(client->Hand(3).bet, 40.0);
+  // The rebet stake leaves the seats' shown balance at once: 90 - 40.
+  for (XLONG seat : {2, 3})
+    EXPECT_STREQ(ControlText(client->GetDialog(), CBlackJackClientTable::ID_CASH + seat),
+                 "$ 50.00");
+}
+
+TEST_F(BlackJackRulesTest, TheCameraComesBackToThePlayersFirstSeatAfterAReconnect) {
+  // Seats 2 and 3 held, the camera on seat 2: it stays; from seat 4 it comes to seat 2.
+  for (XLONG from : {2, 4}) {
+    SCOPED_TRACE(from);
+    ASSERT_EQ(client->SetCameraPosition(from), 1) << LastError();
+    ASSERT_EQ(client->HandleReconnectEnd(), 1) << LastError();
+    EXPECT_EQ(client->GetCameraSeat(), 2);
+  }
 }
 
 TEST_F(BlackJackRulesTest, AChipOnAFreeSeatAsksForItAndIsPlacedWhenGrantedOrDropped) {
