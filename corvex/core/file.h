@@ -124,6 +124,8 @@ CORVEX_API XLONG xReadFile(const char* name, void* buffer, XULONG count);
 CORVEX_API XLONG xWriteFile(const char* name, const void* buffer, XULONG count);
 CORVEX_API XLONG xCopyFile(const char* destination, const char* source);
 CORVEX_API XLONG xFileDelete(const char* name);
+// Removes an empty folder; 0 when it is missing, not empty or not a folder.
+CORVEX_API XLONG xFolderDelete(const char* name);
 // Renames the file named second to the name given first.
 CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
 // Replacing a file so that no moment shows it half written: the new content goes into a

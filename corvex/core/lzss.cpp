@@ -122,18 +122,27 @@ struct TMemorySink {
     if (count < capacity) out[count] = b;
     count++;
   }
+  bool Going() const { return true; }
   XLONG Finish() { return 1; }
 };
 
 struct TFileSink {
   CFile* file;
+  XULONGLONG limit;
+  XULONGLONG count = 0;
   XULONG used = 0;
   XLONG ok = 1;
   XUBYTE buffer[4096] = {};
   void Put(XUBYTE b) {
+    if (++count > limit) {
+      if (ok) xErrorTxt("LZSS: the unpacked data is larger than allowed");
+      ok = 0;
+      return;
+    }
     buffer[used++] = b;
     if (used == sizeof(buffer)) Finish();
   }
+  bool Going() const { return ok != 0; }
   XLONG Finish() {
     if (used && !file->Write(buffer, used)) ok = 0;
     used = 0;
@@ -205,7 +214,8 @@ template <class Bits, class Sink>
 XLONG CLzss::Unpack(Bits& in, Sink& out) {
   memset(window, 0, sizeof(window));
   XULONG current = 1;
-  for (;;) {
+  // A sink that refuses more ends the expansion at once.
+  while (out.Going()) {
     in.Need(kLiteralBits);
     if (in.Peek(1)) {
       const XUBYTE b = static_cast<XUBYTE>(in.Peek(kLiteralBits));
@@ -244,10 +254,10 @@ XLONG CLzss::CompressFile(CFile* in, CBitFile* out) {
   return Pack(source, sink, static_cast<XLONG>(size));
 }
 
-XLONG CLzss::ExpandFile(CBitFile* in, CFile* out) {
+XLONG CLzss::ExpandFile(CBitFile* in, CFile* out, XULONGLONG limit) {
   if (!in || !out) return xError(XERR_UNDEFINED);
   TBitReader<TFileBytes> bits{{in}};
-  TFileSink sink{out};
+  TFileSink sink{out, limit};
   return Unpack(bits, sink);
 }
 
@@ -261,10 +271,14 @@ XLONG CLzss::Compress(const char* inName, const char* outName) {
 }
 
 XLONG CLzss::Expand(const char* inName, const char* outName) {
+  return Expand(inName, outName, ~0ULL);
+}
+
+XLONG CLzss::Expand(const char* inName, const char* outName, XULONGLONG limit) {
   CBitFile in;
   CFile out;
   if (!in.Open(inName, XFILE_READ) || !out.Open(outName, XFILE_WRITE)) return 0;
-  const XLONG result = ExpandFile(&in, &out);
+  const XLONG result = ExpandFile(&in, &out, limit);
   return out.Flush() && result;
 }
 

@@ -23,10 +23,12 @@ public:
   // File to file; 0 when a file does not open or the worker fails.
   XLONG Compress(const char* inName, const char* outName);
   XLONG Expand(const char* inName, const char* outName);
+  // The same, failing (with the error recorded) as soon as the output would pass `limit` bytes.
+  XLONG Expand(const char* inName, const char* outName, XULONGLONG limit);
   // 1, or 0 with the error recorded when a write fails.
   XLONG CompressFile(CFile* in, CBitFile* out);
   // 1, or 0 with the error recorded when the input ends before its end marker or a write fails.
-  XLONG ExpandFile(CBitFile* in, CFile* out);
+  XLONG ExpandFile(CBitFile* in, CFile* out, XULONGLONG limit = ~0ULL);
 
   // A new tracked buffer of exactly the packed size, which *length receives; null for an empty
   // input or when memory runs out.

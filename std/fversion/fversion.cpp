@@ -1,5 +1,8 @@
 #include "std/fversion/fversion.h"
 
+#include <string>
+#include <vector>
+
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/memory.h"
@@ -332,16 +335,28 @@ XLONG MergeModules(TFVRun* run) {
   return 1;
 }
 
-// Unpacks one downloaded file into a temporary file beside its target, and puts it in place only
-// when its CRC (and the host's authenticity check, when set) holds.
-XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted) {
+// A file unpacked and checked, waiting beside its target until every file of the run holds.
+struct TFVUnpacked {
+  std::string target;
+  std::string temp;
+};
+
+// Unpacks one downloaded file into a temporary file beside its target and keeps it for the
+// end of the phase when its CRC (and the host's authenticity check, when set) holds.
+XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
+                std::vector<TFVUnpacked>* unpacked) {
   const char* unpackName = nullptr;
   XLONG full = 0;
+  // Every check is made on the normal name, so that is where the bytes go: a restart record
+  // whose unpack name is another file would put bytes checked as one file in place of another.
+  // A running program is replaced by a rename, so its own name serves a restart file too.
   const char* target = r->normName;
   if (run->server.DoRestartFileExists(r->normName, &unpackName, &full)) {
+    if (!NameIs(unpackName, r->normName))
+      return xErrorf("The restart file %.200s may only be unpacked under its own name, not %.200s",
+                     r->normName, unpackName);
     *restarted = true;
     if (full) run->fullRestart = 1;
-    target = unpackName;
   }
   char temp[FV_NAME_SIZE];
   char name[FV_NAME_SIZE];
@@ -363,10 +378,23 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted) {
     else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, temp))
       ok = Fail("The unpacked file failed the authenticity check");
     else
-      return xFileReplaceWith(target, temp);
+      unpacked->push_back({target, temp});
   }
-  xFileDelete(temp);
-  return 0;
+  if (!ok) xFileDelete(temp);
+  return ok;
+}
+
+// Puts every checked file in place, or, when `install` is false, deletes them all.
+XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked, bool install) {
+  XLONG ok = 1;
+  for (const TFVUnpacked& u : *unpacked) {
+    if (!install || !ok)
+      xFileDelete(u.temp.c_str());
+    else if (!xFileReplaceWith(u.target.c_str(), u.temp.c_str()))
+      ok = 0;
+  }
+  unpacked->clear();
+  return ok;
 }
 
 XLONG UnpackPhase(TFVRun* run) {
@@ -377,12 +405,24 @@ XLONG UnpackPhase(TFVRun* run) {
   if (!noUnpack) {
     if (!fvCallbacks.unpackStart(run->downloads.GetNumNodes()))
       return Fail("sysFunc_UnpackStart function failed");
+    // Nothing goes in place before every file holds: a refused file leaves the installation as
+    // it was.
+    std::vector<TFVUnpacked> unpacked;
     for (run->downloads.First(); run->downloads.Exists(); run->downloads.Next()) {
       TFVDownloadFile* r = run->Record();
-      if (!fvCallbacks.unpackProgress(r->packedName))
-        return FailIn(fvCallbacks.unpackEnd, "sysFunc_UnpackProgress function failed");
-      if (!UnpackOne(run, r, &restarted)) return FailIn(fvCallbacks.unpackEnd, nullptr);
+      XLONG ok = fvCallbacks.unpackProgress(r->packedName);
+      if (!ok) Fail("sysFunc_UnpackProgress function failed");
+      if (ok) ok = UnpackOne(run, r, &restarted, &unpacked);
+      if (!ok) {
+        // The deletions of the temporary files record nothing the player reads.
+        const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
+        const std::string why = text ? text : "";
+        PlaceUnpacked(&unpacked, false);
+        if (!why.empty()) xErrorTxt(why.c_str());
+        return FailIn(fvCallbacks.unpackEnd, nullptr);
+      }
     }
+    if (!PlaceUnpacked(&unpacked, true)) return FailIn(fvCallbacks.unpackEnd, nullptr);
   }
   // The packed files go whether or not they were unpacked; a failure to erase one is harmless.
   while (run->downloads.First()) {

@@ -28,6 +28,28 @@ bool TakeSpan(const char* from, const char* to, char* out) {
   return true;
 }
 
+// A host name or address: letters, digits, ".", "-", ":" (IPv6), not starting with "-" (the
+// update program would take it for an option).
+bool IsHost(const char* text) {
+  if (!*text || *text == '-') return false;
+  for (const char* p = text; *p; p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+          *p == '.' || *p == '-' || *p == ':'))
+      return false;
+  return true;
+}
+
+// A decimal port of 1 to 65535, digits only.
+bool IsPort(const char* text) {
+  unsigned long value = 0;
+  size_t digits = 0;
+  for (const char* p = text; *p; p++, digits++) {
+    if (*p < '0' || *p > '9' || digits >= 5) return false;
+    value = value * 10 + static_cast<unsigned long>(*p - '0');
+  }
+  return digits > 0 && value >= 1 && value <= 65535;
+}
+
 const char* CommError(CCommRemoteClient* client) {
   if (client && *client->GetLinkError()) return client->GetLinkError();
   const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
@@ -265,6 +287,8 @@ XLONG CInfoConnection::ParseInfo(const XUBYTE* data, XULONG size, char (*out)[VA
       !TakeSpan(eq2 + 2, comma2, taken[2]) ||
       !TakeSpan(comma2 + 1, comma2 + 1 + xStrlen(comma2 + 1), taken[3]))
     return 0;
+  // The values become the update program's arguments: hosts and ports only.
+  if (!IsHost(taken[0]) || !IsPort(taken[1]) || !IsHost(taken[2]) || !IsPort(taken[3])) return 0;
   xMemcpy(out, taken, sizeof(taken));
   return 1;
 }

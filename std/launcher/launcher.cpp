@@ -13,9 +13,10 @@ namespace {
 
 constexpr char kLauncherMutex[] = "ORLA_Casino_Launcher";
 constexpr char kClientMutex[] = "ORLA_Casino";
-// The programs of the installation folder, the launcher's working folder.
+// The programs of the installation folder, the launcher's working folder. The update program is
+// started by its path there only: a program of that name elsewhere on the PATH is never run.
 constexpr char kClientProgram[] = "main";
-constexpr char kUpdateProgram[] = "update";
+constexpr char kUpdateProgram[] = "./update";
 
 // Copies a resource text into `out` (room for `size` characters); 0 when it is longer.
 bool CopyLimited(char* out, const char* text, XLONG size) {
@@ -138,6 +139,8 @@ XLONG CLauncher::StartChosenProgram() {
     CInfoConnection* info = realMode->GetInfo();
     const char* values[CInfoConnection::VALUES + 1] = {};
     for (XLONG i = 0; i < CInfoConnection::VALUES; i++) values[i] = info->GetValue(i);
+    if (!xFileExists(kUpdateProgram))
+      return xErrorTxt("The update program is not installed. Please install the casino again.");
     return xExecuteArgs(kUpdateProgram, values, XEXEC_DETACH);
   }
   return 1;

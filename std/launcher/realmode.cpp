@@ -1,9 +1,12 @@
 #include "std/launcher/realmode.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "corvex/platform/filename.h"
 #include "corvex/platform/signature.h"
 #include "std/fversion/fversion.h"
 #include "std/launcher/launcher.h"
@@ -18,15 +21,62 @@ constexpr char kStatusList[] = "modstatus.lst";
 
 // Set by CB_Download when the player cancelled: the flow then ends without the update program.
 bool downloadCancelled = false;
-// Why the download failed: the player reads it rather than the update module's summary.
+// Why the download, or a check of a downloaded file, failed: the player reads it rather than
+// the update module's summary.
 std::string downloadFailure;
-// The packed files of the run's download: an update that stops half way leaves none behind.
-std::vector<std::string> fetchedFiles;
+std::string checkFailure;
 
-void RemoveFetched() {
-  for (const std::string& name : fetchedFiles)
-    if (xFileExists(name.c_str())) xFileDelete(name.c_str());
-  fetchedFiles.clear();
+// The downloads of the run in the staging folder, by packed name, with the normal size each may
+// unpack to. While a run is under way, nothing else is unpacked or erased.
+struct TStagedFile {
+  std::string path;
+  XULONG normSize = 0;
+};
+std::map<std::string, TStagedFile> staged;
+bool staging = false;
+// The operator's key as it was when the run began, and the installed release.
+std::string runKey;
+XULONG installedRelease = 0;
+
+std::string SignaturePath() { return std::string(CRealMode::STAGING_FOLDER) + "/download.sig"; }
+
+// Removes what the run downloaded, and the staging folders it left empty; nothing else.
+void RemoveStaged() {
+  std::vector<std::string> folders;
+  for (const auto& entry : staged) {
+    const std::string& path = entry.second.path;
+    if (xFileExists(path.c_str())) xFileDelete(path.c_str());
+    for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
+         cut = path.rfind('/', cut - 1))
+      folders.push_back(path.substr(0, cut));
+  }
+  if (xFileExists(SignaturePath().c_str())) xFileDelete(SignaturePath().c_str());
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const std::string& folder : folders) xFolderDelete(folder.c_str());
+  xFolderDelete(CRealMode::STAGING_FOLDER);
+  staged.clear();
+}
+
+// Reads what the run keeps of the installation before anything is downloaded.
+void BeginRun() {
+  runKey.clear();
+  const char* key = CRealMode::KeyFile();
+  XULONG size = 0;
+  if (key && xFileExists(key) && xFileSize(key, &size) && size > 0 && size <= 0xFFFF) {
+    runKey.resize(size);
+    if (!xReadFile(key, runKey.data(), size)) runKey.clear();
+  }
+  installedRelease = 0;
+  char text[16] = {};
+  if (xFileExists(CRealMode::RELEASE_FILE) && xFileSize(CRealMode::RELEASE_FILE, &size) &&
+      size > 0 && size < sizeof(text) && xReadFile(CRealMode::RELEASE_FILE, text, size)) {
+    char* end = nullptr;
+    const unsigned long long value = strtoull(text, &end, 10);
+    if (end != text && value <= 0xFFFFFFFFull) installedRelease = static_cast<XULONG>(value);
+  }
+  if (xGetErrorObject()) xGetErrorObject()->Clear();
 }
 
 // The extension after the last "." of the last path part, or null.
@@ -67,20 +117,57 @@ XLONG DoNothingRestart(XLONG) { return 1; }
 XLONG FileExists(const char* name) { return xFileExists(name); }
 XLONG FileCrc(const char* name, XULONG* crc) { return xCalcFileCrc(name, crc, 0x04C11DB7); }
 XLONG FileSize(const char* name, XULONG* size) { return xFileSize(name, size); }
-XLONG EraseFile(const char* name) {
-  // The operator's key is the installation's own: no update list erases it.
-  const char* key = CRealMode::KeyFile();
-  if (key && xStricmp(name, key) == 0) return 1;
-  return xFileDelete(name);
+XLONG EraseFile(const char* packedName) {
+  // Only what the run downloaded goes: a packed name never names an installed file.
+  const char* path = CRealMode::StagedName(packedName);
+  return !path || !xFileExists(path) || xFileDelete(path);
 }
 
 }  // namespace
 
 CRealMode::~CRealMode() = default;
 
-std::map<std::string, std::string>& CRealMode::Signatures() {
-  static std::map<std::string, std::string> signatures;
+std::map<std::string, CRealMode::TSignature>& CRealMode::Signatures() {
+  static std::map<std::string, TSignature> signatures;
   return signatures;
+}
+
+bool CRealMode::ParseSignature(const std::string& content, TSignature* out) {
+  const size_t newline = content.find('\n');
+  if (newline == 0 || newline > 10 || content.size() != newline + 1 + SIGNATURE_SIZE) return false;
+  unsigned long long release = 0;
+  for (size_t i = 0; i < newline; i++) {
+    if (content[i] < '0' || content[i] > '9') return false;
+    release = release * 10 + static_cast<unsigned>(content[i] - '0');
+  }
+  if (release > 0xFFFFFFFFull) return false;
+  out->release = static_cast<XULONG>(release);
+  out->bytes = content.substr(newline + 1);
+  return true;
+}
+
+std::string CRealMode::SignedPrefix(const char* normName, XULONG release) {
+  return "casino update\n" + std::to_string(release) + "\n" + normName + "\n";
+}
+
+const char* CRealMode::StagedName(const char* packedName) {
+  const auto found = packedName ? staged.find(packedName) : staged.end();
+  return found == staged.end() ? nullptr : found->second.path.c_str();
+}
+
+const char* CRealMode::SignatureDownload() {
+  static const std::string path = SignaturePath();
+  return path.c_str();
+}
+
+bool CRealMode::IsUpdateKey(const char* name) {
+  const char* key = KeyFile();
+  if (!key || !name) return false;
+  // "./" parts change the spelling, not the file.
+  std::string plain = name;
+  for (size_t at; (at = plain.find("/./")) != std::string::npos;) plain.erase(at, 2);
+  while (plain.compare(0, 2, "./") == 0) plain.erase(0, 2);
+  return xStricmp(plain.c_str(), key) == 0 || xPlatformSameFile(name, key);
 }
 
 XLONG CRealMode::FtpPort() {
@@ -163,20 +250,24 @@ XLONG CRealMode::Run(const char* host, XLONG port, const char* name) {
         RegisterCallbacks();
         downloadCancelled = false;
         downloadFailure.clear();
+        checkFailure.clear();
         Signatures().clear();
+        BeginRun();
+        staging = true;
         const XLONG result = FVersion(kServerList, kLocalList, kStatusList, FV_MODE_UPDATE);
         Signatures().clear();
-        if (!result) {
-          // Deleting a missing file records nothing the player reads: the failure stays.
-          const std::string why = ErrorText();
-          RemoveFetched();
-          if (!why.empty()) xErrorf("%s", why.c_str());
-        }
-        fetchedFiles.clear();
+        // Deleting a missing file records nothing the player reads: the failure stays.
+        const std::string why = ErrorText();
+        RemoveStaged();
+        staging = false;
+        runKey.clear();
+        if (!result && !why.empty()) xErrorf("%s", why.c_str());
         if (result == -1) continue;
         step = 0;
         if (!result) {
-          const std::string text = downloadFailure.empty() ? ErrorText() : downloadFailure;
+          const std::string text = !downloadFailure.empty() ? downloadFailure
+                                   : !checkFailure.empty()  ? checkFailure
+                                                            : ErrorText();
           CMessageWin message;
           message.Show(text.c_str());
           return 0;
@@ -197,13 +288,31 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
   if (files->GetNumNodes() == 0) return 1;
   // Without the operator's key nothing downloaded could be installed: nothing is fetched.
   const char* key = KeyFile();
-  if (!key || !xFileExists(key)) {
+  if (runKey.empty()) {
     downloadFailure = LauncherString(STR_NO_KEY);
     return xErrorf("CRealMode::CB_Download: No update key (%s)", key ? key : "none named");
   }
+  // Each download waits in the staging folder under a name made from its normal name: the
+  // names the list gives packed files choose nothing of the installation.
   for (files->First(); files->Exists(); files->Next()) {
     const TFVDownloadFile* f = static_cast<TFVDownloadFile*>(files->Get());
-    if (f->packedName) fetchedFiles.push_back(f->packedName);
+    const char* ext = f->packedName ? Extension(f->packedName) : nullptr;
+    if (!ext || (xStricmp(ext, "zpk") != 0 && xStricmp(ext, "rpk") != 0)) {
+      downloadFailure = std::string("The update list names a packed file that is neither .zpk "
+                                    "nor .rpk: ") + (f->packedName ? f->packedName : "");
+      return xErrorf("%s", downloadFailure.c_str());
+    }
+    const size_t folder = xStrlen(STAGING_FOLDER);
+    if (!f->normName || !xCheckOutsidePath(f->normName) ||
+        (xStrnicmp(f->normName, STAGING_FOLDER, folder) == 0 &&
+         (f->normName[folder] == '/' || f->normName[folder] == '\\' || !f->normName[folder]))) {
+      downloadFailure = std::string("The update list names a file outside the installation: ") +
+                        (f->normName ? f->normName : "");
+      return xErrorf("%s", downloadFailure.c_str());
+    }
+    std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    staged[f->packedName] = {path, f->normFileSize};
   }
   CUpdate* update = new CUpdate;
   if (!update) return xErrorTxt("CRealMode::CB_Download: Not enough memory for update object");
@@ -216,17 +325,31 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
 }
 
 XLONG CRealMode::CB_Authenticity(const char* normName, const char* unpackedFile) {
-  const char* key = KeyFile();
-  if (key && xStricmp(normName, key) == 0)
-    return xErrorf("The update may not replace the update key (%s)", normName);
-  if (IsMediaFile(normName)) return 1;
-  const auto found = Signatures().find(normName);
-  if (found == Signatures().end()) return xErrorf("No signature was received for %.200s", normName);
-  if (!key || !xVerifyFileSignature(key, unpackedFile,
-                                    reinterpret_cast<const XUBYTE*>(found->second.data()),
-                                    static_cast<XULONG>(found->second.size())))
-    return 0;
-  return IsProgram(normName) ? xFileMakeExecutable(unpackedFile) : 1;
+  XLONG ok = 1;
+  if (IsUpdateKey(normName)) {
+    ok = xErrorf("The update may not replace the update key (%.200s)", normName);
+  } else if (!IsMediaFile(normName)) {
+    const auto found = Signatures().find(normName);
+    if (found == Signatures().end()) {
+      ok = xErrorf("No signature was received for %.200s", normName);
+    } else if (found->second.release < installedRelease) {
+      ok = xErrorf("%.200s was signed for release %u, older than the installed release %u",
+                   normName, static_cast<unsigned>(found->second.release),
+                   static_cast<unsigned>(installedRelease));
+    } else {
+      const std::string prefix = SignedPrefix(normName, found->second.release);
+      const std::string& sig = found->second.bytes;
+      if (!xVerifySignedFile(runKey.data(), static_cast<XULONG>(runKey.size()), prefix.data(),
+                             static_cast<XULONG>(prefix.size()), unpackedFile,
+                             reinterpret_cast<const XUBYTE*>(sig.data()),
+                             static_cast<XULONG>(sig.size())))
+        ok = xErrorf("The operator's signature of %.200s does not hold", normName);
+      else if (IsProgram(normName))
+        ok = xFileMakeExecutable(unpackedFile);
+    }
+  }
+  if (!ok && checkFailure.empty()) checkFailure = ErrorText();
+  return ok;
 }
 
 XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDir,
@@ -234,8 +357,13 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
   if (!fileName || !name || !xCheckOutsidePath(fileName)) return 0;
   const char* ext = Extension(fileName);
   if (!ext) return xErrorTxt("Callback_UnpackFile: Unable to find file extension (fullname)");
+  // During a run only the run's own downloads unpack, each to no more than its normal size.
+  const auto found = staged.find(fileName);
+  if (staging && found == staged.end())
+    return xErrorf("Callback_UnpackFile: %.200s was not downloaded by this update", fileName);
+  const char* sourceName = found != staged.end() ? found->second.path.c_str() : fileName;
   char source[FV_NAME_SIZE], target[FV_NAME_SIZE], targetName[FV_NAME_SIZE];
-  if (!JoinPath(source, sizeof(source), sourceDir, fileName))
+  if (!JoinPath(source, sizeof(source), sourceDir, sourceName))
     return xErrorTxt("Callback_UnpackFile: Unable to find file extension (fullname)");
   if (*name) {
     if (xStrlen(name) >= sizeof(targetName)) return 0;
@@ -251,7 +379,12 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
   xStrcpy(name, targetName);
   if (xStricmp(ext, "zpk") == 0) {
     CLzss codec;
-    return codec.Expand(source, target) ? 1 : 0;
+    if (found == staged.end()) return codec.Expand(source, target) ? 1 : 0;
+    if (codec.Expand(source, target, found->second.normSize)) return 1;
+    if (checkFailure.empty())
+      checkFailure = std::string("Unable to unpack ") + fileName + " within the " +
+                     std::to_string(found->second.normSize) + " bytes the update list gives it";
+    return xErrorf("%s", checkFailure.c_str());
   }
   if (xStricmp(ext, "rpk") == 0) return xCopyFile(target, source);
   return xErrorTxt("Callback_UnpackFile: Invalid file extension");

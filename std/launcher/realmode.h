@@ -27,6 +27,12 @@ public:
   static constexpr XLONG DEFAULT_FTP_PORT = 21;
   // An Ed25519 signature.
   static constexpr XULONG SIGNATURE_SIZE = 64;
+  // A signature file: the release in decimal (at most 10 digits), a newline, the signature.
+  static constexpr XULONG SIGNATURE_FILE_MAX = 11 + SIGNATURE_SIZE;
+  // The private folder of the installation where a run's downloads wait for their checks.
+  static constexpr char STAGING_FOLDER[] = "update-staging";
+  // The installation's release (decimal): no update signed for an older one installs.
+  static constexpr char RELEASE_FILE[] = "release.txt";
 
   CRealMode() = default;
   ~CRealMode();
@@ -61,8 +67,25 @@ public:
   static const char* KeyFile();
   // Whether a file of this normal name is installed on its CRC alone (pictures and sounds).
   static bool IsMediaFile(const char* normName);
-  // The signatures fetched beside the files of the running update, by normal name.
-  static std::map<std::string, std::string>& Signatures();
+  // A signature fetched beside a file of the running update: the release it was made for and
+  // its bytes.
+  struct TSignature {
+    XULONG release = 0;
+    std::string bytes;
+  };
+  // The signatures of the running update, by normal name.
+  static std::map<std::string, TSignature>& Signatures();
+  // Reads a signature file's content; false when it has not the form.
+  static bool ParseSignature(const std::string& content, TSignature* out);
+  // What the operator signs for a file beside its bytes: its normal name and the release.
+  static std::string SignedPrefix(const char* normName, XULONG release);
+  // Where the running update keeps the download of this packed name (relative to the
+  // installation), or null when the run staged none under it.
+  static const char* StagedName(const char* packedName);
+  // Where a signature is received, in the staging folder.
+  static const char* SignatureDownload();
+  // Whether writing `name` would change the operator's key, by spelling or by file identity.
+  static bool IsUpdateKey(const char* name);
 
 private:
   XLONG step = 0;

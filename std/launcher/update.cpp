@@ -11,11 +11,10 @@
 
 namespace {
 
-// Where a signature is received before it is kept in memory.
-constexpr char kSignatureFile[] = "download.sig";
-
-const char* FetchName(const TFVDownloadFile* f) {
-  return f->packedName && *f->packedName ? f->packedName : f->normName;
+// Where the file is received: the staging folder, under a name made from its normal name.
+const char* LocalName(const TFVDownloadFile* f) {
+  const char* staged = CRealMode::StagedName(f->packedName);
+  return staged ? staged : "";
 }
 
 // The name after its last "\", "/" or ":".
@@ -47,8 +46,8 @@ void CUpdate::DiscardFetched() {
   const XLONG failed = xGetErrorObject() && xGetErrorObject()->GetErrCode() != XERR_NONE;
   const std::string why = failed && text ? text : "";
   for (TFVDownloadFile* f : fileList)
-    if (xFileExists(FetchName(f))) xFileDelete(FetchName(f));
-  if (xFileExists(kSignatureFile)) xFileDelete(kSignatureFile);
+    if (*LocalName(f) && xFileExists(LocalName(f))) xFileDelete(LocalName(f));
+  if (xFileExists(CRealMode::SignatureDownload())) xFileDelete(CRealMode::SignatureDownload());
   if (!why.empty()) xErrorf("%s", why.c_str());
 }
 
@@ -131,10 +130,11 @@ CUpdate::TResult CUpdate::NextSite() {
 
 CUpdate::TResult CUpdate::NextFile() {
   if (file >= fileList.size()) return DONE;
-  const char* name = FetchName(fileList[file]);
-  if (!xCheckOutsidePath(name)) return FAILED;
+  const char* name = fileList[file]->packedName;
+  const char* local = LocalName(fileList[file]);
+  if (!name || !*local || !xCheckOutsidePath(name) || !xCreateDirsForFile(local)) return FAILED;
   const std::string remote = Remote(folder, std::string("./") + name);
-  if (!ftp.RetrieveFile(name, remote.c_str(), 0)) return FAILED;
+  if (!ftp.RetrieveFile(local, remote.c_str(), 0)) return FAILED;
   fetchingSignature = false;
   if (window) window->SetText(TEXT_FILE, BaseName(name));
   const std::string text = std::string(LauncherString(CRealMode::STR_RECEIVING)) + " " + name;
@@ -148,7 +148,7 @@ void CUpdate::FileReceived() {
   if (!fetchingSignature && !CRealMode::IsMediaFile(f->normName)) {
     // The operator's signature over the installed bytes comes from the same place.
     const std::string remote = Remote(folder, std::string("./") + f->normName + ".sig");
-    fetchingSignature = ftp.RetrieveFile(kSignatureFile, remote.c_str(), 0) != 0;
+    fetchingSignature = ftp.RetrieveFile(CRealMode::SignatureDownload(), remote.c_str(), 0) != 0;
     if (fetchingSignature) return;
   }
   completed += f->packedFileSize;
@@ -157,12 +157,16 @@ void CUpdate::FileReceived() {
 }
 
 void CUpdate::SignatureReceived() {
+  const char* path = CRealMode::SignatureDownload();
   XULONG size = 0;
-  std::string signature(CRealMode::SIGNATURE_SIZE, '\0');
-  if (xFileSize(kSignatureFile, &size) && size == CRealMode::SIGNATURE_SIZE &&
-      xReadFile(kSignatureFile, signature.data(), size))
-    CRealMode::Signatures()[fileList[file]->normName] = signature;
-  xFileDelete(kSignatureFile);
+  std::string content;
+  CRealMode::TSignature signature;
+  if (xFileSize(path, &size) && size <= CRealMode::SIGNATURE_FILE_MAX) {
+    content.resize(size);
+    if (xReadFile(path, content.data(), size) && CRealMode::ParseSignature(content, &signature))
+      CRealMode::Signatures()[fileList[file]->normName] = signature;
+  }
+  xFileDelete(path);
   if (xGetErrorObject()) xGetErrorObject()->Clear();
   fetchingSignature = true;
   FileReceived();
@@ -220,6 +224,22 @@ CUpdate::TResult CUpdate::DownloadStep() {
   ftp.Update();
   TFTPStatus status{};
   ftp.GetStatus(&status);
+  if (file < fileList.size() &&
+      (status.state == FTP_STATE_RECEIVING || status.event == FTP_EVENT_DONE)) {
+    // A site sends no more than the list says the file holds.
+    const TFVDownloadFile* f = fileList[file];
+    const XULONG most = fetchingSignature ? CRealMode::SIGNATURE_FILE_MAX : f->packedFileSize;
+    if (status.received > most) {
+      ftp.Disconnect();
+      const std::string text = std::string(f->packedName) +
+                               (fetchingSignature ? "'s signature" : "") +
+                               " is larger than the update list says (" + std::to_string(most) +
+                               " bytes): the update was stopped";
+      Status(text.c_str());
+      xErrorf("%s", text.c_str());
+      return FAILED;
+    }
+  }
   if (status.event == FTP_EVENT_DONE) {
     if (fetchingSignature)
       SignatureReceived();

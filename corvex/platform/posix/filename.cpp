@@ -111,6 +111,12 @@ XLONG xFileDelete(const char* name) {
   return xError(XERR_DELETE);
 }
 
+XLONG xFolderDelete(const char* name) {
+  char path[PATH_MAX];
+  if (!name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
+  return rmdir(path) == 0 ? 1 : xError(XERR_DELETE);
+}
+
 XLONG xFileRename(const char* newName, const char* oldName) {
   char from[PATH_MAX], to[PATH_MAX];
   if (!newName || !oldName || !xPlatformFileName(oldName, from, sizeof(from)) ||

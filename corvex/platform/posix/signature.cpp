@@ -2,6 +2,7 @@
 // (Ed25519 signs the message whole, not a digest of it).
 #include "corvex/platform/signature.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -18,9 +19,7 @@ constexpr XULONG kEd25519SignatureSize = 64;
 // Larger files are no part of an installation.
 constexpr long kMaxFileSize = 1L << 30;
 
-bool ReadWhole(const char* name, std::vector<unsigned char>& out) {
-  FILE* f = xPlatformFileOpen(name, "rb");
-  if (!f) return false;
+bool ReadAll(FILE* f, std::vector<unsigned char>& out) {
   bool ok = fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? ftell(f) : -1;
   ok = ok && size >= 0 && size <= kMaxFileSize && fseek(f, 0, SEEK_SET) == 0;
@@ -28,16 +27,50 @@ bool ReadWhole(const char* name, std::vector<unsigned char>& out) {
     out.resize(static_cast<size_t>(size));
     ok = size == 0 || fread(out.data(), 1, out.size(), f) == out.size();
   }
+  return ok;
+}
+
+bool ReadWhole(const char* name, std::vector<unsigned char>& out) {
+  FILE* f = xPlatformFileOpen(name, "rb");
+  if (!f) return false;
+  const bool ok = ReadAll(f, out);
   fclose(f);
   return ok;
 }
 
-EVP_PKEY* ReadKey(const char* keyFile) {
-  FILE* f = xPlatformFileOpen(keyFile, "rb");
-  if (!f) return nullptr;
-  EVP_PKEY* key = PEM_read_PUBKEY(f, nullptr, nullptr, nullptr);
-  fclose(f);
-  return key;
+// The key from its PEM text; the message is `prefix` then the file's bytes. `who` and `keyName`
+// name the call and the key in the texts.
+XLONG Verify(const char* who, const char* keyName, const char* keyPem, XULONG keySize,
+             const char* prefix, XULONG prefixSize, const char* file, const XUBYTE* signature,
+             XULONG size) {
+  if (size != kEd25519SignatureSize)
+    return xErrorf("%s: The signature of %.200s is not %u bytes", who, file,
+                   kEd25519SignatureSize);
+  BIO* bio = keySize <= INT_MAX ? BIO_new_mem_buf(keyPem, static_cast<int>(keySize)) : nullptr;
+  EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+  BIO_free(bio);
+  if (!key) return xErrorf("%s: Unable to read the public key %.200s", who, keyName);
+  if (EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
+    EVP_PKEY_free(key);
+    return xErrorf("%s: The key %.200s is no Ed25519 key", who, keyName);
+  }
+  std::vector<unsigned char> data(prefix, prefix + prefixSize);
+  std::vector<unsigned char> bytes;
+  FILE* f = xPlatformFileOpen(file, "rb");
+  const bool read = f && ReadAll(f, bytes);
+  if (f) fclose(f);
+  if (!read) {
+    EVP_PKEY_free(key);
+    return xErrorf("%s: Unable to read %.200s", who, file);
+  }
+  data.insert(data.end(), bytes.begin(), bytes.end());
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  const bool good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+                    EVP_DigestVerify(ctx, signature, size, data.data(), data.size()) == 1;
+  EVP_MD_CTX_free(ctx);
+  EVP_PKEY_free(key);
+  if (good) return 1;
+  return xErrorf("%s: The signature of %.200s does not hold", who, file);
 }
 
 }  // namespace
@@ -45,25 +78,18 @@ EVP_PKEY* ReadKey(const char* keyFile) {
 XLONG xVerifyFileSignature(const char* keyFile, const char* file, const XUBYTE* signature,
                            XULONG size) {
   if (!keyFile || !file || !signature) return xErrorf("xVerifyFileSignature: Invalid parameters");
-  if (size != kEd25519SignatureSize)
-    return xErrorf("xVerifyFileSignature: The signature of %.200s is not %u bytes", file,
-                   kEd25519SignatureSize);
-  EVP_PKEY* key = ReadKey(keyFile);
-  if (!key) return xErrorf("xVerifyFileSignature: Unable to read the public key %.200s", keyFile);
-  if (EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
-    EVP_PKEY_free(key);
-    return xErrorf("xVerifyFileSignature: The key %.200s is no Ed25519 key", keyFile);
-  }
-  std::vector<unsigned char> data;
-  if (!ReadWhole(file, data)) {
-    EVP_PKEY_free(key);
-    return xErrorf("xVerifyFileSignature: Unable to read %.200s", file);
-  }
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestVerify(ctx, signature, size, data.data(), data.size()) == 1;
-  EVP_MD_CTX_free(ctx);
-  EVP_PKEY_free(key);
-  if (good) return 1;
-  return xErrorf("xVerifyFileSignature: The signature of %.200s does not hold", file);
+  std::vector<unsigned char> pem;
+  if (!ReadWhole(keyFile, pem) || pem.size() > 0xFFFFu)
+    return xErrorf("xVerifyFileSignature: Unable to read the public key %.200s", keyFile);
+  return Verify("xVerifyFileSignature", keyFile, reinterpret_cast<const char*>(pem.data()),
+                static_cast<XULONG>(pem.size()), "", 0, file, signature, size);
+}
+
+XLONG xVerifySignedFile(const char* keyPem, XULONG keySize, const char* prefix,
+                        XULONG prefixSize, const char* file, const XUBYTE* signature,
+                        XULONG size) {
+  if (!keyPem || !file || !signature || (!prefix && prefixSize))
+    return xErrorf("xVerifySignedFile: Invalid parameters");
+  return Verify("xVerifySignedFile", "given", keyPem, keySize, prefix, prefixSize, file,
+                signature, size);
 }

@@ -87,7 +87,7 @@ TEST_F(UpdateTraceTest, EdgeCaseTraces) {
              "ModuleAvailable(Core 1 Game) ModuleAvailable(Opt 0 Game) ModuleAvailable(Opt2 0 "
              "Game) CheckEnd"})},
       {"a full-restart file ends the run with Restart(1)",
-       ServerList("restartfile = core.so, core.new, TRUE\n"), false, 1, "", 1,
+       ServerList("restartfile = core.so, core.so, TRUE\n"), false, 1, "", 1,
        Join({kLoad, "AskNewModule(Opt) AskNewModule(Opt2) CheckDownload", kCheck4,
              "CheckEnd DownloadFile(core.zpk opt.zpk shared.zpk) UnpackStart(3) "
              "UnpackProgress(core.zpk) UnpackFile(core.zpk) UnpackProgress(opt.zpk) "
@@ -196,13 +196,42 @@ TEST_F(UpdateTraceTest, UnpackedFileTakesThePlaceOnlyWithTheRightCrc) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(UpdateTraceTest, RestartFileGoesToItsUnpackName) {
+// One refused file keeps every file of the run out of place: the installation stays as it was.
+TEST_F(UpdateTraceTest, OneRefusedFileKeepsTheWholeRunOutOfPlace) {
+  WriteFile("a.so", "old a");
+  WriteFile("b.so", "old b");
+  WriteFile("srvmap.lst", Module("A", "NORMAL", "TRUE",
+                                 Item("a.so", "new a", "a.zpk") + Item("b.so", "new b", "b.zpk")));
+  rec.unpackBytes = {{"a.zpk", "new a"}, {"b.zpk", "bad b"}};
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(LastError(), "The unpacked file don't have the correct crcvalue");
+  EXPECT_NE(rec.Trace().find("UnpackFile(b.zpk)"), std::string::npos) << rec.Trace();
+  EXPECT_EQ(ReadFile("a.so"), "old a");
+  EXPECT_EQ(ReadFile("b.so"), "old b");
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
+// A restart file goes in place under its own name, where its checks were made; a record that
+// would unpack it anywhere else fails the run before anything is in place.
+TEST_F(UpdateTraceTest, RestartFileIsUnpackedUnderItsOwnNameOnly) {
   WriteFile("core.so", "running");
-  WriteFile("srvmap.lst", "restartfile = core.so, next/core.new, FALSE\n" +
+  WriteFile("other.so", "another file");
+  WriteFile("srvmap.lst", "restartfile = core.so, other.so, FALSE\n" +
+                              Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
+  EXPECT_EQ(Run(1), 0);
+  EXPECT_EQ(LastError(), "The restart file core.so may only be unpacked under its own name, not "
+                         "other.so");
+  EXPECT_EQ(ReadFile("core.so"), "running");
+  EXPECT_EQ(ReadFile("other.so"), "another file");
+  EXPECT_EQ(rec.Trace().find("Restart("), std::string::npos) << rec.Trace();
+
+  rec.trace.clear();
+  WriteFile("srvmap.lst", "restartfile = core.so, CORE.SO, FALSE\n" +
                               Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
   EXPECT_EQ(Run(1), 1) << LastError();
-  EXPECT_EQ(ReadFile("core.so"), "running");
-  EXPECT_EQ(ReadFile("next/core.new"), kCore);
+  EXPECT_EQ(ReadFile("core.so"), kCore);
+  EXPECT_EQ(ReadFile("other.so"), "another file");
   EXPECT_NE(rec.Trace().find("UnpackEnd Restart(0)"), std::string::npos) << rec.Trace();
 }
 

@@ -80,7 +80,7 @@ TEST_F(InfoTest, LicenceDeclinedReturnsToTheMainWindowAndAcceptedRunsTheFlow) {
   Serve({Expect("RequestConnection = ORLA Casino"), Send("Connection = Accepted"),
          Expect("RequestInfo = ORLA Casino"),
          // Dropped: not the launcher's form; then the answer it takes.
-         Send("Info = x,y;z a,b"), Send("Info = casino.example.com,4000;Chat = chat room,4001"),
+         Send("Info = x,y;z a,b"), Send("Info = casino.example.com,4000;Chat = chat.example.com,4001"),
          ExpectMap(), "{\"send_map\": " + Json(kMap) + ", \"pieces\": 2}", "{\"wait_close\": 1}"});
   CFrameScript script;
   bool licenceShown = false, mainHidden = false, mainBack = false;
@@ -109,15 +109,14 @@ TEST_F(InfoTest, LicenceDeclinedReturnsToTheMainWindowAndAcceptedRunsTheFlow) {
   EXPECT_TRUE(mainBack);
   EXPECT_EQ(ServerLog(), "OK");
   EXPECT_EQ(exitMode, CLauncher::EXIT_UPDATE);
-  // The map as the stand-in wrote it, kept private; the update program gets the four values,
-  // the one with a blank as one argument.
+  // The map as the stand-in wrote it, kept private; the update program gets the four values.
   EXPECT_EQ(ReadFile(install + "/srvmap.lst"), kMap);
   struct stat st {};
   ASSERT_EQ(stat((install + "/srvmap.lst").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_TRUE(WaitForFile(dir + "/update.out.pid"));
   EXPECT_EQ(ReadFile(dir + "/update.out"),
-            install + "\n4\ncasino.example.com\n4000\nchat room\n4001\n");
+            install + "\n4\ncasino.example.com\n4000\nchat.example.com\n4001\n");
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
 
@@ -145,6 +144,11 @@ TEST_F(InfoTest, InfoAnswersOutOfFormAreDroppedUntilTheWaitEnds) {
          Send("Info = host;4000,Chat = chat,4001"),               // ";" before ","
          Send("Info = host,4000,Chat = chat;4001"),               // "=" and "," out of order
          Send("Info = " + longValue + ",4000;Chat = chat,4001"),  // a value of 100 characters
+         // Values the update program would take for something else: an option, no port, a
+         // port out of range, a host with a blank.
+         Send("Info = -oProxy,4000;Chat = chat,4001"), Send("Info = host,40x0;Chat = chat,4001"),
+         Send("Info = host,70000;Chat = chat,4001"), Send("Info = host,4000;Chat = ch at,4001"),
+         Send("Info = host,4000;Chat = chat,0"),
          "{\"wait_close\": 1}"});
   CFrameScript script;
   EnterRealMoney(script);
@@ -166,7 +170,8 @@ TEST_F(InfoTest, InfoAnswersOutOfFormAreDroppedUntilTheWaitEnds) {
   EXPECT_EQ(RunLauncher(), 1) << LastError();
   EXPECT_EQ(text, "The casino did not send the connection data. Please try again later.");
   EXPECT_GE(shown - requested, CInfoConnection::WAIT_TURNS - 2);
-  EXPECT_LE(shown - requested, CInfoConnection::WAIT_TURNS + 5);
+  // A dropped answer takes a turn of its own: ten of them.
+  EXPECT_LE(shown - requested, CInfoConnection::WAIT_TURNS + 10);
   EXPECT_EQ(ServerLog(), "OK");
   EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
 }

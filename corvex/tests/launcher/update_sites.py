@@ -3,11 +3,16 @@
 update_sites.py make WORK LAYOUT KEY
     LAYOUT (JSON): {"sites": [{"name": "A", "host": ..., "user": ..., "password": ..., "folder": ...}],
                     "files": [{"name": ..., "data": ..., "pack": "zpk"|"ZPK"|"rpk", "sign":
-                    "good"|"none"|"other", "on": ["A", "B"]}]}
+                    "good"|"none"|"other", "on": ["A", "B"], "release": 1, "sign_as": ...,
+                    "packed_name": ..., "map_packed_size": ..., "map_norm_size": ...}],
+                    "restart": [[name, unpack name, "TRUE"|"FALSE"]]}
     Writes each file packed (LZSS in literals, or as it is) into WORK/<site>/<folder>/ of the
-    sites it is on, with "<name>.sig" (openssl pkeyutl -sign -rawin with the private key KEY)
-    unless unsigned ("other": a signature over other bytes), and the server's file map
-    WORK/srvmap.lst: one must-download module "Casino" with every file and the sites.
+    sites it is on, with "<name>.sig" unless unsigned: the release, a newline, and the signature
+    (openssl pkeyutl -sign -rawin with the private key KEY) over "casino update\n<release>\n
+    <name>\n" and the bytes ("other": over other bytes; "sign_as": made for another name). The
+    server's file map WORK/srvmap.lst: one must-download module "Casino" with every file (the
+    packed name, packed size and normal size as given, else the real ones), the restart records
+    and the sites.
 update_sites.py serve WORK LAYOUT PORTFILE
     pyftpdlib serves every site of LAYOUT from WORK/<site>/ on its host, all at one port (written to
     PORTFILE); a site may "refuse_login" (its user has another password), "stop" (the control
@@ -41,12 +46,13 @@ def pack_literals(data):
     return bytes(out)
 
 
-def sign(key, data, work):
+def sign(key, data, work, name, release):
     path = os.path.join(work, "to-sign")
     with open(path, "wb") as f:
-        f.write(data)
-    return subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", path],
-                          check=True, capture_output=True).stdout
+        f.write(b"casino update\n%d\n%s\n" % (release, name.encode("latin-1")) + data)
+    signature = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in",
+                                path], check=True, capture_output=True).stdout
+    return b"%d\n" % release + signature
 
 
 def make(work, layout_path, key):
@@ -56,7 +62,7 @@ def make(work, layout_path, key):
         data = f["data"].encode("latin-1")
         ext = f.get("pack", "zpk")
         packed = pack_literals(data) if ext.lower() == "zpk" else data
-        packed_name = f["name"] + "." + ext
+        packed_name = f.get("packed_name", f["name"] + "." + ext)
         for site in layout["sites"]:
             if site["name"] not in f.get("on", [s["name"] for s in layout["sites"]]):
                 continue
@@ -67,12 +73,17 @@ def make(work, layout_path, key):
                 out.write(packed)
             kind = f.get("sign", "good")
             if kind != "none":
-                signature = sign(key, data if kind == "good" else data + b"!", work)
-                with open(os.path.join(folder, f["name"] + ".sig"), "wb") as out:
+                signature = sign(key, data if kind == "good" else data + b"!", work,
+                                 f.get("sign_as", f["name"]), f.get("release", 1))
+                sig_path = os.path.join(folder, f["name"] + ".sig")
+                os.makedirs(os.path.dirname(sig_path), exist_ok=True)
+                with open(sig_path, "wb") as out:
                     out.write(signature)
         items.append("    File = TRUE, %s, TRUE, %d, TRUE, %d, TRUE, %s, TRUE, %d, TRUE, %d" % (
-            f["name"], CRC(data), len(data), packed_name, CRC(packed), len(packed)))
-    lines = ["{ = module, Casino", "    Description = \"The casino\"", "    Classname = Main",
+            f["name"], CRC(data), f.get("map_norm_size", len(data)), packed_name, CRC(packed),
+            f.get("map_packed_size", len(packed))))
+    lines = ["restartfile = %s, %s, %s" % tuple(r) for r in layout.get("restart", [])]
+    lines += ["{ = module, Casino", "    Description = \"The casino\"", "    Classname = Main",
              "    Mode = Normal", "    MustDownload = TRUE"] + items + ["}", "{ = FileFtps"]
     for site in layout["sites"]:
         lines.append("    ftp = \"%s\", \"%s\", \"%s\", \"%s\"" % (

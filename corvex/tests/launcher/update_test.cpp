@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <map>
 #include <set>
 
 #include "corvex/tests/launcher/launcher_fixture.h"
@@ -17,6 +18,16 @@ namespace {
 struct TFile {
   std::string name, data, pack = "zpk", sign = "good";
   std::vector<std::string> on = {"A", "B"};
+  // The release the signature is made for, the name it is made for (empty: the file's own), the
+  // packed name and sizes the map gives (empty or -1: the real ones).
+  int release = 1;
+  std::string signAs = "", packedName = "";
+  long mapPackedSize = -1, mapNormSize = -1;
+};
+
+// A restart record of the map: normal name, unpack name, full-restart flag.
+struct TRestart {
+  std::string name, unpack, full;
 };
 
 struct TSite {
@@ -62,7 +73,8 @@ protected:
   static std::string Py(const char* script) { return std::string(CORVEX_TESTS_SRC) + "/" + script; }
 
   // Writes the sites and the map, starts the FTP sites and the info stand-in handing the map.
-  void Prepare(const std::vector<TFile>& files, const std::vector<TSite>& sites) {
+  void Prepare(const std::vector<TFile>& files, const std::vector<TSite>& sites,
+               const std::vector<TRestart>& restarts = {}, bool serve = true) {
     std::string layout = "{\"sites\": [";
     for (size_t i = 0; i < sites.size(); i++) {
       const TSite& s = sites[i];
@@ -80,14 +92,30 @@ protected:
       for (const std::string& s : f.on) on += (on.empty() ? "" : ",") + Json(s);
       layout += std::string(i ? "," : "") + "{\"name\": " + Json(f.name) +
               ", \"data\": " + Json(f.data) + ", \"pack\": " + Json(f.pack) +
-              ", \"sign\": " + Json(f.sign) + ", \"on\": [" + on + "]}";
+              ", \"sign\": " + Json(f.sign) + ", \"on\": [" + on +
+              "], \"release\": " + std::to_string(f.release);
+      if (!f.signAs.empty()) layout += ", \"sign_as\": " + Json(f.signAs);
+      if (!f.packedName.empty()) layout += ", \"packed_name\": " + Json(f.packedName);
+      if (f.mapPackedSize >= 0)
+        layout += ", \"map_packed_size\": " + std::to_string(f.mapPackedSize);
+      if (f.mapNormSize >= 0) layout += ", \"map_norm_size\": " + std::to_string(f.mapNormSize);
+      layout += "}";
     }
+    layout += "], \"restart\": [";
+    for (size_t i = 0; i < restarts.size(); i++)
+      layout += std::string(i ? "," : "") + "[" + Json(restarts[i].name) + ", " +
+                Json(restarts[i].unpack) + ", " + Json(restarts[i].full) + "]";
     WriteFile(work + "/sites.json", layout + "]}");
     int status = 0;
     Output("/usr/bin/python3 '" + Py("update_sites.py") + "' make '" + work + "' '" + work +
                "/sites.json' '" + work + "/private.pem'",
            &status);
     ASSERT_EQ(status, 0);
+    if (serve) Serve();
+  }
+  // Starts the FTP sites of the layout written last and the info stand-in handing the map
+  // WORK/srvmap.lst.
+  void Serve() {
     ftp = Spawn({"/usr/bin/python3", Py("update_sites.py"), "serve", work, work + "/sites.json",
                  work + "/ftpport"});
     ASSERT_TRUE(WaitForFile(work + "/ftpport"));
@@ -151,6 +179,47 @@ protected:
   static mode_t Mode(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+
+  // Every entry of the installation but the server's map (the info server's, written before the
+  // update): a file's mode and a hash of its bytes, a link's target, a folder.
+  std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(install)) {
+      const std::string name = e.path().lexically_relative(install).string();
+      if (name == "srvmap.lst") continue;
+      if (e.is_symlink())
+        out[name] = "link " + fs::read_symlink(e.path()).string();
+      else if (e.is_regular_file())
+        out[name] = "file " + std::to_string(Mode(e.path())) + " " +
+                    std::to_string(std::hash<std::string>()(ReadFile(e.path())));
+      else
+        out[name] = "folder";
+    }
+    return out;
+  }
+  // The entries that differ between two snapshots, one a line.
+  static std::string Changes(const std::map<std::string, std::string>& before,
+                             const std::map<std::string, std::string>& after) {
+    std::string out;
+    for (const auto& [name, what] : before) {
+      const auto found = after.find(name);
+      if (found == after.end())
+        out += name + ": gone\n";
+      else if (found->second != what)
+        out += name + ": changed\n";
+    }
+    for (const auto& entry : after)
+      if (!before.count(entry.first)) out += entry.first + ": new\n";
+    return out;
+  }
+  // The installed programs, plug-in, library and certificate an update site aims at.
+  void InstallKit() {
+    WriteScript(install + "/main", "echo main\n");
+    WriteFile(install + "/libcorvex.so", "\x7f" "ELF library");
+    fs::create_directories(install + "/games");
+    WriteFile(install + "/games/dice.so", "\x7f" "ELF dice");
+    WriteFile(install + "/casino-ca.pem", "-----BEGIN CERTIFICATE-----\nCA\n");
   }
 
   std::string work;
@@ -240,7 +309,9 @@ TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
     EXPECT_EQ(RunUpdate(), 1) << LastError();
     EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "The unpacked file failed the authenticity check");
+    EXPECT_EQ(messages[0], std::string(kind) == "none"
+                               ? "No signature was received for casino"
+                               : "The operator's signature of casino does not hold");
     EXPECT_EQ(ReadFile(install + "/casino"), "old casino\n");
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(install)) left.insert(e.path().filename());
@@ -334,4 +405,154 @@ TEST_F(UpdateTest, UnpackTakesZpkInAnyCaseAndRpkAndRefusesTheRest) {
   xStrcpy(name, "../escape");
   EXPECT_EQ(CRealMode::Callback_UnpackFile(install.c_str(), install.c_str(), "b.rpk", name), 0);
   EXPECT_FALSE(fs::exists(dir + "/escape"));
+}
+
+// A site that serves what the operator never signed for that place changes nothing of the
+// installation, byte for byte, and says why.
+TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
+  const std::string plugin = "\x7f" "ELF hostile plug-in";
+  const std::string big(50000, 'b');
+  const std::vector<std::string> both = {"A", "B"};
+  struct Case {
+    const char* what;
+    std::vector<TFile> files;
+    std::vector<TRestart> restarts;
+    std::string installedRelease;
+    std::string message;
+  } cases[] = {
+      {"a restart record over a plug-in",
+       {{"pic.bmp", plugin, "zpk", "none"}},
+       {{"pic.bmp", "games/dice.so", "FALSE"}},
+       "",
+       "The restart file pic.bmp may only be unpacked under its own name, not games/dice.so"},
+      {"a restart record over the key",
+       {{"pic.bmp", "not the key", "zpk", "none"}},
+       {{"pic.bmp", "update_key.pem", "FALSE"}},
+       "",
+       "The restart file pic.bmp may only be unpacked under its own name, not update_key.pem"},
+      {"a restart record over the CA file",
+       {{"pic.bmp", "not the CA", "rpk", "none"}},
+       {{"pic.bmp", "casino-ca.pem", "TRUE"}},
+       "",
+       "The restart file pic.bmp may only be unpacked under its own name, not casino-ca.pem"},
+      {"a packed name that is the key",
+       {{"games/dice.so", plugin, "zpk", "other", both, 1, "", "update_key.pem"}},
+       {},
+       "",
+       "The update list names a packed file that is neither .zpk nor .rpk: update_key.pem"},
+      {"a packed name that is a program",
+       {{"games/dice.so", plugin, "zpk", "other", both, 1, "", "main"}},
+       {},
+       "",
+       "The update list names a packed file that is neither .zpk nor .rpk: main"},
+      {"a packed name that is a library",
+       {{"games/dice.so", plugin, "rpk", "other", both, 1, "", "libcorvex.so"}},
+       {},
+       "",
+       "The update list names a packed file that is neither .zpk nor .rpk: libcorvex.so"},
+      {"signed bytes under another name",
+       {{"main", plugin, "zpk", "good", both, 1, "games/dice.so"}},
+       {},
+       "",
+       "The operator's signature of main does not hold"},
+      {"the key under another spelling",
+       {{"./update_key.pem", "a key of the site's", "zpk", "good"}},
+       {},
+       "",
+       "The update may not replace the update key (./update_key.pem)"},
+      {"an older release",
+       {{"games/dice.so", plugin, "zpk", "good", both, 4}},
+       {},
+       "5\n",
+       "games/dice.so was signed for release 4, older than the installed release 5"},
+      {"an oversized download",
+       {{"big.txt", big, "rpk", "good", both, 1, "", "", 1000}},
+       {},
+       "",
+       "big.txt.rpk is larger than the update list says (1000 bytes): the update was stopped"},
+      {"an oversized expansion",
+       {{"big.txt", big, "zpk", "good", both, 1, "", "", -1, 1000}},
+       {},
+       "",
+       "Unable to unpack big.txt.zpk within the 1000 bytes the update list gives it"},
+  };
+  InstallKit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    fs::remove(install + "/release.txt");
+    if (!c.installedRelease.empty()) WriteFile(install + "/release.txt", c.installedRelease);
+    Prepare(c.files, kTwoSites, c.restarts);
+    const std::map<std::string, std::string> before = Snapshot();
+    const std::string key = ReadFile(install + "/update_key.pem");
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.empty() ? "(none)" : messages[0], c.message);
+    EXPECT_EQ(Changes(before, Snapshot()), "");
+    EXPECT_EQ(ReadFile(install + "/update_key.pem"), key);
+    EXPECT_FALSE(fs::exists(dir + "/update.out"));
+  }
+}
+
+// The operator's side: one run of the release tool over a release folder signs what the sites
+// serve; the launcher installs it, and refuses a later update signed for an older release.
+TEST_F(UpdateTest, AReleaseSignedByTheToolInstallsAndAnOlderOneIsRefused) {
+  const std::string source = std::string(CORVEX_TESTS_SRC) + "/../../..";
+  const std::string fvlists = std::string(CORVEX_STAGE_DIR) + "/../tools/fvlists";
+  const std::string release = dir + "/release";
+  const std::string sites =
+      "{ = FileFtps\n    ftp = \"127.0.0.1\", \"player\", \"" + std::string(kPassword) +
+      "\", \"upd\"\n}\n";
+  auto Publish = [&](const std::string& number, const std::string& casino) {
+    Reset();
+    fs::create_directories(release + "/games");
+    WriteFile(release + "/casino", casino);
+    WriteFile(release + "/games/dice.so", "\x7f" "ELF dice " + number);
+    WriteFile(release + "/xrs.txt", "release " + number + "\n");
+    fs::copy_file(install + "/update_key.pem", release + "/update_key.pem",
+                  fs::copy_options::overwrite_existing);
+    Prepare({}, {{"A", "127.0.0.1"}}, {}, false);
+    int status = 0;
+    const std::string out =
+        Output("cd '" + source + "' && FVLISTS='" + fvlists + "' bash tools/sign-release.sh '" +
+                   release + "' '" + work + "/private.pem' " + number + " '" + work +
+                   "/A/upd' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0) << out;
+    WriteFile(work + "/srvmap.lst", ReadFile(release + "/srvmap.lst") + sites);
+    Serve();
+  };
+  Publish("7", "#!/bin/sh\necho release 7\n");
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(exitMode, CLauncher::EXIT_UPDATE);
+  for (const char* name : {"casino", "games/dice.so", "xrs.txt", "release.txt"})
+    EXPECT_EQ(ReadFile(install + "/" + name), ReadFile(release + "/" + name)) << name;
+  EXPECT_EQ(ReadFile(install + "/release.txt"), "7\n");
+  EXPECT_EQ(Mode(install + "/casino"), 0755u);
+  EXPECT_FALSE(fs::exists(install + "/update-staging"));
+
+  Publish("6", "#!/bin/sh\necho release 6\n");
+  const std::map<std::string, std::string> before = Snapshot();
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("was signed for release 6, older than the installed release 7"),
+            std::string::npos)
+      << messages[0];
+  EXPECT_EQ(Changes(before, Snapshot()), "");
+}
+
+// "update" is the installation's own program: one of that name elsewhere on the PATH is never
+// started, and its absence is said.
+TEST_F(UpdateTest, TheUpdateProgramStartsOnlyFromTheInstallation) {
+  fs::remove(install + "/update");
+  WriteScript(dir + "/bin/update", Recorder(dir + "/path-update.out"));
+  Prepare({{"casino", "#!/bin/sh\n"}}, kTwoSites);
+  EXPECT_EQ(RunUpdate(), 0);
+  EXPECT_EQ(exitMode, CLauncher::EXIT_UPDATE);
+  EXPECT_EQ(LastError(), "The update program is not installed. Please install the casino again.");
+  EXPECT_EQ(ReadFile(install + "/casino"), "#!/bin/sh\n");
+  EXPECT_FALSE(fs::exists(dir + "/path-update.out"));
 }
