@@ -4,15 +4,21 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "corvex/comm/commclient.h"
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/xstring.h"
+#include "corvex/platform/platform.h"
+#include "corvex/platform/userconfig.h"
 #include "std/table/cmdstring.h"
 #include "std/table/wordreader.h"
 
 namespace {
+
+// The user's own folder, where a saved chat log goes.
+constexpr char kLogFolder[] = "ORLA_Casino";
 
 // The commands this side answers itself, in the order they are tried.
 enum TLocalCommand { CMD_SAVELOG, CMD_IGNORE, CMD_UNIGNORE, CMD_LISTIGNORES, CMD_NONE };
@@ -207,19 +213,34 @@ XLONG CChatClient::RunLocalCommand(const char* command, bool& handled) {
 }
 
 XLONG CChatClient::SaveLog(const char* fileName) {
-  CFile file;
-  XLONG ok = file.Open(fileName, XFILE_WRITE);
-  for (lines.First(); ok && lines.Exists(); lines.Next()) {
-    const char* text = static_cast<const char*>(lines.Get()) + 1;
-    ok = file.Write(text, static_cast<XULONG>(xStrlen(text))) && file.Write("\n", 1);
+  // The log holds other players' lines: it goes only to a plain file name in the user's own
+  // folder, and replaces a file there only when the player says so.
+  char path[1024];
+  if (!fileName || !xPlatformUserConfigFile(kLogFolder, fileName, 1, path, sizeof(path))) {
+    AddText(&lines, KIND_LOCAL,
+            "Unable to save log file: give a file name of letters, digits, \".\", \"_\" or \"-\"");
+    return 0;
   }
-  if (ok && !file.Flush()) ok = 0;
-  if (file.IsOpen()) file.Close();
-  if (!ok) {
+  if (xFileExists(path)) {
+    char question[1200];
+    snprintf(question, sizeof(question), "The file \"%s\" exists. Replace it with the chat log?",
+             path);
+    XLONG yes = 0;
+    if (!xPlatformAskYesNo("Save chat log", question, &yes) || !yes) {
+      AddText(&lines, KIND_LOCAL, "The log was not saved: \"%s\" exists", path);
+      return 0;
+    }
+  }
+  std::string text;
+  for (lines.First(); lines.Exists(); lines.Next()) {
+    text += static_cast<const char*>(lines.Get()) + 1;
+    text += '\n';
+  }
+  if (!xFileReplace(path, text.data(), static_cast<XULONG>(text.size()))) {
     AddText(&lines, KIND_LOCAL, "Unable to save log file");
     return 0;
   }
-  AddText(&lines, KIND_LOCAL, "Log file saved to \"%s\"", fileName);
+  AddText(&lines, KIND_LOCAL, "Log file saved to \"%s\"", path);
   return 1;
 }
 

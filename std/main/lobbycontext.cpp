@@ -1,5 +1,7 @@
 #include "std/main/lobbycontext.h"
 
+#include <cmath>
+
 #include "corvex/comm/commclient.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/gui/resdata.h"
@@ -33,4 +35,15 @@ bool FindLobbyItem(CKCBL& doc, const char* keyword) {
   doc.MainChunk();
   doc.FirstItem();
   return doc.FindItem(keyword) && doc.ItemType() == 1;
+}
+
+bool IsAccountBalance(double cash) { return std::isfinite(cash) && cash >= 0; }
+
+bool TakeBalanceCheck(CKCBL& doc, double* cash) {
+  double value = 0;
+  if (!FindLobbyItem(doc, "BalanceCheck") || !FindLobbyItem(doc, "Success") ||
+      !doc.GetDouble(0, &value) || !IsAccountBalance(value))
+    return false;
+  *cash = value;
+  return true;
 }

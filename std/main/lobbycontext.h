@@ -41,4 +41,10 @@ void ShowBoxAndWait(const char* title, const char* text, XULONG kind);
 // Searches the whole document for a plain item `keyword`; the cursor ends on it.
 bool FindLobbyItem(CKCBL& doc, const char* keyword);
 
+// A balance an account can hold: finite and not below zero.
+bool IsAccountBalance(double cash);
+// The balance of a "BalanceCheck" "Success" answer into *cash; false when the document is none
+// or its balance is no account's.
+bool TakeBalanceCheck(CKCBL& doc, double* cash);
+
 #include "std/main/lobbycontext_send.h"

@@ -147,7 +147,7 @@ bool Login::TakeSuccess(CKCBL& in) {
       !in.GetLong(5, &icon) || !in.GetLong(6, &reconnect) || !ticker)
     return false;
   // A balance no account can hold is no login.
-  if (!std::isfinite(cash) || cash < 0) return false;
+  if (!IsAccountBalance(cash)) return false;
   userId = id;
   balance = cash;
   CopyText(displayName, name);

@@ -37,12 +37,10 @@ void MainClient::PumpLobbyNode() {
 
 void MainClient::TakeLobbyAnswer(CKCBL& in) {
   in.RestartMode(1);
-  if (FindLobbyItem(in, "BalanceCheck") && FindLobbyItem(in, "Success")) {
-    double cash = 0;
-    if (in.GetDouble(0, &cash) && login) {
-      login->balance = cash;
-      ShowBalance();
-    }
+  double cash = 0;
+  if (login && TakeBalanceCheck(in, &cash)) {
+    login->balance = cash;
+    ShowBalance();
   }
   if (FindLobbyItem(in, "PlayerInfo")) {
     XLONG gender = 0, icon = 0, age = 0;

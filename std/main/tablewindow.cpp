@@ -185,8 +185,7 @@ void CTableWindow::Declined(XLONG table) {
 
 void CTableWindow::ReadBalance(CKCBL& doc) {
   double cash = 0;
-  if (FindLobbyItem(doc, "BalanceCheck") && FindLobbyItem(doc, "Success") &&
-      doc.GetDouble(0, &cash)) {
+  if (TakeBalanceCheck(doc, &cash)) {
     balance = cash;
     ShowBalance();
   }

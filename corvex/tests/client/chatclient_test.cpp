@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "corvex/platform/testing/answers.h"
 #include "corvex/startup/dynamiclibrary.h"
 #include "corvex/tests/client/chat_support.h"
 #include "corvex/tests/support/fixture.h"
@@ -240,16 +241,45 @@ TEST_F(ChatClientTest, IgnoreAndUnignoreGoThroughTheLocalCommand) {
                                   "1|Removed \"Mr X\" from the ignore list"}));
 }
 
-TEST_F(ChatClientTest, SavelogWritesEveryLineAndReportsAFailure) {
+TEST_F(ChatClientTest, SavelogWritesEveryLineIntoTheUsersFolderOnlyAndAsksBeforeReplacing) {
+  // The user's own folder.
+  const std::string config = dir + "/config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const std::string saved = config + "/ORLA_Casino/chat.txt";
   Receive(chat, LineRecord(0, "<ann> hi") + LineRecord(0, "%n%n%s") + LineRecord(1, ""));
   ASSERT_EQ(chat.SendLine("/savelog chat.txt", 0), 1);
-  EXPECT_EQ(ReadFile("chat.txt"), std::string("<ann> hi\n%n%n%s\n\n"));
-  EXPECT_EQ(Lines(chat).back(), "1|Log file saved to \"chat.txt\"");
-  EXPECT_EQ(chat.SendLine("/SAVELOG missing/chat.txt", 0), 0);
-  EXPECT_EQ(Lines(chat).back(), "1|Unable to save log file");
+  EXPECT_EQ(ReadFile(saved), std::string("<ann> hi\n%n%n%s\n\n"));
+  EXPECT_EQ(Lines(chat).back(), "1|Log file saved to \"" + saved + "\"");
+  EXPECT_FALSE(std::filesystem::exists("chat.txt"));
+
+  // Nothing but a plain file name: no folder of the player's choosing, no path out.
+  WriteFile("mine.txt", "the player's own file");
+  const std::string refused =
+      "1|Unable to save log file: give a file name of letters, digits, \".\", \"_\" or \"-\"";
+  const std::string absolute = "/savelog " + dir + "/abs.txt";
+  for (const std::string& bad : {std::string("/SAVELOG missing/chat.txt"),
+                                 std::string("/savelog ../mine.txt"), std::string("/savelog .."),
+                                 absolute, std::string("/savelog"), std::string("/savelog a;b")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(chat.SendLine(bad.c_str(), 0), 0);
+    EXPECT_EQ(Lines(chat).back(), refused);
+  }
   EXPECT_FALSE(std::filesystem::exists("missing"));
-  EXPECT_EQ(chat.SendLine("/savelog", 0), 0);  // no file named: nothing happens
-  EXPECT_EQ(Lines(chat).back(), "1|Unable to save log file");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/abs.txt"));
+  EXPECT_EQ(ReadFile("mine.txt"), "the player's own file");
+
+  // A file of that name stays unless the player says to replace it.
+  const std::string first = ReadFile(saved);
+  xTestSetYesNoAnswer(0);
+  EXPECT_EQ(chat.SendLine("/savelog chat.txt", 0), 0);
+  EXPECT_EQ(Lines(chat).back(), "1|The log was not saved: \"" + saved + "\" exists");
+  EXPECT_EQ(ReadFile(saved), first);
+  xTestSetYesNoAnswer(1);
+  EXPECT_EQ(chat.SendLine("/savelog chat.txt", 0), 1);
+  EXPECT_NE(ReadFile(saved), first);
+  EXPECT_EQ(ReadFile(saved).rfind(first, 0), 0u);
+  xTestSetYesNoAnswer(-1);
+  unsetenv("XDG_CONFIG_HOME");
   EXPECT_TRUE(Outgoing(chat).empty());
 }
 

@@ -6,6 +6,7 @@
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
+#include "std/main/lobbycontext.h"
 #include "std/main/options.h"
 #include "std/main/tablewindow.h"
 
@@ -349,6 +350,39 @@ TEST_F(TableWindowTest, SnoopedSettingsLeaveTheQueueAndOtherPacketsStay) {
   Turn();
   EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$1234.50");
   EXPECT_DOUBLE_EQ(window.Balance(), 1234.5);
+  // A balance no account can hold is no answer, as at the login.
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -0.01}) {
+    SCOPED_TRACE(bad);
+    infoNode.Send([bad](CKCBL& d) {
+      d.NewItem("BalanceCheck", KEND);
+      d.NewItem("Success", KDOUBLE, bad, KEND);
+    });
+    Turn();
+    EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$1234.50");
+    EXPECT_DOUBLE_EQ(window.Balance(), 1234.5);
+  }
+}
+
+// The lobby's balance answer, read by the lobby and the table window alike.
+TEST(BalanceCheckAnswer, TakesOnlyABalanceAnAccountCanHold) {
+  struct Case {
+    double value;
+    bool taken;
+  } cases[] = {{0.0, true}, {12.5, true}, {1e9, true}, {std::nan(""), false},
+               {HUGE_VAL, false}, {-HUGE_VAL, false}, {-0.01, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CKCBL d;
+    d.NewItem("BalanceCheck", KEND);
+    d.NewItem("Success", KDOUBLE, c.value, KEND);
+    double cash = -1;
+    EXPECT_EQ(TakeBalanceCheck(d, &cash), c.taken);
+    EXPECT_EQ(cash, c.taken ? c.value : -1);
+  }
+  CKCBL other;
+  other.NewItem("Success", KDOUBLE, 5.0, KEND);
+  double cash = -1;
+  EXPECT_FALSE(TakeBalanceCheck(other, &cash));
 }
 
 TEST_F(TableWindowTest, APrivateTableLetsThePlayerSeatedThereStraightIn) {
