@@ -383,6 +383,10 @@ XLONG CClientMachine::BrCastMoneyInsert(CKCBL& doc) {
   if (!active) {
     scene.PlaySound(bill ? 7 : 4, 0);
     scene.StartAnimation(bill ? 10616 : 10615, CAnimation::MODE_ONCE);
+    // The left neighbour's insert shows in the viewed machine's window too, as its handle does.
+    if (table && number == table->GetHandleMachine() - 1)
+      if (CClientMachine* viewed = table->Machine(number + 1))
+        viewed->GetScene().StartAnimation(bill ? 10620 : 10619, CAnimation::MODE_ONCE);
     if (table) {
       table->SetMoneyLeft(number, virtualMoney);
       table->UpdateCashDisplay();

@@ -210,6 +210,8 @@ XLONG CSlMachineClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   ::ShowControl(windows[seat], ID_LIGHT_LEFT, 0);
   ::ShowControl(windows[seat], ID_LIGHT_RIGHT, 0);
   moneyLeft[seat] = -1.0;
+  // Another player's seat given up (after his cash-out): his tag and money leave his window.
+  if (user != userId) return UpdatePlayers();
   return 1;
 }
 

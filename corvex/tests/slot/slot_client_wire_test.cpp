@@ -1,6 +1,8 @@
 // What the slot client table takes from the wire: a scripted server speaks to it on the table's
 // nodes. Values out of their range are dropped like missing items and change nothing; a jackpot
 // size that is no number is refused; the documents go to the fuzz target as seeds.
+#include <algorithm>
+
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "std/table/testing/client_harness.h"
 
@@ -107,6 +109,50 @@ TEST_F(SlotWireTest, TheJackpotCounterStepsUpAndStepsNeverMeetTheScroll) {
   e.NewSize(10.0);
   e.NewSize(30.0);
   EXPECT_EQ(e.GetStep(), 20.0);
+}
+
+// A neighbour's coin and bill: the left neighbour's insert plays 10619 or 10620 in the viewed
+// machine's window beside its own 10615 or 10616; when he has cashed out and given up his seat,
+// his tag leaves his window.
+TEST_F(SlotWireTest, TheLeftNeighboursInsertShowsInTheViewedWindowAndHisLeavingClearsHisTag) {
+  Join();
+  XLONG viewed = client->GetHandleMachine();
+  if (viewed == 0) client->ScrollLeft();
+  if (client->GetHandleMachine() == 0) client->ScrollRight();
+  Turns(2);
+  viewed = client->GetHandleMachine();
+  ASSERT_GE(viewed, 1);
+  const XLONG left = viewed - 1;
+  client->AllocateSlot(left, user + 1);
+  client->UpdatePlayers();
+  struct TCase {
+    int bill;
+    XLONG own, beside;
+  } const cases[] = {{0, 10615, 10619}, {1, 10616, 10620}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bill " << c.bill);
+    const std::string text = WithUser("{ = PlayerData, BrCastMoneyInsert, @, " +
+                                          std::to_string(left) + "\ncredits = " +
+                                          std::to_string(4 + c.bill) + "\nisBill = " +
+                                          std::to_string(c.bill) +
+                                          "\ndrawpokerdata_special_virtualmoney = 99.0\n}\n",
+                                      user + 1);
+    ASSERT_EQ(scripted->Send(SV::TABLE, text), 1);
+    EXPECT_FALSE(Fails(3)) << LastError();
+    const std::vector<XLONG> own = client->Machine(left)->GetScene().StartedIds();
+    const std::vector<XLONG> beside = client->Machine(viewed)->GetScene().StartedIds();
+    EXPECT_NE(std::find(own.begin(), own.end(), c.own), own.end());
+    EXPECT_NE(std::find(beside.begin(), beside.end(), c.beside), beside.end());
+  }
+  CControlBase* icon = client->GetWindow(left)->GetCtrl(140);  // the left window's picture
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon->GetState(), CS_HIDDEN);
+  ASSERT_EQ(scripted->Send(SV::SLOT_ALLOC, "DeallocateSlot\nSlot = " + std::to_string(left) +
+                                               "\nId = " + std::to_string(user + 1) + "\n"),
+            1);
+  EXPECT_FALSE(Fails(3)) << LastError();
+  EXPECT_FALSE(client->Seat(left)->IsTaken());
+  EXPECT_EQ(icon->GetState(), CS_HIDDEN);
 }
 
 }  // namespace
