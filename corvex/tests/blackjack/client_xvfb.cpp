@@ -1,6 +1,7 @@
 // The blackjack table on a real display (run under xvfb-run): the player sits at each seat in
 // turn and a round is dealt; ImageMagick's import keeps one screenshot per camera pose in
-// build/tests/screens/ for a person to look at, and no two poses look alike.
+// build/tests/screens/ for a person to look at, and no two poses look alike. A split round keeps
+// the two hands with their totals and the dealer's final hand.
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/output.h"
+#include "std/table/cardstack3d.h"
 
 namespace fs = std::filesystem;
 
@@ -39,4 +41,48 @@ TEST_F(BlackJackClientTest, EachSeatsCameraPoseOnARealDisplay) {
     EndTables();
   }
   EXPECT_EQ(shots.size(), 5u);
+}
+
+// A split round on a real display: the two hands with both totals, then the dealer's final hand
+// while the result stays in view, each kept as a screenshot and its paper counted where it lies.
+TEST_F(BlackJackClientTest, ASplitWithBothTotalsAndTheDealersFinalHandOnARealDisplay) {
+  ASSERT_NE(getenv("CORVEX_XVFB_SCREEN"), nullptr) << "run me under xvfb-run";
+  const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
+  fs::create_directories(screens);
+  auto shoot = [&](const char* name) {
+    for (int i = 0; i < 25; i++) {
+      Loop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const fs::path shot = screens / name;
+    ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
+    EXPECT_GT(fs::file_size(shot), 1000u);
+  };
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  // Eights split against the dealer's ten up: the hands take a ten and a three.
+  Deal({Card(EIGHT), Card(EIGHT, 1), Card(TEN), Card(SEVEN), Card(TEN, 2), Card(THREE)});
+  CBlackJackHand& h = client->Hand(2);
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetActiveSeat() == 2 && !client->IsAnimating() &&
+           client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_SPLIT)->GetState() == CS_NORMAL;
+  })) << LastError();
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_SPLIT);
+  ASSERT_TRUE(LoopUntil([&] {
+    return h.split && h.Stack(1)->GetNumCards() == 2 && h.Stack(2)->GetNumCards() == 2 &&
+           !client->IsAnimating();
+  })) << LastError();
+  shoot("twentyone_split.png");
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 6 + 2), "11");
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 11 + 2), "18");
+  // Both hands stand when their time runs out; the dealer turns his seven: 17, shown while the
+  // result stays in view.
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 21; })) << LastError();
+  shoot("twentyone_dealer.png");
+  EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 5), "17");
+  TPoint3D ten = client->GetScene().Place(5, 0);
+  ten.x -= 0.25;
+  EXPECT_GT(PaperAround(ten), 128);
+  EndTables();
 }
