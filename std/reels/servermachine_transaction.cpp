@@ -164,8 +164,9 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
     table->CrashUser(user);
     return 0;
   }
+  // The credits the client reported are those left after the coins were bet.
   const XLONGLONG seatCredits =
-      static_cast<XLONGLONG>(credits) - coins + winCoins + static_cast<XLONGLONG>(bonusCoins);
+      static_cast<XLONGLONG>(credits) + winCoins + static_cast<XLONGLONG>(bonusCoins);
   table->SetSeatCredits(machineNumber, static_cast<XLONG>(seatCredits));
   table->UpDateVirtualMoney(machineNumber);
   return 1;

@@ -131,6 +131,58 @@ TEST_F(SlotMachineTest, ASpinStopsTheReelsOnTheServersStopsAndTheDatabaseBooksIt
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 
+// Fifty spins of every bet, losing and winning, with inserts between them and a cash-out at the
+// end: after each the server's seat, the machine and the database agree, and the money shown for
+// the seat is the database's cash less the credits in the machine.
+TEST_F(SlotMachineTest, FiftySpinsKeepTheSeatTheMachineAndTheDatabaseInStep) {
+  StartAndSit();
+  const XDOUBLE coin = 0.25;
+  auto agree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const XLONG credits = Mine().GetCredits();
+    EXPECT_EQ(server->GetSeatCredits(mine), credits);
+    EXPECT_EQ(server->GetVirtualMoney(mine), Cash() - coin * credits);
+    EXPECT_EQ(client->GetMoneyLeft(mine), Cash() - coin * credits);
+  };
+  XDOUBLE expectedCash = 5000.0;
+  for (int spin = 0; spin < 50; spin++) {
+    SCOPED_TRACE(testing::Message() << "spin " << spin);
+    if (Mine().GetCredits() < 4) {
+      client->SetInsertChoice(spin % 2 ? CSlMachineClientTable::INSERT_FIVE
+                                       : CSlMachineClientTable::INSERT_DOLLAR);
+      Press(CClientMachine::ID_INSERT);
+      const XLONG inserted = Mine().GetCredits();
+      ASSERT_TRUE(LoopUntil([&] { return server->GetSeatCredits(mine) == inserted; }))
+          << LastError();
+      Loops(5);
+      agree("after the insert");
+    }
+    const XLONG coins = spin % 4 + 1;
+    const bool wins = spin % 3 == 0;
+    // A single-pay symbol pays 2 coins a coin; else nothing.
+    Script(wins ? std::vector<XULONG>{1, 1, 1, 3, 5} : kNoWin);
+    for (XLONG c = 0; c < coins; c++) ASSERT_EQ(Mine().BetOneClick(), 1) << LastError();
+    const XLONG before = Mine().GetCredits() + coins;
+    Press(CClientMachine::ID_SPIN);
+    ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning() && Mine().GetCoinsBet() == 0; }))
+        << LastError();
+    const XLONG won = wins ? 2 * coins : 0;
+    expectedCash += (won - coins) * coin;
+    EXPECT_EQ(Mine().GetCredits(), before - coins + won);
+    EXPECT_EQ(Cash(), expectedCash);
+    EXPECT_EQ(server->Machine(mine)->GetCredits(), Mine().GetCredits());
+    agree("after the spin");
+  }
+  const XLONG left = Mine().GetCredits();
+  Press(CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken(); })) << LastError();
+  EXPECT_EQ(server->GetSeatCredits(mine), 0);
+  // The credits were the player's money all along: cashing out books nothing.
+  EXPECT_EQ(Cash(), expectedCash);
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
 TEST_F(SlotMachineTest, ACashOutOfOneHundredTwentyCreditsDropsFiftyCoinsThenLeavesTheSeat) {
   StartAndSit();
   client->SetInsertChoice(CSlMachineClientTable::INSERT_TWENTY);

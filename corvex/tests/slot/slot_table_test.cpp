@@ -94,11 +94,12 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
   ASSERT_EQ(SetCoin(1), 1);
   ASSERT_EQ(table->SendTableInfo(), 1);
   Send(ann, "MoneyInsert", kAnn, 1, {{"credits", 20}, {"isBill", 1}});
+  // Each spin reports the credits left once its coins are bet: 20 - 3, then 23 - 4.
   chance.Set({1, 0, 1, 3, 5});  // 101 on reel 1
-  Spin(ann, 1, 3, 20, 1);
+  Spin(ann, 1, 3, 17, 1);
   chance.Set({28148000});  // the jackpot
-  Spin(ann, 1, 4, 26, 0);
-  Send(ann, "CashOutPress", kAnn, 1, {{"NumCredits", 22}});
+  Spin(ann, 1, 4, 19, 0);
+  Send(ann, "CashOutPress", kAnn, 1, {{"NumCredits", 19}});
   std::vector<std::string> seen;
   for (const auto& m : bob.received)
     if (m.node == C::TABLE && m.text.find("PlayerData") != std::string::npos)
@@ -118,7 +119,7 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
       "    WinID = 101\n"
       "    BonusID = 0\n"
       "    BonusWinAmount = 0\n"
-      "    Credits = 26\n"
+      "    Credits = 23\n"
       "    CoinsBetted = 3\n"
       "    BonusItemsCollected = 0\n"
       "    HandlePull = 1\n"
@@ -131,7 +132,7 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
       "    WinID = 123\n"
       "    BonusID = 0\n"
       "    BonusWinAmount = 0\n"
-      "    Credits = 26\n"
+      "    Credits = 19\n"
       "    CoinsBetted = 4\n"
       "    BonusItemsCollected = 0\n"
       "    HandlePull = 0\n"
@@ -144,7 +145,7 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
       "    WinLocation = Bergen\n"
       "}\n",
       "{ = PlayerData, CashOut, 11, 1\n"
-      "    NumCredits = 22\n"
+      "    NumCredits = 19\n"
       "}\n",
   };
   EXPECT_EQ(seen, golden);
@@ -155,7 +156,8 @@ TEST_F(SlotTableTest, BroadcastsAsTheClientsReadThem) {
     if (text.find("PlayerData") != std::string::npos) logged.push_back(text);
   }
   EXPECT_EQ(logged, std::vector<std::string>({golden[0], golden[3], golden[4], golden[5]}));
-  // Booked before shown: $1.50 staked and $3 won, then $2 staked and the $5000 jackpot.
+  // Booked before shown: $1.50 staked and $3 won, then $2 staked and the $5000 jackpot. The
+  // money shown for the seat stays $990, the cash less the credits in the machine.
   EXPECT_EQ(slotDb->users[kAnn].cash, 1000.0 - 1.5 + 3.0 - 2.0 + 5000.0);
 }
 

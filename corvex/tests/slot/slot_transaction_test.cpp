@@ -144,10 +144,47 @@ TEST_F(SlotTransactionTest, BookingsOfEachKindOfSpin) {
     const TSpinResult& r = s.table.results[0];
     EXPECT_EQ(r.virtualMoney, 123.0);
     const XDOUBLE coinValue = s.table.GetCoinValue();
-    EXPECT_EQ(s.table.seatCredits[kSeat], 20 - k.coins + r.winCoins + r.bonusCoins);
+    // The 20 credits reported are those left after the bet.
+    EXPECT_EQ(s.table.seatCredits[kSeat], 20 + r.winCoins + r.bonusCoins);
+    EXPECT_EQ(s.table.seatCredits[kSeat], r.credits);
     EXPECT_DOUBLE_EQ(s.table.virtualMoney[kSeat],
                      s.db.users[kUser].cash - coinValue * s.table.seatCredits[kSeat]);
     EXPECT_EQ(s.table.purged, std::vector<XULONG>{kUser});
+  }
+}
+
+// The credits a spin reports are those left once the coins were bet: the seat keeps what the
+// machine shows after the result, and the money shown for the seat (its cash less its credits)
+// is the money the player holds outside the machine, before and after the spin.
+TEST_F(SlotTransactionTest, TheSeatKeepsTheCreditsTheMachineShows) {
+  const struct {
+    const char* name;
+    XLONG local;
+    XLONG coinIndex;
+    XLONG creditsBefore;  // in the machine before the coins were bet
+    XLONG coins;
+    std::vector<XULONG> script;
+    XLONG items;
+    XLONG seatCredits;
+    XDOUBLE shown;
+    XDOUBLE cash;
+  } cases[] = {
+      {"a losing 4-coin spin at $0.25 from 20 credits", 1, 0, 20, 4, kNoWin, 0, 16, 95.0, 99.0},
+      {"2 coins at $1 winning 4 from 10 credits", 1, 2, 10, 2, kSingle, 0, 12, 90.0, 102.0},
+      {"1 coin at $1 from 7 credits, a bonus of 5", 0, 2, 7, 1, kItemBonus, 3, 11, 93.0, 104.0},
+      {"the last 4 credits at $1 lost", 0, 2, 4, 4, kNoWin, 0, 0, 96.0, 96.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TSpin s(k.local, k.coinIndex, 100.0, k.script, k.items);
+    s.table.coinValueIndex = k.coinIndex;
+    if (!k.local) s.db.pools[3] = 0.0;
+    ASSERT_EQ(s.Spin(k.coins, k.creditsBefore - k.coins), 1) << LastError();
+    ASSERT_EQ(s.table.results.size(), 1u);
+    EXPECT_EQ(s.table.results[0].credits, k.seatCredits);
+    EXPECT_EQ(s.table.seatCredits[kSeat], k.seatCredits);
+    EXPECT_EQ(s.db.users[kUser].cash, k.cash);
+    EXPECT_EQ(s.table.virtualMoney[kSeat], k.shown);
   }
 }
 
