@@ -91,6 +91,13 @@ XLONG CBlackJackServerTable::IsPlayerPlaying(XULONG userId) {
   return sum != 0.0 ? 1 : 0;
 }
 
+XLONG CBlackJackServerTable::HoldSeatOnDeparture(XLONG seat) {
+  if (GetServerState() != STATE_GAME || gameState == ROUND_START || gameState == ROUND_END) return 0;
+  CBlackJackServerPlayer* p = seat < DEALER ? Player(seat) : nullptr;
+  // A natural is paid when it is shown: nothing is left open on its seat.
+  return IsBetting(seat) && p && p->Count(1) > 0 && p->GetBet() != 0.0 ? 1 : 0;
+}
+
 XLONG CBlackJackServerTable::SendTableInfo() {
   CCommNode* node = GetTableNode();
   if (!node->SendInit()) return xErrorTxt("CBlackJackServerTable::SendTableInfo: SendInit failed");

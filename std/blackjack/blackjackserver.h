@@ -57,6 +57,8 @@ public:
   XLONG RestoreVariables() override;
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
+  // From the deal to the settlement a seat's hands stay in the round; they stand as they are.
+  XLONG HoldSeatOnDeparture(XLONG seat) override;
 
   // The options parser of table creation: `count` "Cntrl" items (control id, value) of the
   // creator's answer on `node`; `context` is the table.

@@ -18,6 +18,8 @@ XLONG CBlackJackServerTable::GameHandler() {
       return StepDecide();
     case ROUND_END:
       gameState = ROUND_START;
+      // Every hand is settled: the seats kept for players who left go.
+      ReleaseDepartedSeats();
       return StartNewRound();
     case ROUND_DEALER:
       return StepDealer();
@@ -270,14 +272,18 @@ XLONG CBlackJackServerTable::StepDecide() {
   XLONG soft = 0, hard = 0;
   Player(currentSeat)->GetTotals(soft, hard);
   XLONG action = ACTION_CLOSE;
-  if (hard < 22) {
+  if (hard < 22 && IsDeparted(currentSeat)) {
+    // A player who left stands on what he holds.
+    action = ACTION_STAND;
+  } else if (hard < 22) {
     XLONG received = 0;
     if (!GetClientAction(action, received))
       return xErrorTxt("CBlackJackServer::GameHandler: Couldn't get client's action");
     if (!received) {
       if (GetTimeLeft() >= 1) return 1;
+      // A silent player is removed; his hand stands and is settled with the round.
       CrashUser(c->userId);
-      action = ACTION_CLOSE;
+      action = ACTION_STAND;
     }
   }
   XLONG turnOver = 0;
@@ -353,7 +359,7 @@ XLONG CBlackJackServerTable::RecvInsurance(XLONG& allAnswered) {
     XLONG ok = 1;
     ForEachChunk("TwentyoneInsurance", [&](XLONG seat, XULONG user) {
       CPlayerConnection* c = Seat(seat);
-      if (c->userId != user || !IsBetting(seat)) return true;
+      if (c->userId != user || !IsBetting(seat) || IsDeparted(seat)) return true;
       XLONG wanted = 0;
       if (!node->RecvDocument().GetItem("Insurance", KLONG, &wanted, KEND)) {
         xErrorTxt("CBlackJackServer::RecvInsurance: Couldn't get insurance data from client");
@@ -378,7 +384,8 @@ XLONG CBlackJackServerTable::RecvInsurance(XLONG& allAnswered) {
   }
   allAnswered = 1;
   for (XLONG i = 0; i < SEATS; i++) {
-    if (!IsBetting(i) || Player(i)->HasAnsweredInsurance()) continue;
+    // A player who left answers nothing: he has no insurance.
+    if (!IsBetting(i) || Player(i)->HasAnsweredInsurance() || IsDeparted(i)) continue;
     if (GetTimeLeft() > 0) {
       allAnswered = 0;
       continue;

@@ -179,6 +179,19 @@ XLONG CDrawpokerServerTable::IsPlayerPlaying(XULONG userId) {
   return GetPendingCash(userId) != 0.0 ? 1 : 0;
 }
 
+XLONG CDrawpokerServerTable::HoldSeatOnDeparture(XLONG seat) {
+  CDrawpokerServerMachine* m = Machine(seat);
+  const XULONG user = GetUserId(seat);
+  if (!m || !user || m->GetState() != CDrawpokerServerMachine::STATE_DEALT) return 0;
+  if (!m->DealFinal(CDrawpokerServerMachine::HOLD_ALL))
+    xErrorf("CDrawpokerServerTable::HoldSeatOnDeparture: the hand of user %lu on seat %ld was "
+            "not settled",
+            static_cast<unsigned long>(user), static_cast<long>(seat));
+  // Settled here: the game stored when he left must not be dealt on again.
+  DropStoredGame(user);
+  return 0;
+}
+
 // ---- Reconnect store ----
 
 XLONG CDrawpokerServerTable::StoreVariables() {

@@ -36,6 +36,8 @@ public:
   XLONG RestoreVariables() override;
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
+  // A hand dealt is final when its player leaves: it is drawn on as held whole and booked.
+  XLONG HoldSeatOnDeparture(XLONG seat) override;
 
   // The table creator's options parser: `count` "Cntrl" items follow the cursor of the node's
   // received document. `table` is the CDrawpokerServerTable.

@@ -79,6 +79,11 @@ public:
   virtual XDOUBLE GetPendingCash(XULONG userId) = 0;
   virtual XLONG RemoveCrashedUser(XULONG userId);
   virtual XLONG IsPlayerPlaying(XULONG userId) = 0;
+  // The seat's player leaves it, or is removed, while the round holds his bet. The game settles
+  // at once what it can (and returns 0: the seat goes now), or keeps the seat in the round, played
+  // as its rules play a player who says nothing more, and returns 1; it then calls
+  // ReleaseDepartedSeats once the round is settled.
+  virtual XLONG HoldSeatOnDeparture(XLONG) { return 0; }
 
   // One turn; 0 ends the table, with the reason on the error object.
   XLONG ServerHandler();
@@ -160,6 +165,15 @@ public:
   XLONG SendRequestToClient(XULONG userId, const char* name, const char* reason);
   XLONG NumQueuedRequests() const { return requestQueue ? requestQueue->GetNumNodes() : 0; }
   XLONG CrashUser(XULONG userId);
+  // Whether the seat is kept only for the settlement of a player who left the round.
+  XLONG IsDeparted(XLONG seat) const {
+    return seat >= 0 && seat < MAX_DEPARTED_SEATS && (departedSeats >> seat & 1u);
+  }
+  // The round is settled: every seat kept for it is released.
+  XLONG ReleaseDepartedSeats();
+  // The open round of `userId` was settled here after he left: his game stored at this table goes,
+  // so that a return does not play (and book) it again.
+  XLONG DropStoredGame(XULONG userId);
   // Takes one packet of the table-process manager and acts on it.
   XLONG HandleProcessManagerPackets();
   XLONG NumTimeDiffServers() const { return timeDiffServers.GetNumNodes(); }
@@ -319,6 +333,9 @@ private:
     bool Begin(XULONG user);
     void End(XULONG user);
   };
+  // Seats kept for a departed player's settlement, one bit each.
+  static constexpr XLONG MAX_DEPARTED_SEATS = 32;
+  XULONG departedSeats = 0;
   SUserMarks exiting;
   SUserMarks crashing;
   XLONG started = 0;

@@ -63,6 +63,7 @@ XLONG CServerTableBase::Init(XLONG processId, XLONG argument, XLONG logFlag) {
   tableCreator->SetSenderMap(senderMap);
 
   const XLONG seats = GetNumSeats();
+  departedSeats = 0;
   thinkBubbles = TableNewArray<XLONG>(seats);
   if (!thinkBubbles) return xErrorTxt("CServerTableBase::Init: No memory for think bubbles");
   picIndexes = TableNewArray<XLONG>(seats);

@@ -62,7 +62,18 @@ XLONG CServerTableBase::SendReserveSlot(XLONG seat, XULONG user) {
 }
 
 XLONG CServerTableBase::SendDeallocateSlot(XLONG seat, XULONG user) {
-  if (!IsSeat(seat)) return 0;
+  CPlayerConnection* c = Seat(seat);
+  if (!c) return 0;
+  if (IsDeparted(seat)) return 1;
+  if (c->IsTaken() && !c->IsReserved() && c->userId == user) {
+    // A bet the round has taken is settled whether or not its player stays to see it.
+    if (seat < MAX_DEPARTED_SEATS && HoldSeatOnDeparture(seat)) {
+      departedSeats |= 1u << seat;
+      return 1;
+    }
+    // Settling may have crashed him, which released the seat already.
+    if (!c->IsTaken() || c->userId != user) return 1;
+  }
   DeallocateSlot(seat);
   ZeroPlayer(seat);
   if (user == tableOwner && !IsUserSeated(user)) {
@@ -142,11 +153,23 @@ XLONG CServerTableBase::CrashUser(XULONG user) {
   return ok;
 }
 
+XLONG CServerTableBase::ReleaseDepartedSeats() {
+  XLONG ok = 1;
+  for (XLONG i = 0; i < numConnections && departedSeats; i++) {
+    if (!IsDeparted(i)) continue;
+    departedSeats &= ~(1u << i);
+    const XULONG user = playerConnections[i]->userId;
+    DropStoredGame(user);
+    if (!SendDeallocateSlot(i, user)) ok = 0;
+  }
+  return ok;
+}
+
 XLONG CServerTableBase::IsUserSeated(XULONG user) {
   if (!user) return 0;
   for (XLONG i = 0; i < numConnections; i++) {
     const CPlayerConnection* c = playerConnections[i];
-    if (c->userId == user && !c->IsReserved()) return 1;
+    if (c->userId == user && !c->IsReserved() && !IsDeparted(i)) return 1;
   }
   return 0;
 }
@@ -154,7 +177,7 @@ XLONG CServerTableBase::IsUserSeated(XULONG user) {
 XLONG CServerTableBase::FirstSeatedUser(XULONG& user) {
   for (XLONG i = 0; i < numConnections; i++) {
     const CPlayerConnection* c = playerConnections[i];
-    if (c->IsTaken() && !c->IsReserved()) {
+    if (c->IsTaken() && !c->IsReserved() && !IsDeparted(i)) {
       user = c->userId;
       return 1;
     }

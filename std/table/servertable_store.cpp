@@ -367,6 +367,31 @@ XLONG CServerTableBase::DeleteRestore() {
   return DeleteStoredGame(creatorId, "CServerTableBase::DeleteRestore: db call returned error:%s");
 }
 
+XLONG CServerTableBase::DropStoredGame(XULONG user) {
+  static const char kText[] = "CServerTableBase::DropStoredGame: db call returned error:%s";
+  XULONG count = 0;
+  XLONG result = 0;
+  if (!db->CountUserRaw(user, "tableId", count, result) || !result) {
+    DrainDbErrors(kText);
+    return 0;
+  }
+  // Nothing stored for him: nothing to drop.
+  if (count == 0) return 1;
+  void* data = nullptr;
+  XULONG size = 0;
+  if (!db->ReadRaw(user, "tableId", kTableIdKey, data, size, result) || !result) {
+    DrainDbErrors(kText);
+    return 0;
+  }
+  XULONG storedTable = 0;
+  const bool ours = data && size == sizeof(storedTable) &&
+                    (memcpy(&storedTable, data, sizeof(storedTable)), storedTable == tableId);
+  XFREE(data);
+  // A game stored at another table is that table's to restore.
+  if (!ours) return 1;
+  return DeleteStoredGame(user, kText);
+}
+
 XLONG CServerTableBase::StoreUser(XULONG user) {
   if (!reconnectStore) return 1;
   // One stored game per user: an earlier one goes first.

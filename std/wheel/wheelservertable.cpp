@@ -221,6 +221,8 @@ XLONG CRouletteServerTable::GameHandler() {
       SendChangeGameState(GAME_SPIN);
       Spin();
       gameState = GAME_WAIT;
+      // The bets of players who left were played with the others'.
+      ReleaseDepartedSeats();
       return Delay(SPIN_DELAY_MS);
     case GAME_WAIT:
       gameState = GAME_SPIN;
@@ -309,6 +311,13 @@ XDOUBLE CRouletteServerTable::GetPendingCash(XULONG userId) {
     if (c && c->IsTaken() && c->userId == userId && Player(i)) return Player(i)->GetPendingCash();
   }
   return 0.0;
+}
+
+XLONG CRouletteServerTable::HoldSeatOnDeparture(XLONG seat) {
+  const XLONG state = GetServerState();
+  const bool betsClosed = state == STATE_IDLE_PLAYERS || state == STATE_TABLE_INFO ||
+                          (state == STATE_GAME && gameState == GAME_SPIN);
+  return betsClosed && PlayingUser(seat) && Player(seat)->GetPendingCash() > 0 ? 1 : 0;
 }
 
 XLONG CRouletteServerTable::IsPlayerPlaying(XULONG userId) {

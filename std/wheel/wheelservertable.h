@@ -38,6 +38,8 @@ public:
   XLONG RestoreVariables() override;
   XDOUBLE GetPendingCash(XULONG userId) override;
   XLONG IsPlayerPlaying(XULONG userId) override;
+  // From "no more bets" to the spin a seat's bets ride, whoever leaves.
+  XLONG HoldSeatOnDeparture(XLONG seat) override;
 
   // The options parser of the table's creation: reads the creator's `count` "Cntrl" {group,
   // choice} items after the cursor of the node's message and uses them (UseTableOptions);

@@ -180,13 +180,15 @@ TEST_F(BlackJackTableTest, HostileChunksAreDroppedAndSilenceCrashes) {
   Act(ann, 1, 0);
   Act(ann, 1, 6);
   ann.SendText(C::TABLE, PrivateChunk("TwentyonePlayerAction", ann.User(), 1, [](CKCBL&) {}));
-  ASSERT_TRUE(RunUntil([&] { return !table->Seat(1)->IsTaken() || !InGame(T::ROUND_DECIDE); }));
-  // The missing action crashed her: the table plays on with Bob.
+  ASSERT_TRUE(RunUntil([&] { return table->IsDeparted(1) || !InGame(T::ROUND_DECIDE); }));
+  // The missing action crashed her: the table plays on with Bob, her hand standing on 17 and
+  // settled with his; her seat goes with the round.
+  EXPECT_EQ(table->IsDeparted(1), 1);
+  ASSERT_TRUE(RunToBets()) << LastError();
   EXPECT_FALSE(table->Seat(1)->IsTaken());
   EXPECT_GE(ann.Count(C::SLOT_ALLOC, "DeallocateSlot"), 1u);
-  ASSERT_TRUE(RunToBets()) << LastError();
   EXPECT_EQ(table->db->Bookings(bob.User()), (B{"-10.00@50", "+20.00@54"}));
-  EXPECT_EQ(table->db->Bookings(ann.User()), B{});
+  EXPECT_EQ(table->db->Bookings(ann.User()), (B{"-10.00@50", "+20.00@54"}));
 }
 
 TEST_F(BlackJackTableTest, OversizedActionsAndStrayInsuranceAreIgnored) {
@@ -223,17 +225,21 @@ TEST_F(BlackJackTableTest, SilencePastEitherTimeOutCrashesTheSeat) {
   Bet(bob, 3, 10.0);
   ASSERT_TRUE(RunToGame(T::ROUND_COLLECT_INSURANCE, 4000));
   Insure(ann, 1, 0);
-  // Bob never answers: 42 s later he is gone and the round goes on.
+  // Bob never answers: 42 s later he is removed, uninsured, and the round goes on.
   const XULONG asked = xGetTime();
-  ASSERT_TRUE(RunUntil([&] { return !table->Seat(3)->IsTaken(); }, 2000, 500));
+  ASSERT_TRUE(RunUntil([&] { return table->IsDeparted(3) != 0; }, 2000, 500));
   EXPECT_GE(xGetTime() - asked, 42000u);
   ASSERT_TRUE(RunToGame(T::ROUND_DECIDE)) << LastError();
-  // Ann never decides: 40 s, and her hand is closed.
+  // Ann never decides: 40 s, and she is removed too.
   const XULONG turn = xGetTime();
-  ASSERT_TRUE(RunUntil([&] { return !table->Seat(1)->IsTaken(); }, 2000, 500));
+  ASSERT_TRUE(RunUntil([&] { return table->IsDeparted(1) != 0; }, 2000, 500));
   EXPECT_GE(xGetTime() - turn, 40000u);
+  // Their hands stood (17 and 16 against the dealer's 20) and were settled; then both seats went.
   ASSERT_TRUE(RunUntil([&] { return table->GetServerState() == CServerTableBase::STATE_IDLE; }));
-  EXPECT_EQ(table->db->Bookings(), B{});
+  EXPECT_FALSE(table->Seat(1)->IsTaken());
+  EXPECT_FALSE(table->Seat(3)->IsTaken());
+  EXPECT_EQ(table->db->Bookings(ann.User()), B{"-10.00@50"});
+  EXPECT_EQ(table->db->Bookings(bob.User()), B{"-10.00@50"});
 }
 
 TEST_F(BlackJackTableTest, TheRecordAfterASplitAndADoubleRestoresTheSameRound) {

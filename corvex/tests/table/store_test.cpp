@@ -70,12 +70,7 @@ protected:
     EXPECT_EQ(db.CountUserRaw(user, kind, count, result), 1);
     return count;
   }
-  XULONG StoredRecords(XULONG user) {
-    XULONG n = 0;
-    for (const char* kind : {"varStore", "pendingCash", "tableId", "reconnectLog"})
-      n += RawCount(user, kind);
-    return n;
-  }
+  XULONG StoredRecords(XULONG user) { return TestStoredRecords(db, user); }
 };
 
 }  // namespace

@@ -44,6 +44,54 @@ void EndGameTable(std::unique_ptr<Table>& table, std::unique_ptr<CTurnDriver>& d
   table.reset();
 }
 
+// The records of the game stored for `user`'s return (the reconnect store), all kinds together.
+inline XULONG TestStoredRecords(CDBConnBase& db, XULONG user) {
+  XULONG n = 0;
+  for (const char* kind : {"varStore", "pendingCash", "tableId", "reconnectLog"}) {
+    XULONG count = 99;
+    XLONG result = 0;
+    EXPECT_EQ(db.CountUserRaw(user, kind, count, result), 1);
+    n += count;
+  }
+  return n;
+}
+
+// The ways a player's part in a round under way ends, each with what a trace names it.
+enum EDeparture { LEAVES_TABLE, LEAVES_SEAT, CRASHED, LINK_DROPS, QUIT_BY_MANAGER };
+struct SDeparture {
+  EDeparture way;
+  const char* name;
+};
+inline constexpr SDeparture kDepartures[] = {
+    {LEAVES_TABLE, "leaves the table"},
+    {LEAVES_SEAT, "leaves the seat"},
+    {CRASHED, "is crashed by the table"},
+    {LINK_DROPS, "loses the link (the manager's RemoveCrashedUser)"},
+    {QUIT_BY_MANAGER, "is removed by the manager (UserQuit)"},
+};
+// `client`'s player on `seat` goes the way named: his own requests, or what the table and the
+// manager's packets call.
+inline void TestDepart(CServerTableBase& table, CScriptedClient& client, XLONG seat,
+                       EDeparture way) {
+  switch (way) {
+    case LEAVES_TABLE:
+      client.DeAllocateSlot(-1);
+      break;
+    case LEAVES_SEAT:
+      client.DeAllocateSlot(seat);
+      break;
+    case CRASHED:
+      table.CrashUser(client.User());
+      break;
+    case LINK_DROPS:
+      table.RemoveCrashedUser(client.User());
+      break;
+    case QUIT_BY_MANAGER:
+      table.SendExitSignal(client.User());
+      break;
+  }
+}
+
 // The fake clock, the comm layer and the file database of the test's folder, with the sender map
 // and scripted chance a server table is given; TearDown ends the table (EndTable) first.
 class TableClockTest : public CorvexTest {
