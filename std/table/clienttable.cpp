@@ -677,13 +677,30 @@ XLONG CClientTableBase::ReadPlayerNodeMessage(CKCBL& doc) {
     xStrncpy(line, text ? text : "", SERVER_MSG_TEXT);
     return ShowServerLine(line);
   }
+  // Every player's money goes to everyone at the table: a value that cannot be shown ends only
+  // its own player's game; another player's is shown as 0 and noted.
+  auto shown = [this](XLONG seat, bool read, XDOUBLE cash, XDOUBLE& value) {
+    if (read && std::isfinite(cash) && cash >= 0) {
+      value = cash;
+      return true;
+    }
+    if (IsMine(seat)) return false;
+    xErrorf("CClientTableBase::CheckPlayerNode: the money of seat %ld cannot be shown; 0 is shown",
+            static_cast<long>(seat));
+    value = 0.0;
+    return true;
+  };
   if (Is(first, "M")) {
-    // Every amount is read before any is taken: a corrupt message changes nothing.
+    // Every amount is read before any is taken: a message refused changes nothing.
     XDOUBLE cash[64];
     if (numConnections > 64) return xErrorTxt(kMoney);
-    for (XLONG i = 0; i < numConnections; i++)
-      if (!nextD() || !doc.GetDouble(0, &cash[i]) || !std::isfinite(cash[i]) || cash[i] < 0)
-        return xErrorTxt(kMoney);
+    bool items = true;
+    for (XLONG i = 0; i < numConnections; i++) {
+      items = items && nextD();
+      XDOUBLE value = 0.0;
+      const bool read = items && doc.GetDouble(0, &value);
+      if (!shown(i, read, value, cash[i])) return xErrorTxt(kMoney);
+    }
     for (XLONG i = 0; i < numConnections; i++) {
       if (!OnPlayerMoney(i)) return xErrorTxt(kMoney);
       money[i] = cash[i];
@@ -693,9 +710,10 @@ XLONG CClientTableBase::ReadPlayerNodeMessage(CKCBL& doc) {
   if (Is(first, "MJ")) {
     XLONG seat = -1;
     XDOUBLE cash = 0;
-    if (!nextD() || !doc.GetLong(0, &seat) || !doc.GetDouble(1, &cash) || !IsSeat(seat) ||
-        !std::isfinite(cash) || cash < 0)
-      return xErrorTxt(kMoney);
+    if (!nextD() || !doc.GetLong(0, &seat) || !IsSeat(seat)) return xErrorTxt(kMoney);
+    XDOUBLE value = 0.0;
+    const bool read = doc.GetDouble(1, &value) != 0;
+    if (!shown(seat, read, value, cash)) return xErrorTxt(kMoney);
     if (!OnPlayerMoney(seat)) return xErrorTxt(kMoney);
     money[seat] = cash;
     return 1;

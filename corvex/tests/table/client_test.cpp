@@ -164,20 +164,43 @@ TEST_F(ClientTest, ThePlayerNodeFillsMoneyBubblesIdsAndIcons) {
   EXPECT_EQ(client->GetMaxIdle(), 3);
   EXPECT_EQ(client->gameSpecs, 1);
 
-  // Amounts that are no amounts, and seats outside the table, are corrupt.
-  const std::vector<std::string> corrupt = {
-      "M\nD = 1\nD = -2\nD = 3\n", "M\nD = 1\nD = nan\nD = 3\n", "M\nD = 1\nD = inf\nD = 3\n",
-      "MJ\nD = 3, 1\n",           "MJ\nD = -1, 1\n",           "MJ\nD = 0, -0.5\n",
-      "M\nD = 1\n",
+  // Every player's money goes to everyone. Another seat's amount that is no amount (or is
+  // missing) is shown as 0 and noted, and the game goes on; the player's own (seat 0) ends his
+  // game, as does a seat outside the table. A message refused changes nothing.
+  enum { SHOWN, NOTED, FATAL };
+  const struct {
+    std::string text;
+    int outcome;
+    XDOUBLE money[3];
+  } cases[] = {
+      {"M\nD = 4\nD = -2\nD = 6\n", NOTED, {4, 0, 6}},
+      {"M\nD = 4\nD = 5\nD = nan\n", NOTED, {4, 5, 0}},
+      {"MJ\nD = 2, -7\n", NOTED, {4, 5, 0}},
+      {"MJ\nD = 1, 2.5\n", SHOWN, {4, 2.5, 0}},
+      {"MJ\nD = 1, inf\n", NOTED, {4, 0, 0}},
+      {"M\nD = 1\nD = 2\nD = 3\n", SHOWN, {1, 2, 3}},
+      {"M\nD = 9\n", NOTED, {9, 0, 0}},
+      {"M\nD = -2\nD = 1\nD = 3\n", FATAL, {9, 0, 0}},
+      {"M\nD = nan\nD = 1\nD = 3\n", FATAL, {9, 0, 0}},
+      {"M\nD = inf\nD = 1\nD = 3\n", FATAL, {9, 0, 0}},
+      {"MJ\nD = 0, -0.5\n", FATAL, {9, 0, 0}},
+      {"MJ\nD = 0\n", FATAL, {9, 0, 0}},
+      {"MJ\nD = 3, 1\n", FATAL, {9, 0, 0}},
+      {"MJ\nD = -1, 1\n", FATAL, {9, 0, 0}},
+      {"M\n", FATAL, {9, 0, 0}},
   };
-  for (const std::string& text : corrupt) {
-    SCOPED_TRACE(text);
-    server->Send(SV::PLAYER, text);
-    EXPECT_EQ(Turn(), 0);
-    EXPECT_EQ(LastError(),
-              "CClientTableBase::CheckPlayerNode: Callback failed: Can't get money on playernode");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    xGetErrorObject()->Clear();
+    server->Send(SV::PLAYER, c.text);
+    EXPECT_EQ(Turn(), c.outcome == FATAL ? 0 : 1);
+    if (c.outcome == FATAL)
+      EXPECT_EQ(LastError(),
+                "CClientTableBase::CheckPlayerNode: Callback failed: Can't get money on playernode");
+    if (c.outcome == NOTED)
+      EXPECT_NE(LastError().find("cannot be shown; 0 is shown"), std::string::npos) << LastError();
+    for (XLONG seat = 0; seat < 3; seat++) EXPECT_EQ(client->GetMoney(seat), c.money[seat]) << seat;
   }
-  EXPECT_EQ(client->GetMoney(0), 10.5);
 }
 
 TEST_F(ClientTest, SeatAnswersPassWhatTheyMeanForThisUser) {
