@@ -258,7 +258,8 @@ XLONG CServerTableBase::SendToManager(const char* command,
 }
 
 XLONG CServerTableBase::SendRequestAnswerToManager(XULONG id, XLONG answer) {
-  pendingRequest = 0;
+  // A request refused at once leaves the one before the owner waiting.
+  if (id == pendingRequest) pendingRequest = 0;
   char text[16];
   snprintf(text, sizeof(text), "%" PRIu32, id);
   return SendToManager("RequestAnswer", {text, answer ? "1" : "0"});
@@ -318,6 +319,24 @@ XLONG CServerTableBase::HandleProcessManagerPackets() {
 }
 
 XLONG CServerTableBase::SendRequestToClient(XULONG user, const char* name, const char* reason) {
+  // Nobody waits behind a request the owner could not grant: a user seated here already, or a
+  // full table, is refused at once.
+  if (IsUserSeated(user) || FirstFreeSeat() < 0) {
+    xErrorf("CServerTableBase::SendRequestToClient: user %" PRIu32 " cannot be seated; refused",
+            user);
+    return SendRequestAnswerToManager(user, 0);
+  }
+  // One request per user: the one already waiting keeps its place.
+  bool waiting = user == pendingRequest;
+  if (requestQueue)
+    for (requestQueue->First(); !waiting && requestQueue->Exists(); requestQueue->Next())
+      waiting = static_cast<SJoinRequest*>(requestQueue->Get())->userId == user;
+  if (waiting) {
+    xErrorf("CServerTableBase::SendRequestToClient: user %" PRIu32
+            " asks again while his request waits; dropped",
+            user);
+    return 1;
+  }
   if (NumQueuedRequests() >= MAX_QUEUED_REQUESTS) {
     xErrorTxt("CServerTableBase::SendRequestToClient: Too many requests waiting");
     return SendRequestAnswerToManager(user, 0);

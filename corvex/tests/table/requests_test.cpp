@@ -278,6 +278,56 @@ TEST_F(RequestsTest, JoinRequestsWaitForTheOwner) {
   EXPECT_EQ(table->GetPendingRequest(), erin);
 }
 
+// Only a request the owner could grant waits for him, one per user, the others in order behind
+// it: a seated user or one asking at a full table is refused at once, a repeated request dropped,
+// and neither moves the request the owner is asked about.
+TEST_F(RequestsTest, JoinRequestsTheTableCannotGrantWaitForNobody) {
+  StartTable(3);
+  C& a = ClientOf(ann);
+  C& b = ClientOf(bob);
+  a.AllocateSlot(0);
+  b.AllocateSlot(1);
+  Turns(2);
+  table->SetTableOwner(ann);
+  const XULONG carl = TestAddUser(db, "carl"), dave = TestAddUser(db, "dave"),
+               erin = TestAddUser(db, "erin"), fred = TestAddUser(db, "fred");
+  ASSERT_EQ(table->SendRequestToClient(carl, "carl", "let me in"), 1);
+  Turn();
+  ASSERT_EQ(table->GetPendingRequest(), carl);
+  const struct {
+    XULONG user;
+    const char* text;
+    XLONG queued;
+  } asks[] = {
+      {bob, "cannot be seated; refused", 0},
+      {carl, "asks again while his request waits; dropped", 0},
+      {dave, nullptr, 1},
+      {dave, "asks again while his request waits; dropped", 1},
+  };
+  for (const auto& k : asks) {
+    SCOPED_TRACE(k.user);
+    xGetErrorObject()->Clear();
+    ASSERT_EQ(table->SendRequestToClient(k.user, "someone", "again"), 1);
+    Turn();
+    EXPECT_EQ(table->GetPendingRequest(), carl);
+    EXPECT_EQ(table->NumQueuedRequests(), k.queued);
+    if (k.text) EXPECT_NE(LastError().find(k.text), std::string::npos) << LastError();
+  }
+  // The table fills: the next stranger is refused at once, Dave keeps his place.
+  C& e = ClientOf(erin);
+  e.AllocateSlot(2);
+  Turns(2);
+  ASSERT_EQ(table->Seat(2)->userId, erin);
+  ASSERT_EQ(table->SendRequestToClient(fred, "fred", "full?"), 1);
+  EXPECT_NE(LastError().find("cannot be seated; refused"), std::string::npos) << LastError();
+  EXPECT_EQ(table->NumQueuedRequests(), 1);
+  // The owner's answer to Carl still counts, and Dave is asked next.
+  a.RequestAnswer(static_cast<XLONG>(carl), 0);
+  Turns(2);
+  EXPECT_EQ(table->GetPendingRequest(), dave);
+  EXPECT_EQ(a.LastLong(C::SLOT_ALLOC, "RequestId", nullptr), static_cast<XLONG>(dave));
+}
+
 // A user whose only seat is kept while the game says he plays leaves: one "Exit", one crash.
 TEST_F(RequestsTest, LeavingWhilePlayingCrashesOnce) {
   StartTable();
