@@ -69,12 +69,16 @@ XLONG CCardDeck::Save(CServerTableBase* table) {
 
 XLONG CCardDeck::Load(CServerTableBase* table) {
   Clear();
+  // A shoe the table made holds its deck count; a stored one may not hold more.
+  const XLONG allowed = numDecks;
   XLONG decks = 0, left = 0;
   const char* fault = nullptr;
   if (!table->SSGetLong(decks) || !table->SSGetLong(left))
     fault = "the store ends early";
   else if (decks < 1)
     fault = "no decks";
+  else if (allowed >= 1 && decks > allowed)
+    fault = "more decks than the table deals from";
   else if (left < -1 || left > CARDS)
     fault = "the number of entries is out of range";
   bool seen[CARDS] = {};
@@ -94,7 +98,7 @@ XLONG CCardDeck::Load(CServerTableBase* table) {
   if (fault) {
     // A refilled shoe deals on; the text says why the stored one was not taken.
     xErrorf("CCardDeck::Load: the stored deck was refused (%s); the deck is refilled", fault);
-    numDecks = decks >= 1 ? decks : 1;
+    numDecks = allowed >= 1 ? allowed : decks >= 1 ? decks : 1;
     Refill();
     return 0;
   }

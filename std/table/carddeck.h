@@ -26,9 +26,10 @@ public:
   // A card 0 .. 51, or -1 when the shoe is empty.
   XLONG Draw();
   XLONG Save(CServerTableBase* table);
-  // Reads what Save wrote. A shoe that cannot be (decks below 1, a count that is not the list's
-  // length or over 52, cards repeated or outside 0 .. 51, copies outside 1 .. decks) is refused
-  // with a text and the shoe is refilled.
+  // Reads what Save wrote. A shoe that cannot be (decks below 1 or, once Init gave the table's
+  // count, above it; a count that is not the list's length or over 52, cards repeated or outside
+  // 0 .. 51, copies outside 1 .. decks) is refused with a text and the shoe is refilled with the
+  // table's decks.
   XLONG Load(CServerTableBase* table);
 
   XLONG GetNumDecks() const { return numDecks; }

@@ -112,3 +112,36 @@ TEST_F(DeckTest, AStoredDeckThatCannotBeIsRefusedAndRefilled) {
     EXPECT_GE(deck.GetNumDecks(), 1);
   }
 }
+
+// A shoe the table made bounds the one it reads back: more decks than it deals from (a stored
+// shoe of two thousand million decks would deal for ever) are refused, and it deals on afresh
+// with its own count; as many or fewer are taken.
+TEST_F(DeckTest, AStoredShoeLargerThanTheTablesIsRefusedAndTheTablesIsRefilled) {
+  const struct {
+    XLONG stored;
+    bool taken;
+  } cases[] = {{7, false}, {2000000000, false}, {6, true}, {2, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.stored);
+    Fresh();
+    for (XLONG v : std::initializer_list<XLONG>{k.stored, 1, 3, 1}) table().SSPutLong(v);
+    Rewind();
+    glb->error.Clear();
+    CCardDeck shoe;
+    ASSERT_EQ(shoe.Init(6), 1);
+    EXPECT_EQ(shoe.Load(&table()), k.taken ? 1 : 0);
+    if (k.taken) {
+      EXPECT_EQ(shoe.GetNumDecks(), k.stored);
+      EXPECT_EQ(shoe.GetEntriesLeft(), 1);
+      continue;
+    }
+    EXPECT_EQ(LastError(), "CCardDeck::Load: the stored deck was refused (more decks than the "
+                           "table deals from); the deck is refilled");
+    EXPECT_EQ(shoe.GetNumDecks(), 6);
+    EXPECT_EQ(shoe.GetEntriesLeft(), 52);
+    // Six of each card and then nothing.
+    XLONG drawn = 0;
+    while (shoe.Draw() >= 0 && drawn <= 6 * 52) drawn++;
+    EXPECT_EQ(drawn, 6 * 52);
+  }
+}
