@@ -71,6 +71,17 @@ TEST_P(WirePeerTest, SpeaksTheWire) {
     std::string big;
     for (int i = 0; i < 666667; i++) big += "big";
     EXPECT_TRUE(text == big) << text.size();
+  } else if (name == "slowread") {
+    // A burst much larger than what the peer's socket takes at once: each frame the socket took
+    // only in part goes on as soon as the peer has read some of it.
+    for (int i = 0; i < 40; i++) {
+      char line[16];
+      snprintf(line, sizeof(line), "%07d\n", i);
+      std::string data;
+      for (int k = 0; k < 50000 / 8; k++) data += line;
+      ASSERT_EQ(Link()->SendRawData(data.data(), static_cast<XULONG>(data.size())), 1);
+    }
+    ASSERT_TRUE(Serve([&] { return Link()->IsFlushed() == 1; }, 60000)) << ReadFile("peer-err.txt");
   } else if (name == "protocol") {
     std::string text;
     ASSERT_TRUE(Serve([&] { return !(text = RawText(*Link())).empty(); }))
@@ -100,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, WirePeerTest,
     ::testing::Values(
         Scenario{"exchange", false, ""}, Scenario{"exchange", true, ""},
+        Scenario{"slowread", false, ""}, Scenario{"slowread", true, ""},
         Scenario{"protocol", false, ""}, Scenario{"badmagic", false, kInvalidHeader},
         Scenario{"badmagic", true, kInvalidHeader},
         Scenario{"hugesize", false,

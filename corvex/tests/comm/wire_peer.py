@@ -57,9 +57,14 @@ def say(text):
     return ('Say = "%s"\n' % text).encode()
 
 
-def connect(port, ca):
-    """A link to the test's listener that has announced our client node."""
-    sock = socket.create_connection(("127.0.0.1", int(port)), timeout=15)
+def connect(port, ca, rcvbuf=0):
+    """A link to the test's listener that has announced our client node; `rcvbuf` bytes of
+    receive buffer when not 0."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    sock.settimeout(15)
+    sock.connect(("127.0.0.1", int(port)))
     if ca:
         ctx = ssl.create_default_context(cafile=ca)
         sock = ctx.wrap_socket(sock, server_hostname="127.0.0.1")
@@ -121,9 +126,29 @@ def main(scenario, port, ca=None):
     if scenario == "sendclose":
         send_then_close(port, ca, 20)
         return
-    sock = connect(port, ca)
+    sock = connect(port, ca, 4096 if scenario == "slowread" else 0)
 
-    if scenario == "exchange":
+    if scenario == "slowread":
+        # Read in pieces of 97 bytes, a pause every 20 of them: the test's 40 frames of 50000
+        # bytes each arrive whole and in order.
+        sock.settimeout(60)
+        data = b""
+        pieces = 0
+        for i in range(40):
+            while True:
+                if len(data) >= HEADER.size and len(data) >= HEADER.unpack(data[:HEADER.size])[2]:
+                    break
+                part = sock.recv(97)
+                assert part, "closed in frame %d" % i
+                data += part
+                pieces += 1
+                if pieces % 20 == 0:
+                    time.sleep(0.001)
+            size = HEADER.unpack(data[:HEADER.size])[2]
+            frame, _ = decode(data[:size], 0)
+            data = data[size:]
+            assert frame == (1, 0, 0, 0, b"", pattern(i, 50000)), (i, frame[:5], frame[5][:16])
+    elif scenario == "exchange":
         sock.sendall(node(2, data=say("from python")))
         answer = read_frame(sock)
         assert answer[0] == 2 and answer[1] == 7 and answer[3] == SERVER, answer
