@@ -4,6 +4,7 @@
 // the lobby with its infodesk, options panel, games menu, table selection window, cashier and
 // dialogs until the player quits, and hands the player to a game's plug-in
 // (mainclient_launch.cpp).
+#include <string>
 #include <vector>
 
 #include "corvex/core/timer.h"
@@ -122,7 +123,8 @@ public:
   CChatClient* GetChat() { return chat; }
   // The cashier while it runs (state 26), or null.
   CCashierClient* GetCashier() { return cashier; }
-  // The chat's user list the infodesk shows (the chat client fills it online; tests too).
+  // The chat's user list the infodesk shows (the chat client fills it online, the player's own
+  // entry offline; tests too).
   std::vector<const char*>& ChatUsers() { return chatUsers; }
   void MarkChatUsersChanged() { chatUsersChanged = 1; }
 
@@ -214,6 +216,7 @@ private:
   XLONG pageForward = 0;
   XLONG musicOpen = 0;
   std::vector<const char*> chatUsers;
+  std::string localUser;  // offline: the player's own entry in the list
   XLONG chatUsersChanged = 0;
 };
 

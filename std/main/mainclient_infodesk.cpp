@@ -13,6 +13,7 @@
 #include "std/main/infodesk.h"
 #include "std/main/login.h"
 #include "std/main/mainclient.h"
+#include "std/main/tableplayers.h"
 
 namespace {
 
@@ -38,7 +39,14 @@ XLONG MainClient::OpenInfodesk() {
     ShowLobby(1);
     return 10;
   }
-  if (chat) chat->SendLine("/users", 1);
+  if (chat) {
+    chat->SendLine("/users", 1);
+  } else {
+    // Offline there is no chat: the player alone is in the lobby.
+    localUser = LocalUserEntry(login ? login->displayName : "", login ? login->secondName : "",
+                               "Lobby");
+    chatUsers.assign(1, localUser.c_str());
+  }
   infodeskPage = 1;
   infodeskChanged = 1;
   SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login ? login->displayName : "");

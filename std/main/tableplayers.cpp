@@ -44,3 +44,12 @@ std::vector<TTablePlayer> BuildTablePlayers(const std::vector<const char*>& user
                    [](const TTablePlayer& a, const TTablePlayer& b) { return a.table < b.table; });
   return list;
 }
+
+std::string LocalUserEntry(const char* name, const char* second, const char* place) {
+  std::string entry = name ? name : "";
+  entry += '<';
+  entry += second ? second : "";
+  entry += '<';
+  entry += place ? place : "";
+  return entry;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The table selection window's player list: who of the chat's users is in this game, and at
 // which table. A pure function of the chat client's user list.
+#include <string>
 #include <vector>
 
 #include "corvex/core/types.h"
@@ -17,3 +18,7 @@ struct TTablePlayer {
 // users at one table in their order in `users`.
 std::vector<TTablePlayer> BuildTablePlayers(const std::vector<const char*>& users,
                                             const char* channel, XULONG baseTableId);
+
+// The user entry the chat server would list for a player: "name<second<place". Offline there is
+// no chat: the player's own entry stands for the list, so he is counted and listed where he is.
+std::string LocalUserEntry(const char* name, const char* second, const char* place);

@@ -3,6 +3,7 @@
 // player's balance, the players in the game and the option panel, and the three ways to a seat:
 // create a table, join one, or ask the players of a private table to let one in. The lobby runs
 // Loop once a frame until it reports a table to play at or that the player left.
+#include <string>
 #include <vector>
 
 #include "corvex/core/timer.h"
@@ -171,6 +172,7 @@ private:
   XLONG effects = 1;
   char gameName[64] = "";
   char channel[64] = "";
+  std::string localUser;  // offline: the player's own entry in the list
   XLONG tables = 0, tablesPerRoom = 0, seats = 0, requestTime = 0, removalTime = 0;
   XULONG baseTableId = 0;
   // The layout of the script's data chunk.

@@ -181,14 +181,17 @@ void CTableWindow::ShowBalance() {
 }
 
 void CTableWindow::TakePlayers() {
-  // Offline there is no chat client: the list stays what the lobby gave.
   std::vector<const char*> users;
   if (start.chat) {
     if (CLList* list = start.chat->GetUserList(0))
       for (list->First(); list->Exists(); list->Next())
         users.push_back(static_cast<const char*>(list->Get()));
-  } else if (start.chatUsers) {
-    users = *start.chatUsers;
+  } else {
+    // Offline there is no chat: what the lobby gave, and the player himself in this game's
+    // channel, where he is while the window shows.
+    if (start.chatUsers) users = *start.chatUsers;
+    localUser = LocalUserEntry(start.displayName, "", channel);
+    users.push_back(localUser.c_str());
   }
   players = BuildTablePlayers(users, channel, baseTableId);
 }

@@ -1,6 +1,8 @@
 // The panel's list of the players in the table's chat: drawn 15 pixels a line with a mark on the
 // ignored, scrolled by its slider; a click toggles ignoring a player. With a chat client the
-// players and the ignore list are the chat's; without one (offline) the panel keeps its own.
+// players and the ignore list are the chat's; without one (offline) the panel keeps its own,
+// which always holds the player at the table.
+#include <algorithm>
 #include <string>
 
 #include "corvex/core/globals.h"
@@ -36,7 +38,16 @@ XLONG CTablePanel::IsIgnored(XLONG index) const {
 
 void CTablePanel::TakeChatUsers() {
   CChatClient* client = table ? table->GetChatClient() : nullptr;
-  CLList* list = client ? client->GetUserList(0) : nullptr;
+  if (!client) {
+    // Offline there is no chat: the player at the table is in its list all the same.
+    const char* own = table ? table->GetUserName() : nullptr;
+    if (own && *own && std::find(users.begin(), users.end(), own) == users.end()) {
+      users.emplace_back(own);
+      ignored.push_back(0);
+    }
+    return;
+  }
+  CLList* list = client->GetUserList(0);
   if (!list) return;
   // An entry begins with the user's name, up to its first "<".
   std::vector<std::string> names;

@@ -56,9 +56,11 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
         EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3108), "Norway");
         EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3109), "Plays for fun");
         EXPECT_NE(CPlayerDriver::Control(kInfodesk, 3105)->GetFlags() & CF_BITMAP, 0);
-        // Nobody in the chat: one page of empty lines without buttons.
+        // Offline there is no chat: the player alone, in the lobby, on one page.
         EXPECT_EQ(mainClient->InfodeskPages(), 1);
-        EXPECT_FALSE(LineButton(0));
+        EXPECT_EQ(LineName(0), "Quill");
+        EXPECT_TRUE(LineButton(0));
+        EXPECT_FALSE(LineButton(1));
         Users(25);
       });
   player.Do("25 players", [this] {

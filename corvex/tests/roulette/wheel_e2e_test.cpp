@@ -190,3 +190,51 @@ TEST_F(WheelEndToEndTest, ARoundOnANewTableIsBookedAndThePlayerComesBackToTheTab
   EXPECT_EQ(LastError(), "No error");
   EXPECT_GE(number, 0);
 }
+
+// Offline there is no chat, yet the player is somewhere: the infodesk lists him in the lobby and
+// the Roulette tables count and list him in their channel.
+TEST_F(WheelEndToEndTest, OfflineThePlayerIsListedInTheInfodeskAndCountedAtTheTables) {
+  constexpr XLONG kInfodesk = 3100;
+  std::string name;
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [&] {
+        name = mainClient->GetLogin()->displayName;
+        player.Click(kLobby, 201);
+      });
+  player.Then(
+      "the infodesk",
+      [] {
+        CControlBase* line = mainClient->InfodeskLine(0, 0);
+        return InState(12) && line && line->GetTextBuffer(0) && *line->GetTextBuffer(0);
+      },
+      [&] {
+        EXPECT_EQ(mainClient->InfodeskLine(0, 0)->GetTextBuffer(0), name);
+        EXPECT_STREQ(mainClient->InfodeskLine(0, 2)->GetTextBuffer(0), "Lobby");
+        EXPECT_NE(mainClient->InfodeskLine(0, 3)->GetState(), CS_HIDDEN);
+        EXPECT_STREQ(mainClient->InfodeskLine(1, 0)->GetTextBuffer(0), "");
+        EXPECT_EQ(mainClient->InfodeskPages(), 1);
+        player.Click(kInfodesk, 3101);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, CGamesList::FIRST_BUTTON); });
+  player.Then(
+      "the tables",
+      [] {
+        return InState(19) &&
+               TextOf(CTableWindow::WINDOW, CTableWindow::STATUS, CTableWindow::STATUS) ==
+                   "Room 1 Users 1";
+      },
+      [&] {
+        const std::vector<TTablePlayer>& players = mainClient->GetTableWindow()->Players();
+        ASSERT_EQ(players.size(), 1u);
+        EXPECT_EQ(players[0].name, name);
+        EXPECT_EQ(players[0].table, 0);
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_EQ(LastError(), "No error");
+  EXPECT_FALSE(name.empty());
+}

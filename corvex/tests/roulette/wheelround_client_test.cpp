@@ -90,6 +90,34 @@ TEST_F(WheelRoundTest, TheResultSaysWonOnlyBeyondTheRoundsStakeAndWritesAmountsU
   }
 }
 
+TEST_F(WheelRoundTest, OfflineThePlayersTabCountsAndListsTheSeatedPlayer) {
+  StartAndSit(0);
+  CTablePanel* panel = client->GetPanel();
+  panel->SwitchPanels(CTablePanel::PAGE_USERS);
+  Loops(panel->GetSlideSteps() + 2);
+  // The panel's second tick writes the count and draws the list.
+  xTestAdvanceClock(CTablePanel::COUNT_MS);
+  Loop();
+  CDialog* users = panel->GetDialog(CTablePanel::DLG_USERS);
+  EXPECT_STREQ(ControlText(users, CTablePanel::ID_USER_COUNT), "Table 24:141 Users 1");
+  ASSERT_EQ(panel->GetNumUsers(), 1);
+  // The list's first line carries the name in white, the second nothing.
+  CControlBase* list = users->GetCtrl(CTablePanel::ID_USER_LIST);
+  CBitmap* picture = list->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+  ASSERT_NE(picture, nullptr);
+  auto lit = [&](XLONG line) {
+    int n = 0;
+    for (XLONG y = 1 + 15 * line; y < 15 * (line + 1) && y < picture->height; y++)
+      for (XLONG x = 15; x < picture->width; x++) {
+        const XULONG p = PicturePixel(picture, x, y);
+        n += (p >> 16) > 200 && ((p >> 8) & 0xFF) > 200;
+      }
+    return n;
+  };
+  EXPECT_GT(lit(0), 10);
+  EXPECT_EQ(lit(1), 0);
+}
+
 TEST_F(WheelRoundTest, EachNumberIsAnnouncedByNameColourAndParityAndMarkedOnItsStraightSpot) {
   struct Case {
     XLONG number;

@@ -90,10 +90,11 @@ TEST_F(PanelTest, TableAndUserCountsAreBoundedByTheirBuffer) {
     XLONG buffer;
     const char* text;
   } const cases[] = {
-      {1007, 32, "Table 2:7 Users 0"},
-      {6, 32, "Table 1:6 Users 0"},
-      {12000, 32, "Table 1:0 Users 0"},
-      {999999, 23, "Table 167:999 Users 0"},
+      // Offline the player at the table, "ann", is its one user.
+      {1007, 32, "Table 2:7 Users 1"},
+      {6, 32, "Table 1:6 Users 1"},
+      {12000, 32, "Table 1:0 Users 1"},
+      {999999, 23, "Table 167:999 Users 1"},
       {999999, 10, "Table 167"},
   };
   for (const Case& c : cases) {
