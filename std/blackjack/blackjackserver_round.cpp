@@ -442,6 +442,8 @@ XLONG CBlackJackServerTable::CheckAndSendWin(XLONG& anySent) {
     anySent = 1;
     CBlackJackServerPlayer* p = Player(i);
     XLONG ok = 1;
+    // Both hands and the insurance of a seat are one step of bookings.
+    CDbBookingStep step(GetDatabase());
     if (p->IsSplit()) {
       p->SetCurrentHand(2);
       ok = p->SendWin(soft, hard, cards);
@@ -449,6 +451,11 @@ XLONG CBlackJackServerTable::CheckAndSendWin(XLONG& anySent) {
     }
     if (!ok || !p->SendWin(soft, hard, cards))
       return xErrorTxt("CBlackJackServerTable::CheckAndSendWin: SendWin failed");
+    if (!step.Commit()) {
+      DrainDbErrors("CBlackJackServerTable::CheckAndSendWin: db call returned error:%s");
+      xErrorf("CBlackJackServerTable::CheckAndSendWin: the bookings of seat %ld were not stored",
+              static_cast<long>(i));
+    }
   }
   if (anySent && !node->SendKCBLPacket())
     return xErrorTxt("CBlackJackServerTable::CheckAndSendWin:  Can't send packet");

@@ -241,6 +241,9 @@ XLONG CBlackJackServerPlayer::SendWin(XLONG dealerSoft, XLONG dealerHard, XLONG 
   if (insurance > 0.0) bookings[n++] = {true, insurance, REASON_INSURANCE};
   if (payout > 0.0)
     bookings[n++] = {true, payout, hand2 ? REASON_PAYOUT_HAND2 : REASON_PAYOUT_HAND1};
+  // The hand's bookings are stored together or not at all (with the other hand's, when the
+  // table groups both).
+  CDbBookingStep step(table->GetDatabase());
   bool debited = true;
   for (int i = 0; i < n && debited; i++) {
     if (Book(bookings[i].credit, bookings[i].amount, bookings[i].reason)) continue;
@@ -251,6 +254,12 @@ XLONG CBlackJackServerPlayer::SendWin(XLONG dealerSoft, XLONG dealerHard, XLONG 
     xErrorf("CBlackJackServerPlayer::SendWin: user %" PRIu32 " seat %ld hand %ld: debits of %.2f "
             "and credits of %.2f not booked",
             User(), static_cast<long>(seat), static_cast<long>(hand2 ? 2 : 1), debits, credits);
+  }
+  if (!step.Commit()) {
+    table->DrainDbErrors(kSendWinDb);
+    debited = false;
+    xErrorf("CBlackJackServerPlayer::SendWin: user %" PRIu32 " seat %ld: bookings not stored",
+            User(), static_cast<long>(seat));
   }
   const XDOUBLE win = debited && payout - handStake > 0.0 ? payout - handStake : 0.0;
   table->AddSettledCards(cards);

@@ -148,9 +148,15 @@ XLONG CDrawpokerServerMachine::MakeTransaction(XLONG betCoins, XLONG wonCoins, X
     owner->CrashUser(user);
     return 1;
   }
-  // No credit follows a debit that failed.
+  // No credit follows a debit that failed; the bet and the win are stored together or not at all.
+  CDbBookingStep step(database);
   if (betMoney != 0.0 && !Book(true, user, betMoney, betCoins, wonCoins)) return 1;
   if (winMoney != 0.0 && !Book(false, user, winMoney, betCoins, wonCoins)) return 1;
+  if (!step.Commit()) {
+    owner->DrainDbErrors("CDrawpokerServerMachine::MakeTransaction(), bookings not stored:%s");
+    owner->CrashUser(user);
+    return 1;
+  }
   owner->SetCredits(seat, owner->GetCredits(seat) - betCoins + wonCoins);
   owner->UpDateVirtualMoney(seat);
   if (booked) *booked = 1;

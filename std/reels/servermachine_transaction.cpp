@@ -139,6 +139,8 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
       // The database pays the winner the pool of that id.
       {"mjincusercash", INC_JACKPOT, 0.0, REASON_JACKPOT, !local && megaJackpot != 0.0},
   };
+  // The spin's bookings are stored together or not at all.
+  CDbBookingStep group(db);
   for (const TBooking& step : steps) {
     if (!step.due || Book(step, user, jackpotId)) continue;
     // The steps that went through are named only when one fails, not on every spin.
@@ -161,6 +163,13 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
         "CServerMachine::MakeTransaction(), playerId %d: booking stopped at [%s], "
         "booked before: %s",
         static_cast<XLONG>(user), step.tag, booked[0] ? booked : "nothing");
+    table->CrashUser(user);
+    return 0;
+  }
+  if (!group.Commit()) {
+    DrainDbErrors("CServerMachine::MakeTransaction: bookings not stored:%s");
+    xErrorf("CServerMachine::MakeTransaction(), playerId %d: nothing booked",
+            static_cast<XLONG>(user));
     table->CrashUser(user);
     return 0;
   }

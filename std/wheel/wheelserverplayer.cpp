@@ -166,7 +166,9 @@ XLONG CRouletteServerPlayer::Spin(XLONG number) {
   }
 
   // A stake that was not taken is never paid, and no chunk tells of a win that was not booked.
+  // The stake and the win are one step: stored together or not at all.
   CDBConnBase* db = table->GetDatabase();
+  CDbBookingStep step(db);
   XLONG result = 0;
   if (stake > 0 && (!db->DecUserCash(user, stake, kReasonStake, result) || !result)) {
     table->DrainDbErrors(kSpinDbError);
@@ -174,8 +176,14 @@ XLONG CRouletteServerPlayer::Spin(XLONG number) {
                    static_cast<unsigned long>(user));
   }
   if (win > 0 && (!db->IncUserCash(user, win, kReasonWin, result) || !result)) {
+    step.Commit();
     table->DrainDbErrors(kSpinDbError);
     return xErrorf("CRouletteServerPlayer::Spin: the win of user %lu was not paid",
+                   static_cast<unsigned long>(user));
+  }
+  if (!step.Commit()) {
+    table->DrainDbErrors(kSpinDbError);
+    return xErrorf("CRouletteServerPlayer::Spin: the bookings of user %lu were not stored",
                    static_cast<unsigned long>(user));
   }
 

@@ -138,6 +138,36 @@ public:
                                      XLONG& result) = 0;
   virtual XLONG GetSecAmount(XULONG id, XDOUBLE& amount, XLONG& result) = 0;
   virtual XLONG RequestNewSecCode(XULONG id, XLONG& result) = 0;
+
+  // The IncUserCash and DecUserCash calls between BeginBookings and CommitBookings are the
+  // bookings of one step of a round. Each call is answered as it comes, in order (a debit above
+  // the balance is refused then); a database that stores several bookings apart stores them all
+  // at the commit, together, so that a crash leaves every one of them or none. A database that
+  // books each call at once may ignore both. Groups nest: the outermost commit stores.
+  // CommitBookings: 1 when the group's bookings are stored, 0 when none of them is (text queued).
+  virtual XLONG BeginBookings() { return 1; }
+  virtual XLONG CommitBookings() { return 1; }
+};
+
+// The bookings of one step, grouped for the span of a scope; leaving the scope commits what was
+// booked, Commit does so earlier and tells whether it was stored.
+class CDbBookingStep {
+public:
+  explicit CDbBookingStep(CDBConnBase* database) : db(database) {
+    if (db) db->BeginBookings();
+  }
+  ~CDbBookingStep() { Commit(); }
+  CDbBookingStep(const CDbBookingStep&) = delete;
+  CDbBookingStep& operator=(const CDbBookingStep&) = delete;
+
+  XLONG Commit() {
+    CDBConnBase* d = db;
+    db = nullptr;
+    return d ? d->CommitBookings() : 1;
+  }
+
+private:
+  CDBConnBase* db;
 };
 
 class CORVEX_API CDBConn : public CDBConnBase {
@@ -211,6 +241,12 @@ public:
                              XLONG number, char*& text, XLONG& result) override;
   XLONG GetSecAmount(XULONG id, XDOUBLE& amount, XLONG& result) override;
   XLONG RequestNewSecCode(XULONG id, XLONG& result) override;
+  // Holds a group's bookings in memory and writes the users' records once, at the commit.
+  XLONG BeginBookings() override;
+  XLONG CommitBookings() override;
+
+  // At most this many bookings wait for their group's commit; a further one is refused.
+  static constexpr XLONG MAX_HELD_BOOKINGS = 64;
 
   // Queues a formatted text for GetLastDBError; returns 0.
   static XLONG HandleError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -220,8 +256,21 @@ private:
   XLONG CheckLogin(const char* op, const char* name, const char* password, XULONG* id,
                    XLONG& result);
   XLONG DeleteRawInternal(XULONG userId, const char* ident, const XULONG* key, XLONG& result);
+  // `cash` after the held bookings of user `id`, in order: false when a debit among them
+  // overdraws.
+  bool ApplyHeld(XULONG id, XDOUBLE& cash) const;
+  XLONG WriteHeld();
 
   XLONG started;
   XLONG userFileOpen;
   XLONG tableFileOpen;
+  // A booking waiting for its group's commit.
+  struct SHeldBooking {
+    XULONG user;
+    XDOUBLE amount;
+    bool debit;
+  };
+  XLONG groupDepth = 0;
+  XLONG heldCount = 0;
+  SHeldBooking held[MAX_HELD_BOOKINGS];
 };

@@ -34,9 +34,17 @@ constexpr size_t kCrcStart = offsetof(TJournalHeader, offset);
 constexpr size_t kCrcEnd = offsetof(TJournalHeader, headerCrc);
 
 XLONG stopAt = 0;
+XLONG stopWrite = 0;  // journaled writes to go until the one that stops
+XLONG hookWrite = 0;  // and until the one that calls the hook first
+void (*writeHook)() = nullptr;
 
-// The test seam: true when the write is to stop at `step`.
-bool StopsAt(XLONG step) { return stopAt == step; }
+// The test seams: calls the hook when this write is its one; the step at which this write
+// stops, 0 for none.
+XLONG StopOfThisWrite() {
+  if (hookWrite > 0 && --hookWrite == 0 && writeHook) writeHook();
+  if (stopWrite <= 0 || --stopWrite > 0) return 0;
+  return stopAt;
+}
 
 XULONG Crc(const void* p, XULONG n) {
   XULONG crc = 0;
@@ -58,7 +66,17 @@ XLONG WriteAll(XLONG handle, XULONGLONG offset, const void* p, XULONG count) {
 
 }  // namespace
 
-void xTestDbStopAt(XLONG step) { stopAt = step; }
+void xTestDbStopAt(XLONG step) { xTestDbStopAtWrite(1, step); }
+
+void xTestDbStopAtWrite(XLONG write, XLONG step) {
+  stopWrite = write;
+  stopAt = step;
+}
+
+void xTestDbHookAtWrite(XLONG write, void (*hook)()) {
+  hookWrite = write;
+  writeHook = hook;
+}
 
 CDbJournalFile::~CDbJournalFile() { Close(); }
 
@@ -104,6 +122,7 @@ XLONG CDbJournalFile::Size(XULONGLONG* size) {
 XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
                             XULONG dataCount, XULONG zeros) {
   if (!IsOpen() || broken) return WRITE_FAILED;
+  const XLONG stop = StopOfThisWrite();
   TJournalHeader h;
   memcpy(h.magic, kMagic, sizeof(kMagic));
   h.state = kPending;
@@ -116,7 +135,7 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
   h.headerCrc = HeaderCrc(h);
 
   XLONG w = WriteAll(journal, 0, &h, sizeof(h));
-  if (w == WRITE_DONE && StopsAt(1)) {
+  if (w == WRITE_DONE && stop == 1) {
     WriteAll(journal, sizeof(h), head, headCount / 2);
     xPlatformDieNow();
   }
@@ -128,8 +147,8 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
     return w;
   }
   // The entry is on the disk: from here on the write is made, now or by the next open.
-  if (StopsAt(2)) xPlatformDieNow();
-  if (StopsAt(3)) {
+  if (stop == 2) xPlatformDieNow();
+  if (stop == 3) {
     const XULONG half = (headCount + dataCount) / 2;
     WriteAll(file, offset, head, half < headCount ? half : headCount);
     if (half > headCount) WriteAll(file, offset + headCount, data, half - headCount);

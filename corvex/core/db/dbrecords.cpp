@@ -113,10 +113,22 @@ XLONG CDbRecordFile::Next(void* record, XULONG* index) {
   return 1;
 }
 
-XLONG CDbRecordFile::WriteAt(XULONG index, const void* record) {
+XLONG CDbRecordFile::ReadRun(XULONG first, XULONG count, void* records) {
+  if (!Ok()) return CDBConn::HandleError("%s", kind.readClosed);
+  const XULONGLONG bytes = XULONGLONG{count} * kind.size;
+  if (bytes > 0xFFFFFFFFu) return CDBConn::HandleError("%s", kind.readFailed);
+  const XLONGLONG n = file.Read(XULONGLONG{first} * kind.size, records, static_cast<XULONG>(bytes));
+  if (n < 0) return CDBConn::HandleError("%s", kind.readFailed);
+  if (static_cast<XULONGLONG>(n) != bytes) return CDBConn::HandleError("%s", kind.readShort);
+  return 1;
+}
+
+XLONG CDbRecordFile::WriteRun(XULONG first, XULONG count, const void* records) {
   if (!Ok()) return CDBConn::HandleError("%s", kind.writeClosed);
+  const XULONGLONG bytes = XULONGLONG{count} * kind.size;
+  if (bytes > 0xFFFFFFFFu) return CDBConn::HandleError("%s", kind.writeFailed);
   blockRecords = 0;  // the block no longer shows the file
-  switch (file.Write(XULONGLONG{index} * kind.size, record, kind.size)) {
+  switch (file.Write(XULONGLONG{first} * kind.size, records, static_cast<XULONG>(bytes))) {
     case CDbJournalFile::WRITE_DONE:
       return 1;
     case CDbJournalFile::WRITE_SHORT:

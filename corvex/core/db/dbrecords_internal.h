@@ -55,7 +55,12 @@ public:
   }
 
   // Writes a record in place: 1, or 0 with the text queued.
-  XLONG WriteAt(XULONG index, const void* record);
+  XLONG WriteAt(XULONG index, const void* record) { return WriteRun(index, 1, record); }
+  // Reads `count` whole records from `first` on: 1, or 0 with the text queued.
+  XLONG ReadRun(XULONG first, XULONG count, void* records);
+  // Writes `count` records from `first` on in place, in one journaled write: 1, or 0 with the
+  // text queued and nothing changed.
+  XLONG WriteRun(XULONG first, XULONG count, const void* records);
   // Adds a record at `index` (the end of the list or a free place) after checking that the file
   // is whole records and the place lies within it: 1, or 0 with the text queued.
   XLONG Add(XULONG index, const void* record);

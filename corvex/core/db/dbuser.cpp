@@ -64,7 +64,10 @@ XLONG CDBConn::GetUserTable(XULONG id, XULONG& tableId, XLONG& result) {
 
 XLONG CDBConn::GetUserCash(XULONG id, XDOUBLE& cash, XLONG& result) {
   if (!started) return 0;
-  return ReadField(&userFileOpen, "GetUserCash", id, &obdbUser::cash, cash, result);
+  if (!ReadField(&userFileOpen, "GetUserCash", id, &obdbUser::cash, cash, result)) return 0;
+  // A step's own bookings count for it before they are written.
+  ApplyHeld(id, cash);
+  return 1;
 }
 
 XLONG CDBConn::SetUserTable(XULONG id, XULONG tableId, XLONG& result) {
@@ -88,19 +91,29 @@ XLONG CDBConn::DecUserCash(XULONG id, XDOUBLE amount, XLONG, XLONG& result) {
 }
 
 // Reads and writes the balance within one open and one lock, so that no other process's booking
-// can fall between the two.
+// can fall between the two. Within a group the booking is checked against the balance with the
+// group's earlier bookings and held for the commit.
 XLONG CDBConn::CashChange(const char* op, XULONG id, XDOUBLE amount, bool debit, XLONG& result) {
   if (!started) return 0;
   result = 0;
   // A negative amount would turn a debit into a credit and a credit into a debit.
   if (!ValidAmount(amount) || amount < 0) return HandleError("%s:Invalid cash amount", op);
+  if (groupDepth > 0 && heldCount == MAX_HELD_BOOKINGS)
+    return HandleError("%s:Too many bookings in one step", op);
   CDbRecordFile f(kDbUsers, &userFileOpen);
   obdbUser u;
   XULONG index;
   if (!xDbFindUser(f, id, &u, &index, "GetUserCash")) return 0;
+  if (groupDepth > 0 && !ApplyHeld(id, u.cash))
+    return HandleError("DecUserCash:Not enough money to decrease cashamount");
   const XDOUBLE cash = debit ? u.cash - amount : u.cash + amount;
   if (debit && cash < 0) return HandleError("DecUserCash:Not enough money to decrease cashamount");
   if (!ValidAmount(cash)) return HandleError("%s:Invalid cash amount", op);
+  if (groupDepth > 0) {
+    held[heldCount++] = {id, amount, debit};
+    result = 1;
+    return 1;
+  }
   u.cash = cash;
   result = xDbWriteUser(f, index, &u);
   return result;

@@ -19,3 +19,8 @@ CORVEX_API void xTestStartupFailAt(XLONG step);
 // would: 1 halfway through the journal entry, 2 once the entry is on the disk, 3 halfway through
 // the bytes in the file. 0 switches it off.
 CORVEX_API void xTestDbStopAt(XLONG step);
+// The same for the `write`-th journaled write from now (1: the next one).
+CORVEX_API void xTestDbStopAtWrite(XLONG write, XLONG step);
+// Calls `hook` as the `write`-th journaled write from now begins (a test that stops the process
+// there, to kill it from outside); 0 or null switches it off.
+CORVEX_API void xTestDbHookAtWrite(XLONG write, void (*hook)());
