@@ -1,7 +1,13 @@
 // Roulette from the lobby, offline, in-process over a copy of the staged installation on the fake
 // clock: the Roulette button, a new table with the $5 limits, seat 1, two $5 chips on 17 and red,
 // the final bet, the spin the table draws itself, the result checked against the layout's own
-// rules, the balance booked, and the way back to the tables.
+// rules, the balance booked, and the way back to the tables; and the program killed at each
+// database write of a spin, the balance read back as the next start reads it.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "corvex/tests/client/mainclient_fixture.h"
 #include "std/main/gameslist.h"
 #include "std/main/login.h"
@@ -9,6 +15,8 @@
 #include "std/table/clientcreatetable.h"
 #include "std/table/tablepanel.h"
 #include "tools/wheelgeometry.h"
+
+extern char** environ;
 
 namespace {
 
@@ -90,6 +98,55 @@ protected:
     ASSERT_NE(c, nullptr) << window << "/" << control;
     player.ClickOn(w, c);
   }
+  // From the lobby to a new table with the $5 limits, seat 1, a $5 chip on each spot of `spots`
+  // and the final bet, `beforeFinal` called just before it is clicked; the user and his cash
+  // before the round.
+  void PlayToTheFinalBet(std::vector<XLONG> spots, XULONG& user, XDOUBLE& before,
+                         std::function<void()> beforeFinal) {
+    player.Then(
+        "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+        [this] { player.Click(kLobby, CGamesList::FIRST_BUTTON); });
+    player.Then(
+        "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+        [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
+    player.Then(
+        "the options", [] { return Shown(CClientCreateTable::DIALOG_ID, 116) != nullptr; },
+        [&user, &before, this] {
+          user = static_cast<XULONG>(mainClient->GetLogin()->userId);
+          before = DatabaseCash(user);
+          ClickIn(CClientCreateTable::DIALOG_ID, 116, 116);
+          ClickIn(CClientCreateTable::DIALOG_ID, 116, CClientCreateTable::BUTTON_OK);
+        });
+    player.Then(
+        "the table's seats",
+        [] {
+          auto* d = dynamic_cast<CDialog*>(Shown(kTable, kWheel));
+          CControlBase* seat = d ? d->GetCtrl(122) : nullptr;
+          return seat && seat->GetState() == CS_NORMAL;
+        },
+        [this] { ClickIn(kTable, kWheel, 122); });
+    player.Then(
+        "the chips", [] { return TextOf(kTable, kWheel, 175) != ""; },
+        [this, spots] {
+          ClickIn(CTablePanel::DLG_CHIPS, CTablePanel::ID_CHIP1 + 1, CTablePanel::ID_CHIP1 + 1);
+          for (XLONG spot : spots) {
+            int x = 0, y = 0;
+            wheelgeo::SpotCentre(spot, x, y);
+            ClickAt(x, y);
+          }
+        });
+    player.Then(
+        "the final bet",
+        [] {
+          auto* d = dynamic_cast<CDialog*>(Shown(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET));
+          CControlBase* b = d ? d->GetCtrl(CTablePanel::ID_FINAL_BET) : nullptr;
+          return b && b->GetState() == CS_NORMAL;
+        },
+        [this, beforeFinal] {
+          beforeFinal();
+          ClickIn(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET, CTablePanel::ID_FINAL_BET);
+        });
+  }
   CStateLog log;
 };
 
@@ -98,47 +155,7 @@ TEST_F(WheelEndToEndTest, ARoundOnANewTableIsBookedAndThePlayerComesBackToTheTab
   XLONG number = -1;
   XDOUBLE before = 0;
   long resultFrame = 0;
-  player.Then(
-      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
-      [this] { player.Click(kLobby, CGamesList::FIRST_BUTTON); });
-  player.Then(
-      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
-      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
-  player.Then(
-      "the options", [] {
-        return Shown(CClientCreateTable::DIALOG_ID, 116) != nullptr; },
-      [&] {
-        user = static_cast<XULONG>(mainClient->GetLogin()->userId);
-        before = DatabaseCash(user);
-        ClickIn(CClientCreateTable::DIALOG_ID, 116, 116);
-        ClickIn(CClientCreateTable::DIALOG_ID, 116, CClientCreateTable::BUTTON_OK);
-      });
-  player.Then(
-      "the table's seats",
-      [] {
-        auto* d = dynamic_cast<CDialog*>(Shown(kTable, kWheel));
-        CControlBase* seat = d ? d->GetCtrl(122) : nullptr;
-        return seat && seat->GetState() == CS_NORMAL;
-      },
-      [this] { ClickIn(kTable, kWheel, 122); });
-  player.Then(
-      "the chips", [] { return TextOf(kTable, kWheel, 175) != ""; },
-      [this] {
-        ClickIn(CTablePanel::DLG_CHIPS, CTablePanel::ID_CHIP1 + 1, CTablePanel::ID_CHIP1 + 1);
-        int x = 0, y = 0;
-        wheelgeo::SpotCentre(94, x, y);  // 17
-        ClickAt(x, y);
-        wheelgeo::SpotCentre(178, x, y);  // red
-        ClickAt(x, y);
-      });
-  player.Then(
-      "the final bet",
-      [] {
-        auto* d = dynamic_cast<CDialog*>(Shown(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET));
-        CControlBase* b = d ? d->GetCtrl(CTablePanel::ID_FINAL_BET) : nullptr;
-        return b && b->GetState() == CS_NORMAL;
-      },
-      [this] { ClickIn(CTablePanel::DLG_BETS, CTablePanel::ID_FINAL_BET, CTablePanel::ID_FINAL_BET); });
+  PlayToTheFinalBet({94, 178}, user, before, [] {});  // 17 and red
   player.Then(
       "the result", [] { return TextOf(kTable, kWheel, kResult).find("Total Bet") != std::string::npos; },
       [&] {
@@ -237,4 +254,89 @@ TEST_F(WheelEndToEndTest, OfflineThePlayerIsListedInTheInfodeskAndCountedAtTheTa
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_EQ(LastError(), "No error");
   EXPECT_FALSE(name.empty());
+}
+
+// The client killed (SIGKILL, from outside) as the n-th database write after the final bet
+// begins, for every write up to the end of the spin: $5 on red, on black and on 0, so that the
+// spin books a $15 stake and wins $10 (red or black) or $180 (0); the cash read back after the
+// kill is the one before the spin or one after it, never the one with the stake taken and the
+// win not paid. The killed program is the test's own child, which says on a pipe when it is at
+// the write.
+namespace {
+int killMarker = -1;
+
+void Say(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(killMarker, text.data(), text.size()) < 0) _exit(3);
+}
+
+// The database write's hook: say so and wait for the kill.
+void WaitForTheKill() {
+  Say("write");
+  for (;;) pause();
+}
+}  // namespace
+
+TEST_F(WheelEndToEndTest, KilledAtAWrite) {
+  const char* at = getenv("CORVEX_KILL_AT_WRITE");
+  if (!at) GTEST_SKIP() << "the child of AKillAtAnyWriteOfTheSpinLeavesAllOrNothing";
+  killMarker = atoi(getenv("CORVEX_KILL_MARKER"));
+  XULONG user = 0;
+  XDOUBLE before = 0;
+  PlayToTheFinalBet({178, 179, 182}, user, before, [&] {
+    Say("armed " + dir + " " + std::to_string(user) + " " + std::to_string(before));
+    xTestDbHookAtWrite(atoi(at), WaitForTheKill);
+  });
+  player.Then(
+      "the result",
+      [] { return TextOf(kTable, kWheel, kResult).find("Total Bet") != std::string::npos; },
+      [] {
+        Say("done");
+        _exit(0);
+      });
+  Run();
+}
+
+TEST_F(WheelEndToEndTest, AKillAtAnyWriteOfTheSpinLeavesAllOrNothing) {
+  if (getenv("CORVEX_KILL_AT_WRITE")) GTEST_SKIP();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  bool done = false;
+  for (int at = 1; at <= 12 && !done; at++) {
+    SCOPED_TRACE("write " + std::to_string(at));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    CEnvScope childEnv;
+    childEnv.Set("CORVEX_KILL_AT_WRITE", std::to_string(at));
+    childEnv.Set("CORVEX_KILL_MARKER", std::to_string(fds[1]));
+    std::string filter = "--gtest_filter=WheelEndToEndTest.KilledAtAWrite";
+    char* argv[] = {const_cast<char*>(self.c_str()), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+    childEnv.Restore();
+    close(fds[1]);
+    // The child's lines: "armed <folder> <user> <cash>", then "write" or "done".
+    FILE* lines = fdopen(fds[0], "r");
+    char folder[4096] = "";
+    unsigned long user = 0;
+    double before = 0;
+    char said[16] = "";
+    const bool armed =
+        fscanf(lines, "armed %4095s %lu %lf %15s", folder, &user, &before, said) == 4;
+    fclose(lines);
+    if (armed && std::string(said) == "write") ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(armed) << "the child said nothing";
+    done = std::string(said) == "done";
+    if (!done) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The database as the next start of the program opens it.
+    ASSERT_EQ(chdir(folder), 0);
+    const XDOUBLE cash = DatabaseCash(static_cast<XULONG>(user));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(cash == before || cash == before - 5 || cash == before + 165)
+        << "before " << before << ", read back " << cash;
+    if (done) EXPECT_NE(cash, before) << "the spin was booked";
+  }
+  EXPECT_TRUE(done) << "the spin never ended";
 }
