@@ -132,6 +132,22 @@ void CMouseBase::GetDelta(XLONG* dx, XLONG* dy, char* held) {
   deltaX = deltaY = 0;
 }
 
+void CMouseBase::QueueStep(XLONG held) {
+  if (stepCount == MAX_STEPS) {
+    stepFirst = (stepFirst + 1) % MAX_STEPS;
+    stepCount--;
+  }
+  steps[(stepFirst + stepCount++) % MAX_STEPS] = {x, y, held};
+}
+
+XLONG CMouseBase::NextStep(TMouseStep* step) {
+  if (!stepCount) return 0;
+  if (step) *step = steps[stepFirst];
+  stepFirst = (stepFirst + 1) % MAX_STEPS;
+  stepCount--;
+  return 1;
+}
+
 XLONG CMouseBase::GetDeltaHandler(XLONG* id) {
   if (!id) return 0;
   TMouseDeltaHandler* h = static_cast<TMouseDeltaHandler*>(XALLOC(sizeof(TMouseDeltaHandler)));

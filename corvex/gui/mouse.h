@@ -44,6 +44,11 @@ struct TMouseDeltaHandler {
 
 typedef void (*TMouseUpdateFunc)(XLONG x, XLONG y, XLONG buttons);
 
+// The pointer's place and the held buttons (bits 0-2) at one moment.
+struct TMouseStep {
+  XLONG x, y, held;
+};
+
 class CORVEX_API CMouseBase {
 public:
   CMouseBase() = default;
@@ -77,6 +82,11 @@ public:
   XLONG GetBtnState(XLONG* word);
   // The movement since last asked, then zero.
   void GetDelta(XLONG* dx, XLONG* dy, char* buttons);
+  // The next button change not yet taken, oldest first: the held buttons just before it and just
+  // after it, each at the place it happened, so a press and its release that come between two
+  // frames are both seen. 0 when none is left.
+  XLONG NextStep(TMouseStep* step);
+  void DropSteps() { stepCount = 0; }
   XLONG GetDeltaHandler(XLONG* id);
 
   void SetMouseAdd(XLONG x, XLONG y) {
@@ -110,6 +120,12 @@ protected:
   TMouseUpdateFunc update = nullptr;
   XLONG x = 320, y = 240;
   XLONG rightDown = 0, leftDown = 0, middleDown = 0;
+
+  // Queued as the buttons change; past the last slot the oldest go.
+  void QueueStep(XLONG held);
+  static constexpr int MAX_STEPS = 32;
+  TMouseStep steps[MAX_STEPS] = {};
+  int stepFirst = 0, stepCount = 0;
 };
 
 class CORVEX_API CMouse : public CMouseBase, public CWinMsg, public CMsgSys, public CTimer {

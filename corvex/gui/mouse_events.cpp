@@ -81,6 +81,11 @@ void CMouse::ButtonsChanged() {
     if ((held & b) && !(prevButtons & b)) buttons |= b << 8;
     if (!(held & b) && (prevButtons & b)) buttons |= b << 16;
   }
+  if (held != (prevButtons & XMOUSE_HELD)) {
+    // The pointer over its new place as it was, then the change there.
+    QueueStep(prevButtons & XMOUSE_HELD);
+    QueueStep(held);
+  }
   buttons = (buttons & ~XMOUSE_HELD) | held;
   prevButtons = buttons;
   if (update) update(x, y, buttons);

@@ -116,7 +116,9 @@ private:
   bool IsListed(CWindowBase* w);
   void KeepModalInFront();
   XLONG Route(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
+  // Each button change since the last frame in turn, then the pointer as it is now.
   void RouteMouse();
+  void RouteMouseAt(XLONG mx, XLONG my, XLONG buttons);
   XLONG RouteKey();
 };
 

@@ -22,17 +22,38 @@ XULONG HotCursor(const CWindowBase* w, XULONG fallback) {
 }  // namespace
 
 XLONG CWinCtrl::GuiMsgHandler() {
-  if (!windows.GetNumNodes()) return 0;
+  if (!windows.GetNumNodes()) {
+    // A click with no window to take it must not land on the first one shown later.
+    if (glb->mouse) glb->mouse->DropSteps();
+    return 0;
+  }
   if (glb->mouse) RouteMouse();
   return RouteKey();
 }
 
 void CWinCtrl::RouteMouse() {
   CMouse* mouse = glb->mouse;
+  // A press and its release within one frame would cancel out in the held buttons: the
+  // controls see every change in its order, as if each had come in a frame of its own.
+  TMouseStep step{}, last{};
+  bool stepped = false;
+  while (mouse->NextStep(&step)) {
+    RouteMouseAt(step.x, step.y, step.held);
+    last = step;
+    stepped = true;
+  }
   XLONG mx = 0, my = 0;
   char state = 0;
   mouse->GetState(&mx, &my, &state);
   const XLONG buttons = static_cast<unsigned char>(state);
+  if (stepped && last.x == mx && last.y == my && last.held == buttons) return;
+  RouteMouseAt(mx, my, buttons);
+}
+
+void CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
+  // An earlier change may have closed the last window.
+  if (!windows.GetNumNodes()) return;
+  CMouse* mouse = glb->mouse;
   CWindowBase* front = FrontWindow();
   if ((front->GetFlags() & XWIN_MODAL) && Shown(front)) {
     // A modal front window alone gets the mouse.
