@@ -5,6 +5,7 @@
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/corvex.h"
 #include "corvex/platform/testing/answers.h"
+#include "corvex/platform/testing/endsignal.h"
 #include "corvex/platform/testing/fakeclock.h"
 #include "corvex/platform/testing/recording_presenter.h"
 

@@ -68,4 +68,6 @@ void xSetUserWantToQuit(XUBYTE flag) {
   if (glb) glb->quitFlag = flag;
 }
 
-XUBYTE xDoUserWantToQuit() { return glb ? glb->quitFlag : 0; }
+XUBYTE xDoUserWantToQuit() { return xSessionEnding() || (glb && glb->quitFlag) ? 1 : 0; }
+
+XUBYTE xSessionEnding() { return xPlatformEndSignalled() ? 1 : 0; }

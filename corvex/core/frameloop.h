@@ -11,4 +11,8 @@ CORVEX_API void SetMinimumFrameTime(XLONG ms);
 // The length of one update tick; 0 counts no ticks.
 CORVEX_API void SetUpdateTime(XLONG ms);
 CORVEX_API void xSetUserWantToQuit(XUBYTE flag);
+// The player closed the window, or the session is ending.
 CORVEX_API XUBYTE xDoUserWantToQuit();
+// A logout or `kill` asked the program to end: it leaves without a question, and clearing the
+// quit flag does not hold it back.
+CORVEX_API XUBYTE xSessionEnding();

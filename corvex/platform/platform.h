@@ -22,3 +22,8 @@ CORVEX_API void xPlatformMessageBox(const char* caption, const char* text);
 // The system's Yes/No question: 1 with *yes set (1 yes, 0 no). Without a display the question
 // goes to stderr and the answer is No.
 CORVEX_API XLONG xPlatformAskYesNo(const char* caption, const char* text, XLONG* yes);
+// From here on SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C) only mark that the session
+// is ending; the program reads the mark and ends in order.
+CORVEX_API void xPlatformWatchEndSignals();
+// 1 once one of those signals came.
+CORVEX_API XLONG xPlatformEndSignalled();

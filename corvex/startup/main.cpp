@@ -30,6 +30,7 @@ char* JoinArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xPlatformWatchEndSignals();
   // The update module and the resource scripts work relative to the installation folder.
   if (!xPlatformChangeToProgramFolder()) {
     xPlatformMessageBox("Error", "Unable to change to the program's folder");

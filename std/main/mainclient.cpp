@@ -296,7 +296,7 @@ XLONG MainClient::Step() {
       return 1;
     case 26:
       // The cashier reads the lobby node itself until it ends.
-      if (!cashier || !cashier->Step()) state = 27;
+      if (!cashier || !cashier->Step() || xSessionEnding()) state = 27;
       return 1;
     case 27:
       delete cashier;
@@ -307,6 +307,7 @@ XLONG MainClient::Step() {
       state = 10;
       return 1;
     case 28:
+      if (xSessionEnding()) quitAnswer = 1;
       if (!quitAnswer) return 1;
       delete quitWindow;
       quitWindow = nullptr;
@@ -342,7 +343,8 @@ XLONG MainClient::LogIn() {
 }
 
 XLONG MainClient::QuitQuestion() {
-  if (!inLobby) return 29;
+  // A logout or `kill` asks nothing.
+  if (!inLobby || xSessionEnding()) return 29;
   quitWindow = NewDialog(res, QUIT_QUESTION, DialogCallback, this);
   if (!quitWindow) return 29;
   ShowLobby(0);
@@ -429,7 +431,7 @@ XLONG MainClient::RunTables() {
 }
 
 XLONG MainClient::PlayGame() {
-  if (!LaunchGame(launchGameId)) return 29;
+  if (!LaunchGame(launchGameId) || xSessionEnding()) return 29;
   SendBalanceCheck();
   xHandler();
   // The game may have changed "options.cfg".

@@ -307,7 +307,14 @@ XLONG CClientTableBase::IsSlotStatusKnown() {
 // ---- The turn ----
 
 XLONG CClientTableBase::ClientHandler() {
-  if (xDoUserWantToQuit()) {
+  if (xSessionEnding()) {
+    // A logout or `kill`: the seat is given up as the leave request gives it up, whatever the
+    // game would first ask of the player; a table only watched ends at once.
+    if (joined)
+      SendDeAllocateSlot();
+    else if (!leaving)
+      done = 1;
+  } else if (xDoUserWantToQuit()) {
     if (joined) UserWantsToQuit();
     xSetUserWantToQuit(0);
   }

@@ -1,6 +1,11 @@
 // The client program on a real display as a person plays it the first time: the registration
 // form shows, OK saves it, the lobby shows, its Quit button asks the question and Leave ends the
 // program with status 0. Screenshots of the form and the lobby are kept.
+#include <fcntl.h>
+
+#include <cstring>
+
+#include "corvex/platform/namedmutex.h"
 #include "corvex/tests/client/mainxvfb_fixture.h"
 
 TEST_F(MainXvfbTest, FirstRunRegistersShowsTheLobbyAndLeaves) {
@@ -16,4 +21,59 @@ TEST_F(MainXvfbTest, FirstRunRegistersShowsTheLobbyAndLeaves) {
   EXPECT_NE(ReadFile(dir + "/casino/obuser.db").find("quillon"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(Leave());
+}
+
+// A logout (SIGHUP), `kill` (SIGTERM) or Ctrl+C (SIGINT) in the lobby ends the program without the
+// quit question, in order and with status 0: the next start finds its account and logs it in.
+TEST_F(MainXvfbTest, EachEndSignalEndsTheLobbyInOrder) {
+  bool registered = false;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (!registered) ASSERT_NO_FATAL_FAILURE(Register());
+    registered = true;
+    ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
+    ASSERT_EQ(kill(pid, signal), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10))
+        << "still running; the quit question shown: " << TitleBarAt(400, 240);
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_NE(ReadFile(dir + "/casino/obuser.db").find("quillon"), std::string::npos);
+}
+
+// A second copy started while one runs shows its refusal in a box on the display (the X server's
+// fonts of xfonts-base and xfonts-75dpi draw it), says nothing on stderr, and waits for the box.
+TEST_F(MainXvfbTest, ASecondCopyShowsItsRefusalOnTheDisplay) {
+  // The test holds the first copy's lock.
+  XLONG existed = 0;
+  TNamedMutex* first = xNamedMutexCreate("ORLA_Casino", &existed);
+  ASSERT_NE(first, nullptr);
+  const std::string program = dir + "/casino/main";
+  const std::string err = dir + "/second.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char* argv[] = {program.c_str(), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                        environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string windows;
+  const bool shown = WaitFor([&] {
+    windows = Output("xdotool search --onlyvisible --name '' 2>/dev/null");
+    return !windows.empty() || waitpid(pid, nullptr, WNOHANG) == pid;
+  }, 20);
+  ASSERT_TRUE(shown && !windows.empty()) << "no box on the display; stderr: " << ReadFile(err);
+  // The box's window may be mapped before its words are drawn: photographed until they show.
+  const fs::path shot = screens / "main_second_copy.png";
+  EXPECT_TRUE(WaitFor([&] {
+    return std::system(("import -window root '" + shot.string() + "'").c_str()) == 0 &&
+           fs::file_size(shot) > 1000u;
+  }, 20));
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the copy did not wait for its box";
+  EXPECT_EQ(ReadFile(err), "");
+  xNamedMutexRelease(first);
 }

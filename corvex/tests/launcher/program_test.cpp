@@ -1,6 +1,7 @@
 // The staged launcher program as a process: it refuses to run while util-linux flock(1) holds
 // the client's lock, and holds its own lock while it runs.
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include "corvex/platform/namedmutex.h"
@@ -28,6 +29,8 @@ protected:
     WriteScript(install + "/main", Recorder(dir + "/main.out"));
   }
   std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+  // Starts the program, waits for its lock, sends `signal` and checks how it ended.
+  void RunUntilSignal(int signal);
 };
 
 TEST_F(ProgramTest, RefusesToRunBesideTheClientAndStartsNothing) {
@@ -43,7 +46,16 @@ TEST_F(ProgramTest, RefusesToRunBesideTheClientAndStartsNothing) {
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
 
-TEST_F(ProgramTest, HoldsItsLockWhileItRuns) {
+// A logout (SIGHUP), `kill` (SIGTERM) or Ctrl+C (SIGINT) closes it as the window's close would:
+// in order, with status 0.
+TEST_F(ProgramTest, HoldsItsLockWhileItRunsAndEndsInOrderOnEachEndSignal) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    RunUntilSignal(signal);
+  }
+}
+
+void ProgramTest::RunUntilSignal(int signal) {
   const std::string own = LockFile("ORLA_Casino_Launcher");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -59,10 +71,10 @@ TEST_F(ProgramTest, HoldsItsLockWhileItRuns) {
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(held);
-  // A termination request closes it as the window's close would.
-  kill(pid, SIGTERM);
+  kill(pid, signal);
   int rc = 0;
   waitpid(pid, &rc, 0);
+  EXPECT_TRUE(WIFEXITED(rc)) << "ended by signal " << (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
   EXPECT_EQ(Status(rc), 0);
   EXPECT_EQ(Status(std::system(probe.c_str())), 0);
   EXPECT_FALSE(fs::exists(dir + "/main.out"));

@@ -259,6 +259,27 @@ TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
   EXPECT_FALSE(client->IsDone());
 }
 
+// A logout or `kill` does not wait for the player to cash out: the seat is given up as on
+// leaving, and the account keeps the money the credits stood for.
+TEST_F(SlotMachineTest, AnEndingSessionLeavesTheMachineAndBooksItsCredits) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_TWENTY);
+  Press(CClientMachine::ID_INSERT);
+  ASSERT_TRUE(LoopUntil([&] { return server->GetSeatCredits(mine) == 80; })) << LastError();
+  xTestSetEndSignalled(1);
+  const bool done = LoopUntil([&] { return client->IsDone() != 0; });
+  xTestSetEndSignalled(0);
+  ASSERT_TRUE(done) << LastError();
+  // The server takes the leave request after the client has ended.
+  for (int i = 0; i < 100 && server->Seat(mine)->IsTaken(); i++) {
+    xTestAdvanceClock(20);
+    xHandler();
+    server->ServerHandler();
+  }
+  EXPECT_FALSE(server->Seat(mine)->IsTaken());
+  EXPECT_EQ(Cash(), 5000.0);
+}
+
 TEST_F(SlotMachineTest, AForcedJackpotAtFourCoinsShowsTheDisplayAndPaysTheMegaJackpot) {
   StartAndSit();
   client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
