@@ -1,6 +1,7 @@
 #include "corvex/comm/commnode.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -143,7 +144,11 @@ void CCommNode::NewSessionIndex() {
 }
 
 void CCommNode::SessionTrace(const char* text) const {
-  if (sessionDebug && glb && glb->debugStdOut) glb->debugStdOut(text);
+  // Only a program that switched debug output on prints or writes traces.
+  if (!sessionDebug || !glb || !glb->debugFlag || !glb->debugStdOut) return;
+  char line[600];
+  snprintf(line, sizeof(line), "%s\n", text);
+  glb->debugStdOut(line);
 }
 
 XLONG CCommNode::InitCommNode(XULONG type) {

@@ -193,6 +193,43 @@ TEST_F(NodeTest, SessionRules) {
   EXPECT_EQ(node.GetSessionIndex(), 1u);
 }
 
+std::string traced;
+void Trace(const char* text) { traced += text; }
+
+// A table's node traces its sessions only while the program's debug output is on, each trace a
+// line of its own.
+TEST_F(NodeTest, SessionTracesOnlyWithDebugOutputOn) {
+  xSetDbgStdOut(Trace);
+  for (XLONG debug : {0, 1}) {
+    SCOPED_TRACE(debug);
+    traced.clear();
+    xStartStdDebug(debug);
+    CCommNode server;
+    server.SetId(6);
+    server.SetName("Shoe");
+    server.SetUseSessionIndex(1);
+    server.SetDebugSessionIndex(1);
+    ASSERT_EQ(server.InitCommNode(CNODE_SERVER), 1);
+    CCommNode* client = Make("Shoe", 6, CNODE_CLIENT);
+    client->SetDebugSessionIndex(1);
+    SXPacket* frame = Frame("Shoe", 6, CNODE_SERVER, 3);
+    ASSERT_EQ(client->RecvIncomingFromComm(frame), 1);
+    xDeletePacket(frame);
+    frame = Frame("Shoe", 6, CNODE_CLIENT, 9);
+    ASSERT_EQ(server.RecvIncomingFromComm(frame), 1);
+    xDeletePacket(frame);
+    if (!debug) {
+      EXPECT_EQ(traced, "");
+      continue;
+    }
+    EXPECT_EQ(traced,
+              "SessionIndexDebug: Client takes the server's session index 3 (was 0)\n"
+              "SessionIndexDebug: Server drops a packet of session 9 (current 1)\n");
+  }
+  xStartStdDebug(0);
+  xSetDbgStdOut(xDefaultDbgStdOut);
+}
+
 TEST_F(NodeTest, SnoopingRound) {
   CCommNode* server = Make("Lobby", 2, CNODE_SERVER);
   CCommNode* client = Make("Lobby", 2, CNODE_CLIENT);
