@@ -61,11 +61,10 @@ void DrawStart(CArtCanvas& c) {
   c.RoundFrame(20, 20, 760, 560, 18, 3, kGold);
   c.RoundFrame(30, 30, 740, 540, 12, 1, xShadeColor(kGold, 0.8));
   for (int s = 0; s < 4; s++) Card(c, 190 + s * 110, 110, 90, 126, s);
-  CArtFont title(kBold, 64), sub(kSans, 22), small(kSans, 16);
+  CArtFont title(kBold, 64), sub(kSans, 22);
   title.Centred(c, 400, 290, kTitle, kGold, kInk);
   sub.Centred(c, 400, 380, "Blackjack  -  Video Poker  -  Slots  -  Roulette", kCream, kInk);
   c.Fill(250, 430, 300, 1, xShadeColor(kGold, 0.7));
-  small.Centred(c, 400, 520, "Loading the casino...", kPaleGold, kInk);
 }
 
 // The launcher's screen: the title and four cards above, a panel below where the main window's

@@ -1,7 +1,8 @@
 // The resource lint: loads the default script and then every other script as a program does, on
 // an 800 x 600 screen of the dummy driver at 16 and at 24 bits, and builds every "Window" chunk
-// hidden. Any error recorded while loading or building fails the run; each is printed with its
-// script, window and text.
+// hidden. Any error recorded while loading or building fails the run, and so does a control, a
+// control's text or a window's title that would not show whole in its window; each is printed
+// with its script, window and text.
 //
 //   reslint <installation folder> <default script> <script or folder of *.xrs>...
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvex/corvex.h"
@@ -52,6 +55,110 @@ std::vector<std::string> WindowNames(CResData& res) {
   return names;
 }
 
+constexpr XLONG kUnboundedLine = 4000;
+
+// The pixels of `text` laid out `width` wide as `c`'s font draws them: the right-most and the
+// lowest row that hold ink, plus one. A font's cells reach below its descenders; only ink counts.
+std::pair<XLONG, XLONG> InkExtent(CFont* font, const char* text, XLONG width, XLONG flags) {
+  const XLONG size = font->GetTextSize(text, static_cast<XWORD>(width), 0xFFFE, flags);
+  const XLONG tw = size & 0xFFFF, th = (size >> 16) & 0xFFFF;
+  CBitmap canvas;
+  if (tw < 1 || th < 1 || !canvas.CreateRGB(tw, th, 24, 8, 8, 8, 16, 8, 0, 1)) return {tw, th};
+  if (CScreenBase* screen = glb->activeScreen) screen->MakeScreenFormat(&canvas, 1);
+  std::memset(canvas.pixels, 0, static_cast<size_t>(canvas.pitch) * canvas.height);
+  const TRGBA white(255, 255, 255);
+  font->Text(&canvas, text, 0, 0, static_cast<XWORD>(tw), static_cast<XWORD>(th), &white, nullptr,
+             flags);
+  XLONG right = 0, bottom = 0;
+  for (XLONG y = 0; y < th; y++)
+    for (XLONG x = 0; x < tw; x++) {
+      TRGBA p;
+      if (!canvas.GetPixel(x, y, &p) || (p.red | p.green | p.blue) == 0) continue;
+      if (x + 1 > right) right = x + 1;
+      bottom = y + 1;
+    }
+  return {right, bottom};
+}
+
+// Why `text` would not show whole in `c`'s area less `inset` pixels a side; "" when it does.
+// Texts with "%" codes are filled in at run time and not measured.
+std::string TextCut(const CControlBase* c, const char* text, XLONG inset, XLONG flags) {
+  if (!text || !*text || !c->font || strchr(text, '%')) return "";
+  const XLONG w = c->width - 2 * inset, h = c->height - 2 * inset;
+  if (w <= 0 || h <= 0) return "no room for its text";
+  // One line drops the words that do not fit: it is measured on a line without end.
+  const XLONG layoutWidth = (flags & FONT_SINGLE_LINE) ? kUnboundedLine : w;
+  const auto [iw, ih] = InkExtent(c->font, text, layoutWidth, flags);
+  if (iw <= w && ih <= h) return "";
+  return "its text \"" + std::string(text) + "\" needs " + std::to_string(iw) + " x " +
+         std::to_string(ih) + " pixels, it has " + std::to_string(w) + " x " + std::to_string(h);
+}
+
+// The pixels a control keeps for its text on each side: its bevel, and a static's one more.
+XLONG TextInset(const CControlBase* c, XLONG type) {
+  const XLONG bevel = (c->flags & CF_BEVEL) ? c->bevelSize : 0;
+  return bevel + (type == XGUI_STATIC ? 1 : 0);
+}
+
+// Why the window's title would not show whole in its bar: its caption may start above the
+// bar, whose own rectangle clips it.
+std::string TitleCut(const CTitlebar* bar) {
+  const CStatic* caption = bar->caption;
+  const char* text = caption->text;
+  if (!text || !*text || !caption->font) return "";
+  const XLONG inset = TextInset(caption, XGUI_STATIC);
+  const XLONG w = caption->width - 2 * inset;
+  const XLONG top = caption->y + inset - bar->y;  // the text's first row in the bar
+  const auto [iw, ih] = InkExtent(caption->font, text, kUnboundedLine, FONT_SINGLE_LINE);
+  if (iw <= w && top + ih <= bar->height) return "";
+  return "its text \"" + std::string(text) + "\" needs " + std::to_string(iw) + " x " +
+         std::to_string(top + ih) + " pixels of the bar, it has " + std::to_string(w) + " x " +
+         std::to_string(bar->height);
+}
+
+// Why the control would not show whole in a `w` x `h` window; "" when it does.
+std::string ControlCut(const CControlBase* c, XLONG type, XLONG w, XLONG h) {
+  if (c->x < 0 || c->y < 0 || c->x + c->width > w || c->y + c->height > h)
+    return "it lies at " + std::to_string(c->x) + ", " + std::to_string(c->y) + " (" +
+           std::to_string(c->width) + " x " + std::to_string(c->height) +
+           "), outside the window of " + std::to_string(w) + " x " + std::to_string(h);
+  const XLONG single = (c->flags & CF_SINGLE_LINE) ? FONT_SINGLE_LINE : 0;
+  switch (type) {
+    case XGUI_STATIC:
+    case XGUI_BUTTON:
+      // A button drawn from pictures carries its words in them.
+      if (type == XGUI_BUTTON && (c->flags & CF_BITMAP)) return "";
+      return TextCut(c, c->text, TextInset(c, type), type == XGUI_STATIC ? single : 0);
+    case XGUI_CHECKBOX:
+    case XGUI_RADIO:
+      if (const CStatic* label = static_cast<const CSelectControl*>(c)->label)
+        return TextCut(label, label->text, TextInset(label, XGUI_STATIC), 0);
+      return "";
+    default:
+      return "";
+  }
+}
+
+// Every control of `dialog` and its text, and the title, inside the window.
+void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const std::string& where,
+                CResData& res) {
+  XLONG w = 0, h = 0;
+  dialog.GetSize(w, h);
+  if (CTitlebar* bar = dialog.GetTitlebar(); bar && bar->caption) {
+    const std::string cut = TitleCut(bar);
+    if (!cut.empty()) Report(script, depth, where, ("the title: " + cut).c_str());
+  }
+  for (dialog.First(); dialog.Exists(); dialog.Next()) {
+    const TGuiCtrl* e = dialog.GetGuiCtrl(-1);
+    if (!e || !e->control) continue;
+    const std::string cut = ControlCut(e->control, e->type, w, h);
+    if (cut.empty()) continue;
+    const char* name = res.GetResName(e->id);
+    const std::string control = name ? name : std::to_string(e->id);
+    Report(script, depth, where, ("control " + control + ": " + cut).c_str());
+  }
+}
+
 // Loads `script` into `res` and builds each of its windows hidden.
 void Lint(CResData& res, const std::string& script, XLONG depth) {
   ClearError();
@@ -70,6 +177,7 @@ void Lint(CResData& res, const std::string& script, XLONG depth) {
     CDialog dialog;
     const XLONG built = dialog.Create(&res, id, nullptr, XDLG_HIDDEN, nullptr);
     if (!built || Recorded()) Report(script, depth, where, Recorded());
+    if (built) CheckWhole(dialog, script, depth, where, res);
     dialog.Destroy();
   }
 }

@@ -17,6 +17,10 @@ constexpr TBevelInk kTitleInk = {0, 0, 2, 3, 4, 5};
 constexpr XLONG kCloseFlags = CF_BEVEL | CF_BITMAP | CF_TRANSPARENT;
 // The caption: centred vertically, no background.
 constexpr XLONG kCaptionFlags = CF_ALIGN_Y | CF_NO_BACKGROUND;
+// A font's cell is taller than a 16-pixel bar and keeps rows above its capitals: the caption
+// starts above the bar, so that its words sit in the bar's middle instead of on its foot. The
+// bar's own clip keeps what lies outside it.
+constexpr XLONG kCaptionRise = 2;
 
 }  // namespace
 
@@ -51,8 +55,8 @@ XLONG CTitlebar::Create(const char* captionText, XLONG w, XLONG h, CWindowBase* 
   }
   if (!caption) caption = new CStatic;
   if (caption) {
-    caption->Create(captionText, bevelSize + 2, bevelSize + 1, width - buttonSize - 1, height - 2,
-                    0);
+    caption->Create(captionText, bevelSize + 2, -kCaptionRise, width - buttonSize - bevelSize - 3,
+                    height + kCaptionRise + 1, 0);
     caption->SetFlag(kCaptionFlags);
     caption->SetTextColor(TRGBA(255, 255, 255));
     caption->SetParent(windowId, window);
@@ -86,8 +90,8 @@ XLONG CTitlebar::SetDefault() {
 void CTitlebar::PlaceParts() {
   if (closeButton) closeButton->SetPos(x + width - buttonSize - 1, y + 1);
   if (caption) {
-    caption->SetPos(x + bevelSize + 2, y + bevelSize + 1);
-    caption->SetSize(width - buttonSize - 1, height - 2);
+    caption->SetPos(x + bevelSize + 2, y - kCaptionRise);
+    caption->SetSize(width - buttonSize - bevelSize - 3, height + kCaptionRise + 1);
   }
 }
 
