@@ -73,7 +73,7 @@ std::string CashierTransferInfo(const TCashierTransfer* transfer);
 class CCashierClient : public CResData {
 public:
   static constexpr int WINDOW_SLOTS = 6;
-  static constexpr int PREFIX_LENGTH = 10;
+  static constexpr int PREFIX_LENGTH = 63;
   static constexpr int PINCODE_LENGTH = 30;
   static constexpr int MAX_LOG_COLUMNS = 10;
   // Texts of controls without a buffer of their own are converted in one of this size.
@@ -104,7 +104,7 @@ public:
   CCashierClient& operator=(const CCashierClient&) = delete;
 
   // Loads the resource script and reads its time-out; 1, or 0 after a box titled "Cashier setup
-  // error". `prefix` (at most 10 characters) goes in front of the "Pincode" text.
+  // error". `prefix` (at most 63 characters) goes in front of the "Pincode" text.
   XLONG Create(const char* script, CCommNode* node, XULONG userId, const char* prefix);
   // One turn: 1 to go on, 0 when the cashier has ended or failed.
   XLONG Step();

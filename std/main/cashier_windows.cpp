@@ -64,7 +64,11 @@ CDialog* CCashierClient::OpenWindow(XLONG id) {
 
 CDialog* CCashierClient::MakeWindow(XLONG id, XLONG slot) {
   auto* window = new CCashierWindow;
-  if (!window || !window->Create(this, id, WindowCallback, 0, this)) {
+  if (!window) {
+    Box("Cashier error", "Out of memory");
+    return nullptr;
+  }
+  if (!window->Create(this, id, WindowCallback, 0, this)) {
     delete window;
     Box("Cashier error", "Error creating cashier window");
     return nullptr;
@@ -140,13 +144,19 @@ void CCashierClient::FillCombos(CDialog* dialog) {
 // The combo box's sub-chunk of "Comboboxes" decides its content.
 void CCashierClient::FillCombo(CDialog* dialog, XLONG control) {
   const char* name = GetResName(control);
-  if (!name) return;
+  if (!name) {
+    Box("Cashier error", "Unable to find the resource id for a combobox entry");
+    return;
+  }
   MainChunk();
-  if (!EnterDataChunk()) return;
+  if (!EnterDataChunk() || (FirstItem(), !FindSubChunk("Comboboxes")) || !EnterChunk()) {
+    MainChunk();
+    Box("Cashier error", "Unable to find the combobox chunk");
+    return;
+  }
+  // A combo box without a sub-chunk of its own keeps the rows its script gave it.
   FirstItem();
-  const bool found =
-      FindSubChunk("Comboboxes") && EnterChunk() && (FirstItem(), FindSubChunk(name));
-  if (!found || !EnterChunk()) {
+  if (!FindSubChunk(name) || !EnterChunk()) {
     MainChunk();
     return;
   }
@@ -286,15 +296,19 @@ void CCashierClient::FillLogOverview() {
   // The columns in the order of "logOverview", found among the log's column ids.
   std::vector<XLONG> order;
   MainChunk();
-  if (EnterDataChunk() && (FirstItem(), FindItem("logOverview")))
-    for (XLONG i = 0; i < GetNumStrings() && i < MAX_LOG_COLUMNS; i++) {
-      XLONG id = 0;
-      XLONG column = -1;
-      if (GetString(i) && GetResId(GetString(i), &id))
-        for (XLONG n = 0; n < logIdCount; n++)
-          if (logIds[n] == id) column = n;
-      if (column >= 0) order.push_back(column);
-    }
+  if (!EnterDataChunk() || (FirstItem(), !FindItem("logOverview"))) {
+    MainChunk();
+    Box("Cashier error", "Unable to get the log overview indexes");
+    return;
+  }
+  for (XLONG i = 0; i < GetNumStrings() && i < MAX_LOG_COLUMNS; i++) {
+    XLONG id = 0;
+    XLONG column = -1;
+    if (GetString(i) && GetResId(GetString(i), &id))
+      for (XLONG n = 0; n < logIdCount; n++)
+        if (logIds[n] == id) column = n;
+    if (column >= 0) order.push_back(column);
+  }
   MainChunk();
   std::vector<std::string> lines;
   for (const TLogRow& row : logRows) {

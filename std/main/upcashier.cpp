@@ -143,6 +143,17 @@ XLONG CUPServer::AddTransferInfo(CKCBL& out) {
   return ok && out.ExitChunk();
 }
 
+namespace {
+
+// Field A holds the name the player registered with; offline the form leaves it empty, and the
+// player is greeted by the name the casino knows: the nickname, else the user name.
+const char* GreetingName(const obdbUser& u) {
+  if (u.textA[0]) return u.textA;
+  return u.nickName[0] ? u.nickName : u.userName;
+}
+
+}  // namespace
+
 XLONG CUPServer::AddTextCodes(CKCBL& out) {
   const obdbUser& u = *user;
   std::string address = std::string(u.textA) + "\n" + u.textB + "\n" + u.textC + "\n" + u.textD +
@@ -151,7 +162,7 @@ XLONG CUPServer::AddTextCodes(CKCBL& out) {
          out.NewItem("Offline", KSTRING,
                      "You are playing in offline mode.\n No real money will be transferred.",
                      KEND) &&
-         out.NewItem("UserName", KSTRING, u.textA, KEND) &&
+         out.NewItem("UserName", KSTRING, GreetingName(u), KEND) &&
          out.NewItem("UserBalance", KDOUBLE, u.cash, KEND) &&
          out.NewItem("SecCodeAmount", KSTRING, "500", KEND) &&
          out.NewItem("Pincode", KSTRING, "OFFLINE", KEND) &&

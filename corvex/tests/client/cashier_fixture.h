@@ -71,7 +71,7 @@ protected:
     return "cashier_test.xrs";
   }
   void Create(const std::string& script = "xrs/cashier.xrs") {
-    ASSERT_EQ(cashier.Create(script.c_str(), &lobby, kUser, "10800"), 1) << boxes.All();
+    ASSERT_EQ(cashier.Create(script.c_str(), &lobby, kUser, "Customer no. "), 1) << boxes.All();
   }
   // One turn of the cashier, then one of the frame loop.
   XLONG Step() {

@@ -115,10 +115,10 @@ TEST_F(CashierTest, FirstRequestAnswerAndStart) {
   EXPECT_EQ(Control(kDeposit, Id("IDS_SECNOTE"))->GetState(), CS_HIDDEN);
   EXPECT_EQ(Control(kDeposit, Id("IDE_SECURITYCODE"))->GetState(), CS_HIDDEN);
   EXPECT_DOUBLE_EQ(cashier.SecurityCodeAmount(), 500.0);
-  // The prefix stands before the pin code's text.
+  // The whole prefix (string 10800) stands before the pin code's text.
   bool pin = false;
   for (const auto& code : cashier.TextCodes())
-    if (code.first == "Pincode") pin = code.second == "10800OFFLINE";
+    if (code.first == "Pincode") pin = code.second == "Customer no. OFFLINE";
   EXPECT_TRUE(pin);
   ASSERT_NE(cashier.CurrentTransfer(), nullptr);
   EXPECT_EQ(cashier.CurrentTransfer()->name, "IDW_DCREDITCARD");
@@ -387,6 +387,37 @@ TEST_F(CashierTest, LogTimeFrameOverviewAndRows) {
   EXPECT_EQ(Text(kLog, Id("IDS_LOGAMOUNT")), "25.00");
   EXPECT_EQ(Text(kLog, Id("IDS_LOGSTATUS")), "open");
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.All();
+}
+
+// A kit that lacks what the log window's combo boxes are filled from says so in a box.
+TEST_F(CashierTest, LogWindowOnAKitWithoutItsComboData) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* boxes;
+  };
+  const Case cases[] = {
+      {"no combo box chunk", "{ = Comboboxes", "{ = Comboboxen",
+       "[Cashier error] Unable to find the combobox chunk\n"
+       "[Cashier error] Unable to find the combobox chunk\n"},
+      {"no overview columns", "logOverview = ", "logOverviews = ",
+       "[Cashier error] Unable to get the log overview indexes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Create(Kit(c.from, c.to));
+    ASSERT_EQ(Step(), 1);
+    Answer([](CKCBL& out) { FirstAnswer(out); });
+    ASSERT_EQ(Step(), 1);
+    std::string before = boxes.All();
+    boxes.boxes.clear();
+    Run("NewTransfer", {"IDW_LOG"});
+    Run("Windows", {"IDW_LOG"});
+    EXPECT_EQ(boxes.All(), c.boxes) << before << cashier.OpenWindows();
+    cashier.Destroy();
+    boxes.boxes.clear();
+  }
 }
 
 // Filling windows and reading answers, case by case on a kit made for the case.

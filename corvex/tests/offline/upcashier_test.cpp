@@ -73,6 +73,30 @@ TEST_F(UpCashierTest, FirstRequestGetsOneAnswerTransferInfoFirst) {
       << d;
 }
 
+// The greeting's name: field A when the record has one, else the nickname, else the user name.
+TEST_F(UpCashierTest, TheGreetingNamesThePlayerWhenFieldAIsEmpty) {
+  struct Case {
+    const char* fieldA;
+    const char* nick;
+    const char* greeted;
+  };
+  const Case cases[] = {
+      {"Ann Example", "Annie", "Ann Example"},
+      {"", "Annie", "Annie"},
+      {"", "", "player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.greeted);
+    obdbUser u = Record(player);
+    snprintf(u.textA, sizeof(u.textA), "%s", c.fieldA);
+    snprintf(u.nickName, sizeof(u.nickName), "%s", c.nick);
+    XLONG result = 0;
+    ASSERT_EQ(db.UpdateUserInfo(player, &u, result), 1);
+    const std::string d = AskOne(Cashier("    ReqTextCodes\n"));
+    EXPECT_NE(d.find(std::string("    UserName=") + c.greeted + "\n"), std::string::npos) << d;
+  }
+}
+
 TEST_F(UpCashierTest, Transfers) {
   const std::string wait = ";CloseWindows=IDW_MESSAGEWAIT";
   const std::string deposited =
