@@ -42,7 +42,8 @@ namespace {
 
 // Starts argv[0] with the given arguments; 0 or the error number. A detached child leads a
 // session of its own: no terminal of ours reaches it, so it outlives us.
-int Spawn(const char* program, std::vector<char*>& argv, bool detach = false) {
+int Spawn(const char* program, std::vector<char*>& argv, bool detach = false,
+          pid_t* started = nullptr) {
   xReapChildren();
   argv.push_back(nullptr);
   posix_spawnattr_t attr;
@@ -62,7 +63,33 @@ int Spawn(const char* program, std::vector<char*>& argv, bool detach = false) {
   const int err = posix_spawnp(&pid, program, nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (err == 0) Children().push_back(pid);
+  if (started) *started = pid;
   return err;
+}
+
+// xdg-open that finds no browser ends at once with a failure; one that found one either ends
+// with success or hands over to the browser it runs. Waited for this long.
+constexpr int kOpenerWaitMs = 1500;
+
+// 0 when the opener ended with a failure within the wait, else 1.
+XLONG OpenerSucceeded(pid_t pid) {
+  for (int waited = 0; waited < kOpenerWaitMs; waited += 10) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      std::vector<pid_t>& kids = Children();
+      for (pid_t& k : kids)
+        if (k == pid) {
+          k = kids.back();
+          kids.pop_back();
+          break;
+        }
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    if (done < 0) return 1;
+    usleep(10000);
+  }
+  return 1;
 }
 
 // What went wrong, by the error number of the start.
@@ -143,7 +170,9 @@ XLONG xShowURL(const char* address) {
   if (!address || HasControlBytes(address)) return 0;
   if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://")) return 0;
   std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(address)};
-  return Spawn("xdg-open", argv) == 0;
+  pid_t pid = 0;
+  // No opener, or one that finds no browser: the caller shows the player why nothing opened.
+  return Spawn("xdg-open", argv, false, &pid) == 0 && OpenerSucceeded(pid);
 }
 
 XULONG xGetProcessId() { return static_cast<XULONG>(getpid()); }

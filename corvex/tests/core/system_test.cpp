@@ -292,4 +292,30 @@ TEST_F(SystemTest, ShowUrlPassesOnlyWebAddressesWhole) {
   EXPECT_EQ(ReadFile("out"), std::string("1\n") + good + "\n");
 }
 
+// Whether an address opened: no opener on the path, or one that finds no browser (xdg-open's
+// status 3), is a failure the caller can show; one that ends well or goes on running the
+// browser is a success.
+TEST_F(SystemTest, ShowUrlTellsWhetherABrowserOpened) {
+  struct Case {
+    const char* what;
+    const char* opener;  // the script, or null for none on the path
+    XLONG opened;
+  };
+  const Case cases[] = {
+      {"no opener", nullptr, 0},
+      {"no browser", "#!/bin/sh\nexit 3\n", 0},
+      {"a browser started", "#!/bin/sh\nexit 0\n", 1},
+      {"a browser running", "#!/bin/sh\nexec /bin/sleep 5\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bin = dir + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    if (c.opener) WriteScript(bin + "/xdg-open", c.opener);
+    setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(xShowURL("https://example.com/"), c.opened);
+    setenv("PATH", oldPath.c_str(), 1);
+  }
+}
+
 TEST_F(SystemTest, ProcessId) { EXPECT_EQ(xGetProcessId(), static_cast<XULONG>(getpid())); }
