@@ -27,16 +27,31 @@ XLONG ReadPlayerIcons(CResData* res, TPlayerIcons* icons) {
   return 1;
 }
 
+namespace {
+
+// The pictures of the gender's own row.
+XLONG OwnCount(const TPlayerIcons& icons, XLONG gender) {
+  const XLONG own = gender == 0 ? icons.male : gender == 1 ? icons.female : 0;
+  return own > 0 ? own : 0;
+}
+
+}  // namespace
+
+XLONG PlayerIconCount(const TPlayerIcons& icons, XLONG gender) {
+  return OwnCount(icons, gender) + (icons.other > 0 ? icons.other : 0);
+}
+
+XLONG PlayerIconInRange(const TPlayerIcons& icons, XLONG gender, XLONG index) {
+  const XLONG last = PlayerIconCount(icons, gender) - 1;
+  if (last >= 0 && index > last) return last;
+  return index < 0 ? 0 : index;
+}
+
 void PlayerIconOrigin(const TPlayerIcons& icons, XLONG gender, XLONG index, XLONG* x, XLONG* y) {
   // Rows: 0 male, 1 female, 2 the others; an own row runs on into the others.
-  XLONG row = 2, own = 0;
-  if (gender == 0) row = 0, own = icons.male;
-  if (gender == 1) row = 1, own = icons.female;
-  if (own < 0) own = 0;
-  const XLONG others = icons.other > 0 ? icons.other : 0;
-  const XLONG last = own + others - 1;
-  XLONG k = index < 0 ? 0 : index;
-  if (last >= 0 && k > last) k = last;
+  XLONG row = gender == 0 ? 0 : gender == 1 ? 1 : 2;
+  const XLONG own = OwnCount(icons, gender);
+  XLONG k = PlayerIconInRange(icons, gender, index);
   if (k >= own && row != 2) {
     row = 2;
     k -= own;

@@ -22,6 +22,11 @@ XLONG ReadPlayerIcons(CResData* res, TPlayerIcons* icons);
 // the last picture of that choice.
 void PlayerIconOrigin(const TPlayerIcons& icons, XLONG gender, XLONG index, XLONG* x, XLONG* y);
 
+// How many pictures the choice of `gender` holds (its own row and the others).
+XLONG PlayerIconCount(const TPlayerIcons& icons, XLONG gender);
+// `index` kept within the choice of `gender`: 0 to its count less one.
+XLONG PlayerIconInRange(const TPlayerIcons& icons, XLONG gender, XLONG index);
+
 // Copies that picture out of `sheet` into `target` (both 24-bit, target of the picture's size);
 // 0 when the picture does not lie on the sheet.
 XLONG CopyPlayerIcon(const TPlayerIcons& icons, CBitmap* sheet, CBitmap* target, XLONG gender,

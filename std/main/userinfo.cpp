@@ -114,8 +114,10 @@ void CUserInfo::OnWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
       break;
     case kPictureBack:
     case kPictureNext:
-      self->iconIndex += control == kPictureNext ? 1 : -1;
-      if (self->iconIndex < 0) self->iconIndex = 0;
+      // Kept among the pictures shown: past the last one the index would be saved, and the
+      // other button would seem to do nothing.
+      self->iconIndex = PlayerIconInRange(self->icons, self->shownGender,
+                                          self->iconIndex + (control == kPictureNext ? 1 : -1));
       self->ShowIcon();
       break;
     case kNamePassword:
@@ -301,7 +303,7 @@ void CUserInfo::TakeUserInfo(CKCBL& in) {
   char ageText[16] = "";
   if (a >= 2 && a <= 99) snprintf(ageText, sizeof(ageText), "%ld", static_cast<long>(a));
   CopyControlText(window, kAge, ageText);
-  if (in.GetLong(15, &icon)) iconIndex = icon < 0 ? 0 : icon;
+  if (in.GetLong(15, &icon)) iconIndex = PlayerIconInRange(icons, shownGender, icon);
   ShowIcon();
   Reenable();
 }

@@ -30,11 +30,12 @@ obdbUser StoredAccount() {
 
 class MainClientRunTest : public MainClientTest {
 protected:
-  // Fills the registration form: age, two pictures on, the nickname when given, OK.
-  void Register(const char* nickname) {
+  // Fills the registration form: age, `next` pictures on and `back` back, the nickname when
+  // given, OK.
+  void Register(const char* nickname, int next = 2, int back = 0) {
     player.Then(
         "the registration form", [] { return CPlayerDriver::Window(kForm) != nullptr; },
-        [this, nickname] {
+        [this, nickname, next, back] {
           for (XLONG id : {161, 162, 163, 164, 166, 167, 168, 169, 170, 171, 186})
             EXPECT_EQ(CPlayerDriver::Control(kForm, id)->GetState(), CS_DISABLED) << id;
           for (XLONG id : {173, 174, 175, 184, 185, 101})
@@ -42,8 +43,8 @@ protected:
           EXPECT_EQ(CPlayerDriver::Text(kForm, 172), "OFFLINE");
           player.Click(kForm, 174);
           player.Type("33");
-          player.Click(kForm, 185);
-          player.Click(kForm, 185);
+          for (int i = 0; i < next; i++) player.Click(kForm, 185);
+          for (int i = 0; i < back; i++) player.Click(kForm, 184);
           if (nickname) {
             player.Click(kForm, 173);
             player.Type(nickname);
@@ -98,6 +99,15 @@ TEST_F(MainClientRunTest, FirstRunRegistersTheAccountAndTheSecondLogsItInByItsel
   LobbyThenQuit("quillon");
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_FALSE(formSeen);
+}
+
+// The male choice holds ten pictures (six of its own, four for everyone): the next button stops
+// at the last, and one back from there is the ninth.
+TEST_F(MainClientRunTest, ThePictureButtonsStayAmongThePictures) {
+  Register(nullptr, 14, 1);
+  LobbyThenQuit("quillon");
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_EQ(StoredAccount().picture, 8u);
 }
 
 TEST_F(MainClientRunTest, TypedNicknameIsKeptAndShown) {
