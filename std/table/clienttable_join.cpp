@@ -9,10 +9,19 @@
 #include "corvex/gui/control.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
+#include "std/main/dialogtext.h"
 #include "std/table/clienttable.h"
 #include "std/table/tablealloc.h"
 
 namespace {
+
+// The server-message box of "xrs/message.xrs": its icon, one-line title and text area, and the
+// kit's icons: square cells of "iconBm" side by side, one for each kind.
+constexpr XLONG kMessageIcon = 11;
+constexpr XLONG kMessageTitle = 12;
+constexpr XLONG kMessageText = 14;
+constexpr XLONG kMessageIconSize = 48;
+constexpr XLONG kMessageKinds = 10;
 
 // A live table message that arrived during the replay, with the session it came in.
 struct SHeldPacket {
@@ -337,10 +346,14 @@ XLONG CClientTableBase::ShowServerMsg(const char* title, const char* text, XLONG
       return xErrorTxt("CClientTableBase::ShowServerMsg Couldn't create server msgbox");
     }
   }
-  if (kind < 0 || kind >= 10) kind = 0;
+  if (kind < 0 || kind >= kMessageKinds) kind = 0;
   messageClosed = 0;
-  SetControlText(messageBox, 12, text ? text : "");
-  SetControlText(messageBox, 14, title ? title : "");
+  // The kit's box (as the host's) has a one-line title in 12 and the text area in 14.
+  SetControlText(messageBox, kMessageTitle, title ? title : "");
+  SetControlText(messageBox, kMessageText, text ? text : "");
+  // The icon of the message's kind: a square cell of "iconBm".
+  ShowPictureCut(messageBox->GetCtrl(kMessageIcon), messageRes->GetBm("iconBm"),
+                 kind * kMessageIconSize, 0, kMessageIconSize, kMessageIconSize, messageIcon);
   return 1;
 }
 
@@ -351,6 +364,8 @@ XLONG CClientTableBase::CloseServerMsg() {
     delete messageBox;
     messageBox = nullptr;
   }
+  delete messageIcon;
+  messageIcon = nullptr;
   messageClosed = 0;
   if (wasOpen && hostRecord && hostRecord->state == 2) return SendDeAllocateSlot();
   return 1;
