@@ -70,7 +70,10 @@ XLONG MainClient::OpenLobby() {
   if (!CreateLobbyWindows()) return 29;
   StartTicker();
   ShowBalance();
-  return reconnectPending ? 16 : 10;
+  if (!reconnectPending) return 10;
+  // A resumed game starts over the hidden lobby; it shows again when the game ends.
+  ShowLobby(0);
+  return 16;
 }
 
 XLONG MainClient::CreateLobbyWindows() {
