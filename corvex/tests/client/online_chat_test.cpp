@@ -77,6 +77,17 @@ protected:
         "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
         [this] { player.Click(kQuit, 101); });
   }
+  // The chat server's lines once they end with `last`, or as they stand after 30 seconds.
+  std::string ChatLinesEndingWith(const std::string& last) {
+    std::string lines;
+    for (int i = 0; i < 300; i++) {
+      lines = ReadFile("chatlines.txt");
+      if (lines.size() >= last.size() && lines.compare(lines.size() - last.size(), npos, last) == 0)
+        break;
+      usleep(100000);
+    }
+    return lines;
+  }
   FILE* chatServer = nullptr;
   int chatPid = -1;
 };
@@ -157,17 +168,19 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
       "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
       [this] { player.Click(kQuit, 101); });
   EXPECT_EQ(RunOnline(), 1) << LastError();
-  // What the chat server heard, in order; ignoring is the client's own affair.
-  const std::string lines = ReadFile("chatlines.txt");
+  // What the chat server heard, in order; ignoring is the client's own affair. The server
+  // writes a line when it has read it, which may come after the program has ended: the last
+  // line is waited for.
+  const std::string lines = ChatLinesEndingWith("/join Lobby\n");
   std::vector<std::string> heard;
   for (size_t at = 0, end; (end = lines.find('\n', at)) != npos; at = end + 1)
     heard.push_back(lines.substr(at, end - at));
   ASSERT_GE(heard.size(), 5u) << lines;
-  EXPECT_EQ(heard[0], "/connect \"Lucky Lou\" \"Canada\"");
-  EXPECT_EQ(heard[1], "/join Lobby");
-  EXPECT_EQ(heard[2], "/users");  // the infodesk
-  EXPECT_EQ(heard[3], "/users");  // the tables, at once
-  EXPECT_EQ(heard.back(), "/join Lobby");
+  EXPECT_EQ(heard[0], "/connect \"Lucky Lou\" \"Canada\"") << lines;
+  EXPECT_EQ(heard[1], "/join Lobby") << lines;
+  EXPECT_EQ(heard[2], "/users") << lines;  // the infodesk
+  EXPECT_EQ(heard[3], "/users") << lines;  // the tables, at once
+  EXPECT_EQ(heard.back(), "/join Lobby") << lines;
   EXPECT_EQ(lines.find("ignore"), npos) << lines;
 }
 
