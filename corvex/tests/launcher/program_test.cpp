@@ -66,11 +66,21 @@ void ProgramTest::RunUntilSignal(int signal) {
   ASSERT_GT(pid, 0);
   const std::string probe = "flock -n " + Quoted(own) + " true";
   bool held = false;
-  for (int i = 0; i < 1000 && !held; i++) {
-    held = fs::exists(own) && Status(std::system(probe.c_str())) == 1;
+  // A loaded machine may take long to start it: its signals count only once it holds the lock.
+  // Its open lock file tells; a probe taking the lock meanwhile could make it start without.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!held && std::chrono::steady_clock::now() < end) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+      held |= fs::read_symlink(fd.path(), ec) == own;
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(held);
+  EXPECT_EQ(Status(std::system(probe.c_str())), 1) << "the lock is not held";
+  if (!held) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the launcher never took its lock";
+  }
   kill(pid, signal);
   int rc = 0;
   waitpid(pid, &rc, 0);
