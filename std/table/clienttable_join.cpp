@@ -9,18 +9,15 @@
 #include "corvex/gui/control.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
-#include "std/main/dialogtext.h"
 #include "std/table/clienttable.h"
 #include "std/table/tablealloc.h"
 
 namespace {
 
-// The server-message box of "xrs/message.xrs": its icon, one-line title and text area, and the
-// kit's icons: square cells of "iconBm" side by side, one for each kind.
-constexpr XLONG kMessageIcon = 11;
+// The server-message box of "xrs/message.xrs": its one-line title and its text area; the kinds
+// of message.
 constexpr XLONG kMessageTitle = 12;
 constexpr XLONG kMessageText = 14;
-constexpr XLONG kMessageIconSize = 48;
 constexpr XLONG kMessageKinds = 10;
 
 // A live table message that arrived during the replay, with the session it came in.
@@ -351,9 +348,6 @@ XLONG CClientTableBase::ShowServerMsg(const char* title, const char* text, XLONG
   // The kit's box (as the host's) has a one-line title in 12 and the text area in 14.
   SetControlText(messageBox, kMessageTitle, title ? title : "");
   SetControlText(messageBox, kMessageText, text ? text : "");
-  // The icon of the message's kind: a square cell of "iconBm".
-  ShowPictureCut(messageBox->GetCtrl(kMessageIcon), messageRes->GetBm("iconBm"),
-                 kind * kMessageIconSize, 0, kMessageIconSize, kMessageIconSize, messageIcon);
   return 1;
 }
 

@@ -75,11 +75,9 @@ protected:
         "the fatal box", [] { return CPlayerDriver::Window(10) != nullptr; },
         [this] {
           CDialog* box = static_cast<CDialog*>(CPlayerDriver::Window(10));
-          // The kit's box: the one-line title in 12, the text area in 14, the kind's icon in 11.
+          // The kit's box: the one-line title in 12, the text area in 14.
           boxTitle = ControlText(box, 12);
           boxText = ControlText(box, 14);
-          CControlBase* icon = box->GetCtrl(11);
-          boxIcon = icon && icon->bitmaps[0] && icon->bitmaps[0]->width == 48;
           player.Click(10, 13);
         });
   }
@@ -91,7 +89,6 @@ protected:
 
   TServerMessage message{};
   std::string boxTitle, boxText;
-  bool boxIcon = false;
 };
 
 TEST_F(EntryPluginTest, XMainGetsExactlyWhatTheHostPassedFromAbove4GiB) {
@@ -167,7 +164,6 @@ TEST_F(EntryPluginTest, ALostLinkShowsTheFatalBoxAndEndsWithZero) {
   EXPECT_EQ(boxText,
             "Connection to server lost. Please restart the casino and replay the game from the "
             "crashed location!");
-  EXPECT_TRUE(boxIcon);
   EXPECT_EQ(CPlayerDriver::Window(10), nullptr);
   link->Disconnect();
 }
