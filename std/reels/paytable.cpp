@@ -198,6 +198,8 @@ void CPaytable::RestartNoDelay() {
   RemoveAllTimers();
   rolling = 0;
   pauseTimer = startTimer = 0;
+  // A freed machine shows no coins bet: its lamp goes out with the swap that starts now.
+  LampsOff();
   step = STEP_CLOSE_REEL;
   followUp = FOLLOW_IDLE;
   height = PanelHeight(ID_REEL);

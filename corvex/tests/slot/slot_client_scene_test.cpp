@@ -153,6 +153,17 @@ TEST_F(SlotSceneTest, TheIdleSwapPausesOpenThenClosesAndLeavesTheLampDark) {
   EXPECT_EQ(p.GetLitLamp(), 0);
 }
 
+TEST_F(SlotSceneTest, AFreedMachinesLampGoesOutWhenItsSwapRestarts) {
+  CPaytable& p = Scene().GetPaytable();
+  // A spin brings the reel pay-table up; the next bet lights its lamp.
+  p.BringUpReelPaytable();
+  p.ShowCoins(2);
+  ASSERT_EQ(p.GetLitLamp(), 2);
+  // The seat is given up (a cash-out or a leave): the swap restarts at once, the lamp goes out.
+  p.RestartNoDelay();
+  EXPECT_EQ(p.GetLitLamp(), 0);
+}
+
 TEST_F(SlotSceneTest, ThreeMachinesRestartTheirSwapsAtIndependentMoments) {
   std::vector<XLONG> delays;
   for (XLONG s = 0; s < 3; s++) {
