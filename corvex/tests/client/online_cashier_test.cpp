@@ -100,8 +100,8 @@ TEST_F(OnlineCashierTest, DepositPincodeAndAScriptedAddressForTheBrowser) {
     ASSERT_TRUE(lobbyScript.Load("xrs/mc_main.xrs"));
     const char* resource = lobbyScript.GetResString(kCustomerPrefix);
     ASSERT_NE(resource, nullptr);
-    // The cashier keeps ten characters of it.
-    prefix = std::string(resource).substr(0, 10);
+    // The cashier shows the whole of it.
+    prefix = resource;
     player.Click(kMain, kSecurityButton);
   });
   player.Then(

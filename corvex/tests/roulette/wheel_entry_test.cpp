@@ -33,8 +33,9 @@ TEST_F(WheelEntryTest, ALostHostLinkShowsTheDisconnectionBoxAndEndsWithZero) {
   player.Then(
       "the fatal box", [] { return CPlayerDriver::Window(10) != nullptr; },
       [&] {
-        title = CPlayerDriver::Text(10, 14);
-        text = CPlayerDriver::Text(10, 12);
+        // The box's one-line title is control 12, its text area 14.
+        title = CPlayerDriver::Text(10, 12);
+        text = CPlayerDriver::Text(10, 14);
         player.Click(10, 13);
       });
 
