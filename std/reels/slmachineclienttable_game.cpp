@@ -195,6 +195,9 @@ XLONG CSlMachineClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   m.GetScene().GetPaytable().RestartNoDelay();
   m.StopIdleTimer();
   m.GetScene().ParrotWalksOff();
+  // The machine's state starts again with no items; the next sitter's spins show what the
+  // machine still holds.
+  m.GetScene().ClearBonusItems();
   if (user == userId) {
     m.SetActive(0);
     if (!IsSeated()) {

@@ -79,6 +79,8 @@ public:
   void StopCashout();
   XLONG ShowBonusItem(XLONG id);
   XLONG HideBonusItem(XLONG mask);
+  // The seat given up: the items leave the glass at once, with no claw.
+  void ClearBonusItems();
   XLONG ShowPirateOnly();
   XLONG ShowPairWin();
   XLONG ShowSingleWin();

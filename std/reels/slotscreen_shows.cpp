@@ -307,6 +307,10 @@ XLONG CSlotScreen::HideBonusItem(XLONG mask) {
   return 1;
 }
 
+void CSlotScreen::ClearBonusItems() {
+  for (XLONG r = 0; r < 3; r++) HideStop(10670 + r);
+}
+
 void CSlotScreen::ClawEnd() {
   CAnimation* claw = GetAnimation(10613);
   if (!claw) return;

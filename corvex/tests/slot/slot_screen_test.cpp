@@ -80,6 +80,76 @@ TEST_F(SlotScreenTest, TheBackgroundShowsUnderTheWindowsAndStoppedReelsShowTheir
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 
+// Items collected on the reels stand clear of the credits, bet and win counters, whose every
+// digit reads whole on the screen, and they leave the glass with the seat at a cash-out.
+TEST_F(SlotScreenTest, CollectedItemsLeaveTheCountersWholeAndGoWithTheSeat) {
+  StartAndSit(1);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  CDialog* w = client->GetWindow(1);
+  XLONG wx = 0, wy = 0;
+  w->GetPos(wx, wy);
+  const CBitmap* bg = client->GetBackground();
+  ASSERT_NE(bg, nullptr);
+  CSlotScreen& scene = Mine().GetScene();
+  // Pixels in the window's rectangle (x, y, cw, ch) that differ from `picture` (the background
+  // when null, read at the same place of the screen).
+  auto wrongPixels = [&](XLONG x, XLONG y, XLONG cw, XLONG ch, const CBitmap* picture) {
+    const TPixels px{*screen->GetActiveMode(), screen->LockScreenBuffer()};
+    XLONG wrong = 0;
+    for (XLONG j = 0; j < ch; j++)
+      for (XLONG i = 0; i < cw; i++) {
+        const XLONG sx = wx + x + i, sy = wy + y + j;
+        wrong += px.At(sx, sy) != (picture ? TPixels::Of(picture, i, j) : TPixels::Of(bg, sx, sy));
+      }
+    screen->ReleaseScreenBuffer();
+    return wrong;
+  };
+  // Reel 2's item, reel 1's, the claw takes reel 1's, then reel 3's: each item has stood.
+  struct TSpin {
+    std::vector<XULONG> draws;
+    bool shown[3];
+  };
+  const TSpin spins[] = {{{21533330, 1, 1, 3}, {false, true, false}},
+                         {{21533330, 0, 1, 3}, {true, true, false}},
+                         {{27037875, 0, 1, 3}, {false, true, false}},
+                         {{21533330, 2, 1, 3}, {false, true, true}}};
+  XLONG spin = 0;
+  for (const TSpin& s : spins) {
+    SCOPED_TRACE(testing::Message() << "spin " << ++spin);
+    Script(s.draws);
+    Press(CClientMachine::ID_BET_ONE);
+    Press(CClientMachine::ID_SPIN);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().IsSpinning(); })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] {
+      for (XLONG r = 0; r < 3; r++)
+        if (scene.IsBonusItemShown(r) != (s.shown[r] ? 1 : 0)) return false;
+      return !Mine().IsSpinning() && !scene.IsAnimationStarted(10613);
+    })) << LastError();
+    Loops(5);
+    for (XLONG id = CCounters::ID_CREDITS; id < CCounters::ID_WIN + 5; id++) {
+      CControlBase* c = w->GetCtrl(id);
+      ASSERT_NE(c, nullptr) << id;
+      const bool hidden = c->GetState() == CS_HIDDEN;
+      EXPECT_EQ(wrongPixels(c->x, c->y, c->width, c->height, hidden ? nullptr : c->bitmaps[0]), 0)
+          << "digit control " << id << (hidden ? " (blank)" : "");
+    }
+  }
+  Press(CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken() && client->GetMySlot() < 0; }))
+      << LastError();
+  Loops(5);
+  for (XLONG r = 0; r < 3; r++) {
+    const CAnimation* item = scene.GetAnimation(10670 + r);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(wrongPixels(item->GetHomeX(), item->ControlY(), item->GetFrameWidth(),
+                          item->GetFrameHeight(), nullptr),
+              0)
+        << "item of reel " << r + 1;
+  }
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
 }  // namespace
 
 // The reels, digits and animations show cells of their sheets in place: a cell reads the
