@@ -161,6 +161,9 @@ public:
   // Lays the windows out for the view (after a scroll, a reconnect, the first game data).
   XLONG LayoutWindows();
   XLONG AssembleBackBuffer();
+  // The machines, pillars and coin-value sign of the current view and coin value drawn into
+  // `into` (800 x 600): what the persistent layer holds while the table is shown.
+  XLONG ComposeBackground(CBitmap* into) const;
   void UpdateChipButtons();
   XLONG ProcessIncommingData();
   // The last text written to the panel's chat by the table.

@@ -25,19 +25,13 @@ XLONG CSlMachineClientTable::GetHandleMachine() {
   return mine >= 0 ? mine : view;
 }
 
-XLONG CSlMachineClientTable::AssembleBackBuffer() {
+XLONG CSlMachineClientTable::ComposeBackground(CBitmap* into) const {
   for (CBitmap* p : pictures)
     if (!p) {
       dprintf("REELSCLIENT: AssembleBackBuffer: Error in bitmap pointers!\n");
       return xErrorTxt("REELSCLIENT: AssembleBackBuffer: Error in bitmap pointers!\n");
     }
-  if (!background) {
-    background = NewBitmapLike(pictures[0], 800, 600);
-    if (!background) {
-      dprintf("REELSCLIENT: Could not create the backbuffer bitmap!\n");
-      return xErrorTxt("REELSCLIENT: Could not create the backbuffer bitmap!\n");
-    }
-  }
+  if (!into) return 0;
   // Middle, then left (a pillar at the first seat) and right (a pillar at the last).
   CBitmap* parts[3] = {pictures[0], view == 0 ? pictures[3] : pictures[1],
                        view == SEATS - 1 ? pictures[4] : pictures[2]};
@@ -45,7 +39,7 @@ XLONG CSlMachineClientTable::AssembleBackBuffer() {
     const XLONG w = std::min(slotSize[i][0], parts[i]->width);
     const XLONG h = std::min(slotSize[i][1], parts[i]->height);
     if (w > 0 && h > 0 &&
-        !background->Blt(parts[i], 0, 0, slotPos[i][0], slotPos[i][1], w, h, 0, 0, 0)) {
+        !into->Blt(parts[i], 0, 0, slotPos[i][0], slotPos[i][1], w, h, 0, 0, 0)) {
       dprintf("REELSCLIENT: Could not blit to background buffer!\n");
       return xErrorTxt("REELSCLIENT: Could not blit to background buffer!\n");
     }
@@ -57,11 +51,21 @@ XLONG CSlMachineClientTable::AssembleBackBuffer() {
               static_cast<int>(coinValueIndex));
       return xErrorTxt("REELSCLIENT: Could not get bitmap for coinvalue!\n");
     }
-    if (!background->Blt(sign, 0, 0, signPos[0], signPos[1], sign->width, sign->height, 0, 0, 0)) {
+    if (!into->Blt(sign, 0, 0, signPos[0], signPos[1], sign->width, sign->height, 0, 0, 0)) {
       dprintf("REELSCLIENT: Could not blit coinvalue bitmap to background buffer!\n");
       return xErrorTxt("REELSCLIENT: Could not blit coinvalue bitmap to background buffer!\n");
     }
   }
+  return 1;
+}
+
+XLONG CSlMachineClientTable::AssembleBackBuffer() {
+  // A missing picture is the composing's error.
+  if (!background && pictures[0] && !(background = NewBitmapLike(pictures[0], 800, 600))) {
+    dprintf("REELSCLIENT: Could not create the backbuffer bitmap!\n");
+    return xErrorTxt("REELSCLIENT: Could not create the backbuffer bitmap!\n");
+  }
+  if (!ComposeBackground(background)) return 0;
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (screen && activeFlag == 2)
     screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);

@@ -1,8 +1,13 @@
 // The slot table's screen after every frame equals a fresh drawing of its windows: a machine
 // played for many spins at $0.25 with bet one, bet max and the handle, inserts, wins, bonus items
-// and their losses to the claw, the bonus game, the parrot's walk, fireworks and cash-outs.
+// and their losses to the claw, the bonus game, the parrot's walk, fireworks and cash-outs; and
+// the persistent layer beneath, against a fresh build of the table's background, as the view
+// moves between the cash-outs and the next seat.
+#include <memory>
+
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
+#include "std/main/dialogtext.h"
 #include "std/reels/slottables.h"
 
 namespace {
@@ -19,6 +24,12 @@ protected:
             3, 5, 7});
   }
   std::string Failure() const { return check->Report(); }
+  // The persistent layer holds the background of the current view and coin value.
+  bool PersistentIsFresh(const std::string& when) {
+    std::unique_ptr<CBitmap> fresh(NewBitmapLike(client->GetBackground(), 800, 600));
+    return fresh && client->ComposeBackground(fresh.get()) == 1 &&
+           check->PersistentIs(*fresh, when);
+  }
 
   TSlotTables tables;
 };
@@ -83,11 +94,21 @@ TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
       ASSERT_TRUE(Until([&] { return Mine().IsCashOutDone() == 1; })) << Failure();
       ASSERT_TRUE(Until([&] { return !server->Seat(mine)->IsTaken(); })) << Failure();
       ASSERT_TRUE(Turns(20)) << Failure();
+      ASSERT_TRUE(PersistentIsFresh("after the cash-out")) << Failure();
+      // Unseated, the player looks at the machines to the left and comes back.
+      for (XLONG by : {-1, 1}) {
+        ASSERT_EQ(by < 0 ? client->ScrollLeft() : client->ScrollRight(), 1) << LastError();
+        ASSERT_TRUE(Turns(20)) << Failure();
+        ASSERT_TRUE(PersistentIsFresh("at view " + std::to_string(client->GetView())))
+            << Failure();
+      }
+      ASSERT_EQ(client->GetView(), mine);
       ASSERT_EQ(client->SetWantToAllocSlot(mine + 1), 1);
       ASSERT_TRUE(Until([&] { return Mine().IsActive() && client->GetMoneyLeft(mine) >= 0.0; }))
           << Failure();
     }
   }
+  EXPECT_TRUE(PersistentIsFresh("at the end")) << Failure();
   EXPECT_EQ(spins, 10);
   EXPECT_GT(check->Frames(), 1000);
   EXPECT_EQ(clientResult, 1) << LastError();

@@ -74,6 +74,50 @@ void SavePpm(const std::string& path, const std::vector<XUBYTE>& pixels, const S
   fclose(f);
 }
 
+// The differing pixels met so far: how many, the first, and the box around them.
+struct TDifferences {
+  explicit TDifferences(XLONG w, XLONG h) : box(w, h, -1, -1) {}
+  void Add(XLONG x, XLONG y) {
+    if (!count++) {
+      firstX = x;
+      firstY = y;
+    }
+    box.left = std::min(box.left, x);
+    box.top = std::min(box.top, y);
+    box.right = std::max(box.right, x);
+    box.bottom = std::max(box.bottom, y);
+  }
+  // "N pixels ... within (l,t)-(r,b); the first at (x,y)" with `what` between.
+  std::string Words(const char* what) const {
+    char text[256];
+    snprintf(text, sizeof(text), "%d pixels %s within (%d,%d)-(%d,%d); the first at (%d,%d)",
+             static_cast<int>(count), what, static_cast<int>(box.left),
+             static_cast<int>(box.top), static_cast<int>(box.right), static_cast<int>(box.bottom),
+             static_cast<int>(firstX), static_cast<int>(firstY));
+    return text;
+  }
+  XLONG count = 0, firstX = -1, firstY = -1;
+  CRect box;
+};
+
+void SaveBitmapPpm(const std::string& path, const CBitmap& b) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return;
+  fprintf(f, "P6\n%d %d\n255\n", static_cast<int>(b.width), static_cast<int>(b.height));
+  std::vector<XUBYTE> row(static_cast<size_t>(b.width) * 3);
+  for (XLONG y = 0; y < b.height; y++) {
+    for (XLONG x = 0; x < b.width; x++) {
+      TRGBA c;
+      b.GetPixel(x, y, &c);
+      row[x * 3] = c.red;
+      row[x * 3 + 1] = c.green;
+      row[x * 3 + 2] = c.blue;
+    }
+    fwrite(row.data(), 1, row.size(), f);
+  }
+  fclose(f);
+}
+
 }  // namespace
 
 CRedrawCheck::CRedrawCheck(std::string name_, std::string folder_, std::function<void()> turn_)
@@ -97,6 +141,36 @@ bool CRedrawCheck::Turns(int n) {
 std::string CRedrawCheck::Report() const {
   if (difference.empty()) return "no difference after " + std::to_string(frames) + " frames";
   return difference + "; saved " + screenPicture + " and " + redrawPicture;
+}
+
+bool CRedrawCheck::PersistentIs(const CBitmap& fresh, const std::string& when) {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  if (!difference.empty()) return false;
+  const CBitmap* layer = s ? s->persistent : nullptr;
+  char text[512];
+  if (!layer || layer->width != fresh.width || layer->height != fresh.height) {
+    snprintf(text, sizeof(text), "%s: the persistent layer is %dx%d, its fresh build %dx%d",
+             when.c_str(), layer ? static_cast<int>(layer->width) : 0,
+             layer ? static_cast<int>(layer->height) : 0, static_cast<int>(fresh.width),
+             static_cast<int>(fresh.height));
+    difference = text;
+    return false;
+  }
+  TDifferences d(fresh.width, fresh.height);
+  for (XLONG y = 0; y < fresh.height; y++)
+    for (XLONG x = 0; x < fresh.width; x++) {
+      TRGBA a, b;
+      layer->GetPixel(x, y, &a);
+      fresh.GetPixel(x, y, &b);
+      if (a.red != b.red || a.green != b.green || a.blue != b.blue) d.Add(x, y);
+    }
+  if (!d.count) return true;
+  screenPicture = folder + "/" + name + "_persistent.ppm";
+  redrawPicture = folder + "/" + name + "_persistent_fresh.ppm";
+  SaveBitmapPpm(screenPicture, *layer);
+  SaveBitmapPpm(redrawPicture, fresh);
+  difference = when + ": " + d.Words("of the persistent layer differ from its fresh build");
+  return false;
 }
 
 CRedrawCheck::~CRedrawCheck() { UnRegisterMsgAll(this); }
@@ -174,34 +248,19 @@ void CRedrawCheck::Check() {
   leaveOut(s->persistentList[s->page], s->persistentCount[s->page]);
 
 
-  XLONG count = 0, firstX = -1, firstY = -1;
-  CRect box(mode->width, mode->height, -1, -1);
+  TDifferences d(mode->width, mode->height);
   const XLONG bpp = mode->bytesPerPixel;
   for (XLONG y = 0; y < mode->height; y++)
     for (XLONG x = 0; x < mode->width; x++) {
       if (skip[static_cast<size_t>(y) * mode->width + x]) continue;
       const size_t at = static_cast<size_t>(y) * mode->pitch + static_cast<size_t>(x) * bpp;
-      if (std::memcmp(&shown[at], &fresh[at], bpp) == 0) continue;
-      if (!count++) {
-        firstX = x;
-        firstY = y;
-      }
-      box.left = std::min(box.left, x);
-      box.top = std::min(box.top, y);
-      box.right = std::max(box.right, x);
-      box.bottom = std::max(box.bottom, y);
+      if (std::memcmp(&shown[at], &fresh[at], bpp) != 0) d.Add(x, y);
     }
-  if (!count) return;
+  if (!d.count) return;
   screenPicture = folder + "/" + name + "_screen.ppm";
   redrawPicture = folder + "/" + name + "_redraw.ppm";
   SavePpm(screenPicture, shown, *mode);
   SavePpm(redrawPicture, fresh, *mode);
-  char text[512];
-  snprintf(text, sizeof(text),
-           "frame %d: %d pixels differ within (%d,%d)-(%d,%d); the first at (%d,%d) lies under "
-           "%s",
-           frames, static_cast<int>(count), static_cast<int>(box.left),
-           static_cast<int>(box.top), static_cast<int>(box.right), static_cast<int>(box.bottom),
-           static_cast<int>(firstX), static_cast<int>(firstY), Owner(firstX, firstY).c_str());
-  difference = text;
+  difference = "frame " + std::to_string(frames) + ": " + d.Words("differ") + " lies under " +
+               Owner(d.firstX, d.firstY);
 }

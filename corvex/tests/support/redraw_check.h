@@ -17,6 +17,8 @@
 #include "corvex/core/rect.h"
 #include "corvex/core/types.h"
 
+class CBitmap;
+
 class CRedrawCheck : public CMsgSys {
 public:
   // `name` prefixes the pictures saved into `folder` on the first difference; `turn` runs one
@@ -32,6 +34,11 @@ public:
   bool Until(const std::function<bool()>& done, int turns = 5000);
   // `n` turns; false at the first difference.
   bool Turns(int n);
+  // The fresh drawing repaints from the persistent layer, so it cannot see a picture drawn into
+  // that layer: this compares the layer with `fresh`, a new build of it from the current state,
+  // pixel for pixel (`when` names the moment). False at a difference, which is kept and saved
+  // like a frame's.
+  bool PersistentIs(const CBitmap& fresh, const std::string& when);
   // The first difference and where its pictures lie, for a failure's message.
   std::string Report() const;
 
