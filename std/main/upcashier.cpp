@@ -1,8 +1,12 @@
 // The offline cashier: deposits and withdrawals change the play-for-fun balance at once, and
 // every real-money function answers with a fixed offline text. The requests stand in the packet's
 // "PrivatePlayerData" chunk "Cashier"; the answers go back in one such chunk.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "corvex/comm/commnode.h"
 #include "corvex/core/db/dbconn.h"
@@ -178,16 +182,89 @@ XLONG CUPServer::AddReggedCreditcards(CKCBL& out) {
          out.NewItem("IDS_EXPDATE", KSTRING, "", KEND) && out.ExitChunk() && out.ExitChunk();
 }
 
+namespace {
+
+// The games' booking reasons, by the game that books them; reason 0 is the cashier's.
+struct TReasonGame {
+  XLONG first, last;
+  const char* game;
+};
+const TReasonGame kReasonGames[] = {{50, 56, "Blackjack"},
+                                    {100, 101, "Roulette"},
+                                    {150, 153, "Slots"},
+                                    {200, 201, "Video Poker"}};
+
+std::string BookingKind(const obdbOrder& o) {
+  if (o.reason == 0) return o.debit ? "Withdrawal" : "Deposit";
+  std::string game = "Game";
+  for (const TReasonGame& g : kReasonGames)
+    if (o.reason >= g.first && o.reason <= g.last) game = g.game;
+  return game + (o.debit ? " stake" : " win");
+}
+
+// The first second of the period asked for: `days` days back, else `months` calendar months
+// back; -1 for none.
+long long PeriodStart(XLONG days, XLONG months) {
+  const time_t now = time(nullptr);
+  if (days > 0) return static_cast<long long>(now) - static_cast<long long>(days) * 86400;
+  if (months <= 0) return -1;
+  struct tm t;
+  if (!localtime_r(&now, &t)) return -1;
+  t.tm_mon -= months;
+  t.tm_isdst = -1;
+  return static_cast<long long>(mktime(&t));
+}
+
+}  // namespace
+
+// The bookings of the period asked for, newest first, as the casino's cashier lists them: the
+// column controls, then one row per booking. The overview list keeps the newest MAX_LOG_ROWS.
 XLONG CUPServer::AddLogAnswer(CKCBL& in, CKCBL& out) {
   XLONG days = 0, months = 0;
   const bool numbers = in.GetLong(0, &days) && in.GetLong(1, &months);
-  XLONG ok = out.NewChunk(KSTRING, "CashierScript", KEND) &&
-             out.NewItem("CloseWindows", KSTRING, "IDW_MESSAGEWAIT", KEND);
-  if (ok && !numbers)
-    ok = AddTextCode(out,
-                     "Unable to get how many days and/or how many months of log that was "
-                     "requested") &&
-         out.NewItem("Windows", KSTRING, "IDW_MESSAGEERROR", KEND);
+  const char* message =
+      "Unable to get how many days and/or how many months of log that was requested";
+  XLONG ok = 1;
+  if (numbers) {
+    CLList orders;
+    XLONG result = 0;
+    const long long start = PeriodStart(days, months);
+    const bool read = start < 0 || (database->GetOrders(&orders, userId,
+                                                        static_cast<XLONG>(start < 0 ? 0 : start),
+                                                        static_cast<XLONG>(0xFFFFFFFFu), result) &&
+                                    result);
+    ok = out.NewItem("CashierLogIds", KSTRING, "IDS_LOGDATE", KSTRING, "IDS_LOGTYPE", KSTRING,
+                     "IDS_LOGAMOUNT", KSTRING, "IDS_LOGSTATUS", KEND) &&
+         out.NewChunk(KSTRING, "CashierLog", KEND);
+    // By time (another process's bookings, or a clock set back, may stand out of order); of
+    // two in the same second, the later in the log is the newer.
+    std::vector<const obdbOrder*> sorted;
+    for (short more = orders.First(); more; more = orders.Next())
+      sorted.push_back(static_cast<const obdbOrder*>(orders.Get()));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const obdbOrder* a, const obdbOrder* b) { return a->time < b->time; });
+    XLONG rows = 0;
+    for (auto it = sorted.rbegin(); ok && it != sorted.rend() && rows < MAX_LOG_ROWS; ++it) {
+      const obdbOrder& o = **it;
+      char date[32] = "";
+      const time_t when = static_cast<time_t>(o.time);
+      struct tm t;
+      if (localtime_r(&when, &t)) strftime(date, sizeof(date), "%Y-%m-%d %H:%M", &t);
+      char amount[48];
+      snprintf(amount, sizeof(amount), "%s%.2f", o.debit ? "-" : "", o.amount);
+      ok = out.NewItem("Row", KSTRING, date, KSTRING, BookingKind(o).c_str(), KSTRING, amount,
+                       KSTRING, "Booked", KEND);
+      rows++;
+    }
+    orders.KillAllData();
+    ok = ok && out.ExitChunk();
+    if (!read) DropDatabaseErrors();
+    message = read ? nullptr : kDbError;
+  }
+  ok = ok && out.NewChunk(KSTRING, "CashierScript", KEND) &&
+       out.NewItem("CloseWindows", KSTRING, "IDW_MESSAGEWAIT", KEND);
+  if (ok && message)
+    ok = AddTextCode(out, message) && out.NewItem("Windows", KSTRING, "IDW_MESSAGEERROR", KEND);
   return ok && out.ExitChunk();
 }
 

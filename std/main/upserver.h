@@ -12,6 +12,9 @@ struct obdbUser;
 
 class CUPServer {
 public:
+  // The most bookings one account-log answer lists (the newest).
+  static constexpr XLONG MAX_LOG_ROWS = 1000;
+
   CUPServer();
   ~CUPServer();
   CUPServer(const CUPServer&) = delete;

@@ -49,6 +49,8 @@ XLONG CDBConn::WriteHeld() {
   auto* users = static_cast<obdbUser*>(XALLOC(XULONGLONG{count} * sizeof(obdbUser)));
   if (!users) return HandleError("CommitBookings:Nothing booked (out of memory)");
   XLONG ok = f.ReadRun(first, count, users);
+  XDOUBLE opening[MAX_HELD_BOOKINGS];
+  for (XLONG i = 0; ok && i < heldCount; i++) opening[i] = users[indexes[i] - first].cash;
   for (XULONG r = 0; ok && r < count; r++) {
     obdbUser& u = users[r];
     bool booked = false;
@@ -62,6 +64,21 @@ XLONG CDBConn::WriteHeld() {
     xDbTerminateUser(&u);
   }
   if (ok) ok = f.WriteRun(first, count, users);
+  if (ok) {
+    // Each booking with the balance it left, in the order the group made them.
+    obdbOrder orders[MAX_HELD_BOOKINGS];
+    for (XLONG i = 0; i < heldCount; i++) {
+      XDOUBLE cash = opening[i];
+      for (XLONG j = i - 1; j >= 0; j--)
+        if (held[j].user == held[i].user) {
+          cash = orders[j].balance;
+          break;
+        }
+      cash = held[i].debit ? cash - held[i].amount : cash + held[i].amount;
+      orders[i] = {held[i].user, 0, held[i].amount, cash, held[i].reason, held[i].debit ? 1u : 0u};
+    }
+    LogBookings(orders, heldCount);
+  }
   XFREE(users);
   return ok ? 1 : HandleError("CommitBookings:Nothing booked");
 }

@@ -45,7 +45,6 @@ XLONG CDBConn::DeleteRaw(XULONG, XLONG&) { return 0; }
 XLONG CDBConn::GetOrderTypesText(CLList*, XLONG&) { return 0; }
 XLONG CDBConn::GetScrollMessage(char*&, XLONG&) { return 0; }
 XLONG CDBConn::RequestNewSecCode(XULONG, XLONG&) { return 0; }
-XLONG CDBConn::GetOrders(CLList*, XULONG, XLONG, XLONG, XLONG&) { return 0; }
 XLONG CDBConn::DepositByCreditCard(XDOUBLE, XULONG, const char*, const char*, char*&, XLONG&) {
   return 0;
 }

@@ -52,6 +52,18 @@ static_assert(sizeof(obdbTable) == 48);
 
 constexpr XULONG XDB_ERASED_TABLE = 0xFFFFFFFFu;
 
+// A booking of "oblog.db" (32 bytes): every booking the file database stores is added to the end
+// of that file, so that the cashier can list a player's account. GetOrders hands these out.
+struct obdbOrder {
+  XULONG userId;
+  XULONG time;      // seconds since 1970, UTC
+  XDOUBLE amount;   // not negative
+  XDOUBLE balance;  // the user's cash after the booking
+  XLONG reason;     // the reason the booking was made with
+  XULONG debit;     // 1 for a debit, 0 for a credit
+};
+static_assert(sizeof(obdbOrder) == 32);
+
 // One queued text; the caller of GetLastDBError owns it and frees it with xFreeMem.
 struct obdbError {
   XULONG word0;
@@ -248,11 +260,20 @@ public:
   // At most this many bookings wait for their group's commit; a further one is refused.
   static constexpr XLONG MAX_HELD_BOOKINGS = 64;
 
+  // GetOrders lists the bookings of user `id` made from time `from` to time `to` (seconds since
+  // 1970, both included; read as unsigned), oldest first, as obdbOrder records allocated with
+  // xAllocMem that the caller frees (KillAllData); on a failure the list is emptied that way. A
+  // database without a booking log lists none.
+
   // Queues a formatted text for GetLastDBError; returns 0.
   static XLONG HandleError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
-  XLONG CashChange(const char* op, XULONG id, XDOUBLE amount, bool debit, XLONG& result);
+  XLONG CashChange(const char* op, XULONG id, XDOUBLE amount, XLONG reason, bool debit,
+                   XLONG& result);
+  // Adds stored bookings to the booking log; a failure is recorded on the error object (the
+  // bookings themselves stand).
+  static void LogBookings(const obdbOrder* orders, XLONG count);
   XLONG CheckLogin(const char* op, const char* name, const char* password, XULONG* id,
                    XLONG& result);
   XLONG DeleteRawInternal(XULONG userId, const char* ident, const XULONG* key, XLONG& result);
@@ -268,6 +289,7 @@ private:
   struct SHeldBooking {
     XULONG user;
     XDOUBLE amount;
+    XLONG reason;
     bool debit;
   };
   XLONG groupDepth = 0;

@@ -82,18 +82,19 @@ XLONG CDBConn::SetUserCash(XULONG id, XDOUBLE cash, XLONG& result) {
   return WriteField(&userFileOpen, "SetUserCash", id, &obdbUser::cash, cash, result);
 }
 
-XLONG CDBConn::IncUserCash(XULONG id, XDOUBLE amount, XLONG, XLONG& result) {
-  return CashChange("IncUserCash", id, amount, false, result);
+XLONG CDBConn::IncUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) {
+  return CashChange("IncUserCash", id, amount, reason, false, result);
 }
 
-XLONG CDBConn::DecUserCash(XULONG id, XDOUBLE amount, XLONG, XLONG& result) {
-  return CashChange("DecUserCash", id, amount, true, result);
+XLONG CDBConn::DecUserCash(XULONG id, XDOUBLE amount, XLONG reason, XLONG& result) {
+  return CashChange("DecUserCash", id, amount, reason, true, result);
 }
 
 // Reads and writes the balance within one open and one lock, so that no other process's booking
 // can fall between the two. Within a group the booking is checked against the balance with the
 // group's earlier bookings and held for the commit.
-XLONG CDBConn::CashChange(const char* op, XULONG id, XDOUBLE amount, bool debit, XLONG& result) {
+XLONG CDBConn::CashChange(const char* op, XULONG id, XDOUBLE amount, XLONG reason, bool debit,
+                          XLONG& result) {
   if (!started) return 0;
   result = 0;
   // A negative amount would turn a debit into a credit and a credit into a debit.
@@ -110,11 +111,15 @@ XLONG CDBConn::CashChange(const char* op, XULONG id, XDOUBLE amount, bool debit,
   if (debit && cash < 0) return HandleError("DecUserCash:Not enough money to decrease cashamount");
   if (!ValidAmount(cash)) return HandleError("%s:Invalid cash amount", op);
   if (groupDepth > 0) {
-    held[heldCount++] = {id, amount, debit};
+    held[heldCount++] = {id, amount, reason, debit};
     result = 1;
     return 1;
   }
   u.cash = cash;
   result = xDbWriteUser(f, index, &u);
+  if (result) {
+    const obdbOrder order = {id, 0, amount, cash, reason, debit ? 1u : 0u};
+    LogBookings(&order, 1);
+  }
   return result;
 }

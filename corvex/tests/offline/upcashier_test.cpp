@@ -170,7 +170,10 @@ TEST_F(UpCashierTest, RealMoneyFunctionsAnswerOffline) {
        "      IDS_CARDNO=\n      IDS_CARDHOLDER=\n      IDS_EXPDATE=\n"},
       {"    RemoveCreditcard = \"VISA 1234\"\n",
        "  {=CashierScript\n    CloseWindows=IDW_MESSAGEWAIT\n"},
-      {"    ReqLog = 7, 1\n", "  {=CashierScript\n    CloseWindows=IDW_MESSAGEWAIT\n"},
+      // No booking yet: the log's columns and no row.
+      {"    ReqLog = 7, 1\n",
+       "  CashierLogIds=IDS_LOGDATE|IDS_LOGTYPE|IDS_LOGAMOUNT|IDS_LOGSTATUS\n  {=CashierLog\n"
+       "  {=CashierScript\n    CloseWindows=IDW_MESSAGEWAIT\n"},
       {"    ReqLog = 7\n",
        "  {=CashierScript\n    CloseWindows=IDW_MESSAGEWAIT\n    TextCode=Message|Unable to get "
        "how many days and/or how many months of log that was requested\n"

@@ -9,27 +9,28 @@
 #include "corvex/tests/core/kcbl_dump.h"
 #include "std/main/upserver.h"
 
-class UpServerTest : public DbTest {
+// The offline user process and the lobby's client-type node that talks to it.
+class CUserProcessLink {
 protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    ASSERT_EQ(CommBaseStartup(), 1);
+  // The comm base is started.
+  void OpenLink() {
     up = std::make_unique<CUPServer>();
-    ASSERT_EQ(up->Init(111111, 1111), 1) << LastError();
+    ASSERT_EQ(up->Init(111111, 1111), 1) << Error();
     lobbyNode = std::make_unique<CCommNode>();
     lobby = lobbyNode.get();
     lobby->SetId(1111);
     lobby->SetName("InfoNode");
     lobby->SetObjName("ClientInfoNode");
-    ASSERT_EQ(lobby->InitCommNode(CNODE_CLIENT), 1) << LastError();
+    ASSERT_EQ(lobby->InitCommNode(CNODE_CLIENT), 1) << Error();
   }
-  void TearDown() override {
+  static std::string Error() {
+    CErrorBase* e = xGetErrorObject();
+    return e ? e->GetError(nullptr) : "";
+  }
+  void CloseLink() {
     lobbyNode.reset();
     if (up) up->Disconnect();
     up.reset();
-    Drain();
-    CommBaseExit();
-    DbTest::TearDown();
   }
 
   // Sends the KCBL text as one packet of the lobby node, runs the user process once and gives
@@ -39,7 +40,7 @@ protected:
     CorvexFuzzSeed("upserver", up->GetState() ? std::string(1, '\0') + text : text);
     EXPECT_EQ(lobby->SendInit(), 1);
     EXPECT_EQ(lobby->SendDocument().Import(text.c_str()), 1) << text;
-    EXPECT_EQ(lobby->SendKCBLPacket(), 1) << LastError();
+    EXPECT_EQ(lobby->SendKCBLPacket(), 1) << Error();
     up->Poll();
     std::vector<std::string> answers;
     while (lobby->IsDataAvailable()) {
@@ -52,6 +53,26 @@ protected:
     }
     return answers;
   }
+
+  std::unique_ptr<CUPServer> up;
+  std::unique_ptr<CCommNode> lobbyNode;
+  CCommNode* lobby = nullptr;
+};
+
+class UpServerTest : public DbTest, public CUserProcessLink {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    ASSERT_EQ(CommBaseStartup(), 1);
+    OpenLink();
+  }
+  void TearDown() override {
+    CloseLink();
+    Drain();
+    CommBaseExit();
+    DbTest::TearDown();
+  }
+
   // The one answer of a request; "" when there was none, all of them when there were more.
   std::string AskOne(const std::string& text) {
     std::vector<std::string> a = Ask(text);
@@ -87,8 +108,4 @@ protected:
   static std::string Peer(const char* script) {
     return std::string("/usr/bin/python3 ") + getenv("CORVEX_TEST_SRC") + "/corvex/tests/" + script;
   }
-
-  std::unique_ptr<CUPServer> up;
-  std::unique_ptr<CCommNode> lobbyNode;
-  CCommNode* lobby = nullptr;
 };
