@@ -5,6 +5,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/sound/sound.h"
 #include "corvex/startup/dynamiclibrary.h"
+#include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
 #include "std/main/gamelaunch.h"
 #include "std/main/gameslist.h"
@@ -47,6 +48,9 @@ XLONG MainClient::LaunchGame(XLONG gameId) {
   lobby.sound = sound;
   lobby.serverMessage = serverMessage;
   const TGameArgs args = xBuildGameArgs(lobby);
+  // The game starts its chat afresh in its table's channel: nothing of the lobby's chat is
+  // carried over.
+  if (lobby.online && chat) chat->ClearLists();
 
   // Only a module the games list offers is loaded: a resumed game by its id, else the game the
   // player chose.
@@ -75,6 +79,8 @@ XLONG MainClient::LaunchGame(XLONG gameId) {
   delete wait;
   // A load that failed reports the free's failure too.
   if (!FreeDynamicLibrary(library, &text)) ShowBoxAndWait("Error", text, 0);
+  // The game left the player in its table's channel.
+  if (lobby.online && chat) chat->JoinChannel("Lobby");
   if (sound)
     for (int channel = 0; channel < kChannels; channel++) sound->SetVBF(channel, 255, 0, ~0u);
   AddTimer(TIMER_INTERVAL);

@@ -184,6 +184,51 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
   EXPECT_EQ(lines.find("ignore"), npos) << lines;
 }
 
+// A game launched online starts with the chat's lists empty, and when it ends the chat is back
+// in "Lobby", though the game left it in its table's channel.
+TEST_F(OnlineChatTest, AGameStartsWithTheChatEmptiedAndEndsBackInTheLobbyChannel) {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "plug_chatseen.so",
+                fs::path(dir) / "plug_chatseen.so");
+  std::string games = ReadFile("games.txt");
+  const size_t module = games.find("module = twentyone");
+  ASSERT_NE(module, npos) << games;
+  WriteFile("games.txt", games.replace(module, 18, "module = plug_chatseen"));
+  StartChat({"bob<Bobby<10240003"});
+  StartUserProcess("serve");
+  LogIn("lou", "lucky7");
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
+      [this] { player.Click(kLobbyWindow, 220); });
+  // A line said while the tables show comes back from the channel: the chat holds it.
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        pacer.each = [] { xTestAdvanceClock(25); };
+        ASSERT_EQ(mainClient->GetChat()->SendLine("hello, tables", 0), 1);
+      });
+  player.Then(
+      "the line back",
+      [] { return mainClient->GetChat()->GetTextLines()->GetNumNodes() > 0; },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
+  // The game's join, then the lobby's: no other join between them.
+  const auto backInTheLobby = [this] {
+    const std::string lines = ReadFile("chatlines.txt");
+    const size_t table = lines.find("/join 10240003\n");
+    if (table == npos) return false;
+    const size_t next = lines.find("/join ", table + 1);
+    return next != npos && lines.compare(next, 12, "/join Lobby\n") == 0;
+  };
+  player.Then(
+      "the tables after the game, the chat in the lobby's channel",
+      [&] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW) && backInTheLobby(); },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
+  QuitFromTheLobby();
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  EXPECT_EQ(ReadFile("chatseen.txt"), "lines 0 history 0 outgoing 0\n");
+  EXPECT_TRUE(backInTheLobby()) << ReadFile("chatlines.txt");
+}
+
 // The account dialogs online: the name and password change checks its fields in order and sends
 // the new pair; a new nickname is saved at once and reaches the chat; a changed address asks first.
 // The comm log is on all along, and no file keeps a password.
