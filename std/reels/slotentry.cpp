@@ -8,10 +8,11 @@ namespace {
 // The table factories are plain functions; the source for the run's server table waits here.
 CTableRandom* serverDraws = nullptr;
 
-CClientTableBase* NewClient() { return new CSlMachineClientTable; }
+CClientTableBase* NewClient() { return new (std::nothrow) CSlMachineClientTable; }
 
 CServerTableBase* NewServer() {
-  auto* server = new CSlMachineServerTable;
+  auto* server = new (std::nothrow) CSlMachineServerTable;
+  if (!server) return nullptr;
   server->SetLocalPlay(1);
   if (serverDraws) server->SetRandom(serverDraws);
   return server;
@@ -21,12 +22,8 @@ CServerTableBase* NewServer() {
 
 XLONG xRunSlotEntry(const TGameArgs& args, CTableRandom* draws) {
   const TTableGame game{&NewClient, &NewServer};
-  TTableEntryRules rules = xPlainTableRules();
-  rules.maxIdle = 2;
-  rules.serverResumes = false;
-  rules.hideWaitLate = true;
   serverDraws = draws;
-  const XLONG result = xRunTableEntry(game, args, rules);
+  const XLONG result = xRunTableEntry(game, args, xSlotEntryRules());
   serverDraws = nullptr;
   return result;
 }

@@ -7,6 +7,20 @@
 
 class CTableRandom;
 
+// The slot's rules for the tables' common entry, each failed step of the set-up named.
+inline TTableEntryRules xSlotEntryRules() {
+  TTableEntryRules rules = xPlainTableRules();
+  rules.maxIdle = 2;
+  rules.serverResumes = false;
+  rules.hideWaitLate = true;
+  rules.texts = {"xMain(), unable to allocate memory for clienttable!",
+                 "xMain(), unable to init clienttable!",
+                 "xMain(), unable to allocate memory for servertable!",
+                 "xMain(), unable to init servertable!",
+                 "xMain(), playing for real, but have no comm object!"};
+  return rules;
+}
+
 // What xMain returns. `draws`, when given, is the offline server table's source of chance in
 // place of the generator (tests force outcomes through it); it must outlive the run.
 XLONG xRunSlotEntry(const TGameArgs& args, CTableRandom* draws = nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvex/comm/commclient.h"
+#include "corvex/core/error.h"
 #include "corvex/core/frameloop.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
@@ -27,6 +28,12 @@ const char kRestartText[] =
 
 void SetFlip(XLONG on) {
   if (glb->activeScreen) glb->activeScreen->SetFlipScreen(on);
+}
+
+// A failed step of the set-up: its text, when the game has one, goes on the error object.
+bool Failed(const char* text) {
+  if (text) xErrorTxt(text);
+  return false;
 }
 
 void HideWaitWindows() {
@@ -100,8 +107,9 @@ XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args, const TTable
   const XLONG online = (args.flags & XGAME_ONLINE) != 0;
   const XLONG creator = (args.flags & XGAME_CREATOR) != 0;
 
+  const TTableEntryTexts& texts = rules.texts;
   CClientTableBase* client = game.newClient();
-  if (!client) return 0;
+  if (!client) return Failed(texts.clientMemory);
   // A resumed game rejoins its table without the chat.
   CChatClient* chat = reconnect ? nullptr : args.chat;
   client->SetUserId(args.userId);
@@ -127,23 +135,25 @@ XLONG xRunTableEntry(const TTableGame& game, const TGameArgs& args, const TTable
     }
     client->SetUserName(args.userName);
     ready = true;
+  } else {
+    Failed(texts.clientInit);
   }
   if (ready && !online) {
     server = game.newServer();
-    ready = server != nullptr;
+    ready = server ? true : Failed(texts.serverMemory);
     if (ready) {
       // Offline every request comes from this process, and so from the one local player.
       server->SetSenderMap(&localPlayer);
       server->SetReconnect(rules.serverResumes ? reconnect : 0);
       server->SetCreatorId(args.userId);
-      ready = server->InitTable(args.tableId, 0, 0, 0) != 0;
+      ready = server->InitTable(args.tableId, 0, 0, 0) ? true : Failed(texts.serverInit);
       if (ready) {
         server->SetCommLog(commLog);
         server->SetMaxIdle(rules.maxIdle);
       }
     }
   }
-  if (ready && online && !args.hostLink) ready = false;
+  if (ready && online && !args.hostLink) ready = Failed(texts.noLink);
   if (ready && rules.hideWaitLate) HideWaitWindows();
   if (ready) {
     xHandler();

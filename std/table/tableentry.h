@@ -2,6 +2,8 @@
 // What every game plug-in's xMain does: builds the game's client table and, offline, its server
 // table in this process, runs the plug-in's frame loop until the client table is done, and tears
 // both down. A game's xMain hands its two constructors and its arguments to xRunTableEntry.
+#include <new>
+
 #include "corvex/core/types.h"
 #include "corvex/startup/pluginentry.h"
 
@@ -17,9 +19,19 @@ struct TTableGame {
 // The game whose tables are TClient and TServer, each made plainly.
 template <class TClient, class TServer>
 TTableGame xTableGameOf() {
-  return {[]() -> CClientTableBase* { return new TClient; },
-          []() -> CServerTableBase* { return new TServer; }};
+  return {[]() -> CClientTableBase* { return new (std::nothrow) TClient; },
+          []() -> CServerTableBase* { return new (std::nothrow) TServer; }};
 }
+
+// What the entry records on the error object when a step of its set-up fails, after what the
+// step itself recorded; null records nothing more (blackjack's and roulette's entries).
+struct TTableEntryTexts {
+  const char* clientMemory = nullptr;  // the client table could not be made
+  const char* clientInit = nullptr;    // its InitTable failed
+  const char* serverMemory = nullptr;  // the offline server table could not be made
+  const char* serverInit = nullptr;    // its InitTable failed
+  const char* noLink = nullptr;        // online, but no link to the host was given
+};
 
 // Where a game's entry departs from blackjack's; the defaults are blackjack's.
 struct TTableEntryRules {
@@ -35,6 +47,7 @@ struct TTableEntryRules {
   bool plainFailures = false;
   // The box's text when the host link is lost; null: "Connection to server lost. ...".
   const char* lostLinkText = nullptr;
+  TTableEntryTexts texts;
 };
 
 // Rules whose handler failures end the game plainly and whose lost link asks for a restart.

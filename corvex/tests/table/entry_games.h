@@ -21,6 +21,7 @@ struct TEntryRecord {
   XLONG doneAtTurn = 0;  // the client reports done on this turn (0: as the game says)
   XLONG doneValue = 1;   // ... with this value
   XLONG failMoney = 0;   // the client fails on a seat's money
+  bool failClientInit = false, failServerInit = false;  // that table's own set-up fails
   CChatClient* watchedChat = nullptr;  // its queued lines are counted when the table ends
   // What happened.
   XLONG clients = 0, clientsGone = 0, servers = 0, serversGone = 0;
@@ -53,6 +54,7 @@ public:
   XLONG ClientInit() override {
     entryRecord.chatAtInit = chatClient;
     entryRecord.flipAtInit = glb->activeScreen ? glb->activeScreen->flipEnabled : -1;
+    if (entryRecord.failClientInit) return 0;
     return CNullClientGame::ClientInit();
   }
   // Before the table's end empties the chat's lists.
@@ -87,6 +89,7 @@ public:
   }
   XLONG ServerInit() override {
     entryRecord.creatorAtInit = GetCreatorId();
+    if (entryRecord.failServerInit) return 0;
     return CNullServerGame::ServerInit();
   }
   // While the creator's handshake lasts, every turn of the server asks this.

@@ -4,7 +4,9 @@
 
 #include "corvex/tests/table/entry_games.h"
 #include "corvex/tests/table/offline_fixture.h"
+#include "std/drawpoker/drawpokerentry.h"
 #include "std/main/chatclient.h"
+#include "std/reels/slotentry.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ protected:
   }
   XLONG Run(XULONG flags, CChatClient* chat = nullptr, CCommRemoteClient* link = nullptr,
             XLONG strict = 0) {
+    TTableEntryRules rules;
+    rules.plainFailures = strict != 0;
+    return Run(kEntryGame, rules, flags, chat, link);
+  }
+  XLONG Run(const TTableGame& game, const TTableEntryRules& rules, XULONG flags,
+            CChatClient* chat = nullptr, CCommRemoteClient* link = nullptr) {
     TGameArgs a{};
     a.userId = user;
     a.tableId = 3;
@@ -27,9 +35,7 @@ protected:
     a.userName = "ann";
     a.serverMessage = &message;
     a.flags = flags;
-    TTableEntryRules rules;
-    rules.plainFailures = strict != 0;
-    return xRunTableEntry(kEntryGame, a, rules);
+    return xRunTableEntry(game, a, rules);
   }
   TServerMessage message{};
 };
@@ -145,6 +151,55 @@ TEST_F(EntryTest, OnlineWithoutALinkFailsBeforeTheLoopAndTheChatFollowsTheReconn
     EXPECT_EQ(rec.servers, (c.flags & XGAME_ONLINE) ? 0 : 1);
     EXPECT_EQ(rec.clientsGone, 1);
     EXPECT_EQ(rec.serversGone, rec.servers);
+  }
+}
+
+TEST_F(EntryTest, EachFailedStepOfTheSetUpRecordsItsGamesTextAndEndsWithZeroLeavingNothing) {
+  const TTableGame noClient = {[]() -> CClientTableBase* { return nullptr; },
+                               kEntryGame.newServer};
+  const TTableGame noServer = {kEntryGame.newClient,
+                               []() -> CServerTableBase* { return nullptr; }};
+  struct Step {
+    const char* what;
+    const TTableGame* game;
+    bool failClientInit, failServerInit;
+    XULONG flags;
+    const char* TTableEntryTexts::* text;
+    XLONG clients, servers;  // tables made (each must be gone again)
+  } steps[] = {
+      {"no memory for the client table", &noClient, false, false, XGAME_CREATOR,
+       &TTableEntryTexts::clientMemory, 0, 0},
+      {"the client table's set-up fails", &kEntryGame, true, false, XGAME_CREATOR,
+       &TTableEntryTexts::clientInit, 1, 0},
+      {"no memory for the server table", &noServer, false, false, XGAME_CREATOR,
+       &TTableEntryTexts::serverMemory, 1, 0},
+      {"the server table's set-up fails", &kEntryGame, false, true, XGAME_CREATOR,
+       &TTableEntryTexts::serverInit, 1, 1},
+      {"online without a link to the host", &kEntryGame, false, false, XGAME_ONLINE,
+       &TTableEntryTexts::noLink, 1, 0},
+  };
+  struct Game {
+    const char* name;
+    TTableEntryRules rules;
+  } games[] = {{"video poker", xDrawpokerEntryRules()}, {"slot", xSlotEntryRules()}};
+  for (const Game& g : games) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(g.name) + ": " + s.what);
+      rec = TEntryRecord{};
+      rec.options = options;
+      rec.failClientInit = s.failClientInit;
+      rec.failServerInit = s.failServerInit;
+      const char* text = g.rules.texts.*s.text;
+      ASSERT_NE(text, nullptr);
+      xErrorTxt("before the run");
+      EXPECT_EQ(Run(*s.game, g.rules, s.flags), 0);
+      EXPECT_EQ(LastError(), text);
+      EXPECT_EQ(rec.clients, s.clients);
+      EXPECT_EQ(rec.clientsGone, s.clients);
+      EXPECT_EQ(rec.servers, s.servers);
+      EXPECT_EQ(rec.serversGone, s.servers);
+      EXPECT_EQ(screen->flipEnabled, 1);
+    }
   }
 }
 
