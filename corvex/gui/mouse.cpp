@@ -138,6 +138,18 @@ void CMouseBase::QueueStep(XLONG held) {
     stepCount--;
   }
   steps[(stepFirst + stepCount++) % MAX_STEPS] = {x, y, held};
+  history[stepSerial++ % MAX_STEPS] = {x, y, held};
+}
+
+XLONG CMouseBase::StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const {
+  if (!out || max <= 0) return 0;
+  // Step n lies in history[n % MAX_STEPS] while n is among the last MAX_STEPS.
+  XULONG from = serial;
+  if (stepSerial - from > static_cast<XULONG>(MAX_STEPS)) from = stepSerial - MAX_STEPS;
+  XLONG n = 0;
+  for (; from != stepSerial && n < max; from++) out[n++] = history[from % MAX_STEPS];
+  serial = from;
+  return n;
 }
 
 XLONG CMouseBase::NextStep(TMouseStep* step) {

@@ -87,6 +87,12 @@ public:
   // frames are both seen. 0 when none is left.
   XLONG NextStep(TMouseStep* step);
   void DropSteps() { stepCount = 0; }
+  // The button changes since `serial` (0 before the first), oldest first, whether or not the
+  // window manager has taken them: for code that reads the pointer over its own picture rather
+  // than through controls. Fills at most `max`, moves `serial` past those given and returns how
+  // many; the older ones, past the last slots kept, are gone.
+  XLONG StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const;
+  XULONG StepSerial() const { return stepSerial; }
   XLONG GetDeltaHandler(XLONG* id);
 
   void SetMouseAdd(XLONG x, XLONG y) {
@@ -126,6 +132,9 @@ protected:
   static constexpr int MAX_STEPS = 32;
   TMouseStep steps[MAX_STEPS] = {};
   int stepFirst = 0, stepCount = 0;
+  // The last changes again, each with its number, for StepsSince.
+  TMouseStep history[MAX_STEPS] = {};
+  XULONG stepSerial = 0;
 };
 
 class CORVEX_API CMouse : public CMouseBase, public CWinMsg, public CMsgSys, public CTimer {

@@ -256,6 +256,7 @@ XLONG CBlackJackClientTable::ClientExit() {
 }
 
 XLONG CBlackJackClientTable::InitCardTable() {
+  SkipPointerSteps();  // the clicks that opened the table
   cardTable.SetCardFaceSize(scene.cardWidth, scene.cardHeight);
   cardTable.SetCardSize(scene.cardX, scene.cardY);
   const char* faces = ResFile(10310);
@@ -390,12 +391,7 @@ XLONG CBlackJackClientTable::UpdatePlayers() {
 XLONG CBlackJackClientTable::SlotAllocBlocked() {
   // While the player chooses a seat, a chip on a free seat's spot asks for that seat; a player
   // who plays does this in his bets.
-  if (!IsPlaying() && joined) {
-    XLONG x = 0, y = 0;
-    char buttons = 0;
-    if (glb && glb->mouse) glb->mouse->GetState(&x, &y, &buttons);
-    MouseBet(x, y, buttons & 3);
-  }
+  if (!IsPlaying() && joined) MouseBetSteps();
   const XLONG mine = MySeatCount();
   if (mine >= scene.maxHands || roundRunning) return 1;
   if (!mine) return 0;

@@ -573,6 +573,7 @@ void CBlackJackClientTable::SettleCards() {
 XLONG CBlackJackClientTable::ZeroTable() {
   insurancePrepare = hiddenDealt = hiddenShown = betsClosed = rebetDone = 0;
   pendingHidden = 0;
+  SkipPointerSteps();
   hiddenCard = scanCard = -1;
   roundRunning = 0;
   // The cards go with their stacks; the lists forget them.
@@ -629,6 +630,7 @@ XLONG CBlackJackClientTable::PayOut() {
 }
 
 XLONG CBlackJackClientTable::AnimHandler() {
+  SkipPointerSteps();
   CCardTable3D& t = cardTable;
   auto step = [&] {
     t.StepMoves();

@@ -175,10 +175,23 @@ XLONG CBlackJackClientTable::HandleBet() {
       rebetDone = 1;
       PlaceBet(stake, s, 1);  // a refusal is the dealer's line in the chat
     }
+  return MouseBetSteps();
+}
+
+XLONG CBlackJackClientTable::MouseBetSteps() {
+  if (!glb || !glb->mouse) return 1;
+  TMouseStep steps[32];
+  const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
+  for (XLONG i = 0; i < n; i++)
+    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3)) return 0;
   XLONG x = 0, y = 0;
   char buttons = 0;
-  if (glb && glb->mouse) glb->mouse->GetState(&x, &y, &buttons);
+  glb->mouse->GetState(&x, &y, &buttons);
   return MouseBet(x, y, buttons & 3);
+}
+
+void CBlackJackClientTable::SkipPointerSteps() {
+  if (glb && glb->mouse) pointerSerial = glb->mouse->StepSerial();
 }
 
 XLONG CBlackJackClientTable::SetOldBet() {

@@ -504,6 +504,7 @@ XLONG CBlackJackClientTable::HandleInsurance() {
 // ---- The game states ----
 
 XLONG CBlackJackClientTable::GameHandler() {
+  SkipPointerSteps();
   arrow.Draw(glb ? glb->activeScreen : nullptr);
   switch (gameState) {
     case GS_STARTPLAY: {

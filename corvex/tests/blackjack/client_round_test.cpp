@@ -6,6 +6,7 @@
 
 #include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "corvex/tests/support/sdl_events.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/tablepanel.h"
@@ -440,4 +441,37 @@ TEST_F(BlackJackRoundTest, ASplitLeavesNoGhostOfThePairAndShowsEachHandsTotalBes
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "");
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 6 + 2), "11");
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 11 + 2), "18");
+}
+
+// The pointer's clicks on a betting circle as the window system delivers them: a quick one (the
+// move, press and release all before one frame, as a tap or `xdotool click`) and a held one (the
+// release a frame later) each take a free seat with the chosen chip, then add one chip.
+TEST_F(BlackJackRoundTest, AQuickOrHeldClickOnACircleCountsOnce) {
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick clicks" : "held clicks");
+    StartAndJoin();
+    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+    XLONG x = 0, y = 0;
+    SpotPoint(2, x, y);
+    x += dib->windowOffsetX;
+    y += dib->windowOffsetY;
+    // The pointer's first move only tells where it was.
+    PushMouse(SDL_MOUSEMOTION, 0, 0);
+    Loops(2);
+    auto click = [&] {
+      PushMouse(SDL_MOUSEMOTION, x, y);
+      PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+      if (!quick) Loops(2);
+      PushMouse(SDL_MOUSEBUTTONUP, x, y);
+      Loops(2);
+    };
+    click();
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    click();
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
+    Loops(10);
+    EXPECT_EQ(client->Hand(2).bet, 50.0);
+    EXPECT_EQ(ServerBet(2), 50.0);
+    EndTables();
+  }
 }
