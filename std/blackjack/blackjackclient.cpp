@@ -382,7 +382,7 @@ XLONG CBlackJackClientTable::UpdatePlayers() {
         else
           spots.Off(s);
       }
-      tags[s]->SetIcon(GetPicIndex(s), GetIconFlags(s));
+      ShowPlayerIcon(tags[s], s);
     }
   }
   return UpdateCashDisplay();

@@ -434,7 +434,7 @@ XLONG CDrawpokerClientTable::UpdatePlayers() {
     }
     tags[w]->SetSeatStatus(1);
     tags[w]->ShowThinkBubble(GetThinkBubble(seats[w]));
-    tags[w]->SetIcon(GetPicIndex(seats[w]), GetIconFlags(seats[w]));
+    ShowPlayerIcon(tags[w], seats[w]);
   }
   const XLONG mine = GetMySlot();
   if (mine >= 0) {

@@ -184,7 +184,7 @@ XLONG CSlMachineClientTable::UpdatePlayers() {
     tags[k]->ShowThinkBubble(taken ? GetThinkBubble(seats[k]) : 0);
     if (taken) {
       tags[k]->HideSeatButton();
-      tags[k]->SetIcon(GetPicIndex(seats[k]), GetIconFlags(seats[k]));
+      ShowPlayerIcon(tags[k], seats[k]);
     } else {
       tags[k]->ShowSeatButton();
     }

@@ -18,6 +18,7 @@
 #include "std/main/chatclient.h"
 #include "std/main/options.h"
 #include "std/table/clientcreatetable.h"
+#include "std/table/playertag.h"
 #include "std/table/tablealloc.h"
 #include "std/table/tablepanel.h"
 #include "std/table/tablesound.h"
@@ -255,6 +256,10 @@ bool CClientTableBase::ChunkAllowed(CCommNode*, XULONG id, XLONG) { return id ==
 
 XLONG CClientTableBase::OnPlayerMoney(XLONG) { return 1; }
 XLONG CClientTableBase::OnPlayerIcon(XLONG) { return 1; }
+
+XLONG CClientTableBase::ShowPlayerIcon(CPlayerTag* tag, XLONG seat) {
+  return tag ? tag->SetIcon(GetIconFlags(seat), GetPicIndex(seat)) : 0;
+}
 XLONG CClientTableBase::HandleReserve(XLONG, XULONG, XLONG) { return 1; }
 
 XLONG CClientTableBase::AddChatLine(const char* text) {

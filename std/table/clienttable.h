@@ -14,6 +14,7 @@
 class CClientCreateTable;
 class CChatClient;
 class CDialog;
+class CPlayerTag;
 class CResData;
 class CBitmap;
 class CCommRemoteClient;
@@ -150,6 +151,9 @@ public:
   XLONG GetThinkBubble(XLONG seat) { return IsSeat(seat) ? thinkBubbles[seat] : 0; }
   XLONG GetPicIndex(XLONG seat) { return IsSeat(seat) ? picIndexes[seat] : 0; }
   XLONG GetIconFlags(XLONG seat) { return IsSeat(seat) ? iconFlags[seat] : 0; }
+  // Gives `tag` the seat player's own picture: his icon flags choose the sheet's row (the
+  // picture set, greyed on a second seat), his picture index the picture in it.
+  XLONG ShowPlayerIcon(CPlayerTag* tag, XLONG seat);
   const char* GetName(XLONG seat) { return IsSeat(seat) && names[seat] ? names[seat] : ""; }
   XDOUBLE GetMoney(XLONG seat) { return IsSeat(seat) ? money[seat] : 0.0; }
   XLONG IsBetSent() const { return betSent; }

@@ -105,7 +105,7 @@ XLONG CRouletteClientTable::UpdatePlayers() {
     tags[s]->SetSeatStatus(c->IsTaken() ? 1 : 0);
     if (c->IsTaken()) {
       tags[s]->ShowThinkBubble(GetThinkBubble(s));
-      tags[s]->SetIcon(GetPicIndex(s), GetIconFlags(s));
+      ShowPlayerIcon(tags[s], s);
       tags[s]->HideSeatButton();
       if (CControlBase* a = dialog->GetCtrl(ID_AREA + s)) a->SetState(CS_NORMAL);
     } else {

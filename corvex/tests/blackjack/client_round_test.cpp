@@ -475,3 +475,15 @@ TEST_F(BlackJackRoundTest, AQuickOrHeldClickOnACircleCountsOnce) {
     EndTables();
   }
 }
+
+// The picture saved in the details shows at the seat: her set (female) chooses the sheet's row,
+// her picture index the picture in it.
+TEST_F(BlackJackRoundTest, ThePlayersOwnPictureShowsAtHisSeat) {
+  ASSERT_NO_FATAL_FAILURE(ChoosePicture(1, 2));
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  Loops(5);
+  EXPECT_EQ(PictureMisses(client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_ICON + 2), 1, 2),
+            0);
+}

@@ -269,3 +269,13 @@ TEST_F(WheelRoundTest, EachWinFlightCarriesTheWinLessTheStakeOnTheWinningSpots) 
   // 175: one 100, three 25; then 20: four 5.
   EXPECT_EQ(carried, (std::vector<std::vector<XLONG>>{{0, 1, 3, 0, 0}, {0, 0, 0, 4, 0}}));
 }
+
+// The picture saved in the details shows at the seat: her set (female) chooses the sheet's row,
+// her picture index the picture in it.
+TEST_F(WheelRoundTest, ThePlayersOwnPictureShowsAtHisSeat) {
+  ASSERT_NO_FATAL_FAILURE(ChoosePicture(1, 4));
+  StartAndSit(1);
+  Loops(5);
+  EXPECT_EQ(PictureMisses(client->GetDialog()->GetCtrl(CRouletteClientTable::ID_ICON + 1), 1, 4),
+            0);
+}

@@ -306,3 +306,13 @@ TEST_F(SlotMachineTest, AForcedJackpotAtFourCoinsShowsTheDisplayAndPaysTheMegaJa
 }
 
 }  // namespace
+
+// The picture saved in the details shows in the player's window: a male picture past the six
+// of his own set is one of the sheet's third row.
+TEST_F(SlotMachineTest, ThePlayersOwnPictureShowsInHisWindow) {
+  ASSERT_NO_FATAL_FAILURE(ChoosePicture(0, 8));
+  StartAndSit();
+  ASSERT_TRUE(LoopUntil([&] { return *client->GetName(mine) != 0; })) << LastError();
+  Loops(5);
+  EXPECT_EQ(PictureMisses(client->GetWindow(mine)->GetCtrl(142), 2, 2), 0);
+}

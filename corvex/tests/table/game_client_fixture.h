@@ -96,6 +96,34 @@ protected:
     return true;
   }
 
+  // "ann" saves in her details the picture `picture` of set `gender` (0 male, 1 female), as the
+  // details form does.
+  void ChoosePicture(XULONG gender, XULONG picture) {
+    obdbUser u{};
+    XLONG found = 0;
+    ASSERT_EQ(db.GetUserInfo(user, &u, found), 1);
+    u.numberK = gender;
+    u.picture = picture;
+    ASSERT_EQ(db.UpdateUserInfo(user, &u, found), 1) << LastError();
+    ASSERT_EQ(found, 1);
+  }
+  // How many pixels of the picture control `c` shows differ from picture `frame` of row `row`
+  // of the players' sheet (64 x 64 cells with one-pixel gaps); -1 when it shows none.
+  static XLONG PictureMisses(CControlBase* c, XLONG row, XLONG frame) {
+    CBitmap* shown = c ? c->bitmaps[CControlBase::StateSlot(CS_NORMAL)] : nullptr;
+    CBitmap sheet;
+    if (!shown || !sheet.Load("xrs/players.bmp", 0)) return -1;
+    XLONG misses = 0;
+    for (XLONG y = 0; y < shown->height; y++)
+      for (XLONG x = 0; x < shown->width; x++) {
+        TRGBA a(0, 0, 0), b(0, 0, 0);
+        shown->GetPixel(x, y, &a);
+        sheet.GetPixel(65 * frame + 1 + x, 65 * row + 1 + y, &b);
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue) misses++;
+      }
+    return misses;
+  }
+
   CDibScreen* screen = nullptr;
   CResData defaults;
   CLocalSenderMap local{0};

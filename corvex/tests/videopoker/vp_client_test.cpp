@@ -359,5 +359,15 @@ TEST_F(VpClientTest, QuittingWithCreditsKeepsThePlayerSeated) {
   EXPECT_EQ(client->GetMySlot(), seat);
 }
 
+// The picture saved in the details shows on the player's machine: a male picture past the six
+// of his own set is one of the sheet's third row.
+TEST_F(VpClientTest, ThePlayersOwnPictureShowsOnHisMachine) {
+  ASSERT_NO_FATAL_FAILURE(ChoosePicture(0, 7));
+  StartAndJoin(2);
+  Sit();
+  Loops(5);
+  EXPECT_EQ(PictureMisses(client->GetMainWindow()->GetCtrl(142), 2, 1), 0);
+}
+
 }  // namespace
 }  // namespace vp
