@@ -473,6 +473,7 @@ XLONG CDrawpokerClientMachine::OnCashOut(CKCBL& doc) {
   }
   screen->PlaySound(CDrawpokerScreen::SOUND_CLICK);
   cashOutPending = 1;
+  table->BringIntoView(seat);
   if (!screen->StartCashOut(coins))
     return Fail(
         "CDrawpokerClientMachine::ProcessMessage(), unable to start cashout on remote machine!");

@@ -12,9 +12,11 @@
 namespace {
 constexpr const char* kScript = "./xrs/drawpoker_main.xrs";
 constexpr const char* kOptionsScript = "./xrs/drawpoker_options.xrs";
-// Player tags of the left, middle and right windows: bubble, icon, two tags, name, seat.
+// Player tags of the left, middle and right windows: bubble, icon, two tags, name, seat. The
+// name has its own control (180-182): the money control (175-177) is rewritten every frame, and
+// shows and hides with the tag as its first further tag.
 constexpr XLONG kTagControls[3][6] = {
-    {145, 140, 180, 127, 175, 0}, {147, 142, 182, 129, 177, 122}, {146, 141, 181, 128, 176, 0}};
+    {145, 140, 175, 127, 180, 0}, {147, 142, 177, 129, 182, 122}, {146, 141, 176, 128, 181, 0}};
 // The lamps of the main window: pay-table columns and rows, hold marks, credit, logo and idle
 // lamps and the neighbours' arrows.
 constexpr XLONG kLamps[] = {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 187,

@@ -89,6 +89,9 @@ public:
   XLONG ProcessIncommingData();
   XLONG ScrollLeft();
   XLONG ScrollRight();
+  // A player without a seat sees a neighbour's machine that cashes out in the middle window;
+  // a seated player's view stays on his own machine.
+  void BringIntoView(XLONG seat);
   XLONG SetVirtualMoney(XLONG seat, XDOUBLE dollars);
   XDOUBLE GetVirtualMoney(XLONG seat) const {
     return seat >= 0 && seat < SEATS ? virtualMoney[seat] : 0.0;

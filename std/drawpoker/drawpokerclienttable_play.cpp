@@ -350,6 +350,14 @@ XLONG CDrawpokerClientTable::PanelSwitched() {
 
 // ---- View ----
 
+void CDrawpokerClientTable::BringIntoView(XLONG seat) {
+  if (GetMySlot() >= 0) return;
+  if (seat == view + 1)
+    ScrollLeft();
+  else if (seat == view - 1)
+    ScrollRight();
+}
+
 XLONG CDrawpokerClientTable::GetViewedSeat() {
   const XLONG mine = GetMySlot();
   return mine >= 0 ? mine : view;
@@ -428,10 +436,12 @@ XLONG CDrawpokerClientTable::UpdatePlayers() {
     if (!tags[w]) continue;
     CPlayerConnection* c = Seat(seats[w]);
     if (!c || !c->IsTaken()) {
+      tags[w]->SetName("");
       tags[w]->SetSeatStatus(0);
       tags[w]->ShowThinkBubble(0);
       continue;
     }
+    tags[w]->SetName(GetName(seats[w]));
     tags[w]->SetSeatStatus(1);
     tags[w]->ShowThinkBubble(GetThinkBubble(seats[w]));
     ShowPlayerIcon(tags[w], seats[w]);

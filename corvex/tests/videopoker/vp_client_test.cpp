@@ -214,8 +214,8 @@ TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
     }
     return std::array<XLONG, 4>{x, y, x + cw, y + ch};
   };
-  std::vector<XLONG> others = {13,  122, 123, 150, 151, 152, 155, 156, 157, 158, 160,
-                               161, 175, 176, 177, 187, 202, 140, 141, 145, 146};
+  std::vector<XLONG> others = {13,  122, 123, 150, 151, 152, 155, 156, 157, 158, 160, 161,
+                               175, 176, 177, 180, 181, 182, 187, 202, 140, 141, 145, 146};
   for (XLONG id = 162; id <= 172; id++) others.push_back(id);
   for (XLONG id = 190; id <= 199; id++) others.push_back(id);
   for (XLONG mine : {142, 147}) {
@@ -367,6 +367,18 @@ TEST_F(VpClientTest, ThePlayersOwnPictureShowsOnHisMachine) {
   Sit();
   Loops(5);
   EXPECT_EQ(PictureMisses(client->GetMainWindow()->GetCtrl(142), 2, 1), 0);
+}
+
+// The machine's tag names its player in a control of its own, beside the money it shows.
+TEST_F(VpClientTest, TheTagShowsThePlayersNameBesideHisMoney) {
+  StartAndJoin(2);
+  Sit();
+  Loops(5);
+  CDialog* w = client->GetMainWindow();
+  ASSERT_NE(w->GetCtrl(182), nullptr);
+  EXPECT_STREQ(w->GetCtrl(182)->GetTextBuffer(1), "ann");
+  EXPECT_EQ(std::string(w->GetCtrl(177)->GetTextBuffer(1)).rfind("$", 0), 0u)
+      << w->GetCtrl(177)->GetTextBuffer(1);
 }
 
 }  // namespace

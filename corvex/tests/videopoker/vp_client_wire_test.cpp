@@ -134,5 +134,22 @@ TEST_F(VpWireTest, ADealWithABetOfNineIsShownWithFive) {
   EXPECT_EQ(clientResult, 1);
 }
 
+// A neighbour's cash-out comes into the middle window for a player without a seat, from either
+// side; a seated player's view stays on his own machine.
+TEST_F(VpWireTest, ANeighboursCashOutComesIntoView) {
+  StartAndJoin(2);
+  ASSERT_EQ(client->GetView(), 1);
+  const XULONG other = user + 1000;
+  ASSERT_NO_FATAL_FAILURE(Broadcast(kBrcCashout, 2, {{kCashoutCredits, {5}}}, other));
+  ASSERT_TRUE(LoopUntil([&] { return client->GetView() == 2; }, 50)) << LastError();
+  ASSERT_NO_FATAL_FAILURE(Broadcast(kBrcCashout, 1, {{kCashoutCredits, {3}}}, other));
+  ASSERT_TRUE(LoopUntil([&] { return client->GetView() == 1; }, 50)) << LastError();
+  Sit();
+  ASSERT_NO_FATAL_FAILURE(Broadcast(kBrcCashout, seat + 1, {{kCashoutCredits, {4}}}, other));
+  Loops(30);
+  EXPECT_EQ(client->GetView(), seat);
+  EXPECT_EQ(clientResult, 1);
+}
+
 }  // namespace
 }  // namespace vp
