@@ -256,6 +256,7 @@ int Picture(const std::string& name, const char* out) {
       {"slot_panels", 600, 120},
       {"slot_prizes", 320, 40},
       {"slot_lights", 48, 12},
+      {"slot_pull", 4 * 26, 84},
   };
   if (sheet) {
     w = sheet->w * sheet->perRow;
@@ -286,6 +287,23 @@ int Picture(const std::string& name, const char* out) {
     c.VGradient(0, 0, w, h, TRGBA(40, 60, 80), TRGBA(15, 20, 30));
     const XLONG x = name == "slot_pillar_left" ? 180 : 30;
     c.HGradient(x, 0, 56, h, TRGBA(150, 140, 120), TRGBA(90, 80, 70));
+  } else if (name == "slot_pull") {
+    // The handle's housing with its "Pull" plate, in the button's four states (normal, pressed,
+    // hover, disabled): the whole of it takes the press, the handle is drawn in its top.
+    CArtFont font(kFace, 11);
+    const TRGBA fills[4] = {TRGBA(60, 64, 72), TRGBA(44, 48, 56), TRGBA(66, 84, 118),
+                            TRGBA(60, 64, 72)};
+    for (int k = 0; k < 4; k++) {
+      const XLONG x = k * 26;
+      c.Fill(x, 0, 26, 84, TRGBA(110, 116, 128));
+      c.Fill(x + 1, 1, 25, 83, TRGBA(40, 44, 52));
+      c.Fill(x + 1, 1, 24, 82, fills[k]);
+      c.Fill(x + 2, 0, 24, 60, TRGBA(20, 40, 70));
+      const XLONG shift = k == 1 ? 1 : 0;
+      font.Centred(c, x + 13 + shift, 65 + shift, "Pull",
+                   k == 3 ? TRGBA(120, 124, 132) : TRGBA(230, 230, 235),
+                   k == 3 ? TRGBA(120, 124, 132) : TRGBA(230, 230, 235));
+    }
   } else if (name == "slot_signs") {
     CArtFont font(kFace, 16);
     static const char* const kText[4] = {"$0.25", "$0.50", "$1.00", "$5.00"};

@@ -277,7 +277,9 @@ CControlBase::THotKey CControlBase::HotKeyEvent(XPTR data) const {
 }
 
 XLONG CControlBase::DisplayMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data) {
-  if (state == CS_DISABLED) return 0;
+  // A hidden control is not there for the pointer: it must not take a press meant for what
+  // shows beneath it (a window behind included).
+  if (state == CS_DISABLED || state == CS_HIDDEN) return 0;
   if (message == GUIMSG_MOUSE) return mouseArea.IsPntInRect(mx, my) ? 1 : 0;
   if (message == GUIMSG_KEY) {
     const THotKey key = HotKeyEvent(data);

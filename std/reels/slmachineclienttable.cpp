@@ -26,8 +26,9 @@ const char* CSlMachineClientTable::GetHelpURL() { return ResString(10520); }
 const char* CSlMachineClientTable::GetBrowserErrorText() { return ResString(10521); }
 
 void CSlMachineClientTable::DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG, void* data) {
-  if (msg == GUIMSG_RELEASED && data)
-    static_cast<CSlMachineClientTable*>(data)->OnControl(id, control);
+  // The handle is pulled as it is taken: a drag down it ends wherever the pointer is let go.
+  const XLONG wanted = control == CClientMachine::ID_HANDLE ? GUIMSG_PRESSED : GUIMSG_RELEASED;
+  if (msg == wanted && data) static_cast<CSlMachineClientTable*>(data)->OnControl(id, control);
 }
 
 XLONG CSlMachineClientTable::CreatePlayerGame(XLONG seat, XULONG) { return ResetMachine(seat); }

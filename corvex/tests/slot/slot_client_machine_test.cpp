@@ -1,6 +1,7 @@
 // The slot client's machines against the real server table on the fake clock: the buttons'
 // rules, betting, money inserts, spins whose money the database books, cash-outs and leaving.
 #include "corvex/tests/slot/slot_client_fixture.h"
+#include "corvex/tests/support/sdl_events.h"
 #include "std/reels/slottables.h"
 
 namespace {
@@ -128,6 +129,82 @@ TEST_F(SlotMachineTest, ASpinStopsTheReelsOnTheServersStopsAndTheDatabaseBooksIt
   EXPECT_EQ(Mine().GetCoinsBet(), 0);
   EXPECT_EQ(Cash(), 5001.0);
   ASSERT_TRUE(LoopUntil([&] { return Mine().GetScene().GetCounters().GetShownCredits() == 24; }));
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
+// The handle's picture takes the player's press as the window system delivers it (through the
+// window manager): a click whose press and release come before one frame, a press held for a
+// while, and a drag down the handle let go below it each pull it once, and the server's spin
+// comes back; with no coin bet, or no credits, the handle spins nothing.
+TEST_F(SlotMachineTest, TheHandlePulledWithTheMouseSpinsTheReelsOnlyWithACoinBet) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  ASSERT_EQ(Mine().GetCredits(), 20);
+  CDialog* window = client->GetWindow(mine);
+  // The middle of the handle's knob and shaft in the machine's window, on the screen.
+  const int x = int(screen->windowOffsetX + window->x + 250);
+  const int y = int(screen->windowOffsetY + window->y + 170);
+  // The pointer's first move only tells where it was.
+  PushMouse(SDL_MOUSEMOTION, x, y - 40);
+  Loops(2);
+  PushMouse(SDL_MOUSEMOTION, x, y - 40);
+  Loops(2);
+  enum TGesture { QUICK, HELD, DRAG };
+  struct TCase {
+    const char* what;
+    TGesture gesture;
+    XLONG credits, coins;
+    bool spins;
+  } const cases[] = {
+      {"quick click", QUICK, 20, 1, true},
+      {"held press", HELD, 19, 2, true},
+      {"drag down", DRAG, 17, 1, true},
+      {"no coin bet", QUICK, 16, 0, false},
+      {"no credits", DRAG, 0, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mine().SetCredits(c.credits + c.coins);
+    for (XLONG i = 0; i < c.coins; i++) ASSERT_EQ(Mine().BetOneClick(), 1);
+    Mine().UpdateButtons();
+    // The insert's show holds the buttons back until it ends.
+    Loops(50);
+    ASSERT_EQ(StateOf(mine, CClientMachine::ID_HANDLE) != CS_DISABLED, c.spins);
+    Script(kNoWin);
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    Loop();
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    if (c.gesture == HELD) Loops(10);
+    for (int step = 1; c.gesture == DRAG && step <= 6; step++) {
+      PushMouse(SDL_MOUSEMOTION, x, y + 20 * step);
+      Loop();
+    }
+    const int upY = c.gesture == DRAG ? y + 120 : y;
+    PushMouse(SDL_MOUSEBUTTONUP, x, upY);
+    // A frame takes the events in at its end; the next routes them.
+    Loops(2);
+    PushMouse(SDL_MOUSEMOTION, x, y - 40);
+    if (!c.spins) {
+      Loops(20);
+      EXPECT_EQ(Mine().IsSpinning(), 0);
+      EXPECT_EQ(Mine().GetCoinsBet(), c.coins);
+      EXPECT_EQ(Mine().GetCredits(), c.credits);
+      continue;
+    }
+    EXPECT_EQ(Mine().IsSpinning(), 1);
+    // The server drew the spin: its stops come back and the coins bet are taken.
+    CReels& reels = Mine().GetScene().GetReels();
+    ASSERT_TRUE(LoopUntil([&] { return !reels.IsBusy() && !Mine().IsSpinning(); }))
+        << LastError();
+    EXPECT_EQ(reels.GetShownStop(0), 1);
+    EXPECT_EQ(Mine().GetCoinsBet(), 0);
+    EXPECT_EQ(Mine().GetLastBet(), c.coins);
+    EXPECT_EQ(Mine().GetCredits(), c.credits);
+    // One pull, one spin: the press held on does not pull again.
+    Loops(20);
+    EXPECT_EQ(Mine().IsSpinning(), 0);
+  }
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 
