@@ -284,9 +284,34 @@ int Picture(const std::string& name, const char* out) {
     c.RoundRect(36, 172, 194, 76, 6, TRGBA(20, 20, 20));
     c.Fill(0, 440, w, 72, xShadeColor(TRGBA(200, 170, 110), lift));
   } else if (name == "slot_pillar_left" || name == "slot_pillar_right") {
-    c.VGradient(0, 0, w, h, TRGBA(40, 60, 80), TRGBA(15, 20, 30));
-    const XLONG x = name == "slot_pillar_left" ? 180 : 30;
-    c.HGradient(x, 0, 56, h, TRGBA(150, 140, 120), TRGBA(90, 80, 70));
+    // The row's end: the side machines' wall and floor go on to a column beside the last machine,
+    // with the hall's sign and two lamps on the wall.
+    const double lift = 0.75;
+    c.VGradient(0, 0, w, h, xShadeColor(TRGBA(30, 90, 130), lift),
+                xShadeColor(TRGBA(10, 30, 50), lift));
+    c.Fill(0, 440, w, 72, xShadeColor(TRGBA(200, 170, 110), lift));
+    c.Fill(0, 436, w, 4, xShadeColor(TRGBA(120, 70, 30), lift));
+    const bool left = name == "slot_pillar_left";
+    const XLONG col = left ? 196 : 14;  // the column's shaft, 56 wide
+    const TRGBA stone(214, 200, 170), shade(120, 108, 90);
+    c.HGradient(col, 40, 28, 372, stone, xMixColor(stone, shade, 0.3));
+    c.HGradient(col + 28, 40, 28, 372, xMixColor(stone, shade, 0.3), shade);
+    for (XLONG f = col + 8; f < col + 56; f += 10) c.Fill(f, 44, 2, 364, xShadeColor(stone, 0.8));
+    c.RoundRect(col - 8, 20, 72, 22, 4, stone);
+    c.Fill(col - 8, 36, 72, 6, shade);
+    c.RoundRect(col - 10, 404, 76, 34, 4, stone);
+    c.Fill(col - 10, 430, 76, 8, shade);
+    const XLONG mid = left ? 96 : 170;  // the middle of the wall beside the column
+    for (XLONG lx : {mid - 60, mid + 60}) {
+      c.Fill(lx - 2, 96, 4, 26, TRGBA(150, 120, 60));
+      c.Disc(lx, 92, 10, TRGBA(250, 220, 140));
+      c.Disc(lx, 92, 5, TRGBA(255, 250, 220));
+    }
+    c.RoundRect(mid - 66, 150, 132, 92, 8, TRGBA(230, 190, 80));
+    c.RoundRect(mid - 62, 154, 124, 84, 6, TRGBA(90, 20, 20));
+    CArtFont big(kFace, 26), small(kFace, 13);
+    big.Centred(c, mid, 166, "SLOTS", TRGBA(250, 220, 120), TRGBA(40, 0, 0));
+    small.Centred(c, mid, 206, "Treasure hall", TRGBA(240, 230, 200), TRGBA(40, 0, 0));
   } else if (name == "slot_pull") {
     // The handle's housing with its "Pull" plate, in the button's four states (normal, pressed,
     // hover, disabled): the whole of it takes the press, the handle is drawn in its top.

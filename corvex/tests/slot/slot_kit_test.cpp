@@ -79,6 +79,43 @@ TEST_F(SlotKitTest, ThePanelsPrintTheServersPaysAndBonusCoins) {
 // The pay panels as printed: on every line of the reel and bonus pay-tables the four figures
 // stand apart from each other (a gap of at least four columns without ink between them) and
 // inside the panel's frame, so that "1000 2000 3000 JP" never reads "1000200030JP".
+// The end of the row, shown beside the first or last machine, carries on the side machines'
+// wall and floor and ends them at a stone column: no bare panel where a machine would stand.
+TEST_F(SlotKitTest, TheRowsEndsCarryOnTheMachinesWallAndFloorToAColumn) {
+  struct TEnd {
+    const char* end;
+    const char* machine;
+    XLONG outside;  // a column of the machine's picture beside its cabinet
+    XLONG column;   // the middle of the stone column
+  } const ends[] = {{"xrs/slot_pillar_left.bmp", "xrs/slot_left.bmp", 10, 224},
+                    {"xrs/slot_pillar_right.bmp", "xrs/slot_right.bmp", 255, 42}};
+  for (const TEnd& e : ends) {
+    SCOPED_TRACE(e.end);
+    CBitmap end, machine;
+    ASSERT_EQ(end.Load(e.end, 0), 1) << LastError();
+    ASSERT_EQ(machine.Load(e.machine, 0), 1) << LastError();
+    ASSERT_EQ(end.height, machine.height);
+    auto same = [](const TRGBA& a, const TRGBA& b) {
+      return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    // The wall from top to bottom and the floor below it.
+    for (XLONG y : {4, 120, 300, 430, 460, 505}) {
+      SCOPED_TRACE(testing::Message() << "row " << y);
+      TRGBA a, b;
+      end.GetPixel(e.outside, y, &a);
+      machine.GetPixel(e.outside, y, &b);
+      EXPECT_TRUE(same(a, b)) << int(a.red) << "," << int(a.green) << "," << int(a.blue);
+    }
+    // The column: light stone from below its head down to its foot.
+    for (XLONG y = 50; y < 400; y += 25) {
+      TRGBA c;
+      end.GetPixel(e.column, y, &c);
+      EXPECT_GT(c.red, 150) << "row " << y;
+      EXPECT_GT(c.red, c.blue + 30) << "row " << y;
+    }
+  }
+}
+
 TEST_F(SlotKitTest, EveryFigureOfThePayPanelsStandsApartInsideTheFrame) {
   CBitmap sheet;
   ASSERT_EQ(sheet.Load("xrs/slot_panels.bmp", 0), 1) << LastError();
