@@ -111,7 +111,9 @@ XLONG CDrawpokerServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLO
     if (control == OPTION_COINVALUE && value >= OPTION_COIN_FIRST && value < OPTION_COIN_FIRST + 4)
       table->SetCoinValue(value - OPTION_COIN_FIRST);
   }
-  if (table->GetCreatorId() != 0 && table->HasTableRecord()) {
+  // Only a table of the casino's table processes has a record. Offline the table's id is the
+  // program's own: a record of that id in the table file is another table's.
+  if (table->GetCreatorId() != 0 && table->IsProcessLinkInUse()) {
     CDBConnBase* db = table->GetDatabase();
     const XULONG coins = static_cast<XULONG>(table->coinChoice + 1);
     obdbTable record = {table->GetTableId(), 0, {coins, 0, 1, 1, coins, 0, 0, 0, 0, 0}};
@@ -126,18 +128,6 @@ XLONG CDrawpokerServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLO
   // Video-poker tables have no owner.
   table->SetTableOwner(0);
   return 1;
-}
-
-XLONG CDrawpokerServerTable::HasTableRecord() {
-  // In the casino's table process the table always has its record; offline the lobby's user
-  // process keeps none, and there is nothing to update.
-  if (IsProcessLinkInUse()) return 1;
-  CDBConnBase* db = GetDatabase();
-  XLONG exists = 0;
-  const XLONG called = db && db->DoTableExists(GetTableId(), exists);
-  // The answer comes with a text of its own on the database's queue.
-  while (obdbError* e = db ? db->GetLastDBError() : nullptr) xFreeMem(e, __FILE__, __LINE__);
-  return !called || exists;
 }
 
 XLONG CDrawpokerServerTable::SendGameSpecData() {

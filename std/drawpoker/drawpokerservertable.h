@@ -42,9 +42,6 @@ public:
   // The table creator's options parser: `count` "Cntrl" items follow the cursor of the node's
   // received document. `table` is the CDrawpokerServerTable.
   static XLONG ParseTableOptions(CCommNode* node, XLONG count, XLONG& refuse, void* table);
-  // Whether the table has a record in the database for its options: always in the table
-  // process; offline only when one was made.
-  XLONG HasTableRecord();
   // At most one request of the table node.
   XLONG ProcessIncommingData();
   // The seat's cash less the money its credits and running bet hold.

@@ -122,23 +122,15 @@ XLONG CRouletteServerTable::ParseTableOptions(CCommNode* node, XLONG count, XLON
   return static_cast<CRouletteServerTable*>(context)->UseTableOptions(options);
 }
 
-XLONG CRouletteServerTable::KeepsTableRecord(CDBConnBase* db) {
-  if (IsProcessLinkInUse()) return 1;
-  // In play for fun a table the lobby never listed has no record: there is none to keep up to
-  // date, and the lookup's own texts are no errors.
-  obdbTable stored{};
-  XLONG found = 0;
-  const XLONG called = db->GetTableInfo(GetTableId(), &stored, found);
-  while (obdbError* e = db->GetLastDBError()) XFREE(e);
-  return called && found;
-}
-
 XLONG CRouletteServerTable::UseTableOptions(const std::vector<std::pair<XLONG, XLONG>>& options) {
   XULONG owner = 0;
   XLONG privateFlag = 0, ownerKind = 0, limitSet = 0, timeClass = 0;
   for (const auto& [group, choice] : options)
     ApplyOption(group, choice, owner, privateFlag, ownerKind, limitSet, timeClass);
-  if (CDBConnBase* db = GetDatabase(); db && KeepsTableRecord(db)) {
+  // Only a table of the casino's table processes has a record. Offline the table's id is the
+  // program's own: a record of that id in the table file is another table's, and neither its
+  // owner nor its words are this table's to check or overwrite.
+  if (CDBConnBase* db = GetDatabase(); db && IsProcessLinkInUse()) {
     obdbTable record{};
     record.tableId = GetTableId();
     record.owner = owner;

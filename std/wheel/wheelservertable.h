@@ -64,8 +64,6 @@ public:
   using CServerTableBase::DrainDbErrors;
 
 private:
-  // Whether the options are written into the table's record.
-  XLONG KeepsTableRecord(CDBConnBase* db);
   // The playing user of `seat`, or 0.
   XULONG PlayingUser(XLONG seat);
   XLONG ApplyOption(XLONG group, XLONG choice, XULONG& owner, XLONG& privateFlag, XLONG& ownerKind,

@@ -69,18 +69,6 @@ protected:
   using T = CBlackJackServerTable;
   static constexpr XULONG TABLE_ID = 2101;
 
-  // A stand-in for the table-process manager: a server listening on the loopback that takes the
-  // hosted table's link and says nothing; its port.
-  XLONG ManagerPort() {
-    if (!manager) {
-      manager = std::make_unique<CCommLocalServer>();
-      EXPECT_EQ(manager->Startup(), 1);
-      manager->SetPort(0);
-      EXPECT_EQ(manager->StartListen(), 1) << LastError();
-    }
-    return manager->GetLocalAddress().port;
-  }
-
   // Makes and starts the table; `hosted` gives it a table-process id.
   CTestBlackJackTable& StartTable(XLONG hosted = 0, CTableRandom* source = nullptr) {
     table = std::make_unique<CTestBlackJackTable>();
@@ -194,5 +182,4 @@ protected:
   std::unique_ptr<CTestBlackJackTable> table;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
-  std::unique_ptr<CCommLocalServer> manager;
 };

@@ -122,6 +122,15 @@ TEST_F(BlackJackTableTest, OptionsSetTheLimitsTimesAndOwner) {
   // Fewer items than the count: a parse error.
   EXPECT_EQ(Options({{118, 115}}, 2), 0);
   EXPECT_TRUE(table->db->tableUpdates.empty());  // offline: nothing to write
+  // Whatever the table file holds under the offline table's id, a private table takes the
+  // creator's options and owner, and the file stays as it was.
+  for (const auto& [name, bytes] : TableFilesUnder(TABLE_ID)) {
+    PutTableFile(bytes);
+    ASSERT_EQ(Options({{114, 113}, {118, 117}}), 1) << name << ": " << LastError();
+    EXPECT_EQ(table->GetTableOwner(), ann.User()) << name;
+    EXPECT_EQ(table->GetPrivateFlag(), 1) << name;
+    EXPECT_EQ(ReadFile("obtable.db"), bytes) << name;
+  }
   table->SetCreatorId(0);
 }
 

@@ -43,10 +43,12 @@ protected:
     return *table;
   }
 
-  CTestWheelTable& StartTable(bool fileDatabase = false) {
+  // Hosted (linked to a manager, as in the casino's table processes) when `processId` is not 0.
+  CTestWheelTable& StartTable(bool fileDatabase = false, XLONG processId = 0) {
     MakeTable(fileDatabase);
+    if (processId) table->SetManagerPort(ManagerPort());
     table->SetMaxIdle(5);
-    EXPECT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+    EXPECT_EQ(table->InitTable(TABLE_ID, processId, 0, 0), 1) << LastError();
     started = true;
     return *table;
   }

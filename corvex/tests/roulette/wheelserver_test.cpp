@@ -224,8 +224,9 @@ TEST_F(WheelServerTest, FailedBookingsPayNothing) {
   }
 }
 
+// A hosted table's options and its record.
 TEST_F(WheelServerTest, OptionsAndDefaults) {
-  StartTable();
+  StartTable(false, 1);
   EXPECT_EQ(table->GetLimits().minTable, 5);
   const auto limitsOf = [](const SWheelLimits& l) {
     return std::vector<XDOUBLE>{l.minTable,  l.maxTable, l.minNr,  l.maxNr,
@@ -289,6 +290,28 @@ TEST_F(WheelServerTest, OptionsAndDefaults) {
       << LastError();
 }
 
+// Offline the table's id is the program's own: whatever the table file holds under it, a
+// player's private table takes his options and him as its owner, and the file stays as it was
+// (another user's table there refused the options and shut the program down).
+TEST_F(WheelServerTest, AnOfflineTableLeavesTheTableFileAlone) {
+  StartTable(true);
+  table->SetCreatorId(77);
+  for (const auto& [name, bytes] : TableFilesUnder(TABLE_ID)) {
+    PutTableFile(bytes);
+    ASSERT_EQ(table->UseTableOptions({{114, 113}, {118, 117}, {119, 122}}), 1)
+        << name << ": " << LastError();
+    EXPECT_EQ(table->GetTableOwner(), 77u) << name;
+    EXPECT_EQ(table->GetLimits().minTable, 25) << name;
+    EXPECT_EQ(ReadFile("obtable.db"), bytes) << name;
+  }
+  // And so he sits at it.
+  table->SetCreatorId(0);
+  CScriptedClient& ann = AddClient("ann");
+  ann.AllocateSlot(0);
+  Turns(3);
+  EXPECT_EQ(table->Seat(0)->userId, ann.User()) << LastError();
+}
+
 // In play for fun a new table has no record in the database: its options are taken all the same
 // (writing a record that is not there failed every roulette table made offline).
 TEST_F(WheelServerTest, ATableWithoutARecordTakesItsOptions) {
@@ -303,7 +326,8 @@ TEST_F(WheelServerTest, ATableWithoutARecordTakesItsOptions) {
   EXPECT_EQ(result, 0);
 }
 
-// The creator's options through the creation handshake: a private table of limit set 3 and 90 s.
+// The creator's options through the creation handshake of a hosted table: a private table of
+// limit set 3 and 90 s.
 TEST_F(WheelServerTest, OptionsThroughTheCreation) {
   MakeTable();
   CScriptedClient& ann = AddClient("ann");
@@ -314,7 +338,8 @@ TEST_F(WheelServerTest, OptionsThroughTheCreation) {
   existing.owner = ann.User();
   XULONG code = 0;
   ASSERT_EQ(db.CreateTable(&existing, ann.User(), code, result), 1);
-  ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+  table->SetManagerPort(ManagerPort());
+  ASSERT_EQ(table->InitTable(TABLE_ID, 1, 0, 0), 1) << LastError();
   started = true;
   ann.Reserve();
   Turn();

@@ -24,14 +24,7 @@ protected:
     table->SetLocalPlay(local);
     table->SetSenderMap(&senders);
     table->SetRandom(&chance);
-    if (processId) {
-      // A manager that listens on the loopback and says nothing.
-      manager = std::make_unique<CCommLocalServer>();
-      ASSERT_EQ(manager->Startup(), 1);
-      manager->SetPort(0);
-      ASSERT_EQ(manager->StartListen(), 1) << LastError();
-      table->SetManagerPort(manager->GetLocalAddress().port);
-    }
+    if (processId) table->SetManagerPort(ManagerPort());
     driver = std::make_unique<CTurnDriver>(*table);
     ASSERT_EQ(table->InitTable(kTableId, processId, 0, 0), 1) << LastError();
     started = true;
@@ -78,7 +71,6 @@ protected:
 
   CSlotTestDb* slotDb = nullptr;  // owned by the table
   std::unique_ptr<CTestSlotTable> table;
-  std::unique_ptr<CCommLocalServer> manager;
   std::vector<std::unique_ptr<C>> clients;
   bool started = false;
 };
@@ -331,6 +323,15 @@ TEST_F(SlotTableTest, OptionsSetTheCoinValue) {
   options.NewItem("Cntrl", KLONG, 119, KLONG, 119, KEND);
   ASSERT_EQ(table->ParseTableOptions(options), 1);
   EXPECT_EQ(table->GetCoinValueIndex(), -1);
+  EXPECT_TRUE(slotDb->tableRecords.empty());
+  // Whatever the table file holds under the offline table's id, the coin value is taken and the
+  // file stays as it was.
+  for (const auto& [name, bytes] : TableFilesUnder(kTableId)) {
+    PutTableFile(bytes);
+    ASSERT_EQ(SetCoin(2), 1) << name << ": " << LastError();
+    EXPECT_EQ(table->GetCoinValueIndex(), 2) << name;
+    EXPECT_EQ(ReadFile("obtable.db"), bytes) << name;
+  }
   EXPECT_TRUE(slotDb->tableRecords.empty());
 }
 

@@ -2,10 +2,12 @@
 // A server table on the fake clock in the test's folder: the null game on the file database,
 // users made there, scripted clients that the table knows by their nodes, and a turn driver.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvex/tests/support/fixture.h"
@@ -107,6 +109,7 @@ protected:
 
   void TearDown() override {
     EndTable();
+    manager.reset();
     xTestFailTableAllocAt(0);
     xTestSetFakeClock(false, 0);
     CommBaseExit();
@@ -120,10 +123,45 @@ protected:
     for (int i = 0; i < n; i++) Turn();
   }
 
+  // A stand-in for the table-process manager: a server listening on the loopback that takes a
+  // hosted table's link and says nothing; its port.
+  XLONG ManagerPort() {
+    if (!manager) {
+      manager = std::make_unique<CCommLocalServer>();
+      EXPECT_EQ(manager->Startup(), 1);
+      manager->SetPort(0);
+      EXPECT_EQ(manager->StartListen(), 1) << LastError();
+    }
+    return manager->GetLocalAddress().port;
+  }
+
+  // What the file database's table file may hold under the id an offline table was given: no
+  // file, a table of another user, a table of nobody, a file that cannot be read.
+  static std::vector<std::pair<const char*, std::string>> TableFilesUnder(XULONG tableId) {
+    const auto record = [tableId](XULONG owner) {
+      obdbTable t{};
+      t.tableId = tableId;
+      t.owner = owner;
+      t.words[1] = 1;
+      return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+    };
+    return {{"no file", ""},
+            {"another user's table", record(4242)},
+            {"nobody's table", record(0)},
+            {"a broken file", "garbage"}};
+  }
+  // Puts `bytes` as the table file (none when empty), its journal gone.
+  static void PutTableFile(const std::string& bytes) {
+    std::remove("obtable.db");
+    std::remove("obtable.db.jnl");
+    if (!bytes.empty()) WriteFile("obtable.db", bytes);
+  }
+
   CDBConn db;
   CTestSenders senders;
   CScriptedRandom chance;
   std::unique_ptr<CTurnDriver> driver;
+  std::unique_ptr<CCommLocalServer> manager;
 };
 
 class TableTest : public TableClockTest {

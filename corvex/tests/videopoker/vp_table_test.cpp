@@ -479,10 +479,10 @@ TEST_F(VpTableTest, OptionsChooseTheCoinValue) {
   }
 }
 
-// A player creates a table: his options reach the table through the creation handshake, its
-// record gets the coin value, and the table has no owner.
+// A player creates a hosted table: his options reach the table through the creation handshake,
+// its record gets the coin value, and the table has no owner.
 TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
-  MakeTable(&chance);
+  MakeTable(&chance).SetManagerPort(ManagerPort());
   C& ann = AddClient("ann");
   // The lobby made the table's record, without an owner, when the player asked for the table.
   obdbTable made = {TABLE_ID, 0, {}};
@@ -490,7 +490,7 @@ TEST_F(VpTableTest, ACreatedTableTakesItsCoinValueFromTheCreator) {
   XLONG result = 0;
   ASSERT_TRUE(db.CreateTable(&made, 0, code, result) && result);
   table->SetCreatorId(ann.User());
-  ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+  ASSERT_EQ(table->InitTable(TABLE_ID, 1, 0, 0), 1) << LastError();
   started = true;
   ann.Reserve();
   Turn();
@@ -533,6 +533,32 @@ TEST_F(VpTableTest, ANewTableWithoutARecordTakesItsCoinValue) {
   XLONG exists = 1;
   ASSERT_EQ(db.DoTableExists(TABLE_ID, exists), 1);
   EXPECT_EQ(exists, 0);
+}
+
+// Offline the table's id is the program's own: whatever the table file holds under it, a
+// player's new table takes his coin value, he sits at it, and the file stays as it was (another
+// table there, even one of nobody's, or a broken file refused the table and shut the program
+// down).
+TEST_F(VpTableTest, AnOfflineTableLeavesTheTableFileAlone) {
+  for (const auto& [name, bytes] : TableFilesUnder(TABLE_ID)) {
+    PutTableFile(bytes);
+    MakeTable(&chance);
+    C& ann = AddClient("ann");
+    table->SetCreatorId(ann.User());
+    ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << name << ": " << LastError();
+    started = true;
+    ann.Reserve();
+    Turn();
+    ann.OptionsAnswer({{119, 118}});
+    Turns(2);
+    EXPECT_EQ(ann.LastLong(C::SLOT_ALLOC, "Options", "Answer"), 1) << name << ": " << LastError();
+    EXPECT_EQ(table->GetCoinChoice(), 3) << name;
+    ann.AllocateSlot(0);
+    Turns(2);
+    EXPECT_EQ(table->GetUserId(0), ann.User()) << name << ": " << LastError();
+    EXPECT_EQ(ReadFile("obtable.db"), bytes) << name;
+    EndTable();
+  }
 }
 
 // A dealt hand is stored and restored into a new table, which then draws what the first would.
