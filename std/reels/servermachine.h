@@ -54,6 +54,7 @@ public:
   void SetItem(XLONG reel, XLONG flag) { items[reel] = flag; }
   XLONG GetItemsMask() const { return items[0] | items[1] << 1 | items[2] << 2; }
   XLONG GetCredits() const { return credits; }
+  void SetCredits(XLONG value) { credits = value; }
   XLONG GetCashOutCredits() const { return cashOutCredits; }
   XLONG GetCoinsBet() const { return coinsBet; }
   XLONG GetMachineNumber() const { return machineNumber; }

@@ -135,6 +135,9 @@ XLONG CSlMachineServerTable::ServeMoneyInsert(XLONG seat, XULONG userId) {
   // Only the seat's player sets its credits.
   if (SeatUser(seat) != userId) return 1;
   credits[seat] = numCredits;
+  // The machine holds them too: a player with items and credits inserted since his last spin
+  // still plays, and his game is kept for his return.
+  Machine(seat)->SetCredits(numCredits);
   UpDateVirtualMoney(seat);
   BrCastMoneyInsert(seat, numCredits, isBill);
   return 1;

@@ -292,6 +292,14 @@ TEST_F(SlotTableTest, PendingCashAndWhoIsPlaying) {
   Spin(ann, 1, 1, 0);
   EXPECT_EQ(table->Machine(1)->GetItemsMask(), 1);
   EXPECT_EQ(table->IsPlayerPlaying(kAnn), 0);  // no credits
+  // Credits inserted since the last spin count, and move no money; a cash-out takes them out.
+  const XDOUBLE cash = slotDb->users[kAnn].cash;
+  Send(ann, "MoneyInsert", kAnn, 1, {{"credits", 8}, {"isBill", 0}});
+  EXPECT_EQ(table->IsPlayerPlaying(kAnn), 1);
+  Send(ann, "CashOutPress", kAnn, 1, {{"NumCredits", 8}});
+  EXPECT_EQ(table->IsPlayerPlaying(kAnn), 0);
+  EXPECT_EQ(slotDb->users[kAnn].cash, cash);
+  Send(ann, "MoneyInsert", kAnn, 1, {{"credits", 12}, {"isBill", 0}});
   chance.Set({50000000, 1, 3, 5});
   Spin(ann, 1, 1, 12);
   EXPECT_EQ(table->IsPlayerPlaying(kAnn), 1);
