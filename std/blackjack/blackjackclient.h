@@ -255,6 +255,9 @@ private:
   void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
   void TagPoint(XLONG seat, XLONG& x, XLONG& y);
   void DealerPoint(XLONG& x, XLONG& y);
+  // A scene point on the screen of the camera seat's pose.
+  void ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y);
+  void WipeInsurancePile(XLONG seat);
   void PlaceSeatControls();
   void SpotOff();
   void SpotOn(XLONG seat);

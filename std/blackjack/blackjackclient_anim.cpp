@@ -267,8 +267,26 @@ void CBlackJackClientTable::EraseDealerArea() {
 // ---- Chips ----
 
 void CBlackJackClientTable::ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y) {
+  ScreenPoint(scene.ChipPoint(seat, pile), x, y);
+}
+
+void CBlackJackClientTable::WipeInsurancePile(XLONG seat) {
+  // The pile stands in the persistent layer: the cloth goes back over it.
+  if (insurancePile[seat] && pileDrawer.Build(insurancePile[seat])) {
+    XLONG x, y;
+    ScreenPoint(scene.InsurancePoint(seat, 0), x, y);
+    const XLONG bottom = y + scene.chipYSize / 2;
+    CRect r;
+    r.Set(x - scene.chipXSize / 2 - 2, bottom - pileDrawer.GetStackHeight() - 2,
+          x + scene.chipXSize / 2 + 2, bottom + 2);
+    cardTable.RestoreBackground(r);
+  }
+  insurancePile[seat] = 0;
+}
+
+void CBlackJackClientTable::ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y) {
   x = y = 0;
-  xBlackJackProject(cardTable.camera, scene.ChipPoint(seat, pile), x, y);
+  xBlackJackProject(cardTable.camera, p, x, y);
 }
 
 void CBlackJackClientTable::TagPoint(XLONG seat, XLONG& x, XLONG& y) {
@@ -318,6 +336,13 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
       ChipPoint(s, i, x, y);
       pileDrawer.Draw(pileAmount[s][i], x, y);
     }
+  // The insurance stakes stand on their own places in front of the bets.
+  for (XLONG s = SEATS - 1; s >= 0 && screen; s--) {
+    if (!insurancePile[s]) continue;
+    XLONG x, y;
+    ScreenPoint(scene.InsurancePoint(s, 0), x, y);
+    pileDrawer.Draw(insurancePile[s], x, y);
+  }
   return 1;
 }
 
@@ -683,10 +708,11 @@ XLONG CBlackJackClientTable::AnimHandler() {
       for (XLONG k = 0; k < SEATS; k++)
         if (hands[k].win1 > 0 && !hands[k].blackjackPaid && hands[k].condition1 == HAND_BLACKJACK)
           s = k;
-      XLONG x, y, dx, dy;
+      // The blackjack is paid from the seat's hand-out point to its bet.
+      XLONG x, y, fx, fy;
       ChipPoint(s, 4, x, y);
-      DealerPoint(dx, dy);
-      MoveChips(hands[s].win1, dx, dy, x, y);
+      ScreenPoint(scene.HandoutPoint(s, 0), fx, fy);
+      MoveChips(hands[s].win1, fx, fy, x, y);
       hands[s].blackjackPaid = 1;
       activeSeat = s;
       SpotOff();
@@ -706,14 +732,18 @@ XLONG CBlackJackClientTable::AnimHandler() {
       for (XLONG s = 0; s < SEATS; s++) {
         CBlackJackHand& h = hands[s];
         if (!h.insured) continue;
+        // A lost insurance leaves its pile for the dealer; a won one is laid at its win place.
         XLONG x, y;
-        ChipPoint(s, 4, x, y);
-        if (hiddenCard >= 0)
+        if (hiddenCard >= 0) {
+          ScreenPoint(scene.InsurancePoint(s, 1), x, y);
           MoveChips(h.insuranceWin, dx, dy, x, y);
-        else
+        } else {
+          ScreenPoint(scene.InsurancePoint(s, 0), x, y);
           MoveChips(h.bet / 2, x, y, dx, dy);
-        insurancePile[s] = 0;
+        }
+        WipeInsurancePile(s);
       }
+      RebuildChips(1);
       pendingHidden = 0;
       UpdateCashDisplay();
       EndAnimation();

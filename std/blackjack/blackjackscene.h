@@ -73,6 +73,16 @@ struct SBlackJackScene {
     const XDOUBLE* c = chip3D + 2 * (seat * PILES + pile);
     return {c[0], tableY, c[1]};
   }
+  // The seat's insurance pile (win 0) or the place its insurance win is laid (win 1).
+  TPoint3D InsurancePoint(XLONG seat, XLONG win) const {
+    const XDOUBLE* c = insurance3D + 4 * seat + 2 * win;
+    return {c[0], tableY, c[1]};
+  }
+  // Where the seat's win is handed out from (which 0) or its player's tag (which 1).
+  TPoint3D HandoutPoint(XLONG seat, XLONG which) const {
+    const XDOUBLE* c = handout3D + 6 * seat + 3 * which;
+    return {c[0], c[1], c[2]};
+  }
   void SetCamera(XLONG pose, CCamera3D& cam) const {
     cam.SetPosition(camera[pose].x, camera[pose].y, camera[pose].z);
     cam.SetRotation(camera[pose].rotX, camera[pose].rotY, camera[pose].rotZ);

@@ -44,6 +44,8 @@ public:
   CBitmap* GetWorkBitmap() const { return work; }
   XDOUBLE GetPosX() const { return x; }
   XDOUBLE GetPosY() const { return y; }
+  XLONG GetTargetX() const { return targetX; }
+  XLONG GetTargetY() const { return targetY; }
 
   static constexpr XLONG VALUES[DENOMINATIONS] = {500, 100, 25, 5, 1};
 

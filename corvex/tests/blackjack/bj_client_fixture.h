@@ -4,6 +4,7 @@
 // the staged kit, the file database with the player, a shoe that deals the cards a test asks for,
 // and the loop of the plug-in's frame on the fake clock.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ public:
     return t.AnimCard(seat, card);
   }
   static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
+  static const CChipStack& Chips(CBlackJackClientTable& t) { return t.chipStack; }
 };
 
 class BlackJackClientTest
@@ -122,6 +124,21 @@ protected:
       }
     return n;
   }
+  // The chip stack's next move as it starts: its first place, its target and its step a frame.
+  struct SMoveSeen {
+    XDOUBLE x = 0, y = 0, step = 0;
+    XLONG tx = 0, ty = 0;
+  };
+  bool NextChipMove(SMoveSeen& m) {
+    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
+    if (!LoopUntil([&] { return !chips.IsDone(); })) return false;
+    m.x = chips.GetPosX(), m.y = chips.GetPosY();
+    m.tx = chips.GetTargetX(), m.ty = chips.GetTargetY();
+    Loop();
+    m.step = std::hypot(chips.GetPosX() - m.x, chips.GetPosY() - m.y);
+    return true;
+  }
+
   // Card paper, and the card back's red.
   int PaperAround(const TPoint3D& p) {
     return CountAround(p, [](int r, int g, int b) { return r > 210 && g > 210 && b > 210; });

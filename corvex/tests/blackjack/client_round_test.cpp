@@ -487,3 +487,74 @@ TEST_F(BlackJackRoundTest, ThePlayersOwnPictureShowsAtHisSeat) {
   EXPECT_EQ(PictureMisses(client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_ICON + 2), 1, 2),
             0);
 }
+
+// The insurance stake stands on the seat's insurance place; a lost one goes from there to the
+// dealer, a won one is laid from the dealer on its win place, and the lost pile leaves the cloth.
+TEST_F(BlackJackRoundTest, TheInsuranceStandsOnItsOwnPlaceAndMovesFromOrToIt) {
+  for (const bool dealerBlackjack : {false, true}) {
+    SCOPED_TRACE(dealerBlackjack ? "the dealer's blackjack" : "no dealer blackjack");
+    StartAndJoin();
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    // 10, 9 against the dealer's ace; he holds a seven or a king.
+    Deal({Card(TEN), Card(NINE), Card(ACE), dealerBlackjack ? Card(KING) : Card(SEVEN)});
+    ASSERT_TRUE(LoopUntil([&] { return CPlayerDriver::Window(203 + 2) != nullptr; }))
+        << LastError();
+    const SBlackJackScene& scene = client->GetScene();
+    auto chipPixels = [&] {
+      return CountAround(scene.InsurancePoint(2, 0), [](int r, int g, int b) {
+        return !(g > r + 30 && g > b + 15);  // not the cloth's green
+      });
+    };
+    const int before = chipPixels();
+    client->OnControl(203 + 2, CBlackJackClientTable::INSURANCE_TAKE);
+    ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).insured == 1; })) << LastError();
+    Loops(3);
+    EXPECT_GT(chipPixels(), before + 20);
+    // The insurance's chips start their move: from the pile to the dealer, or from the dealer to
+    // the win place.
+    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
+    SMoveSeen move;
+    ASSERT_TRUE(NextChipMove(move)) << LastError();
+    XLONG from[2] = {}, to[2] = {};
+    const CCamera3D& cam = client->GetCardTable().camera;
+    XLONG dealer[2] = {scene.dealerCoords[2 * client->GetCameraSeat()],
+                       scene.dealerCoords[2 * client->GetCameraSeat() + 1]};
+    if (dealerBlackjack) {
+      from[0] = dealer[0], from[1] = dealer[1];
+      ASSERT_TRUE(xBlackJackProject(cam, scene.InsurancePoint(2, 1), to[0], to[1]));
+    } else {
+      ASSERT_TRUE(xBlackJackProject(cam, scene.InsurancePoint(2, 0), from[0], from[1]));
+      to[0] = dealer[0], to[1] = dealer[1];
+    }
+    EXPECT_EQ(move.tx, to[0]);
+    EXPECT_EQ(move.ty, to[1]);
+    EXPECT_LE(std::hypot(move.x - from[0], move.y - from[1]), move.step + 2);
+    if (!dealerBlackjack) {
+      // The lost pile has left the cloth.
+      ASSERT_TRUE(LoopUntil([&] { return chips.IsDone(); })) << LastError();
+      Loops(3);
+      EXPECT_LT(chipPixels(), 20);
+    }
+    EndTables();
+  }
+}
+
+// A player's blackjack is paid from the seat's hand-out point to the seat's bet.
+TEST_F(BlackJackRoundTest, ABlackjackIsPaidFromTheSeatsHandOutPoint) {
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  Deal({Card(ACE), Card(KING), Card(SEVEN), Card(NINE)});
+  SMoveSeen move;
+  ASSERT_TRUE(NextChipMove(move)) << LastError();
+  const SBlackJackScene& scene = client->GetScene();
+  const CCamera3D& cam = client->GetCardTable().camera;
+  XLONG fx = 0, fy = 0, bx = 0, by = 0;
+  ASSERT_TRUE(xBlackJackProject(cam, scene.HandoutPoint(2, 0), fx, fy));
+  ASSERT_TRUE(xBlackJackProject(cam, scene.ChipPoint(2, 4), bx, by));
+  EXPECT_EQ(move.tx, bx);
+  EXPECT_EQ(move.ty, by);
+  EXPECT_LE(std::hypot(move.x - fx, move.y - fy), move.step + 2);
+  EXPECT_EQ(client->Hand(2).win1, 37.5);
+}
