@@ -2,21 +2,14 @@
 // turn and a round is dealt; ImageMagick's import keeps one screenshot per camera pose in
 // build/tests/screens/ for a person to look at, and no two poses look alike. A split round keeps
 // the two hands with their totals and the dealer's final hand.
-#include <chrono>
-#include <filesystem>
 #include <set>
-#include <thread>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/output.h"
 #include "std/table/cardstack3d.h"
 
-namespace fs = std::filesystem;
-
 TEST_F(BlackJackClientTest, EachSeatsCameraPoseOnARealDisplay) {
   ASSERT_NE(getenv("CORVEX_XVFB_SCREEN"), nullptr) << "run me under xvfb-run";
-  const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
-  fs::create_directories(screens);
   std::set<std::string> shots;
   for (XLONG seat = 0; seat < 5; seat++) {
     SCOPED_TRACE("seat " + std::to_string(seat));
@@ -29,15 +22,9 @@ TEST_F(BlackJackClientTest, EachSeatsCameraPoseOnARealDisplay) {
              client->GetGameState() == CBlackJackClientTable::GS_DECIDE;
     })) << LastError();
     EXPECT_EQ(client->GetCameraSeat(), seat);
-    // Frames on the real clock's pace, so the window shows the dealt table.
-    for (int i = 0; i < 25; i++) {
-      Loop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const fs::path shot = screens / ("twentyone_pose" + std::to_string(seat) + ".png");
-    ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
-    EXPECT_GT(fs::file_size(shot), 1000u);
-    shots.insert(Output("md5sum < '" + shot.string() + "'"));
+    const std::string shot = "twentyone_pose" + std::to_string(seat) + ".png";
+    ASSERT_TRUE(ShootAfterFrames(shot));
+    shots.insert(Output("md5sum < '" + (ScreensFolder() / shot).string() + "'"));
     EndTables();
   }
   EXPECT_EQ(shots.size(), 5u);
@@ -47,17 +34,6 @@ TEST_F(BlackJackClientTest, EachSeatsCameraPoseOnARealDisplay) {
 // while the result stays in view, each kept as a screenshot and its paper counted where it lies.
 TEST_F(BlackJackClientTest, ASplitWithBothTotalsAndTheDealersFinalHandOnARealDisplay) {
   ASSERT_NE(getenv("CORVEX_XVFB_SCREEN"), nullptr) << "run me under xvfb-run";
-  const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
-  fs::create_directories(screens);
-  auto shoot = [&](const char* name) {
-    for (int i = 0; i < 25; i++) {
-      Loop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const fs::path shot = screens / name;
-    ASSERT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
-    EXPECT_GT(fs::file_size(shot), 1000u);
-  };
   StartAndJoin();
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
@@ -73,13 +49,13 @@ TEST_F(BlackJackClientTest, ASplitWithBothTotalsAndTheDealersFinalHandOnARealDis
     return h.split && h.Stack(1)->GetNumCards() == 2 && h.Stack(2)->GetNumCards() == 2 &&
            !client->IsAnimating();
   })) << LastError();
-  shoot("twentyone_split.png");
+  ASSERT_TRUE(ShootAfterFrames("twentyone_split.png"));
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 6 + 2), "11");
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 11 + 2), "18");
   // Both hands stand when their time runs out; the dealer turns his seven: 17, shown while the
   // result stays in view.
   ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 21; })) << LastError();
-  shoot("twentyone_dealer.png");
+  ASSERT_TRUE(ShootAfterFrames("twentyone_dealer.png"));
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 5), "17");
   TPoint3D ten = client->GetScene().Place(5, 0);
   ten.x -= 0.25;

@@ -60,34 +60,32 @@ protected:
     return bookings;
   }
 
+  // Her round stayed and stood (after `answer` to the insurance question when it is not -1) is
+  // booked as `stood`; left at `stateToPart` in each way, and in silence, it is booked the same.
+  void ExpectEveryWayBookedAsStaying(XLONG stateToPart, std::initializer_list<XLONG> cards,
+                                     const B& stood, XLONG answer = -1) {
+    ASSERT_EQ(Round(STAYS, stateToPart, cards, answer), stood);
+    for (const SDeparture& d : kDepartures) {
+      SCOPED_TRACE(d.name);
+      EXPECT_EQ(Round(d.way, stateToPart, cards), stood);
+    }
+    SCOPED_TRACE("says nothing until the time-out");
+    EXPECT_EQ(Round(SILENT, stateToPart, cards), stood);
+  }
+
   int rounds = 0;
 };
 
 TEST_F(BlackJackDepartureTest, AHandLeftAtTheDecisionStandsAndIsBookedAsIfShePlayedOn) {
   // Her 10, 6 against the dealer's 5 and hole 10, who draws a 4: 19 beats her 16. Had her hand
   // been closed instead of stood, the dealer would not have drawn and she would have won.
-  const std::initializer_list<XLONG> cards = {TEN, SIX, FIVE, TEN, FOUR};
-  const B stood = Round(STAYS, T::ROUND_DECIDE, cards);
-  ASSERT_EQ(stood, B{"-10.00@50"});
-  for (const SDeparture& d : kDepartures) {
-    SCOPED_TRACE(d.name);
-    EXPECT_EQ(Round(d.way, T::ROUND_DECIDE, cards), stood);
-  }
-  SCOPED_TRACE("says nothing until the time-out");
-  EXPECT_EQ(Round(SILENT, T::ROUND_DECIDE, cards), stood);
+  ExpectEveryWayBookedAsStaying(T::ROUND_DECIDE, {TEN, SIX, FIVE, TEN, FOUR}, B{"-10.00@50"});
 }
 
 TEST_F(BlackJackDepartureTest, AHandLeftAtTheInsuranceQuestionIsUninsuredAndPlaysOn) {
   // Her 10, 9 against the dealer's ace and hole 6: soft 17, he stands; 19 wins.
-  const std::initializer_list<XLONG> cards = {TEN, NINE, ACE, SIX};
-  const B stood = Round(STAYS, T::ROUND_COLLECT_INSURANCE, cards, 0);
-  ASSERT_EQ(stood, (B{"-10.00@50", "+20.00@54"}));
-  for (const SDeparture& d : kDepartures) {
-    SCOPED_TRACE(d.name);
-    EXPECT_EQ(Round(d.way, T::ROUND_COLLECT_INSURANCE, cards), stood);
-  }
-  SCOPED_TRACE("says nothing until the time-out");
-  EXPECT_EQ(Round(SILENT, T::ROUND_COLLECT_INSURANCE, cards), stood);
+  ExpectEveryWayBookedAsStaying(T::ROUND_COLLECT_INSURANCE, {TEN, NINE, ACE, SIX},
+                                B{"-10.00@50", "+20.00@54"}, 0);
 }
 
 // Another player's turn goes on while the seat of one who left waits for the settlement.

@@ -3,11 +3,14 @@
 // offline: an 800 x 600 screen (the dummy driver, or X under Xvfb), the staged kit, the file
 // database with the player "ann", and the plug-in's frame loop on the fake clock. Each game's
 // fixture makes its own server table (Start) and adds its own helpers.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "corvex/tests/table/rootshot.h"
 #include "corvex/tests/table/table_fixture.h"
 #include "std/table/tablepanel.h"
 #include "std/table/tablesources.h"
@@ -62,6 +65,15 @@ protected:
   }
   void Loops(int n) {
     for (int i = 0; i < n; i++) Loop();
+  }
+  // Under xvfb-run: frames on the real clock's pace, so that the window shows what the tables
+  // drew, then the display kept as `file` among the screenshots.
+  ::testing::AssertionResult ShootAfterFrames(const std::string& file) {
+    for (int i = 0; i < 25; i++) {
+      Loop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ShootRoot(file);
   }
   // Both tables ended; the database and its users stay.
   void EndTables() {

@@ -41,7 +41,24 @@ std::string Last(const C& c, C::TNode node, const std::string& keyword) {
   return last;
 }
 
-using RequestsTest = AnnAndBobTest;
+class RequestsTest : public AnnAndBobTest {
+protected:
+  struct TSeated {
+    C& ann;
+    C& bob;
+  };
+  // Ann at seat 0 and Bob at seat 1 of a table of `seats` that Ann owns: she is asked about
+  // every join request.
+  TSeated OwnedByAnnBesideBob(XLONG seats) {
+    StartTable(seats);
+    TSeated seated{ClientOf(ann), ClientOf(bob)};
+    seated.ann.AllocateSlot(0);
+    seated.bob.AllocateSlot(1);
+    Turns(2);
+    table->SetTableOwner(ann);
+    return seated;
+  }
+};
 
 // One request against the seats it finds: what its sender hears on the slot-alloc node, the
 // seat status the clients get and the lobby's "Stat".
@@ -232,13 +249,7 @@ TEST_F(RequestsTest, AForgedBetIsNoBet) {
 
 // The owner of a private table answers the join requests one at a time; nobody else can.
 TEST_F(RequestsTest, JoinRequestsWaitForTheOwner) {
-  StartTable();
-  C& a = ClientOf(ann);
-  C& b = ClientOf(bob);
-  a.AllocateSlot(0);
-  b.AllocateSlot(1);
-  Turns(2);
-  table->SetTableOwner(ann);
+  auto [a, b] = OwnedByAnnBesideBob(5);
   const XULONG carl = TestAddUser(db, "carl"), dave = TestAddUser(db, "dave"),
                erin = TestAddUser(db, "erin");
   ASSERT_EQ(table->SendRequestToClient(carl, "carl", "let me in"), 1);
@@ -282,13 +293,7 @@ TEST_F(RequestsTest, JoinRequestsWaitForTheOwner) {
 // it: a seated user or one asking at a full table is refused at once, a repeated request dropped,
 // and neither moves the request the owner is asked about.
 TEST_F(RequestsTest, JoinRequestsTheTableCannotGrantWaitForNobody) {
-  StartTable(3);
-  C& a = ClientOf(ann);
-  C& b = ClientOf(bob);
-  a.AllocateSlot(0);
-  b.AllocateSlot(1);
-  Turns(2);
-  table->SetTableOwner(ann);
+  C& a = OwnedByAnnBesideBob(3).ann;
   const XULONG carl = TestAddUser(db, "carl"), dave = TestAddUser(db, "dave"),
                erin = TestAddUser(db, "erin"), fred = TestAddUser(db, "fred");
   ASSERT_EQ(table->SendRequestToClient(carl, "carl", "let me in"), 1);

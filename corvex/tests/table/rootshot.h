@@ -1,23 +1,42 @@
 #pragma once
 // The tables' screenshots under xvfb-run: ImageMagick's import keeps the whole display in
 // build/tests/screens/ for a person to look at, and counts the cards' paper on it.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "corvex/tests/gfx/bmp_peers.h"
+#include "corvex/tests/support/output.h"
 
-// Writes the display to build/tests/screens/<name>.png; the number of pale (card paper) pixels
-// on it, or -1 when import failed.
-inline int ShootRootAndCountPaper(const std::string& name) {
+// build/tests/screens/, made when missing.
+inline std::filesystem::path ScreensFolder() {
   namespace fs = std::filesystem;
   const fs::path screens =
       fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "screens";
   fs::create_directories(screens);
-  const std::string file = (screens / (name + ".png")).string();
-  if (std::system(("import -window root '" + file + "'").c_str()) != 0 ||
-      fs::file_size(file) <= 1000u)
-    return -1;
+  return screens;
+}
+
+// Writes the display to `file` in the screenshots' folder; fails when import does, or when the
+// picture is empty or of one colour (nothing shown).
+inline ::testing::AssertionResult ShootRoot(const std::string& file) {
+  const std::string shot = (ScreensFolder() / file).string();
+  if (std::system(("import -window root '" + shot + "'").c_str()) != 0)
+    return ::testing::AssertionFailure() << "import could not write " << shot;
+  if (std::filesystem::file_size(shot) <= 1000u)
+    return ::testing::AssertionFailure() << shot << " is all but empty";
+  const std::string colours = Output("identify -format %k '" + shot + "'");
+  if (atoi(colours.c_str()) <= 1)
+    return ::testing::AssertionFailure() << shot << " has " << colours << " colours";
+  return ::testing::AssertionSuccess();
+}
+
+// Writes the display to build/tests/screens/<name>.png; the number of pale (card paper) pixels
+// on it, or -1 when import failed.
+inline int ShootRootAndCountPaper(const std::string& name) {
+  if (!ShootRoot(name + ".png")) return -1;
   std::string shot;
   if (!bmptest::TryShell("import -window root -depth 8 ppm:-", &shot)) return -1;
   const bmptest::Pnm root = bmptest::ParsePnm(shot);
