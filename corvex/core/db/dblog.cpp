@@ -6,15 +6,27 @@
 #include <ctime>
 
 #include "corvex/core/db/dbconn.h"
-#include "corvex/core/db/dbjournal_internal.h"
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
+#include "corvex/platform/dbfile.h"
 
 namespace {
 
 const char kLogFile[] = "oblog.db";
 // Records per read: 64 KiB.
 constexpr XULONG kBlockRecords = 2048;
+
+// One open of the log under its lock. Records are only ever added at the end, so the log needs
+// no redo journal: a record cut short by a crash is written over by the next one.
+struct TLogFile {
+  XLONG handle = xPlatformDbOpen(kLogFile, true);
+  ~TLogFile() {
+    if (handle != XDB_NO_FILE) xPlatformDbClose(handle);
+  }
+  bool Size(XULONGLONG* size) const {
+    return handle != XDB_NO_FILE && xPlatformDbSize(handle, size);
+  }
+};
 
 }  // namespace
 
@@ -27,17 +39,17 @@ void CDBConn::LogBookings(const obdbOrder* orders, XLONG count) {
     stamped[i] = orders[i];
     stamped[i].time = now;
   }
-  CDbJournalFile f;
+  TLogFile f;
   XULONGLONG size = 0;
-  if (!f.Open(kLogFile) || !f.Size(&size)) {
+  if (!f.Size(&size)) {
     xErrorf("Unable to add %d booking(s) to the booking log %s", static_cast<int>(count),
             kLogFile);
     return;
   }
   // A torn record at the end (a copy cut short) is written over.
   size -= size % sizeof(obdbOrder);
-  if (f.Write(size, stamped, static_cast<XULONG>(count * sizeof(obdbOrder))) !=
-      CDbJournalFile::WRITE_DONE)
+  const XULONG bytes = static_cast<XULONG>(count * sizeof(obdbOrder));
+  if (xPlatformDbWrite(f.handle, size, stamped, bytes) != bytes || !xPlatformDbSync(f.handle))
     xErrorf("Unable to add %d booking(s) to the booking log %s", static_cast<int>(count),
             kLogFile);
 }
@@ -47,9 +59,9 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
   result = 0;
   if (!orders) return HandleError("GetOrders:No list given");
   const XULONG first = static_cast<XULONG>(from), last = static_cast<XULONG>(to);
-  CDbJournalFile f;
+  TLogFile f;
   XULONGLONG size = 0;
-  if (!f.Open(kLogFile) || !f.Size(&size)) return HandleError("GetOrders:Unable to open the log");
+  if (!f.Size(&size)) return HandleError("GetOrders:Unable to open the log");
   auto* block = static_cast<obdbOrder*>(XALLOC(kBlockRecords * sizeof(obdbOrder)));
   if (!block) return HandleError("GetOrders:Out of memory");
   const XULONGLONG records = size / sizeof(obdbOrder);
@@ -58,7 +70,7 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
     const XULONG n = records - at < kBlockRecords ? static_cast<XULONG>(records - at)
                                                   : kBlockRecords;
     const XULONG bytes = n * static_cast<XULONG>(sizeof(obdbOrder));
-    if (f.Read(at * sizeof(obdbOrder), block, bytes) != bytes) {
+    if (xPlatformDbRead(f.handle, at * sizeof(obdbOrder), block, bytes) != bytes) {
       ok = HandleError("GetOrders:Unable to read the log");
       break;
     }
