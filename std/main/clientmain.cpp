@@ -18,6 +18,7 @@
 #include "corvex/gui/winctrl.h"
 #include "corvex/platform/appwindow.h"
 #include "corvex/platform/filename.h"
+#include "corvex/platform/maximize.h"
 #include "corvex/platform/namedmutex.h"
 #include "corvex/platform/platform.h"
 #include "corvex/startup/main.h"
@@ -150,6 +151,8 @@ XLONG SetUpScreen(XLONG argc, char** argv, TScreenParts* parts) {
     res->ExitDataChunk();
     screen->SetScreenWindowProperties(properties);
   }
+  // The window takes the desktop; the windowed screen centres its picture in it.
+  xPlatformMaximizeWindow();
   const char* title = res->GetResString(kTitle);
   xPlatformSetWindowTitle(title ? title : "");
   SetWindowIcon(res);

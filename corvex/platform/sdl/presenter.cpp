@@ -131,6 +131,7 @@ public:
                 XLONG offsetY) override {
     SDL_Surface* target = Target();
     if (!target) return 0;
+    ClearNewSurface(target);
     SDL_Surface* from = Wrap(source);
     if (!from) return xErrorf("Unable to present the screen: %s", SDL_GetError());
     SDL_Rect shown[256];
@@ -150,6 +151,16 @@ public:
     SDL_FreeSurface(from);
     ok &= Update(shown, n);
     return ok ? 1 : xErrorf("Unable to present the screen: %s", SDL_GetError());
+  }
+  // A window surface new or resized (a maximised window) holds no pixels of ours around the
+  // picture: it is cleared to black, whole, before the picture goes on it.
+  void ClearNewSurface(SDL_Surface* target) {
+    if (target == cleared && target->w == clearedW && target->h == clearedH) return;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(Window());
+    cleared = target;
+    clearedW = target->w;
+    clearedH = target->h;
   }
 
   XLONG PresentScaled(const TPresentSource& source, CRect* placed) override {
@@ -202,6 +213,8 @@ private:
   }
 
   SDL_Cursor* arrow = nullptr;
+  SDL_Surface* cleared = nullptr;
+  int clearedW = 0, clearedH = 0;
 };
 
 CSdlPresenter sdlPresenter;

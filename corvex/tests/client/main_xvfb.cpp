@@ -77,3 +77,48 @@ TEST_F(MainXvfbTest, ASecondCopyShowsItsRefusalOnTheDisplay) {
   EXPECT_EQ(ReadFile(err), "");
   xNamedMutexRelease(first);
 }
+
+// Under a window manager (openbox) the casino's window takes the whole desktop, as the launcher's
+// does, and the lobby stands in its middle. Without one, X has nobody to ask: the window keeps its
+// 800 x 600.
+TEST_F(MainXvfbTest, TheWindowTakesTheDesktopUnderAWindowManager) {
+  pid_t manager = -1;
+  const char* wmArgv[] = {"openbox", "--config-file", "/dev/null", nullptr};
+  ASSERT_EQ(posix_spawnp(&manager, "openbox", nullptr, nullptr, const_cast<char**>(wmArgv), environ),
+            0);
+  struct TEnd {
+    pid_t pid;
+    ~TEnd() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } end{manager};
+  ASSERT_TRUE(WaitFor([] {
+    return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+           std::string::npos;
+  })) << "openbox did not start";
+  int screenWidth = 0, screenHeight = 0;
+  ASSERT_EQ(sscanf(getenv("CORVEX_XVFB_SCREEN"), "%dx%d", &screenWidth, &screenHeight), 2);
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The window as wide as the desktop, and within its frame's title as high as the desktop lets
+  // it be; the registration form and then the lobby in its middle.
+  EXPECT_TRUE(WaitFor([&] { return Locate() && windowWidth == screenWidth; }, 20))
+      << "window " << windowWidth << " x " << windowHeight;
+  EXPECT_GT(windowHeight, screenHeight - 60);
+  ASSERT_TRUE(WaitFor([&] { return Locate() && TitleBarAt(300, 76); })) << "no registration form";
+  ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
+  ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby in the middle";
+  // Around the picture the window is black, where the old window's frame stood too.
+  for (const auto& [x, y] : {std::pair{688, -30}, {-50, 527}, {400, 640}}) {
+    const TColour c = Pixel(x, y);
+    EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0) << x << ", " << y << ": " << c.r << " " << c.g
+                                                   << " " << c.b;
+  }
+  Screenshot("main_maximised.png");
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10));
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -99,15 +101,27 @@ protected:
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr,
                           const_cast<char**>(argv.data()), environ),
               0);
-    std::string window;
-    ASSERT_TRUE(WaitFor([&] {
-      window = Output("xdotool search --name '^ORLA Casino$' 2>/dev/null | head -1");
-      return !window.empty();
-    })) << "no window titled ORLA Casino";
+    ASSERT_TRUE(WaitFor([&] { return Locate(); })) << "no window titled ORLA Casino";
+  }
+  // Finds the casino's window: its place and size, and where its 800 x 600 picture stands in it
+  // (in the middle of a larger window). False while there is none.
+  bool Locate() {
+    std::string window = Output("xdotool search --name '^ORLA Casino$' 2>/dev/null | head -1");
+    if (window.empty()) return false;
     window.pop_back();
-    const std::string geometry = Output("xdotool getwindowgeometry --shell " + window);
-    sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &originX);
-    sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &originY);
+    // xwininfo's absolute place holds under a window manager's frame too.
+    const std::string info = Output("xwininfo -id " + window + " 2>/dev/null");
+    const char* fields[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:",
+                            "Height:"};
+    int* values[] = {&windowX, &windowY, &windowWidth, &windowHeight};
+    for (int i = 0; i < 4; i++) {
+      const size_t at = info.find(fields[i]);
+      if (at == std::string::npos) return false;
+      *values[i] = atoi(info.c_str() + at + strlen(fields[i]));
+    }
+    originX = windowX + std::max(0, windowWidth - 800) / 2;
+    originY = windowY + std::max(0, windowHeight - 600) / 2;
+    return true;
   }
   // The lobby: the Infodesk button's burgundy face.
   bool LobbyShown() {
@@ -146,4 +160,5 @@ protected:
   fs::path build, screens;
   pid_t pid = -1;
   int originX = 0, originY = 0;
+  int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
 };
