@@ -21,6 +21,7 @@ CSound::CSound()
       channels{},
       midi(nullptr),
       soundFont(nullptr),
+      midiName(nullptr),
       midiState(1),
       midiLoop(0) {
   RegisterWinMsg(this, XWM_MINIMIZED);
@@ -33,6 +34,7 @@ CSound::CSound()
 CSound::~CSound() {
   Free();
   delete[] soundFont;
+  delete[] midiName;
 }
 
 XLONG CSound::Init(XULONG rate, XUWORD flags, XUWORD count) {

@@ -116,6 +116,12 @@ public:
   XLONG MIDI_Restart();
   XLONG MIDI_SetLoop(XLONG flag);
   XLONG MIDI_GetState();
+  // The music switch of the options: 1 plays the open song on from where it stands, whether
+  // paused or stopped; 0 pauses it. 0 when no song is open.
+  XLONG MIDI_PlayOrPause(XLONG play);
+  // The file of the open song, or null; whether it is playing now.
+  const char* MIDI_GetName();
+  XLONG MIDI_IsPlaying();
   // The SoundFont the MIDI synthesiser loads (a copy is kept); null means the system's
   // General MIDI font. Takes effect at the next MIDI_Open.
   XLONG MIDI_SetSoundFont(const char* path);
@@ -155,6 +161,7 @@ private:
   TSoundChannel channels[XSND_MAX_CHANNELS];
   CMidiSong* midi;
   char* soundFont;
+  char* midiName;
   XLONG midiState;
   XLONG midiLoop;
   // Guards samples, channels and the song; recursive because FreeAllSamples holds it while

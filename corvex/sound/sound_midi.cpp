@@ -24,8 +24,14 @@ XLONG CSound::MIDI_Open(const char* name) {
   // Loading the synthesiser takes a while; the playback thread sees the song only once ready.
   CMidiSong* song = CMidiSong::Open(name, soundFont, outputRate);
   if (!song) return 0;
+  char* copy = xStrDup(name);
+  if (!copy) {
+    delete song;
+    return xError(XERR_NOMEM);
+  }
   std::lock_guard<std::recursive_mutex> hold(lock);
   midi = song;
+  midiName = copy;
   midiState = 1;
   return 1;
 }
@@ -36,6 +42,8 @@ XLONG CSound::MIDI_Close() {
     std::lock_guard<std::recursive_mutex> hold(lock);
     song = midi;
     midi = nullptr;
+    delete[] midiName;
+    midiName = nullptr;
   }
   if (!song) return 0;
   delete song;
@@ -60,6 +68,20 @@ XLONG CSound::MIDI_Pause(XLONG flag) {
   if (flag && midi->Mode() == CMidiSong::PLAYING) return midi->Halt(CMidiSong::PAUSED);
   if (!flag && midi->Mode() == CMidiSong::PAUSED) return midi->Play();
   return 1;
+}
+
+XLONG CSound::MIDI_PlayOrPause(XLONG play) {
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  if (!midi) return 0;
+  if (!play) return midi->Mode() == CMidiSong::PLAYING ? midi->Halt(CMidiSong::PAUSED) : 1;
+  return midi->Mode() == CMidiSong::PLAYING ? 1 : midi->Play();
+}
+
+const char* CSound::MIDI_GetName() { return midiName; }
+
+XLONG CSound::MIDI_IsPlaying() {
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  return midi && midi->Mode() == CMidiSong::PLAYING;
 }
 
 XLONG CSound::MIDI_Restart() {

@@ -406,6 +406,7 @@ XLONG MainClient::OpenTables() {
   start.log = commLog;
   start.chatUsers = &chatUsers;
   start.chat = chat;
+  start.music = tableMusic;
   tableWindow = new CTableWindow;
   if (!tableWindow || !tableWindow->Init(start)) {
     delete tableWindow;
@@ -437,11 +438,14 @@ XLONG MainClient::PlayGame() {
   // The game may have changed "options.cfg".
   if (options) options->Revert();
   if (reconnectPending) {
+    // The game's tune replaced the lobby's song.
+    OpenLobbyMusic();
     ApplySoundOptions();
     ShowLobby(1);
     reconnectPending = 0;
     return 10;
   }
+  tableMusic = res->GetResString(LOBBY_MUSIC);
   // The screen keeps presenting: the table selection window draws on it as it comes (it does
   // not switch presenting on itself, so stopping here would leave it unseen).
   return 18;
@@ -462,6 +466,8 @@ XLONG MainClient::LeaveTables() {
   tableWindow = nullptr;
   xHandler();
   ShowLobby(1);
+  // The lobby's music option, not the table window's, decides in the lobby.
+  ApplySoundOptions();
   if (chat) chat->JoinChannel("Lobby");
   SendBalanceCheck();
   StartTicker();

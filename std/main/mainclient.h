@@ -53,6 +53,8 @@ public:
   static constexpr XLONG NAME = 225;
   static constexpr XLONG BALANCE = 226;
   static constexpr XLONG TICKER = 227;
+  // The lobby's song, also the table window's after a game.
+  static constexpr XLONG LOBBY_MUSIC = 10751;
   static constexpr XULONG TIMER_INTERVAL = 100;
   // How long state 29 waits for the link to take the last packets, in ms.
   static constexpr XULONG FLUSH_LIMIT = 5000;
@@ -159,6 +161,8 @@ private:
 
   XLONG CreateLobbyWindows();
   void ApplySoundOptions();
+  // Opens the lobby's song, paused until the music option lets it play.
+  void OpenLobbyMusic();
   void StartTicker();
   void StopTicker();
   void PlayClick();
@@ -215,6 +219,8 @@ private:
   XLONG reconnectPending = 0;
   XLONG pageForward = 0;
   XLONG musicOpen = 0;
+  // The song the table window opens (a game played before replaced the lobby's), or null.
+  const char* tableMusic = nullptr;
   std::vector<const char*> chatUsers;
   std::string localUser;  // offline: the player's own entry in the list
   XLONG chatUsersChanged = 0;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr XLONG kLobbyPicture = 10059;
 constexpr XLONG kTickerText = 10700;
-constexpr XLONG kLobbyMusic = 10751;
 constexpr XLONG kTickerSpeed = 20;
 constexpr XLONG kOptionsOpen = 207;
 constexpr XLONG kOptionsClose = 235;
@@ -61,12 +60,16 @@ void MainClient::ShowLobby(XLONG show) {
   }
 }
 
+void MainClient::OpenLobbyMusic() {
+  if (!sound) return;
+  const char* song = res->GetResString(LOBBY_MUSIC);
+  // The song is marked playing and paused: the music option decides whether it is heard.
+  musicOpen = song && sound->MIDI_Open(song) && sound->MIDI_SetLoop(1) && sound->MIDI_Play() &&
+              sound->MIDI_Pause(1);
+}
+
 XLONG MainClient::OpenLobby() {
-  if (sound) {
-    const char* song = res->GetResString(kLobbyMusic);
-    // The song is marked playing and paused: the music option decides whether it is heard.
-    musicOpen = song && sound->MIDI_Open(song) && sound->MIDI_Play() && sound->MIDI_Pause(1);
-  }
+  OpenLobbyMusic();
   if (!CreateLobbyWindows()) return 29;
   StartTicker();
   ShowBalance();
@@ -102,7 +105,7 @@ void MainClient::ApplySoundOptions() {
   // An option that cannot be read counts as its default: on.
   if (!options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
   if (!options->GetBool(COptions::OPTION_SOUNDFX, &fx)) fx = 1;
-  if (sound && musicOpen) sound->MIDI_Pause(music ? 0 : 1);
+  if (sound && musicOpen) sound->MIDI_PlayOrPause(music);
   effects = fx;
   options->Save();
 }
@@ -206,6 +209,8 @@ void MainClient::DialogCallback(XLONG msg, XLONG window, XLONG control, XLONG, v
           control < CGamesList::FIRST_BUTTON + self->visibleGames && inLobbyIdle && self->games) {
         self->PlayClick();
         self->games->Select(self->games->FirstVisible() + control - CGamesList::FIRST_BUTTON);
+        // The lobby's song goes on at the tables.
+        self->tableMusic = nullptr;
         self->state = 18;
         return;
       }

@@ -74,6 +74,8 @@ public:
     const std::vector<const char*>* chatUsers = nullptr;
     // Online: the chat client whose channel users are listed and ignored.
     CChatClient* chat = nullptr;
+    // The song the window opens, or null to keep the one that is open.
+    const char* music = nullptr;
   };
 
   CTableWindow() = default;

@@ -182,6 +182,11 @@ XLONG CTableWindow::OpenPanel() {
     panel->GetSize(w, h);
     panel->SetPos(kScreenWidth - w, panelRightUpY);
   }
+  CSound* sound = start.sound;
+  if (sound && start.music && sound->MIDI_Open(start.music)) {
+    sound->MIDI_SetLoop(1);
+    sound->MIDI_Play();
+  }
   ApplyMusic();
   return 1;
 }
@@ -194,7 +199,7 @@ void CTableWindow::ApplyMusic() {
   if (!options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
   if (!options->GetBool(COptions::OPTION_SOUNDFX, &fx)) fx = 1;
   effects = fx;
-  if (start.sound) start.sound->MIDI_Pause(music ? 0 : 1);
+  if (start.sound) start.sound->MIDI_PlayOrPause(music);
 }
 
 void CTableWindow::OnPanel(XLONG msg, XLONG, XLONG control, XLONG, void* data) {

@@ -257,6 +257,7 @@ XLONG CSlMachineClientTable::ClientGuiExit() {
 
 XLONG CSlMachineClientTable::ClientExit() {
   if (activeFlag && glb && glb->activeScreen && res) glb->activeScreen->SetScreenToPersistentGrey();
+  if (sound) sound->MIDI_Stop();
   for (CTableSound& s : sounds) s.Stop(0);
   delete iconSheet;
   iconSheet = nullptr;

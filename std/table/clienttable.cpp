@@ -241,7 +241,8 @@ XLONG CClientTableBase::UpdateMusic() {
   if (!options) return 1;
   XLONG music = 1;
   if (!options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
-  if (sound) sound->MIDI_Pause(music ? 0 : 1);
+  // On plays the table's tune whether it waits paused or stopped.
+  if (sound) sound->MIDI_PlayOrPause(music);
   // An options file that cannot be written does not end the game.
   options->Save();
   return 1;

@@ -14,6 +14,29 @@
 #include "std/main/tablewindow.h"
 #include "std/table/clientcreatetable.h"
 
+// Offers the test module `module` (built beside the tests) in the installation in `dir` as its
+// only game, with the table type `id` and a copy of Roulette's table-window script: its games.txt
+// entry and its module in the update lists.
+inline void OfferTestGame(const std::string& dir, const std::string& module, const std::string& id) {
+  namespace fs = std::filesystem;
+  const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();
+  const std::string script = "xrs/" + module + "_tables.xrs";
+  fs::copy_file(tests / (module + ".so"), fs::path(dir) / (module + ".so"));
+  fs::copy_file(fs::path(dir) / "xrs/wheel_tables.xrs", fs::path(dir) / script);
+  std::ofstream(dir + "/games.txt")
+      << "{ = Game\n    module = " << module << "\n    name = \"Null game\"\n    id = " << id
+      << "\n    respath = " << script << "\n    order = 1\n    mode = 0\n"
+      << "    iconbm = xrs/game_wheel.bmp\n    iconsize = 260, 64\n}\n";
+  std::ofstream(dir + "/manifest.txt")
+      << "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
+      << " MustDownload = TRUE\n}\n"
+      << "{ = module, \"Null game\"\n Description = \"The null game\"\n Classname = Game\n"
+      << " MustDownload = FALSE\n Plugin = " << module << ".so\n Files = " << script << "\n}\n";
+  std::ostringstream lists;
+  lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
+  ASSERT_EQ(std::system(lists.str().c_str()), 0);
+}
+
 class LaunchTest : public MainClientTest {
 protected:
   static constexpr XLONG kLobby = 2000;
@@ -22,23 +45,7 @@ protected:
   void SetUp() override {
     MainClientTest::SetUp();
     MakeAccount(obdbUser{});
-    namespace fs = std::filesystem;
-    const fs::path tests = fs::read_symlink("/proc/self/exe").parent_path();
-    fs::copy_file(tests / "nullgame.so", fs::path(dir) / "nullgame.so");
-    fs::copy_file(fs::path(dir) / "xrs/wheel_tables.xrs", fs::path(dir) / "xrs/nullgame_tables.xrs");
-    WriteFile("games.txt",
-              "{ = Game\n    module = nullgame\n    name = \"Null game\"\n    id = 10624000\n"
-              "    respath = xrs/nullgame_tables.xrs\n    order = 1\n    mode = 0\n"
-              "    iconbm = xrs/game_wheel.bmp\n    iconsize = 260, 64\n}\n");
-    WriteFile("manifest.txt",
-              "{ = module, Casino\n Description = \"The casino\"\n Classname = Main\n"
-              " MustDownload = TRUE\n}\n"
-              "{ = module, \"Null game\"\n Description = \"The null game\"\n Classname = Game\n"
-              " MustDownload = FALSE\n Plugin = nullgame.so\n"
-              " Files = xrs/nullgame_tables.xrs\n}\n");
-    std::ostringstream lists;
-    lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
-    ASSERT_EQ(std::system(lists.str().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(OfferTestGame(dir, "nullgame", "10624000"));
     const char* src = getenv("CORVEX_TEST_SRC");
     Script(std::string("options ") + (src ? src : ".") +
            "/corvex/tests/table/nulloptions.xrs\nbet 5\nrounds 2\nresult 12.5\n");

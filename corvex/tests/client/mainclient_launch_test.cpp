@@ -74,6 +74,60 @@ TEST_F(MainClientLaunchTest, ANewTableIsPlayedInThePluginAndThePlayerComesBackTo
   EXPECT_TRUE(mainClient == nullptr);
 }
 
+#ifdef CORVEX_HAS_MIDI
+// The song that is open and whether it plays: "-" when none.
+std::string Song() {
+  CSound* sound = mainClient ? mainClient->GetSound() : nullptr;
+  const char* name = sound ? sound->MIDI_GetName() : nullptr;
+  if (!name) return "-";
+  return std::string(name) + (sound->MIDI_IsPlaying() ? " playing" : " halted");
+}
+
+// The lobby's song plays in the lobby and on at the tables, stops for the game, and the tables
+// open it again after the game (whose own tune replaced it); back in the lobby it plays on.
+TEST_F(MainClientLaunchTest, TheLobbysSongStopsForTheGameAndPlaysAgainAtTheTables) {
+  std::vector<std::string> heard;
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [&] {
+        ASSERT_NE(mainClient->GetSound(), nullptr);
+        heard.push_back("lobby " + Song());
+        player.Click(kLobby, kGameButton);
+      });
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [&] {
+        heard.push_back("tables " + Song());
+        player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2);
+      });
+  player.Then(
+      "the game", [] { return CPlayerDriver::Window(CClientCreateTable::DIALOG_ID) && InState(16); },
+      [&] {
+        heard.push_back("game " + Song());
+        // A game's own tune replaces the lobby's song, as the real games' do.
+        CSound* sound = mainClient->GetSound();
+        ASSERT_EQ(sound->MIDI_Open("xrs/wheel_music.mid"), 1) << LastError();
+        sound->MIDI_Play();
+        player.Click(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
+      });
+  player.Then(
+      "the tables again",
+      [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [&] {
+        heard.push_back("tables " + Song());
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10); }, [&] { heard.push_back("lobby " + Song()); });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "lobby xrs/lobby.mid playing", "tables xrs/lobby.mid playing",
+                       "game xrs/lobby.mid halted", "tables xrs/lobby.mid playing",
+                       "lobby xrs/lobby.mid playing"}));
+}
+#endif
+
 TEST_F(MainClientLaunchTest, AModuleWithoutXMainIsReportedAndThePlayerStaysAtTheTables) {
   // The list offers a module that loads but has no game in it.
   WriteFile("games.txt", ReadFile("games.txt").replace(ReadFile("games.txt").find("nullgame"), 8,

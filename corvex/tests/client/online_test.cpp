@@ -2,7 +2,9 @@
 // player logs in over the verified link, the chat is wired (or missing), and the player quits.
 #include <fstream>
 
+#include "corvex/tests/client/launch_fixture.h"
 #include "corvex/tests/client/online_fixture.h"
+#include "std/main/reconnectinfo.h"
 
 namespace {
 
@@ -354,3 +356,42 @@ TEST_P(OnlineRegistrationTest, TheCasinosCustomerNumberIsStoredAndThePlayerLogge
 
 INSTANTIATE_TEST_SUITE_P(ConfigFolder, OnlineRegistrationTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Writable" : "Unwritable"; });
+
+// A game stored at the casino is resumed: the login answer says so, the reconnect question is
+// answered "restore", the lobby is drawn and made (states 9, 5, 6) and the game starts over the
+// hidden lobby (16); after it the lobby shows (10). The game is a test module.
+TEST_F(OnlineLoginTest, AStoredGameIsResumedOverTheHiddenLobby) {
+  ASSERT_NO_FATAL_FAILURE(OfferTestGame(dir, "plug_minimal", "10624000"));
+  StartUserProcess("resume");
+  struct TStates : CMsgSys {
+    XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+      if (message != 2 || !mainClient) return 1;
+      const XLONG state = mainClient->GetState();
+      if (!order.empty() && order.back() == state) return 1;
+      order.push_back(state);
+      // The first frame of the game's launch.
+      CDialog* lobby = mainClient->GetLobbyWindow();
+      if (state == 16) lobbyShownAtLaunch = lobby && !(lobby->GetFlags() & XWIN_HIDDEN);
+      return 1;
+    }
+    std::vector<XLONG> order;
+    int lobbyShownAtLaunch = -1;
+  } states;
+  ASSERT_EQ(RegisterMsg(&states, 2, 2), 1);
+  LogIn("lou", "lucky7");
+  ChatBox();
+  player.Then(
+      "the stored game", [] { return CPlayerDriver::Window(CReconnectInfo::WINDOW) != nullptr; },
+      [this] { player.Click(CReconnectInfo::WINDOW, CReconnectInfo::RESTORE); });
+  LobbyThenQuit();
+  EXPECT_EQ(RunOnline(), 1) << LastError();
+  UnRegisterMsgAll(&states);
+  EXPECT_EQ(lobbyName, "Lucky Lou");
+  // The module ran (its entry wrote its file) at the resumed table.
+  EXPECT_TRUE(std::filesystem::exists(dir + "/plug_minimal.txt"));
+  const auto resumed = std::find(states.order.begin(), states.order.end(), 9);
+  ASSERT_NE(resumed, states.order.end());
+  EXPECT_EQ(std::vector<XLONG>(resumed, std::min(resumed + 5, states.order.end())),
+            (std::vector<XLONG>{9, 5, 6, 16, 10}));
+  EXPECT_EQ(states.lobbyShownAtLaunch, 0);
+}

@@ -10,7 +10,8 @@
 //   scripted one that notes each "Login" in logins.txt. "drop" serves until a file "drop"
 //   appears in FOLDER, then hangs up. "register" takes any new name, notes a registration's values
 //   one a line in registration.txt, answers it "Success" with the customer number 4711, and takes
-//   any login, noting its name.
+//   any login, noting its name. "resume" takes any login and has a stored game to resume: $25
+//   at table type 10624000, resumed at table 10624007.
 // In "serve" and "drop" the cashier's requests are answered by the offline user process's
 // cashier too, and FOLDER steers it: a file "cashier_script" (KCBL items) is sent to the client as
 // a "CashierScript" of a cashier answer, then removed; while a file "cashier_silent" stands, the
@@ -112,6 +113,7 @@ public:
     if (!node.IsDataAvailable() || !node.RecvKCBLPacket()) return;
     CKCBL& in = node.RecvDocument();
     if (mode == "register") Register(in);
+    if (mode == "resume") Resume(in);
     if (FindLobbyItem(in, "Login")) {
       const char* name = in.GetString(0);
       if (FILE* f = fopen("logins.txt", "a")) {
@@ -121,11 +123,12 @@ public:
       if (mode != "mute" && node.SendInit()) {
         CKCBL& out = node.SendDocument();
         out.NewItem("Login", KEND);
-        const double cash = mode == "negative" ? -0.01 : mode == "register" ? 50.0 : HUGE_VAL;
+        const double cash = mode == "negative" ? -0.01 : mode == "register" || mode == "resume" ? 50.0 : HUGE_VAL;
         if (mode != "neither")
           out.NewItem("Success", KLONG, XLONG{7}, KDOUBLE, cash, KSTRING,
                       mode == "register" && name ? name : "Lucky Lou", KSTRING, "Reno",
-                      KLONG, XLONG{0}, KLONG, XLONG{0}, KLONG, XLONG{0}, KSTRING, "", KEND);
+                      KLONG, XLONG{0}, KLONG, XLONG{0}, KLONG, XLONG{mode == "resume"}, KSTRING,
+                      "", KEND);
         node.SendKCBLPacket();
       }
     }
@@ -141,6 +144,19 @@ private:
       node.SendDocument().NewItem("Success", KULONG, customer, KEND);
     else
       node.SendDocument().NewItem("Success", KEND);
+    node.SendKCBLPacket();
+  }
+  // The stored game: $25 at table type 10624000, resumed at table 10624007.
+  void Resume(CKCBL& in) {
+    const bool question = FindLobbyItem(in, "GetReconnectInfo");
+    const bool restore = !question && FindLobbyItem(in, "RestoreReconnect");
+    if ((!question && !restore) || !node.SendInit()) return;
+    CKCBL& out = node.SendDocument();
+    out.NewItem(question ? "ReconnectAnswer" : "ReconnectCreated", KEND);
+    if (question)
+      out.NewItem("Success", KDOUBLE, 25.0, KLONG, XLONG{10624000}, KEND);
+    else
+      out.NewItem("Success", KLONG, XLONG{10624007}, KEND);
     node.SendKCBLPacket();
   }
   void Register(CKCBL& in) {

@@ -123,6 +123,31 @@ TEST_F(MidiTest, PauseAndResume) {
   EXPECT_LT(Peak(Play(300)), kQuiet);
 }
 
+// The options' music switch: on plays a stopped song as well as a paused one, off pauses; the
+// open song's file and whether it plays can be asked.
+TEST_F(MidiTest, TheMusicSwitchPlaysAStoppedOrPausedSongAndPausesIt) {
+  EXPECT_STREQ(Snd().MIDI_GetName(), "song.mid");
+  EXPECT_EQ(Snd().MIDI_IsPlaying(), 0);
+  for (int halt : {0, 1}) {
+    SCOPED_TRACE(halt ? "paused" : "stopped");
+    ASSERT_EQ(halt ? Snd().MIDI_Pause(1) : Snd().MIDI_Stop(), 1);
+    Play(50);
+    EXPECT_EQ(Peak(Play(100)), 0);
+    EXPECT_EQ(Snd().MIDI_PlayOrPause(1), 1);
+    EXPECT_EQ(Snd().MIDI_IsPlaying(), 1);
+    EXPECT_GT(Peak(Play(300)), kHeard);
+    EXPECT_EQ(Snd().MIDI_PlayOrPause(0), 1);
+    EXPECT_EQ(Snd().MIDI_IsPlaying(), 0);
+    Play(50);
+    EXPECT_EQ(Peak(Play(300)), 0);
+    ASSERT_EQ(Snd().MIDI_Restart(), 1);
+  }
+  EXPECT_EQ(Snd().MIDI_Close(), 1);
+  EXPECT_EQ(Snd().MIDI_GetName(), nullptr);
+  EXPECT_EQ(Snd().MIDI_PlayOrPause(1), 0);
+  EXPECT_EQ(Snd().MIDI_IsPlaying(), 0);
+}
+
 // The synthesiser reports the end once the last voice has died away, some seconds after the
 // last note: 6 s of mix always reach it.
 TEST_F(MidiTest, TheLoopFlagRestartsAfterTheSongEndedMessage) {
