@@ -50,11 +50,22 @@ XULONG CTableSound::Play(XLONG index, XLONG loop) {
   if (!soundOn || !sound || !InRange(index) || ids[index] == NONE) return 0;
   // A loop left running would lose its handle and play on until Exit.
   if (looping[index] && handles[index]) sound->StopPlay(handles[index]);
-  const XULONG handle = sound->Play(ids[index], XSND_NONE, 1, 255, static_cast<XUWORD>(playValue),
+  const XULONG handle = sound->Play(ids[index], XSND_NONE, 1, static_cast<XUWORD>(volume),
+                                    static_cast<XUWORD>(playValue),
                                     XSND_KEEP, loop ? XPLAY_LOOP : 0);
   handles[index] = handle;
   looping[index] = handle && loop;
   return handle;
+}
+
+void CTableSound::SetVolume(XLONG value) {
+  value = value < 0 ? 0 : value > 255 ? 255 : value;
+  if (value == volume) return;
+  volume = value;
+  if (!sound || !handles) return;
+  for (XLONG i = 0; i < count; i++)
+    if (handles[i] && sound->IsPlaying(handles[i]))
+      sound->SetVBF(handles[i], static_cast<XUWORD>(volume), XSND_NONE, XSND_KEEP);
 }
 
 XLONG CTableSound::IsPlaying(XLONG index) {

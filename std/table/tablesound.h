@@ -32,6 +32,10 @@ public:
   // The balance every play passes (-128 left to 127 right).
   void SetPlayValue(XLONG value) { playValue = value; }
   XLONG GetPlayValue() const { return playValue; }
+  // The volume every play passes (0 to 255, 255 at first); a new one also reaches the samples
+  // still playing, each keeping its balance and rate.
+  void SetVolume(XLONG value);
+  XLONG GetVolume() const { return volume; }
   // Stops and frees every sample.
   void Exit();
 
@@ -47,6 +51,7 @@ private:
   bool* looping = nullptr;    // whether that play loops
   XLONG soundOn = 0;
   XLONG playValue = 0;
+  XLONG volume = 255;
   const XLONG* sequence = nullptr;
   XLONG position = 0;
 };

@@ -113,6 +113,38 @@ TEST_F(TableSoundTest, ALoopPlayedAgainStopsTheFirstAndExitFreesEverySample) {
   EXPECT_EQ(sounds.Play(4, 1), 0u);
 }
 
+// A new volume reaches every sample still playing (two loops), each keeping its balance and
+// rate, and the plays that follow; a volume out of range is held to 0..255.
+TEST_F(TableSoundTest, ANewVolumeReachesTheSamplesStillPlaying) {
+  sounds.SetPlayValue(-64);
+  const XULONG loop = sounds.Play(4, 1);
+  sounds.SetPlayValue(32);
+  const XULONG once = sounds.Play(5, 1);
+  const XULONG ended = sounds.Play(0, 0);
+  ASSERT_TRUE(loop && once && ended);
+  PlayOut(0);
+  ASSERT_EQ(held->snd.IsPlaying(ended), 0);
+  sounds.SetVolume(100);
+  struct TCase {
+    XULONG handle;
+    XUWORD balance;
+  };
+  for (const TCase& c : {TCase{loop, static_cast<XUWORD>(-64)}, TCase{once, 32}}) {
+    TSampleInfo info{};
+    ASSERT_EQ(held->snd.GetSampleInfo(c.handle, &info), 1) << c.handle;
+    EXPECT_EQ(info.volume, 100) << c.handle;
+    EXPECT_EQ(info.balance, c.balance) << c.handle;
+    EXPECT_EQ(info.frequency, 22050u) << c.handle;
+  }
+  TSampleInfo info{};
+  ASSERT_EQ(held->snd.GetSampleInfo(sounds.Play(1, 0), &info), 1);
+  EXPECT_EQ(info.volume, 100);
+  for (const auto& [set, kept] : {std::pair{300, 255}, {-5, 0}, {180, 180}}) {
+    sounds.SetVolume(set);
+    EXPECT_EQ(sounds.GetVolume(), kept) << set;
+  }
+}
+
 TEST(TableSoundKit, TheTablesSoundsAreStagedShortMonoAndLoad) {
   // The build's staged installation, beside the test programs.
   const std::string xrs =
