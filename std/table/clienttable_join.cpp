@@ -6,19 +6,23 @@
 #include "corvex/comm/commclient.h"
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
+#include "corvex/gfx/bitmap.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
+#include "std/main/dialogtext.h"
 #include "std/table/clienttable.h"
 #include "std/table/tablealloc.h"
 
 namespace {
 
-// The server-message box of "xrs/message.xrs": its one-line title and its text area; the kinds
-// of message.
+// The server-message box of "xrs/message.xrs": its icon, its one-line title and its text area; the
+// kinds of message, each with its square icon in the strip "iconBm".
+constexpr XLONG kMessageIcon = 11;
 constexpr XLONG kMessageTitle = 12;
 constexpr XLONG kMessageText = 14;
 constexpr XLONG kMessageKinds = 10;
+constexpr XLONG kMessageIconSize = 48;
 
 // A live table message that arrived during the replay, with the session it came in.
 struct SHeldPacket {
@@ -348,6 +352,8 @@ XLONG CClientTableBase::ShowServerMsg(const char* title, const char* text, XLONG
   // The kit's box (as the host's) has a one-line title in 12 and the text area in 14.
   SetControlText(messageBox, kMessageTitle, title ? title : "");
   SetControlText(messageBox, kMessageText, text ? text : "");
+  ShowPictureCut(messageBox->GetCtrl(kMessageIcon), messageRes->GetBm("iconBm"),
+                 kind * kMessageIconSize, 0, kMessageIconSize, kMessageIconSize, messageIcon);
   return 1;
 }
 

@@ -4,6 +4,11 @@
 
 #include <filesystem>
 
+#include "corvex/gfx/bmp/bmppic.h"
+#include "corvex/gfx/screens/memscreen.h"
+#include "corvex/gui/control.h"
+#include "corvex/gui/dialog.h"
+#include "corvex/gui/resdata.h"
 #include "corvex/tests/support/fixture.h"
 #include "std/table/table_testing.h"
 #include "std/table/testing/client_harness.h"
@@ -306,6 +311,73 @@ TEST_F(ClientTest, ClosingAServerMessageWithState2LeavesTheTable) {
   EXPECT_NE(sent.back().find("DeAllocateSlot"), std::string::npos);
   EXPECT_NE(sent.back().find("Slot = -1"), std::string::npos) << sent.back();
   EXPECT_EQ(client->IsDone(), 1);
+}
+
+TEST_F(ClientTest, AServerMessageShowsTheIconOfItsKindAndTheNextOneReplacesIt) {
+  // A 24-bit screen and the BMP pictures, as a program has them, for this test only.
+  struct SLook {
+    CMemoryScreen screen;
+    CBMPPic bmp;
+    ~SLook() {
+      glb->activeScreen = nullptr;
+      sglb->bmpPicType = nullptr;
+    }
+  } look;
+  CMemoryScreen& screen = look.screen;
+  screen.GetVideoModes();
+  ASSERT_EQ(screen.InitModeRez(800, 600, 24, -1), 1);
+  glb->activeScreen = &screen;
+  sglb->bmpPicType = &look.bmp;
+  CResData message;
+  ASSERT_EQ(message.Load("xrs/message.xrs"), 1) << LastError();
+  CBitmap* strip = message.GetBm("iconBm");
+  ASSERT_NE(strip, nullptr);
+  Start();
+  Join();
+  TRGBA key;
+  strip->GetPixel(0, 0, &key);
+  // Each message comes while the one before it is still open; kinds from 10 on and below 0 show
+  // icon 0.
+  const struct {
+    XLONG kind, icon;
+  } cases[] = {{2, 2}, {0, 0}, {3, 3}, {9, 9}, {10, 0}, {12, 0}, {7, 7}, {-1, 0}, {1, 1}};
+  CDialog* first = nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    record.kind = c.kind;
+    snprintf(record.title, sizeof(record.title), "Kind %ld", static_cast<long>(c.kind));
+    snprintf(record.text, sizeof(record.text), "A message of its kind.");
+    record.pending = 1;
+    Turn();
+    CDialog* box = client->GetMessageBox();
+    ASSERT_NE(box, nullptr) << LastError();
+    if (!first) first = box;
+    EXPECT_EQ(box, first);
+    screen.FlipPage();
+    // The icon as drawn: every pixel of the cell but its transparent background.
+    CControlBase* icon = box->GetCtrl(11);
+    ASSERT_NE(icon, nullptr);
+    XLONG wx = 0, wy = 0;
+    box->GetPos(wx, wy);
+    const SVmode& m = *screen.GetActiveMode();
+    int drawn = 0, differ = 0;
+    for (XLONG y = 0; y < 48; y++)
+      for (XLONG x = 0; x < 48; x++) {
+        TRGBA want;
+        strip->GetPixel(c.icon * 48 + x, y, &want);
+        if (want.red == key.red && want.green == key.green && want.blue == key.blue) continue;
+        const XUBYTE* p = screen.LockScreenBuffer() + (wy + icon->y + y) * m.pitch +
+                          (wx + icon->x + x) * m.bytesPerPixel;
+        drawn++;
+        differ += p[2] != want.red || p[1] != want.green || p[0] != want.blue;
+      }
+    EXPECT_GT(drawn, 48 * 48 / 2);
+    EXPECT_EQ(differ, 0) << "icon " << c.icon;
+  }
+  // The table goes with the box still open: box and icon go with it.
+  client->ExitTable();
+  client.reset();
+  EXPECT_EQ(glb->winCtrl->FindWindow(10), nullptr);
 }
 
 TEST_F(ClientTest, JoinRequestsAreTakenOnlyForThisUserAndAnsweredOnce) {
