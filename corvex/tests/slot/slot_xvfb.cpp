@@ -3,7 +3,9 @@
 // screen in build/tests/screens/slot_spin.png for a person to look at. Three windows with their
 // reels and counters make a picture of many colours, never one. He then cashes out: once his
 // stay has ended, build/tests/screens/slot_cashout.png shows the panel's money, the account's.
-// Between the two, build/tests/screens/slot_paytable.png shows the reel pay-table.
+// Between the two, build/tests/screens/slot_paytable.png shows the reel pay-table. A casino
+// message and the one that replaces it show their icons, titles and texts in the table's box
+// (slot_servermsg.png, slot_servermsg2.png).
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "corvex/tests/gfx/bmp_peers.h"
 #include "corvex/tests/slot/slot_client_fixture.h"
+#include "corvex/tests/table/msgicon.h"
 
 namespace fs = std::filesystem;
 
@@ -77,5 +80,62 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
                want);
   const fs::path after = screens / "slot_cashout.png";
   ASSERT_EQ(std::system(("import -window root '" + after.string() + "'").c_str()), 0);
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
+TEST_F(SlotClientTest, AServerMessageShowsItsIconTitleAndTextOnARealDisplay) {
+  ASSERT_NE(getenv("CORVEX_XVFB_SCREEN"), nullptr) << "run me under xvfb-run";
+  TServerMessage record{};
+  CResData message;
+  ASSERT_EQ(message.Load("xrs/message.xrs"), 1) << LastError();
+  CBitmap* strip = message.GetBm("iconBm");
+  ASSERT_NE(strip, nullptr);
+  Start();
+  client->SetHostRecord(&record);
+  ASSERT_TRUE(LoopUntil([&] { return client->IsJoined(); })) << LastError();
+  // Where the window's picture lies on the desktop.
+  int originX = 0, originY = 0;
+  ASSERT_TRUE(WindowOrigin("Slot table", originX, originY));
+  // A warning, then a question while it is still open: build/tests/screens/slot_servermsg.png
+  // and slot_servermsg2.png show the box with the icon of each.
+  const struct {
+    XLONG kind;
+    const char* title;
+    const char* text;
+    const char* shot;
+  } messages[] = {
+      {1, "Table closing", "This table closes in five minutes. Please finish your game.",
+       "slot_servermsg.png"},
+      {3, "Still there?", "You have not played for a while. Do you want to keep your seat?",
+       "slot_servermsg2.png"},
+  };
+  for (const auto& m : messages) {
+    SCOPED_TRACE(m.kind);
+    record.kind = m.kind;
+    snprintf(record.title, sizeof(record.title), "%s", m.title);
+    snprintf(record.text, sizeof(record.text), "%s", m.text);
+    record.pending = 1;
+    ASSERT_TRUE(LoopUntil([&] { return !record.pending && client->GetMessageBox(); }))
+        << LastError();
+    ASSERT_TRUE(ShootAfterFrames(m.shot));
+    CDialog* box = client->GetMessageBox();
+    CControlBase* icon = box->GetCtrl(11);
+    ASSERT_NE(icon, nullptr);
+    XLONG wx = 0, wy = 0;
+    box->GetPos(wx, wy);
+    std::string ppm;
+    ASSERT_TRUE(bmptest::TryShell("import -window root -depth 8 ppm:-", &ppm));
+    const bmptest::Pnm root = bmptest::ParsePnm(ppm);
+    const int left = originX + screen->windowOffsetX + wx + icon->x;
+    const int top = originY + screen->windowOffsetY + wy + icon->y;
+    ASSERT_LE(left + kMessageIconSize, root.width);
+    ASSERT_LE(top + kMessageIconSize, root.height);
+    int drawn = 0;
+    const int differ = IconMisses(strip, m.kind, drawn, [&](XLONG x, XLONG y) {
+      return root.pixels[static_cast<size_t>(top + y) * root.width + left + x];
+    });
+    EXPECT_GT(drawn, kMessageIconSize * kMessageIconSize / 2);
+    EXPECT_EQ(differ, 0) << "icon at " << left << "," << top;
+  }
   EXPECT_EQ(clientResult, 1) << LastError();
 }

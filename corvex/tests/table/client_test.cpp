@@ -10,6 +10,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/table/msgicon.h"
 #include "std/table/table_testing.h"
 #include "std/table/testing/client_harness.h"
 
@@ -334,8 +335,6 @@ TEST_F(ClientTest, AServerMessageShowsTheIconOfItsKindAndTheNextOneReplacesIt) {
   ASSERT_NE(strip, nullptr);
   Start();
   Join();
-  TRGBA key;
-  strip->GetPixel(0, 0, &key);
   // Each message comes while the one before it is still open; kinds from 10 on and below 0 show
   // icon 0.
   const struct {
@@ -354,24 +353,19 @@ TEST_F(ClientTest, AServerMessageShowsTheIconOfItsKindAndTheNextOneReplacesIt) {
     if (!first) first = box;
     EXPECT_EQ(box, first);
     screen.FlipPage();
-    // The icon as drawn: every pixel of the cell but its transparent background.
+    // The icon as drawn: every pixel of the cell but its background.
     CControlBase* icon = box->GetCtrl(11);
     ASSERT_NE(icon, nullptr);
     XLONG wx = 0, wy = 0;
     box->GetPos(wx, wy);
     const SVmode& m = *screen.GetActiveMode();
-    int drawn = 0, differ = 0;
-    for (XLONG y = 0; y < 48; y++)
-      for (XLONG x = 0; x < 48; x++) {
-        TRGBA want;
-        strip->GetPixel(c.icon * 48 + x, y, &want);
-        if (want.red == key.red && want.green == key.green && want.blue == key.blue) continue;
-        const XUBYTE* p = screen.LockScreenBuffer() + (wy + icon->y + y) * m.pitch +
-                          (wx + icon->x + x) * m.bytesPerPixel;
-        drawn++;
-        differ += p[2] != want.red || p[1] != want.green || p[0] != want.blue;
-      }
-    EXPECT_GT(drawn, 48 * 48 / 2);
+    int drawn = 0;
+    const int differ = IconMisses(strip, c.icon, drawn, [&](XLONG x, XLONG y) {
+      const XUBYTE* p = screen.LockScreenBuffer() + (wy + icon->y + y) * m.pitch +
+                        (wx + icon->x + x) * m.bytesPerPixel;
+      return TRGBA(p[2], p[1], p[0]);
+    });
+    EXPECT_GT(drawn, kMessageIconSize * kMessageIconSize / 2);
     EXPECT_EQ(differ, 0) << "icon " << c.icon;
   }
   // The table goes with the box still open: box and icon go with it.

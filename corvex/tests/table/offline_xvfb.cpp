@@ -8,6 +8,7 @@
 
 #include "corvex/tests/support/output.h"
 #include "corvex/tests/table/offline_fixture.h"
+#include "corvex/tests/table/rootshot.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ TEST_F(OfflineTest, TheOptionsDialogOnARealDisplay) {
   CWindowBase* dialog = CPlayerDriver::Window(CClientCreateTable::DIALOG_ID);
 
   // Where the picture lies on the desktop: the window's place.
-  const std::string window = Output("xdotool search --name '^Null table$' 2>/dev/null | head -1");
-  ASSERT_FALSE(window.empty()) << "no window titled Null table";
-  const std::string geometry = Output("xdotool getwindowgeometry --shell " + window);
   int originX = 0, originY = 0;
-  ASSERT_NE(geometry.find("X="), std::string::npos) << geometry;
-  sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &originX);
-  sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &originY);
+  ASSERT_TRUE(WindowOrigin("Null table", originX, originY));
   // The dialog's title bar is drawn once it differs from the empty screen's black: frames run
   // until it shows there (a few seconds at most).
   const int barX = originX + screen->windowOffsetX + dialog->x + 40;

@@ -3,6 +3,7 @@
 // build/tests/screens/ for a person to look at, and counts the cards' paper on it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,4 +44,17 @@ inline int ShootRootAndCountPaper(const std::string& name) {
   int paper = 0;
   for (const TRGBA& c : root.pixels) paper += c.red > 230 && c.green > 230 && c.blue > 220;
   return paper;
+}
+
+// Where the window titled `title` (the whole title) lies on the desktop, as xdotool tells.
+inline ::testing::AssertionResult WindowOrigin(const std::string& title, int& x, int& y) {
+  const std::string window =
+      Output("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+  if (window.empty()) return ::testing::AssertionFailure() << "no window titled " << title;
+  const std::string geometry = Output("xdotool getwindowgeometry --shell " + window);
+  if (geometry.find("X=") == std::string::npos || geometry.find("Y=") == std::string::npos)
+    return ::testing::AssertionFailure() << geometry;
+  sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &x);
+  sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &y);
+  return ::testing::AssertionSuccess();
 }
