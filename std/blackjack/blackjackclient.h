@@ -151,12 +151,7 @@ public:
   XLONG SetOldBet();  // rebet
   XLONG PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling = 0);
   // Clicks of the mouse on the table (x, y in screen pixels, buttons 1 left, 2 right).
-  XLONG MouseBet(XLONG x, XLONG y, XLONG buttons);
-  // MouseBet for each button change since the last frame, then for the pointer as it stands:
-  // a press and release within one frame count as a click.
-  XLONG MouseBetSteps();
-  // Button changes until now are not the bets' (a click on the round's buttons).
-  void SkipPointerSteps();
+  XLONG MouseBet(XLONG x, XLONG y, XLONG buttons) override;
 
   // ---- Reading the round, for tests ----
   CBlackJackHand& Hand(XLONG seat) { return hands[seat]; }
@@ -310,7 +305,6 @@ private:
   XLONG hiddenDealt = 0, hiddenShown = 0, pendingHidden = 0;
   XLONG roundRunning = 0;
   XLONG betsClosed = 0, betChanged = 0, rebetDone = 0, mouseLatch = 0;
-  XULONG pointerSerial = 0;  // the mouse's next button change not yet seen by the bets
   XLONG splitOnce = 0, doubleOnce = 0, handDoneOnce = 0, splitAces = 0;
   XLONG clearingPhase = 0;
   XLONG clearSeat = 4;

@@ -178,22 +178,6 @@ XLONG CBlackJackClientTable::HandleBet() {
   return MouseBetSteps();
 }
 
-XLONG CBlackJackClientTable::MouseBetSteps() {
-  if (!glb || !glb->mouse) return 1;
-  TMouseStep steps[32];
-  const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
-  for (XLONG i = 0; i < n; i++)
-    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3)) return 0;
-  XLONG x = 0, y = 0;
-  char buttons = 0;
-  glb->mouse->GetState(&x, &y, &buttons);
-  return MouseBet(x, y, buttons & 3);
-}
-
-void CBlackJackClientTable::SkipPointerSteps() {
-  if (glb && glb->mouse) pointerSerial = glb->mouse->StepSerial();
-}
-
 XLONG CBlackJackClientTable::SetOldBet() {
   if (rebetDone || !IsSeated()) return 1;
   rebetDone = 1;

@@ -12,6 +12,7 @@
 #include "corvex/core/path.h"
 #include "corvex/core/xstring.h"
 #include "corvex/gui/dialog.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/gui/resdata.h"
 #include "corvex/gui/scrolltext.h"
 #include "corvex/sound/sound.h"
@@ -401,6 +402,22 @@ XLONG CClientTableBase::RunClientState() {
     default:
       return 1;
   }
+}
+
+XLONG CClientTableBase::MouseBetSteps() {
+  if (!glb || !glb->mouse) return 1;
+  TMouseStep steps[32];
+  const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
+  for (XLONG i = 0; i < n; i++)
+    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3)) return 0;
+  XLONG x = 0, y = 0;
+  char buttons = 0;
+  glb->mouse->GetState(&x, &y, &buttons);
+  return MouseBet(x, y, buttons & 3);
+}
+
+void CClientTableBase::SkipPointerSteps() {
+  if (glb && glb->mouse) pointerSerial = glb->mouse->StepSerial();
 }
 
 XLONG CClientTableBase::StateWaitNewRound() {

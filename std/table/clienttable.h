@@ -92,6 +92,15 @@ public:
   virtual XLONG PanelSwitched() { return 1; }
   virtual XLONG UpdateCashDisplay() = 0;
   virtual XDOUBLE GetMyBetTotal() { return 0.0; }
+  // A click of the mouse on the table's own picture (x, y in screen pixels, buttons 1 left,
+  // 2 right, 0 none held), for tables that take bets by pointer rather than through controls.
+  virtual XLONG MouseBet(XLONG, XLONG, XLONG) { return 1; }
+  // MouseBet for each button change since the last frame, then for the pointer as it stands:
+  // a press and release within one frame count as a click.
+  XLONG MouseBetSteps();
+  // Button changes until now are not the bets' (the clicks that opened the table, a click
+  // during the round).
+  void SkipPointerSteps();
   // A line of the chat: to the panel's chat window, when there is a chat.
   virtual XLONG AddChatLine(const char* text);
   // The music plays or pauses by the panel's music option, which is then saved.
@@ -244,6 +253,7 @@ protected:
   XLONG gameState = 0;
   XLONG animationId = 0;
   XLONG betSent = 0;
+  XULONG pointerSerial = 0;  // the mouse's next button change not yet seen by the bets
   XLONG creating = 0;
   XLONG started = 0;  // the start state's activation has been done
   XLONG done = 0;

@@ -114,7 +114,7 @@ public:
   XLONG PanelSwitched() override { return 1; }
   XLONG HandleReconnectEnd() override;
   XLONG HandleBet() override;
-  XLONG CheckIncomingBetData() override { return RecvTableInfo() > 0 ? 1 : 0; }
+  XLONG CheckIncomingBetData() override;
   XLONG ShowTimeLeft(XLONG ms) override;
   XLONG SlotAllocBlocked() override;
   XLONG EnableSlotAllocButtons() override;
@@ -130,7 +130,7 @@ public:
   // A press of control `id` of one of the table's dialogs.
   void OnControl(XLONG dialogId, XLONG id);
   // The mouse over the table: (x, y) in screen pixels, buttons 1 left, 2 right, 0 none.
-  XLONG MouseBet(XLONG x, XLONG y, XLONG buttons);
+  XLONG MouseBet(XLONG x, XLONG y, XLONG buttons) override;
   // The right-click rule: the largest of 500, 100, 25, 5 and 1 that the spot's whole dollars
   // are a multiple of (any whole dollar for 1); 0 below a dollar.
   static XDOUBLE ChipToTake(XDOUBLE amount);

@@ -35,12 +35,7 @@ XDOUBLE CRouletteClientTable::GetMyBetTotal() {
   return seat >= 0 && seat < SEATS ? seats[seat].betTotal : 0.0;
 }
 
-XLONG CRouletteClientTable::HandleBet() {
-  XLONG x = 0, y = 0;
-  char buttons = 0;
-  if (glb && glb->mouse) glb->mouse->GetState(&x, &y, &buttons);
-  return MouseBet(x, y, buttons & 3);
-}
+XLONG CRouletteClientTable::HandleBet() { return MouseBetSteps(); }
 
 XLONG CRouletteClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
   if (betSent) return 1;
@@ -182,6 +177,12 @@ XLONG CRouletteClientTable::SetOldBet() {
   ShowBetTotal();
   PlayButtonSound();
   return 1;
+}
+
+XLONG CRouletteClientTable::CheckIncomingBetData() {
+  // A watcher's clicks, the one that took the seat among them, are no bets once he plays.
+  if (!IsPlaying()) SkipPointerSteps();
+  return RecvTableInfo() > 0 ? 1 : 0;
 }
 
 XLONG CRouletteClientTable::RecvTableInfo() {

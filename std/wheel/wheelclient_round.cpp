@@ -53,6 +53,7 @@ void CRouletteClientTable::SlideChat(XLONG y) {
 }
 
 XLONG CRouletteClientTable::ZeroTable() {
+  SkipPointerSteps();  // clicks between the rounds are not the new round's bets
   spinReceived = oldBetUsed = redrawNeeded = clickLatch = timeWarned = ballStarted = 0;
   gameStarted = markerDue = 0;
   for (SWheelSeat& s : seats) s.Clear();
@@ -177,6 +178,7 @@ XLONG CRouletteClientTable::SetActive(XLONG flag) {
     return 1;
   }
   if (activeFlag == 2) return 1;  // already shown
+  SkipPointerSteps();  // the clicks that opened the table
   tableSound.SetSoundOn(0);
   if (screen && tablePicture) {
     screen->DrawBitmapPersistent(tablePicture, 0, 0, 0, 0, 800, 600, 0, 0);

@@ -1,6 +1,7 @@
 // The roulette client table's betting against the real server table on the fake clock: chips
 // placed and taken by mouse, the limits, the final bet and its button, the old bet, leaving.
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/sdl_events.h"
 #include "std/main/dialogtext.h"
 
 using WheelBetTest = WheelClientTest;
@@ -59,6 +60,75 @@ TEST_F(WheelBetTest, AHeldButtonPlacesOneChipAndPointsOffTheMapOrOffTheLayoutDoN
     ASSERT_EQ(client->MouseBet(px, py, 1), 1);
   }
   EXPECT_EQ(client->SeatRecord(0).betTotal, 5);
+}
+
+// Clicks as `xdotool click` or a tap sends them: the press and the release reach the program
+// before one frame. A quick click on a chip chooses it; each quick click on the layout places
+// exactly one chip, two in one frame two, and the server holds what the layout shows.
+TEST_F(WheelBetTest, EveryQuickClickOnAChipOrTheLayoutCountsOnce) {
+  StartAndSit(0);
+  Chip(0);
+  // The events of a frame are taken in at its end and routed in the next.
+  auto frames = [&] { Loops(3); };
+  auto clicks = [&](int x, int y, int n) {
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    for (int i = 0; i < n; i++) {
+      PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+      PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+    frames();
+  };
+  // The pointer's first move only tells where it was.
+  PushMouse(SDL_MOUSEMOTION, 1, 1);
+  frames();
+  CDialog* chips = client->GetPanel()->GetDialog(CTablePanel::DLG_CHIPS);
+  XLONG chip = 1;
+  while (chip < CTablePanel::CHIPS && client->GetPanel()->GetChipValue(chip) != 25) chip++;
+  ASSERT_EQ(client->GetPanel()->GetChipValue(chip), 25);
+  XLONG cx = 0, cy = 0;
+  chips->GetCtrl(CTablePanel::ID_CHIP1 + chip - 1)->GetPos(cx, cy);
+  clicks(int(screen->windowOffsetX + chips->x + cx + 20),
+         int(screen->windowOffsetY + chips->y + cy + 20), 1);
+  ASSERT_EQ(client->GetChipValue(), 25);
+  const int x = int(screen->windowOffsetX + client->SpotX()[kSeventeen]);
+  const int y = int(screen->windowOffsetY + client->SpotY()[kSeventeen]);
+  const struct {
+    int clicks;
+    XDOUBLE after;
+  } cases[] = {{1, 25}, {1, 50}, {2, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clicks << " clicks to " << c.after);
+    clicks(x, y, c.clicks);
+    EXPECT_EQ(client->SeatRecord(0).bets[kSeventeen], c.after);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(0, kSeventeen) == c.after; })) << LastError();
+    EXPECT_EQ(client->SeatRecord(0).betTotal, c.after);
+  }
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
+// Clicks on the layout while the wheel turns, quick or held, are no bets of the next round.
+TEST_F(WheelBetTest, ClicksDuringTheSpinPlaceNoChipInTheNextRound) {
+  StartAndSit(0);
+  Chip(5);
+  Click(kSeventeen);
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() != 0; })) << LastError();
+  const int x = int(screen->windowOffsetX + client->SpotX()[kSeventeen]);
+  const int y = int(screen->windowOffsetY + client->SpotY()[kSeventeen]);
+  PushMouse(SDL_MOUSEMOTION, x, y);
+  PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+  PushMouse(SDL_MOUSEBUTTONUP, x, y);
+  PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+  Loops(3);
+  PushMouse(SDL_MOUSEBUTTONUP, x, y);
+  Loops(3);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 0 && Betting(); }))
+      << LastError();
+  Loops(5);
+  EXPECT_EQ(client->GetChipValue(), 5);
+  EXPECT_EQ(client->SeatRecord(0).bets[kSeventeen], 0);
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 0);
+  EXPECT_EQ(ServerBet(0, kSeventeen), 0);
 }
 
 TEST_F(WheelBetTest, ARefusedChipIsUndoneWithTheDealersWordsAndNothingIsSent) {
