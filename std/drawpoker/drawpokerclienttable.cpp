@@ -58,12 +58,15 @@ XLONG CDrawpokerClientTable::ClientInit() {
   panel->SelectChip(1);
   if (!ClientInitScroll())
     return xErrorTxt("CDrawpokerClientMachine::ClientInitScreen(), unable to init jackpot scrolls!");
+  // Whatever played before the table (the lobby's song) stops; the join opens the tune.
+  if (sound) sound->MIDI_Stop();
   for (XLONG s = 0; s < SEATS; s++) money[s] = -1.0;
   return 1;
 }
 
 XLONG CDrawpokerClientTable::ClientExit() {
   XLONG ok = 1;
+  if (sound) sound->MIDI_Stop();
   ClientExitScroll();
   DestroyMachines();
   if (!ClientGuiExit()) ok = xErrorTxt("CDrawpokerClientTable::ClientExit(), unable to exit gui!");
@@ -178,7 +181,7 @@ XLONG CDrawpokerClientTable::UpdateMusic() {
   if (CTablePanel* p = GetPanel())
     if (COptions* o = p->GetOptions()) o->GetBool(420011, &on);
   for (CTableSound& s : sounds) s.SetSoundOn(sound ? on : 0);
-  return 1;
+  return CClientTableBase::UpdateMusic();
 }
 
 XLONG CDrawpokerClientTable::CreateMachines() {

@@ -247,7 +247,7 @@ XLONG CDrawpokerClientTable::HandleDeallocate(XLONG seat, XULONG user) {
 }
 
 XLONG CDrawpokerClientTable::HandleReconnectEnd() {
-  UpdateMusic();
+  OpenTableTune();
   const XDOUBLE coin = GetCoinValueInDollars();
   for (XLONG s = 0; s < SEATS; s++) {
     CPlayerConnection* c = Seat(s);

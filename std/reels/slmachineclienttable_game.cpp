@@ -219,13 +219,7 @@ XLONG CSlMachineClientTable::HandleDeallocate(XLONG seat, XULONG user) {
 }
 
 XLONG CSlMachineClientTable::HandleReconnectEnd() {
-  // The table's tune waits paused; the music option then lets it play.
-  const char* tune = ResFile(10700);
-  if (sound && tune && sound->MIDI_Open(tune)) {
-    sound->MIDI_SetLoop(1);
-    sound->MIDI_Pause(1);
-  }
-  UpdateMusic();
+  OpenTableTune();
   if (!GetReconnect()) return UpdatePlayers();
   for (XLONG s = 0; s < SEATS; s++) {
     CPlayerConnection* c = Seat(s);

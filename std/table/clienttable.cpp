@@ -249,6 +249,15 @@ XLONG CClientTableBase::UpdateMusic() {
   return 1;
 }
 
+XLONG CClientTableBase::OpenTableTune() {
+  const char* tune = ResFile(10700);
+  if (sound && tune && sound->MIDI_Open(tune)) {
+    sound->MIDI_SetLoop(1);
+    sound->MIDI_Pause(1);
+  }
+  return UpdateMusic();
+}
+
 XLONG CClientTableBase::GetTimeLeft() {
   if (timeOutFreeze) return totalShown;
   return CTableBase::GetTimeLeft();

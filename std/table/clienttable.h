@@ -105,6 +105,8 @@ public:
   virtual XLONG AddChatLine(const char* text);
   // The music plays or pauses by the panel's music option, which is then saved.
   virtual XLONG UpdateMusic();
+  // The table's tune (file 10700) opened looping and paused; the music option then plays it.
+  XLONG OpenTableTune();
   virtual XLONG PlayButtonSound() = 0;
   virtual XLONG CloseServerMsg();
   virtual XLONG ShowPendingServerMsg();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "corvex/sound/sound.h"
 #include "corvex/tests/table/rootshot.h"
 #include "corvex/tests/table/table_fixture.h"
 #include "std/table/tablepanel.h"
@@ -50,6 +51,7 @@ protected:
     client = std::make_unique<TClient>();
     client->SetUserId(user);
     client->SetUserName("ann");
+    if (sound) client->SetSound(sound.get());
     return client->InitTable(TABLE_ID, 0, 0, 0);
   }
   // One turn of the plug-in's loop: the frame, the server table, the client table.
@@ -139,6 +141,9 @@ protected:
   CDibScreen* screen = nullptr;
   CResData defaults;
   CLocalSenderMap local{0};
+  // A mixer the next client table plays through (on the dummy audio driver); none by default.
+  // Declared before the tables so that it outlives them.
+  std::unique_ptr<CSound> sound;
   std::unique_ptr<TServer> server;
   std::unique_ptr<TClient> client;
   bool serverStarted = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvex/tests/videopoker/vp_client_fixture.h"
+#include "std/main/options.h"
 
 namespace vp {
 namespace {
@@ -380,6 +381,45 @@ TEST_F(VpClientTest, TheTagShowsThePlayersNameBesideHisMoney) {
   EXPECT_EQ(std::string(w->GetCtrl(177)->GetTextBuffer(1)).rfind("$", 0), 0u)
       << w->GetCtrl(177)->GetTextBuffer(1);
 }
+
+#ifdef CORVEX_HAS_MIDI
+// The table stops the song that played before it, opens its own tune when the join ends and
+// plays or pauses it by the music option; leaving the table stops it.
+TEST_F(VpClientTest, TheTablesTuneFollowsTheJoinTheMusicOptionAndTheExit) {
+  sound = std::make_unique<CSound>();
+  ASSERT_EQ(sound->Init(22050, 12, 8), 1) << LastError();
+  auto song = [&] {
+    const char* name = sound->MIDI_GetName();
+    return name ? std::string(name) + (sound->MIDI_IsPlaying() ? " playing" : " halted") : "-";
+  };
+  // Another song still plays when the table starts.
+  ASSERT_EQ(sound->MIDI_Open("xrs/wheel_music.mid"), 1) << LastError();
+  sound->MIDI_Play();
+  ASSERT_EQ(song(), "xrs/wheel_music.mid playing");
+  Start(2);
+  EXPECT_EQ(song(), "xrs/wheel_music.mid halted");
+  // The join opens the kit's tune for this table (string 10700).
+  COptions* options = client->GetPanel()->GetOptions();
+  ASSERT_NE(options, nullptr);
+  ASSERT_EQ(options->SetBool(COptions::OPTION_MUSIC, 1), 1);
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->IsJoined() && !client->IsReconnecting();
+  })) << LastError();
+  EXPECT_EQ(song(), "xrs/lobby.mid playing");
+  struct SCase {
+    XLONG music;
+    const char* heard;
+  };
+  const SCase cases[] = {{0, "xrs/lobby.mid halted"}, {1, "xrs/lobby.mid playing"}};
+  for (const SCase& c : cases) {
+    ASSERT_EQ(options->SetBool(COptions::OPTION_MUSIC, c.music), 1);
+    client->UpdateMusic();
+    EXPECT_EQ(song(), c.heard) << "music " << c.music;
+  }
+  EndTables();
+  EXPECT_EQ(song(), "xrs/lobby.mid halted");
+}
+#endif
 
 }  // namespace
 }  // namespace vp
