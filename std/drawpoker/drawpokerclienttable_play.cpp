@@ -345,6 +345,13 @@ XLONG CDrawpokerClientTable::SetActive(XLONG flag) {
 
 XLONG CDrawpokerClientTable::PanelSwitched() {
   if (CDrawpokerClientMachine* m = Machine(view + 1)) m->GetScreen()->StopCashOut();
+  // The panel stays in its place below the machines, so its tabs are the player's way back to
+  // the machines he hid.
+  if (mainWindow) {
+    XLONG x = 0, y = 0;
+    mainWindow->GetPos(x, y);
+    if (y != mainY) mainWindow->SetPos(x, mainY);
+  }
   return 1;
 }
 

@@ -382,6 +382,27 @@ TEST_F(VpClientTest, TheTagShowsThePlayersNameBesideHisMoney) {
       << w->GetCtrl(177)->GetTextBuffer(1);
 }
 
+// Hide moves the machines below the screen; either tab of the panel, which stays in place, brings
+// them back where they were.
+TEST_F(VpClientTest, HiddenMachinesComeBackWithThePanelsTabs) {
+  StartAndJoin(2);
+  CDialog* w = client->GetMainWindow();
+  XLONG x0 = 0, y0 = 0;
+  w->GetPos(x0, y0);
+  auto at = [&] {
+    XLONG x = 0, y = 0;
+    w->GetPos(x, y);
+    return std::array<XLONG, 2>{x, y};
+  };
+  for (XLONG page : {CTablePanel::PAGE_USERS, CTablePanel::PAGE_BETS}) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    client->OnControl(T::ID_HIDE);
+    EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, 600}));
+    client->GetPanel()->SwitchPanels(page);
+    EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, y0}));
+  }
+}
+
 #ifdef CORVEX_HAS_MIDI
 // The table stops the song that played before it, opens its own tune when the join ends and
 // plays or pauses it by the music option; leaving the table stops it.
