@@ -1,0 +1,177 @@
+// Rebet in the betting after a played round: the client table against the real server table, the
+// cards forced, the Rebet button clicked with the mouse as a player does. Whatever the last round
+// did with its stakes (a split, a double, both, on one seat or two), Rebet places each seat's
+// opening bet again, at the server and on the shown balance, whenever the money covers it.
+#include <string>
+#include <vector>
+
+#include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "corvex/tests/support/sdl_events.h"
+#include "std/main/dialogtext.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/tablepanel.h"
+
+namespace {
+
+using T = CBlackJackClientTable;
+
+class BlackJackRebetTest : public BlackJackClientTest {
+protected:
+  // The Rebet button clicked with the pointer: press and release before one frame (a tap or
+  // `xdotool click`) or the release some frames later.
+  void ClickRebet(bool quick) {
+    CDialog* d = client->GetDialog();
+    CControlBase* c = d ? d->GetCtrl(T::ID_REBET) : nullptr;
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetState(), CS_NORMAL);
+    XLONG cx = 0, cy = 0, cw = 0, ch = 0;
+    c->GetPos(cx, cy);
+    c->GetSize(cw, ch);
+    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+    const int x = dib->windowOffsetX + d->x + cx + cw / 2;
+    const int y = dib->windowOffsetY + d->y + cy + ch / 2;
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    Loops(2);
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    if (!quick) Loops(5);
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    Loops(2);
+  }
+  bool Deciding(XLONG seat, XLONG action) {
+    return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
+           !client->IsAnimating() && client->GetDialog()->GetCtrl(action)->GetState() == CS_NORMAL;
+  }
+};
+
+struct SSeatBet {
+  XLONG seat;
+  XLONG chips;  // clicks of the $25 chip on its circle
+};
+struct SAction {
+  XLONG seat, control;
+};
+struct SRebetCase {
+  const char* what;
+  XDOUBLE cash;  // the player's money before the round
+  std::vector<SSeatBet> bets;
+  std::vector<XLONG> cards;  // in draw order: two rounds of the seats (4 to 0), the dealer's two,
+                             // then the draws in turn
+  std::vector<SAction> actions;
+  XDOUBLE lost;
+  bool quick;  // the Rebet click
+};
+
+TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) {
+  // The dealer holds 19 (9 up, a ten in the hole) and stands: every hand loses.
+  const SRebetCase cases[] = {
+      // 8,8 split; hand 2 takes a 3 and doubles on 11 to 13, hand 1 takes a ten and stands on 18.
+      {"split, hand 2 doubled, both lost",
+       1000,
+       {{2, 1}},
+       {Card(EIGHT), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(THREE), Card(TWO), Card(TEN, 2)},
+       {{2, T::ID_SPLIT}, {2, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       75,
+       true},
+      // Hand 2 stands on 18, hand 1 takes a 3 and doubles on 11 to 13.
+      {"split, hand 1 doubled, both lost",
+       1000,
+       {{2, 1}},
+       {Card(EIGHT), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(TEN, 2), Card(THREE), Card(TWO)},
+       {{2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_DOUBLE}},
+       75,
+       false},
+      {"double only",
+       1000,
+       {{2, 1}},
+       {Card(FIVE), Card(SIX), Card(NINE), Card(TEN), Card(TWO)},
+       {{2, T::ID_DOUBLE}},
+       50,
+       true},
+      {"split only",
+       1000,
+       {{2, 1}},
+       {Card(EIGHT), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(TEN, 2), Card(NINE, 2)},
+       {{2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_STAND}},
+       50,
+       true},
+      // 110 less 75 leaves 35: short of the round's whole stake, enough for its opening bet.
+      {"split and double, the money then short of the doubled total",
+       110,
+       {{2, 1}},
+       {Card(EIGHT), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(THREE), Card(TWO), Card(TEN, 2)},
+       {{2, T::ID_SPLIT}, {2, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       75,
+       true},
+      // Seat 3 (50) doubles 5,6 to 13; seat 2 (25) splits eights and doubles hand 2.
+      {"two seats",
+       1000,
+       {{2, 1}, {3, 2}},
+       {Card(FIVE), Card(EIGHT), Card(SIX), Card(EIGHT, 1), Card(NINE), Card(TEN), Card(TWO),
+        Card(THREE), Card(TWO, 1), Card(TEN, 2)},
+       {{3, T::ID_DOUBLE}, {2, T::ID_SPLIT}, {2, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       175,
+       false},
+  };
+  for (const SRebetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    XLONG result = 0;
+    ASSERT_EQ(db.SetUserCash(user, c.cash, result), 1);
+    StartAndJoin();
+    XDOUBLE opening = 0;
+    for (const SSeatBet& b : c.bets)
+      for (XLONG i = 0; i < b.chips; i++) {
+        ClickSeat(b.seat);
+        ASSERT_TRUE(LoopUntil([&] { return ServerBet(b.seat) == 25.0 * (i + 1); }))
+            << LastError();
+        opening += 25;
+      }
+    shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
+    for (const SAction& a : c.actions) {
+      ASSERT_TRUE(LoopUntil([&] { return Deciding(a.seat, a.control); }))
+          << LastError() << " seat " << a.seat << " control " << a.control;
+      client->OnControl(T::DIALOG, a.control);
+      ASSERT_TRUE(LoopUntil([&] {
+        return CBlackJackClientTest::PendingAction(*client) == T::ACT_NONE;
+      })) << LastError();
+      // A split plays on with the same buttons: the next decision is on its second hand's cards.
+      CBlackJackHand& h = client->Hand(a.seat);
+      if (a.control == T::ID_SPLIT)
+        ASSERT_TRUE(LoopUntil([&] { return h.split && h.Stack(2)->GetNumCards() == 2; }))
+            << LastError();
+    }
+    // The next round's betting, with nothing placed yet.
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
+        << LastError();
+    ASSERT_EQ(Cash(), c.cash - c.lost);
+    for (const SSeatBet& b : c.bets) {
+      EXPECT_EQ(ServerBet(b.seat), 0.0) << b.seat;
+      EXPECT_EQ(client->Hand(b.seat).bet, 0.0) << b.seat;
+    }
+    client->AddChatLine("");
+    ClickRebet(c.quick);
+    ASSERT_TRUE(LoopUntil([&] {
+      for (const SSeatBet& b : c.bets)
+        if (ServerBet(b.seat) != 25.0 * b.chips) return false;
+      return true;
+    })) << LastError();
+    Loops(5);
+    // Each seat holds its opening bet; the balance shown at each seat is the money less both.
+    char shown[32];
+    snprintf(shown, sizeof shown, "$%6.2f", c.cash - c.lost - opening);
+    for (const SSeatBet& b : c.bets) {
+      SCOPED_TRACE(b.seat);
+      EXPECT_EQ(ServerBet(b.seat), 25.0 * b.chips);
+      EXPECT_EQ(client->Hand(b.seat).bet, 25.0 * b.chips);
+      EXPECT_STREQ(ControlText(client->GetDialog(), T::ID_CASH + b.seat), shown);
+    }
+    EXPECT_STREQ(client->lastChatLine, "");
+    // The bets close with them: the dealer refuses none.
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    Loops(5);
+    for (const SSeatBet& b : c.bets) EXPECT_EQ(ServerBet(b.seat), 25.0 * b.chips) << b.seat;
+    EXPECT_STREQ(client->lastChatLine, "");
+    EndTables();
+  }
+}
+
+}  // namespace
