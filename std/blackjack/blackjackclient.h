@@ -252,7 +252,13 @@ private:
   void DealerPoint(XLONG& x, XLONG& y);
   // A scene point on the screen of the camera seat's pose.
   void ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y);
+  // Where pile `slot` of the seat stands: 0 to 8 its chip piles, 9 its insurance stake.
+  void PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y);
+  // The cloth back over the pile as it was last drawn.
+  void WipePile(XLONG seat, XLONG slot);
   void WipeInsurancePile(XLONG seat);
+  // Every pile of the seat off the cloth, and its amounts cleared.
+  void WipePiles(XLONG seat);
   void PlaceSeatControls();
   void SpotOff();
   void SpotOn(XLONG seat);
@@ -287,6 +293,8 @@ private:
   CMoveList moveList;
   XLONG pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
   XLONG insurancePile[SEATS] = {};
+  // The amounts of the piles as they stand drawn on the cloth (slot 9 the insurance stake).
+  XLONG pileShown[SEATS][10] = {};
   char valueTexts[16][24] = {};
   char cashTexts[SEATS][32] = {};
   char resPath[512] = {};
@@ -308,6 +316,8 @@ private:
   XLONG splitOnce = 0, doubleOnce = 0, handDoneOnce = 0, splitAces = 0;
   XLONG clearingPhase = 0;
   XLONG clearSeat = 4;
+  // The seat whose chips go to its tag next, after the gathering.
+  XLONG handOutSeat = 0;
   CObject3D* clearTop = nullptr;  // remembered top card
   CObject3D* pile = nullptr;      // owned while a clearing runs
   CMoveList pileList;

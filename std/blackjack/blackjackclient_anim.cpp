@@ -270,18 +270,43 @@ void CBlackJackClientTable::ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y
   ScreenPoint(scene.ChipPoint(seat, pile), x, y);
 }
 
-void CBlackJackClientTable::WipeInsurancePile(XLONG seat) {
-  // The pile stands in the persistent layer: the cloth goes back over it.
-  if (insurancePile[seat] && pileDrawer.Build(insurancePile[seat])) {
-    XLONG x, y;
+void CBlackJackClientTable::PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y) {
+  if (slot < 9)
+    ChipPoint(seat, slot, x, y);
+  else
     ScreenPoint(scene.InsurancePoint(seat, 0), x, y);
+}
+
+void CBlackJackClientTable::WipePile(XLONG seat, XLONG slot) {
+  XLONG& shown = pileShown[seat][slot];
+  // The pile stands in the persistent layer: the cloth, lit where its spot is, goes back over it.
+  if (shown > 0 && pileDrawer.Build(shown)) {
+    XLONG x, y;
+    PilePoint(seat, slot, x, y);
     const XLONG bottom = y + scene.chipYSize / 2;
     CRect r;
     r.Set(x - scene.chipXSize / 2 - 2, bottom - pileDrawer.GetStackHeight() - 2,
           x + scene.chipXSize / 2 + 2, bottom + 2);
-    cardTable.RestoreBackground(r);
+    CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+    if (screen) {
+      screen->PushClip();
+      screen->SetClip(0, 0, 799, 599);
+      cardTable.RestoreBackground(r);
+      spots.Relight(r);
+      screen->PopClip();
+    }
   }
+  shown = 0;
+}
+
+void CBlackJackClientTable::WipeInsurancePile(XLONG seat) {
+  WipePile(seat, 9);
   insurancePile[seat] = 0;
+}
+
+void CBlackJackClientTable::WipePiles(XLONG seat) {
+  for (XLONG slot = 0; slot < 10; slot++) WipePile(seat, slot);
+  ClearChips(seat);
 }
 
 void CBlackJackClientTable::ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y) {
@@ -327,22 +352,25 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
       put(h.betHand2, h.doubled2, h.resultShown[2], 7);
     }
   }
-  // The piles stand on the cloth as the camera sees them, seat 4 first.
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  for (XLONG s = SEATS - 1; s >= 0 && screen; s--)
-    for (XLONG i = 0; i < 9; i++) {
-      if (!pileAmount[s][i]) continue;
-      XLONG x, y;
-      ChipPoint(s, i, x, y);
-      pileDrawer.Draw(pileAmount[s][i], x, y);
+  // A pile that changed or went leaves the cloth before the piles are drawn again.
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG slot = 0; slot < 10; slot++) {
+      const XLONG want = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
+      if (pileShown[s][slot] != want) WipePile(s, slot);
     }
-  // The insurance stakes stand on their own places in front of the bets.
-  for (XLONG s = SEATS - 1; s >= 0 && screen; s--) {
-    if (!insurancePile[s]) continue;
-    XLONG x, y;
-    ScreenPoint(scene.InsurancePoint(s, 0), x, y);
-    pileDrawer.Draw(insurancePile[s], x, y);
-  }
+  // The piles stand on the cloth as the camera sees them, seat 4 first, the insurance stakes on
+  // their own places in front of the bets.
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  for (XLONG pass = 0; pass < 2; pass++)
+    for (XLONG s = SEATS - 1; s >= 0 && screen; s--)
+      for (XLONG slot = pass ? 9 : 0; slot < (pass ? 10 : 9); slot++) {
+        const XLONG amount = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
+        if (!amount) continue;
+        XLONG x, y;
+        PilePoint(s, slot, x, y);
+        pileDrawer.Draw(amount, x, y);
+        pileShown[s][slot] = amount;
+      }
   return 1;
 }
 
@@ -413,8 +441,11 @@ XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {
   arrow.SetSeatPositions(2 * SEATS, a, b, turn);
   if (!spots.Build(seat, background)) return 0;
   cardTable.SetBackground(background);
-  if (screen && activeFlag == 2)
+  if (screen && activeFlag == 2) {
     screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+    for (auto& seat : pileShown)
+      for (XLONG& shown : seat) shown = 0;
+  }
   return RebuildChips(1);
 }
 
@@ -598,6 +629,7 @@ void CBlackJackClientTable::SettleCards() {
 XLONG CBlackJackClientTable::ZeroTable() {
   insurancePrepare = hiddenDealt = hiddenShown = betsClosed = rebetDone = 0;
   pendingHidden = 0;
+  handOutSeat = 0;
   SkipPointerSteps();
   hiddenCard = scanCard = -1;
   roundRunning = 0;
@@ -616,7 +648,7 @@ XLONG CBlackJackClientTable::ZeroTable() {
     const XDOUBLE previous = hands[s].previousBet;
     hands[s].Reset();
     hands[s].previousBet = previous;
-    if (s < SEATS) ClearChips(s);
+    if (s < SEATS) WipePiles(s);
   }
   ClearHandValues();
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
@@ -647,7 +679,11 @@ XLONG CBlackJackClientTable::PayOut() {
         MoveChips(win, dx, dy, x, y);
       } else if ((hand == 2 ? h.betHand2 : h.bet) > 0) {
         MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
-        for (XLONG i = middle - 1; i <= middle + 1; i++) pileAmount[s][i] = 0;
+        // The lost stake leaves the cloth with its move, a doubled one from both places.
+        for (XLONG i = middle - 1; i <= middle + 1; i++) {
+          WipePile(s, i);
+          pileAmount[s][i] = 0;
+        }
       }
     }
   }
@@ -879,21 +915,30 @@ XLONG CBlackJackClientTable::AnimHandler() {
       }
       return 1;
     }
+    case 22:
+      if (!chipStack.IsDone()) chipStack.Animate();
+      if (chipStack.IsDone()) BeginAnimation(20);
+      return 1;
     case 20: {
-      for (XLONG s = 0; s < SEATS; s++) {
-        CBlackJackHand& h = hands[s];
+      // Seat after seat, the chips still on the table leave the cloth for the player's tag.
+      for (; handOutSeat < SEATS; handOutSeat++) {
+        const XLONG s = handOutSeat;
         XDOUBLE onTable = 0;
         for (XLONG i = 0; i < 9; i++) onTable += pileAmount[s][i];
+        WipePiles(s);
+        hands[s].insured = 0;
         if (onTable > 0) {
           XLONG x, y, tx, ty;
           ChipPoint(s, 4, x, y);
           TagPoint(s, tx, ty);
           chipStack.SetSteps(20);
           MoveChips(onTable, x, y, tx, ty);
+          handOutSeat++;
+          BeginAnimation(22);
+          return 1;
         }
-        ClearChips(s);
-        h.insured = 0;
       }
+      handOutSeat = 0;
       roundRunning = 0;
       EndAnimation();
       return 1;

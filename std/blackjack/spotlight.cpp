@@ -50,6 +50,8 @@ XLONG CSpotlight::Build(XLONG seat, CBitmap* bg) {
   cameraSeat = seat;
   background = bg;
   FreeSpots();
+  // The new pose's background goes over the whole table: no spot is lit.
+  std::fill(lit, lit + SEATS, 0);
   for (XLONG s = 0; s < SEATS; s++) {
     XLONG x, y, w, h;
     GetRect(s, x, y, w, h);
@@ -91,6 +93,7 @@ XLONG CSpotlight::On(XLONG seat, CRect* r) {
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (screen) screen->DrawBitmapPersistent(spots[seat], 0, 0, x, y, w, h, 0, 0);
   current = seat;
+  lit[seat] = 1;
   if (r) r->SetXYWH(x, y, w, h);
   return 1;
 }
@@ -99,6 +102,7 @@ XLONG CSpotlight::Off(XLONG seat, CRect* r) {
   if (!InRange(seat)) return 1;
   XLONG x, y, w, h;
   GetRect(seat, x, y, w, h);
+  lit[seat] = 0;
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (screen && background) {
     screen->PushClip();
@@ -108,4 +112,20 @@ XLONG CSpotlight::Off(XLONG seat, CRect* r) {
   }
   if (r) r->SetXYWH(x, y, w, h);
   return 1;
+}
+
+void CSpotlight::Relight(const CRect& r) {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  CRect n = r;
+  n.Normalize();
+  for (XLONG s = 0; s < SEATS && screen; s++) {
+    if (!lit[s] || !spots[s]) continue;
+    XLONG x, y, w, h;
+    GetRect(s, x, y, w, h);
+    const XLONG left = std::max(x, n.left), top = std::max(y, n.top);
+    const XLONG right = std::min(x + w - 1, n.right), bottom = std::min(y + h - 1, n.bottom);
+    if (left > right || top > bottom) continue;
+    screen->DrawBitmapPersistent(spots[s], left - x, top - y, left, top, right - left + 1,
+                                 bottom - top + 1, 0, 0);
+  }
 }

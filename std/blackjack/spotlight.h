@@ -27,6 +27,9 @@ public:
   // Draws the background back over the seat's rectangle; nothing for seat -1.
   XLONG Off(XLONG seat, CRect* r = nullptr);
 
+  // Draws the lit seats' pictures again inside `r`, after the background went over it.
+  void Relight(const CRect& r);
+
   XLONG GetCurrentSeat() const { return current; }
   CBitmap* GetSpotBitmap(XLONG seat) const { return InRange(seat) ? spots[seat] : nullptr; }
   // The rectangle of `seat` in the current pose.
@@ -37,6 +40,7 @@ private:
   void FreeSpots();
 
   XLONG current = -1;
+  XLONG lit[SEATS] = {};
   CBitmap* shape = nullptr;
   XLONG cameraSeat = 0;
   CBitmap* background = nullptr;

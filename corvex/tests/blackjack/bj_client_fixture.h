@@ -11,6 +11,7 @@
 
 #include "corvex/tests/blackjack/bj_fixture.h"
 #include "corvex/tests/support/player_driver.h"
+#include "corvex/tests/support/sdl_events.h"
 #include "corvex/tests/table/game_client_fixture.h"
 #include "std/blackjack/blackjackclient.h"
 #include "std/table/tablesources.h"
@@ -91,6 +92,26 @@ protected:
     ASSERT_EQ(client->MouseBet(x, y, 0), 1);
     ASSERT_EQ(client->MouseBet(x, y, buttons), 1) << LastError();
     ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+  }
+  // A click with the pointer on the table dialog's control `id`: press and release before one
+  // frame (a tap or `xdotool click`), or the release some frames later.
+  void ClickControl(XLONG id, bool quick) {
+    CDialog* d = client->GetDialog();
+    CControlBase* c = d ? d->GetCtrl(id) : nullptr;
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->GetState(), CS_DISABLED);
+    XLONG cx = 0, cy = 0, cw = 0, ch = 0;
+    c->GetPos(cx, cy);
+    c->GetSize(cw, ch);
+    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+    const int x = dib->windowOffsetX + d->x + cx + cw / 2;
+    const int y = dib->windowOffsetY + d->y + cy + ch / 2;
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    Loops(2);
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    if (!quick) Loops(5);
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    Loops(2);
   }
   // The seat's bet as the server table holds it.
   XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }

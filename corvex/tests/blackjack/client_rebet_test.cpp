@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
-#include "corvex/tests/support/sdl_events.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/tablepanel.h"
@@ -17,26 +16,6 @@ using T = CBlackJackClientTable;
 
 class BlackJackRebetTest : public BlackJackClientTest {
 protected:
-  // The Rebet button clicked with the pointer: press and release before one frame (a tap or
-  // `xdotool click`) or the release some frames later.
-  void ClickRebet(bool quick) {
-    CDialog* d = client->GetDialog();
-    CControlBase* c = d ? d->GetCtrl(T::ID_REBET) : nullptr;
-    ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->GetState(), CS_NORMAL);
-    XLONG cx = 0, cy = 0, cw = 0, ch = 0;
-    c->GetPos(cx, cy);
-    c->GetSize(cw, ch);
-    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
-    const int x = dib->windowOffsetX + d->x + cx + cw / 2;
-    const int y = dib->windowOffsetY + d->y + cy + ch / 2;
-    PushMouse(SDL_MOUSEMOTION, x, y);
-    Loops(2);
-    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-    if (!quick) Loops(5);
-    PushMouse(SDL_MOUSEBUTTONUP, x, y);
-    Loops(2);
-  }
   bool Deciding(XLONG seat, XLONG action) {
     return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
            !client->IsAnimating() && client->GetDialog()->GetCtrl(action)->GetState() == CS_NORMAL;
@@ -148,7 +127,7 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
       EXPECT_EQ(client->Hand(b.seat).bet, 0.0) << b.seat;
     }
     client->AddChatLine("");
-    ClickRebet(c.quick);
+    ClickControl(T::ID_REBET, c.quick);
     ASSERT_TRUE(LoopUntil([&] {
       for (const SSeatBet& b : c.bets)
         if (ServerBet(b.seat) != 25.0 * b.chips) return false;
