@@ -202,6 +202,16 @@ XLONG CSlMachineClientTable::UpdatePlayers() {
     ::ShowControl(windows[view + 1], ID_LIGHT_RIGHT, taken(view + 1));
   if (windows[view])
     for (XLONG id = 183; id <= 186; id++) ::ShowControl(windows[view], id, taken(view) && mine < 0);
+  // A taken machine has no "Sit down" under it: a greyed one would read as a seat still to take.
+  // A machine given up gets its button back (enabled only where the seat choice is open).
+  for (XLONG s = std::max<XLONG>(view - 1, 0); s <= std::min<XLONG>(view + 1, SEATS - 1); s++) {
+    CControlBase* seat = windows[s] ? windows[s]->GetCtrl(ID_SEAT) : nullptr;
+    if (!seat) continue;
+    if (taken(s))
+      seat->SetState(CS_HIDDEN);
+    else if (seat->GetState() == CS_HIDDEN)
+      seat->SetState(s == view && mine < 0 ? CS_NORMAL : CS_DISABLED);
+  }
   if (GetReconnect() && IsReconnecting())
     for (XLONG s = 0; s < SEATS; s++)
       if (taken(s) && machines[s]) {

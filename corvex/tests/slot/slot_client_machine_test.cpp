@@ -311,6 +311,24 @@ TEST_F(SlotMachineTest, AfterACashOutEveryMoneyShownIsTheDatabases) {
   EXPECT_TRUE(ChatRowsShow("You cashed out and left the machine. Take a seat to play again."));
 }
 
+// A taken machine shows no "Sit down" under it; the free machine beside it keeps a greyed one
+// while the player sits, and his own machine's button comes back enabled once he has left it.
+TEST_F(SlotMachineTest, TheSeatButtonGoesUnderATakenMachineAndComesBackWhenItIsFree) {
+  StartAndSit();
+  Loops(5);
+  EXPECT_EQ(StateOf(mine, CSlMachineClientTable::ID_SEAT), CS_HIDDEN);
+  EXPECT_EQ(StateOf(mine + 1, CSlMachineClientTable::ID_SEAT), CS_DISABLED);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetCredits() > 0; })) << LastError();
+  EXPECT_EQ(StateOf(mine, CSlMachineClientTable::ID_SEAT), CS_HIDDEN);
+  Press(CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken() && client->GetMySlot() < 0; }))
+      << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CSlMachineClientTable::ID_SEAT) == CS_NORMAL; }))
+      << StateOf(mine, CSlMachineClientTable::ID_SEAT);
+}
+
 // The first seat at a machine shows the player's name on his tag at once, as every later one.
 TEST_F(SlotMachineTest, TheFirstSeatShowsThePlayersName) {
   StartAndSit();
