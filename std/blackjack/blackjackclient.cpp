@@ -68,13 +68,17 @@ XLONG CBlackJackClientTable::ClientInit() {
   chipStack.SetAnimate(0);
   pileDrawer.SetChipBitmap(smallChips[0]);
   pileDrawer.SetChipSize(scene.chipXSize, scene.chipYSize);
-  // The panel builds the info box and the action window with the table's callback.
-  const XLONG panelWindows[2] = {INFO_WINDOW, ACTION_WINDOW};
+  // The panel builds the info box, the action window and the seat strip with the table's
+  // callback.
+  const XLONG panelWindows[3] = {INFO_WINDOW, ACTION_WINDOW, SEAT_STRIP};
   CTablePanel* p = GetPanel();
-  if (!p || !p->Init(this, res, &DialogCallback, panelWindows, 2))
+  if (!p || !p->Init(this, res, &DialogCallback, panelWindows, 3))
     return xErrorTxt("CBlackJackClientTable::ClientInit: panel->Init failed");
   infoWindow = p->GetDialog(INFO_WINDOW);
   actionWindow = p->GetDialog(ACTION_WINDOW);
+  seatStrip = p->GetDialog(SEAT_STRIP);
+  for (XLONG s = 0; s < SEATS; s++)
+    if (tags[s]) tags[s]->SetSeatButton(seatStrip ? seatStrip->GetCtrl(ID_SEAT + s) : nullptr);
   if (COptions* o = p->GetOptions()) {
     o->AddBool(OPTION_HAND_VALUES, 1, COptions::LEVEL_MODULE);
     o->SetBool(OPTION_HAND_VALUES, 1);
@@ -96,6 +100,12 @@ XLONG CBlackJackClientTable::ClientInit() {
     infoWindow->GetPos(x, infoY);
     infoWindow->SetPos(x, 600);
   }
+  if (seatStrip) {
+    XLONG x;
+    seatStrip->GetPos(x, seatStripY);
+    seatStrip->SetPos(x, 600);
+  }
+  stripShown = 0;
   ActionButtons(0);
   checker.SetStrings(ResString(10205), ResString(10206), ResString(10207));
   const char* spot = ResFile(10312);
@@ -178,8 +188,7 @@ XLONG CBlackJackClientTable::CreatePlayerIcons() {
   layout.cellHeight = scene.iconHeight;
   for (XLONG s = 0; s < SEATS; s++) {
     xNewPlayerTag(tags[s], dialog,
-                  {ID_BUBBLE + s, ID_ICON + s, ID_TAG_HIDDEN + s, ID_CASH + s, ID_NAME + s,
-                   ID_SEAT + s},
+                  {ID_BUBBLE + s, ID_ICON + s, ID_TAG_HIDDEN + s, ID_CASH + s, ID_NAME + s, 0},
                   iconSheet, layout);
     CopyControlText(dialog, ID_CASH + s, "");
   }
@@ -232,8 +241,8 @@ XLONG CBlackJackClientTable::ClientGuiExit() {
     delete d;
     d = nullptr;
   }
-  // The panel owns the info box and the action window.
-  actionWindow = infoWindow = nullptr;
+  // The panel owns the info box, the action window and the seat strip.
+  actionWindow = infoWindow = seatStrip = nullptr;
   delete dialog;
   dialog = nullptr;
   FreeScript();
@@ -366,7 +375,7 @@ XLONG CBlackJackClientTable::UpdatePlayers() {
     const bool betting = clientState == STATE_BETTING && !betsClosed;
     if (!c->IsTaken()) {
       tags[s]->ShowThinkBubble(0);
-      tags[s]->ShowSeatButton();
+      if (stripShown) tags[s]->ShowSeatButton();
       if (IsSeated() && betting) {
         if (MySeatCount() < scene.maxHands)
           spots.On(s);
@@ -400,12 +409,16 @@ XLONG CBlackJackClientTable::SlotAllocBlocked() {
 
 XLONG CBlackJackClientTable::EnableSlotAllocButtons() {
   for (XLONG s = 0; s < SEATS; s++)
-    if (Seat(s) && !Seat(s)->IsTaken()) ::EnableControl(dialog, ID_SEAT + s, 1);
+    if (Seat(s) && !Seat(s)->IsTaken()) ::EnableControl(seatStrip, ID_SEAT + s, 1);
+  SlideSeatStrip(1);
   return 1;
 }
 
 XLONG CBlackJackClientTable::DisableSlotAllocButtons() {
-  for (XLONG s = 0; s < SEATS; s++) ::EnableControl(dialog, ID_SEAT + s, 0);
+  for (XLONG s = 0; s < SEATS; s++) ::EnableControl(seatStrip, ID_SEAT + s, 0);
+  // A seat asked for keeps the strip in view until the answer; the buttons come back with it
+  // unless the player then holds all the seats he may.
+  if (!wantedSeat) SlideSeatStrip(0);
   return 1;
 }
 

@@ -68,7 +68,7 @@ public:
   static constexpr XLONG DEALER = 5;
   static constexpr XLONG SAMPLES = 41;
   static constexpr XLONG DIALOG = 110;
-  static constexpr XLONG INFO_WINDOW = 200, ACTION_WINDOW = 138;
+  static constexpr XLONG INFO_WINDOW = 200, ACTION_WINDOW = 138, SEAT_STRIP = 139;
   static constexpr XLONG INSURANCE_DIALOG = 203, INSURANCE_TAKE = 208, INSURANCE_DECLINE = 209;
   enum : XLONG {
     ID_CLOSE_MSG = 13,
@@ -226,6 +226,10 @@ private:
   XLONG MySeatCount();
   void ActionButtons(XLONG on);
   void SlideAction(XLONG in);
+  // The seat strip slides in while the player may take a seat, and away when he may not.
+  void SlideSeatStrip(XLONG in);
+  // The panel's bets (0) or players (1), switched when not shown yet.
+  void ShowPanelPage(XLONG page);
   void UpdateBetButton();
   void ShowStake();
   // The pointer shows a hand over a spot the player may bet on.
@@ -275,6 +279,8 @@ private:
   CDialog* dialog = nullptr;
   CDialog* infoWindow = nullptr;
   CDialog* actionWindow = nullptr;
+  CDialog* seatStrip = nullptr;
+  XLONG stripShown = 0;
   CDialog* insuranceDialogs[SEATS] = {};
   XLONG actionY = 0, infoY = 0, seatStripY = 0;
   CCardTable3D cardTable;

@@ -10,6 +10,7 @@
 #include "std/table/move3d.h"
 #include "std/table/object3d.h"
 #include "std/table/polygon3d.h"
+#include "std/table/tablepanel.h"
 
 namespace {
 
@@ -651,6 +652,10 @@ XLONG CBlackJackClientTable::ZeroTable() {
     if (s < SEATS) WipePiles(s);
   }
   ClearHandValues();
+  // The next bets: the betting window comes back, and the seat strip with it while the seats
+  // are still offered (bets closed without a round leave them offered).
+  ShowPanelPage(CTablePanel::PAGE_BETS);
+  if (GetSeatButtonState() == 2) SlideSeatStrip(1);
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (screen && background)
     for (XLONG a = 0; a < scene.numClearAreas; a++) {

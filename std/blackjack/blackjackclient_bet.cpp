@@ -200,7 +200,7 @@ XLONG CBlackJackClientTable::SetOldBet() {
 }
 
 XLONG CBlackJackClientTable::BetTimeOut() {
-  bool anyRefused = false;
+  bool anyRefused = false, anyStake = false;
   for (XLONG s = 0; s < SEATS; s++) {
     refused[s] = 0;
     if (!IsMine(s)) continue;
@@ -215,6 +215,7 @@ XLONG CBlackJackClientTable::BetTimeOut() {
       h.settledBet = 0;
     } else {
       h.settledBet = h.bet;
+      anyStake = anyStake || h.bet > 0;
     }
     if (!SendBet(s, 1)) return xErrorTxt("CBlackJackClientTable::BetTimeOut: SendBet failed");
     h.previousBet = h.bet;
@@ -226,6 +227,12 @@ XLONG CBlackJackClientTable::BetTimeOut() {
   if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->DisableChips();
   betChanged = 1;
   RebuildChips();
+  // A stake plays: the betting window and the seat strip slide away until the next bets. Without
+  // one they wait for the round to start, as the next bets may follow at once.
+  if (anyStake) {
+    ShowPanelPage(CTablePanel::PAGE_USERS);
+    SlideSeatStrip(0);
+  }
   for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
   if (anyRefused) BeginAnimation(16);
   return 1;
@@ -298,12 +305,12 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
   for (XLONG s = 0; s < SEATS; s++)
     if (s != seat && IsMine(s)) money[seat] = money[s];
   if (!roundRunning) {
-    if (CTablePanel* p = GetPanel(); p && p->IsReady()) {
-      p->SetChipColour(0);
-      p->SwitchPanels(CTablePanel::PAGE_BETS);
-    }
+    if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->SetChipColour(0);
+    ShowPanelPage(CTablePanel::PAGE_BETS);
     UpdateBetButton();
   }
+  // Holding all the seats he may, the player has no seat left to choose.
+  if (MySeatCount() >= scene.maxHands) SlideSeatStrip(0);
   if (pendingStake[seat] && clientState == STATE_BETTING && !betsClosed) {
     const XDOUBLE stake = pendingStake[seat];
     pendingStake[seat] = 0;

@@ -369,6 +369,21 @@ void CBlackJackClientTable::SlideAction(XLONG in) {
   mover.MoveTo(actionWindow, x, in ? actionY : 600, scene.panelFrames);
 }
 
+void CBlackJackClientTable::ShowPanelPage(XLONG page) {
+  CTablePanel* p = GetPanel();
+  if (p && p->IsReady() && p->GetPage() != page) p->SwitchPanels(page);
+}
+
+void CBlackJackClientTable::SlideSeatStrip(XLONG in) {
+  // A slide under way goes on at its pace.
+  if (stripShown == (in ? 1 : 0)) return;
+  stripShown = in ? 1 : 0;
+  if (!seatStrip) return;
+  XLONG x, y;
+  seatStrip->GetPos(x, y);
+  mover.MoveTo(seatStrip, x, in ? seatStripY : 600, scene.panelFrames);
+}
+
 void CBlackJackClientTable::OnControl(XLONG dialogId, XLONG id) {
   PlayButtonSound();
   if (dialogId >= INSURANCE_DIALOG && dialogId < INSURANCE_DIALOG + SEATS) {
@@ -514,10 +529,10 @@ XLONG CBlackJackClientTable::GameHandler() {
         if (IsMine(s) && Seat(s)->playing && !IsLeaving()) camera = s;
       if (camera >= 0 && camera != cameraSeat && !SetCameraPosition(camera))
         return Fail("CBlackJackClientTable::GameHandler: SetCameraPosition failed");
-      if (CTablePanel* p = GetPanel()) {
-        p->DisableChips();
-        p->SwitchPanels(CTablePanel::PAGE_BETS);
-      }
+      // The bets are closed: the players at the table show where the bets stood.
+      if (CTablePanel* p = GetPanel()) p->DisableChips();
+      ShowPanelPage(CTablePanel::PAGE_USERS);
+      SlideSeatStrip(0);
       roundRunning = 1;
       for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
       spotOn = 0;

@@ -49,6 +49,8 @@ public:
   void SetSeatStatus(XLONG status);
   void ShowSeatButton();
   void HideSeatButton();
+  // The seat button, when it lives in a window of its own (not owned).
+  void SetSeatButton(CControlBase* button) { controls[SEAT] = button; }
 
   // The icon shown, or null (no sheet, or a cell not wholly on it).
   CBitmap* GetIconBitmap() const { return icon; }

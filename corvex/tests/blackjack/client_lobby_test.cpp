@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr XLONG kTable = 110;  // the table's dialog, among other windows of that id
 constexpr XLONG kHit = 155, kStand = 156, kLeaveTable = 1002, kSeatButton = 122;
+constexpr XLONG kSeatStrip = 139;  // the panel's strip of seat buttons
 constexpr XLONG kPanelBets = 305, kPanelStake = 415;
 constexpr XLONG kSeat = 2;
 constexpr size_t npos = std::string::npos;
@@ -39,6 +40,13 @@ CDialog* Table() { return Shown(kTable, 164); }
 
 bool Enabled(XLONG control) {
   CControlBase* c = Table() ? Table()->GetCtrl(control) : nullptr;
+  return c && c->GetState() == CS_NORMAL;
+}
+
+// The seat's button offered on the seat strip.
+bool SeatOffered(XLONG seat) {
+  CDialog* strip = Shown(kSeatStrip, kSeatButton + seat);
+  CControlBase* c = strip ? strip->GetCtrl(kSeatButton + seat) : nullptr;
   return c && c->GetState() == CS_NORMAL;
 }
 
@@ -232,7 +240,7 @@ TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
       });
   // The table offers its seats: the $25 chip on seat 2's spot asks for the seat.
   player.Then(
-      "the seats", [] { return Enabled(kSeatButton + kSeat); },
+      "the seats", [] { return SeatOffered(kSeat); },
       [&] {
         // The pictures are read once the program has started its picture types.
         ASSERT_TRUE(SpotOf(2, kSeat, spotX, spotY)) << LastError();

@@ -558,3 +558,163 @@ TEST_F(BlackJackRoundTest, ABlackjackIsPaidFromTheSeatsHandOutPoint) {
   EXPECT_LE(std::hypot(move.x - fx, move.y - fy), move.step + 2);
   EXPECT_EQ(client->Hand(2).win1, 37.5);
 }
+
+namespace {
+
+XLONG YOf(CDialog* d) {
+  XLONG x = 0, y = 0;
+  d->GetPos(x, y);
+  return y;
+}
+
+// The shown frame's pixels (red, green, blue packed) in the rectangle.
+std::vector<XULONG> Shown(XLONG x0, XLONG y0, XLONG w, XLONG h) {
+  CScreenBase* s = glb->activeScreen;
+  const SVmode* m = s->GetActiveMode();
+  const XUBYTE* buffer = s->LockScreenBuffer();
+  std::vector<XULONG> out;
+  for (XLONG y = y0; y < y0 + h; y++)
+    for (XLONG x = x0; x < x0 + w; x++) {
+      const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
+      const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
+      out.push_back((v >> m->redShift & 255) << 16 | (v >> m->greenShift & 255) << 8 |
+                    (v >> m->blueShift & 255));
+    }
+  return out;
+}
+
+size_t Same(const std::vector<XULONG>& a, const std::vector<XULONG>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] == b[i];
+  return n;
+}
+
+// A slide seen frame by frame: from `from` to `to` without turning back, through at least three
+// places between them, so it is a move and not a jump.
+void ExpectSlide(const std::vector<XLONG>& ys, XLONG from, XLONG to, const char* what) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(ys.empty());
+  EXPECT_EQ(ys.front(), from);
+  EXPECT_EQ(ys.back(), to);
+  std::vector<XLONG> between;
+  for (size_t i = 1; i < ys.size(); i++) {
+    EXPECT_TRUE(to > from ? ys[i] >= ys[i - 1] : ys[i] <= ys[i - 1]) << ys[i - 1] << " " << ys[i];
+    if (ys[i] != ys[i - 1] && ys[i] != to) between.push_back(ys[i]);
+  }
+  EXPECT_GE(between.size(), 3u);
+}
+
+}  // namespace
+
+// The panel's seat strip and its betting window stand in view while the player bets, slide away
+// over several frames when the bets close, stay away through the round (hit and stand stay on
+// the table), and slide back with the next bets, where the strip, the circles and Rebet take the
+// player's clicks again. Bets closed with nothing staked (the chip taken back) start no round:
+// both stay in view, not a frame away, through to the next bets.
+TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAndBackWithTheNext) {
+  struct SCase {
+    const char* name;
+    bool stake;  // $25 left on seat 2, and a round played
+  };
+  for (const SCase& k : {SCase{"a round played", true}, SCase{"nothing staked", false}}) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    CTablePanel* panel = client->GetPanel();
+    CDialog* strip = panel->GetDialog(CBlackJackClientTable::SEAT_STRIP);
+    CDialog* bets = panel->GetDialog(CTablePanel::DLG_BETS);
+    ASSERT_TRUE(strip && bets);
+    // Their places in the kit: the strip at the top left, the bets on the panel; away is below
+    // the screen.
+    constexpr XLONG kStripY = 8, kBetsY = 536, kAway = 600;
+    XLONG stripX = 0, y = 0, w = 0, h = 0;
+    strip->GetPos(stripX, y);
+    strip->GetSize(w, h);
+    ASSERT_TRUE(LoopUntil([&] { return YOf(strip) == kStripY; })) << LastError();
+    EXPECT_EQ(YOf(bets), kBetsY);
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    if (!k.stake) {
+      ClickSeat(2, 2);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 0.0; })) << LastError();
+    }
+    Loops(2);
+    const std::vector<XULONG> inView = Shown(stripX, kStripY, w, h);
+    if (!k.stake) {
+      ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed(); })) << LastError();
+      bool moved = false;
+      ASSERT_TRUE(LoopUntil([&] {
+        moved = moved || YOf(strip) != kStripY || YOf(bets) != kBetsY;
+        return Betting();
+      })) << LastError();
+      EXPECT_FALSE(moved);
+      EndTables();
+      continue;
+    }
+    // Player 10, 9; the dealer 7 and a ten. Each frame from the time-out on: where both stand.
+    Deal({Card(TEN), Card(NINE, 1), Card(SEVEN), Card(KING)});
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed(); })) << LastError();
+    std::vector<XLONG> stripYs{YOf(strip)}, betYs{YOf(bets)};
+    ASSERT_TRUE(LoopUntil([&] {
+      stripYs.push_back(YOf(strip));
+      betYs.push_back(YOf(bets));
+      return stripYs.back() == kAway && betYs.back() == kAway;
+    })) << LastError();
+    ExpectSlide(stripYs, kStripY, kAway, "the strip going");
+    ExpectSlide(betYs, kBetsY, kAway, "the bets going");
+    Loops(2);
+    // The strip is no longer drawn at its place.
+    EXPECT_LT(Same(Shown(stripX, kStripY, w, h), inView), inView.size() / 4);
+    // His turn: both stay away; hit and stand are on the table.
+    ASSERT_TRUE(LoopUntil([&] {
+      return client->GetActiveSeat() == 2 &&
+             client->GetGameState() == CBlackJackClientTable::GS_DECIDE &&
+             StateOf(client->GetDialog(), CBlackJackClientTable::ID_STAND) == CS_NORMAL;
+    })) << LastError();
+    EXPECT_EQ(YOf(strip), kAway);
+    EXPECT_EQ(YOf(bets), kAway);
+    EXPECT_EQ(StateOf(client->GetDialog(), CBlackJackClientTable::ID_HIT), CS_NORMAL);
+    client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
+    // Away through the rest of the round; back, sliding, once the next bets are open.
+    stripYs = {YOf(strip)}, betYs = {YOf(bets)};
+    bool backInTheRound = false;
+    ASSERT_TRUE(LoopUntil([&] {
+      stripYs.push_back(YOf(strip));
+      betYs.push_back(YOf(bets));
+      if ((stripYs.back() != kAway || betYs.back() != kAway) &&
+          (client->GetClientState() == CClientTableBase::STATE_GAME || client->IsBetsClosed()))
+        backInTheRound = true;
+      return stripYs.back() == kStripY && betYs.back() == kBetsY;
+    })) << LastError();
+    EXPECT_FALSE(backInTheRound);
+    EXPECT_EQ(client->Hand(2).Count(), 0);
+    ExpectSlide(stripYs, kAway, kStripY, "the strip coming back");
+    ExpectSlide(betYs, kAway, kBetsY, "the bets coming back");
+    Loops(2);
+    EXPECT_GT(Same(Shown(stripX, kStripY, w, h), inView), inView.size() * 9 / 10);
+    // They take clicks: Rebet places the last stake, a chip on the circle adds to it, and a
+    // click on the strip's first button takes seat 1.
+    ASSERT_TRUE(Betting());
+    client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_REBET);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
+    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+    const int cx = stripX + 31 + dib->windowOffsetX, cy = kStripY + 11 + dib->windowOffsetY;
+    PushMouse(SDL_MOUSEMOTION, 0, 0);
+    Loops(2);
+    PushMouse(SDL_MOUSEMOTION, cx, cy);
+    PushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+    PushMouse(SDL_MOUSEBUTTONUP, cx, cy);
+    // With seats left to take the strip stays in its place while the seat is asked for and
+    // given, and offers the free seats again.
+    bool moved = false;
+    ASSERT_TRUE(LoopUntil([&] {
+      moved = moved || YOf(strip) != kStripY;
+      return client->IsMine(0) &&
+             StateOf(strip, CBlackJackClientTable::ID_SEAT + 1) == CS_NORMAL;
+    })) << LastError();
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(StateOf(strip, CBlackJackClientTable::ID_SEAT), CS_DISABLED);
+    EndTables();
+  }
+}
