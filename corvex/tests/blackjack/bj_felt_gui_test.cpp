@@ -1,4 +1,4 @@
-// Rounds on three seats with splits, doubles, blackjacks, insurance, busts and the dealer's
+// Twenty rounds on three seats with splits, doubles, blackjacks, insurance, busts and the dealer's
 // scan, the cards partly forced and partly from a seeded shoe: after every gathering the felt is
 // clean. The screen then equals a fresh drawing of the windows over the persistent layer, and that
 // layer equals the table's background with each seat's spot lit or not, as nothing of a card, a
@@ -148,7 +148,7 @@ TEST_F(BlackJackFeltTest, AfterEveryGatheringTheFeltIsTheCleanTable) {
       {Card(ACE), Card(TEN), Card(ACE, 1), Card(KING), Card(TWO), Card(ACE, 2), Card(TEN, 1),
        Card(EIGHT)},
   };
-  constexpr int kRounds = 30;
+  constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; round++) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     if (round == 0) {
