@@ -225,6 +225,8 @@ XLONG CBlackJackClientTable::BetTimeOut() {
   betsClosed = 1;
   UpdateBetButton();  // closed bets leave no stake to close
   if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->DisableChips();
+  // The lights go before the piles are drawn: their background would cover the piles.
+  for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
   betChanged = 1;
   RebuildChips();
   // A stake plays: the betting window and the seat strip slide away until the next bets. Without
@@ -233,7 +235,6 @@ XLONG CBlackJackClientTable::BetTimeOut() {
     ShowPanelPage(CTablePanel::PAGE_USERS);
     SlideSeatStrip(0);
   }
-  for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
   if (anyRefused) BeginAnimation(16);
   return 1;
 }

@@ -122,6 +122,25 @@ protected:
     ASSERT_TRUE(check.PersistentIs(*fresh, when)) << check.Report();
   }
 
+  // Pixels of the persistent layer that differ from the background in the 16 x 16 around the
+  // seat's bet place: its pile.
+  int PilePixels(XLONG seat) {
+    XLONG x = 0, y = 0;
+    if (!xBlackJackProject(client->GetCardTable().camera, client->GetScene().ChipPoint(seat, 4), x, y))
+      return -1;
+    const CBitmap* layer = glb->activeScreen->persistent;
+    const CBitmap* background = client->GetBackground();
+    int n = 0;
+    TRGBA a, b;
+    for (XLONG py = y - 8; py < y + 8; py++)
+      for (XLONG px = x - 8; px < x + 8; px++) {
+        layer->GetPixel(px, py, &a);
+        background->GetPixel(px, py, &b);
+        n += a.red != b.red || a.green != b.green || a.blue != b.blue;
+      }
+    return n;
+  }
+
   bool answered[T::SEATS] = {};
   bool splitting = false;
   int splits = 0, doubles = 0;
@@ -169,6 +188,9 @@ TEST_F(BlackJackFeltTest, AfterEveryGatheringTheFeltIsTheCleanTable) {
       shoe.wanted.assign(cards.begin(), cards.end());
     }
     for (bool& a : answered) a = false;
+    // The bets close: each stake still stands on its circle.
+    ASSERT_TRUE(PlayUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    for (XLONG s : kSeats) EXPECT_GT(PilePixels(s), 20) << "seat " << s;
     ASSERT_TRUE(PlayUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
         << LastError();
     ASSERT_TRUE(PlayUntil([&] { return client->Hand(T::DEALER).Count() > 0; })) << LastError();
