@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "corvex/tests/fversion/fv_support.h"
+#include "corvex/tests/table/msgicon.h"
 #include "std/main/clientdialogs.h"
 #include "std/main/updatecheck.h"
 
@@ -186,6 +187,31 @@ TEST_F(ClientDialogsTest, MessageBoxShowsTextsCutToTheirBuffersAndTheIconOfTheKi
     ASSERT_GT(size, 1);
     EXPECT_EQ(std::string(box->GetTextBuffer(control, 0)), longText.substr(0, size - 1));
   }
+}
+
+// The lobby's box as drawn: its icon lies on the box's face with no tile of the strip's grey, and
+// its white title reads on that face.
+TEST_F(ClientDialogsTest, MessageBoxDrawsItsIconSeeThroughAndAReadableTitle) {
+  CBitmap* strip = message.GetBm("iconBm");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(ShowMessageBox("Leaving the casino", "Do you really want to leave the casino?", 1), 1)
+      << LastError();
+  CDialog* box = dialogs->GetMessageBox();
+  ASSERT_NE(box, nullptr);
+  screen->FlipPage();
+  const SVmode& m = *screen->GetActiveMode();
+  XLONG wx = 0, wy = 0;
+  box->GetPos(wx, wy);
+  const XUBYTE* pixels = screen->LockScreenBuffer();
+  ASSERT_NE(pixels, nullptr);
+  const SMessageBoxLook seen = ReadMessageBox(box, strip, 1, [&](XLONG x, XLONG y) {
+    const XUBYTE* p = pixels + (wy + y) * m.pitch + (wx + x) * m.bytesPerPixel;
+    return TRGBA(p[2], p[1], p[0]);
+  });
+  screen->ReleaseScreenBuffer();
+  EXPECT_EQ(seen.tile, 0);
+  EXPECT_GT(seen.titleInk, 10);
+  EXPECT_GE(seen.titleContrast, 4.5);
 }
 
 TEST_F(ClientDialogsTest, WithoutItsWindowTheBoxIsNotShown) {

@@ -136,6 +136,14 @@ TEST_F(SlotClientTest, AServerMessageShowsItsIconTitleAndTextOnARealDisplay) {
     });
     EXPECT_GT(drawn, kMessageIconSize * kMessageIconSize / 2);
     EXPECT_EQ(differ, 0) << "icon at " << left << "," << top;
+    // The icon lies on the box's face with no tile of the strip's grey, and the title reads.
+    const int boxLeft = left - icon->x, boxTop = top - icon->y;
+    const SMessageBoxLook seen = ReadMessageBox(box, strip, m.kind, [&](XLONG x, XLONG y) {
+      return root.pixels[static_cast<size_t>(boxTop + y) * root.width + boxLeft + x];
+    });
+    EXPECT_EQ(seen.tile, 0);
+    EXPECT_GT(seen.titleInk, 10);
+    EXPECT_GE(seen.titleContrast, 4.5);
   }
   EXPECT_EQ(clientResult, 1) << LastError();
 }

@@ -367,6 +367,14 @@ TEST_F(ClientTest, AServerMessageShowsTheIconOfItsKindAndTheNextOneReplacesIt) {
     });
     EXPECT_GT(drawn, kMessageIconSize * kMessageIconSize / 2);
     EXPECT_EQ(differ, 0) << "icon " << c.icon;
+    // The icon lies on the box's face with no tile of the strip's grey, and the title's colour
+    // reads on that face (this harness loads no font: the title's ink is checked on a display).
+    const SMessageBoxLook seen = ReadMessageBox(box, strip, c.icon, [&](XLONG x, XLONG y) {
+      const XUBYTE* p = screen.LockScreenBuffer() + (wy + y) * m.pitch + (wx + x) * m.bytesPerPixel;
+      return TRGBA(p[2], p[1], p[0]);
+    });
+    EXPECT_EQ(seen.tile, 0);
+    EXPECT_GE(seen.titleContrast, 4.5);
   }
   // The table goes with the box still open: box and icon go with it.
   client->ExitTable();
