@@ -60,6 +60,15 @@ public:
   }
   static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
   static const CChipStack& Chips(CBlackJackClientTable& t) { return t.chipStack; }
+  // The height on screen of a pile of `amount`.
+  static XLONG PileHeight(CBlackJackClientTable& t, XLONG amount) {
+    return t.pileDrawer.Build(amount) ? t.pileDrawer.GetStackHeight() : 0;
+  }
+  // The action window and the height it shows at.
+  static CDialog* ActionWindow(CBlackJackClientTable& t, XLONG& shownY) {
+    shownY = t.actionY;
+    return t.actionWindow;
+  }
 };
 
 class BlackJackClientTest

@@ -3,6 +3,8 @@
 // insurance offered, taken once and declined at the time-out; and the client's own rules of
 // deciding and betting on a table of its own.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
@@ -486,6 +488,63 @@ TEST_F(BlackJackRoundTest, ThePlayersOwnPictureShowsAtHisSeat) {
   Loops(5);
   EXPECT_EQ(PictureMisses(client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_ICON + 2), 1, 2),
             0);
+}
+
+// In every camera pose the seat it looks from keeps its picture, name and cash off its own chip
+// piles and out from under the action line, the time meter and the buttons.
+TEST_F(BlackJackRoundTest, InEveryPoseThePlayersTagLeavesHisPilesAndTheControlsFree) {
+  StartAndJoin();
+  struct SBox {
+    std::string what;
+    XLONG x0, y0, x1, y1;  // x1, y1 exclusive
+  };
+  auto meets = [](const SBox& a, const SBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  };
+  auto boxOf = [](CControlBase* c, const std::string& what) {
+    XLONG x = 0, y = 0, w = 0, h = 0;
+    c->GetPos(x, y);
+    c->GetSize(w, h);
+    return SBox{what, x, y, x + w, y + h};
+  };
+  CDialog* d = client->GetDialog();
+  XLONG actionY = 0;
+  CDialog* action = CBlackJackClientTest::ActionWindow(*client, actionY);
+  ASSERT_NE(action, nullptr);
+  const SBlackJackScene& scene = client->GetScene();
+  // Each pile as high as a $100 stake stands.
+  const XLONG pileHeight = CBlackJackClientTest::PileHeight(*client, 100);
+  ASSERT_GT(pileHeight, 0);
+  for (XLONG pose = 0; pose < 5; pose++) {
+    SCOPED_TRACE(pose);
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    std::vector<SBox> tag = {
+        boxOf(d->GetCtrl(CBlackJackClientTable::ID_ICON + pose), "picture"),
+        boxOf(d->GetCtrl(CBlackJackClientTable::ID_NAME + pose), "name"),
+        boxOf(d->GetCtrl(CBlackJackClientTable::ID_CASH + pose), "cash")};
+    std::vector<SBox> kept;
+    for (XLONG id : {CBlackJackClientTable::ID_METER, CBlackJackClientTable::ID_HIT,
+                     CBlackJackClientTable::ID_STAND, CBlackJackClientTable::ID_SPLIT,
+                     CBlackJackClientTable::ID_DOUBLE, CBlackJackClientTable::ID_REBET})
+      kept.push_back(boxOf(d->GetCtrl(id), "control " + std::to_string(id)));
+    XLONG ax = 0, ay = 0, aw = 0, ah = 0;
+    action->GetPos(ax, ay);
+    action->GetSize(aw, ah);
+    kept.push_back({"action line", ax, actionY, ax + aw, actionY + ah});
+    for (XLONG slot = 0; slot < 10; slot++) {
+      const TPoint3D p = slot < 9 ? scene.ChipPoint(pose, slot) : scene.InsurancePoint(pose, 0);
+      XLONG x = 0, y = 0;
+      ASSERT_TRUE(xBlackJackProject(client->GetCardTable().camera, p, x, y));
+      const XLONG bottom = y + scene.chipYSize / 2;
+      kept.push_back({"pile " + std::to_string(slot), x - scene.chipXSize / 2,
+                      bottom - pileHeight, x + scene.chipXSize / 2, bottom});
+    }
+    for (const SBox& t : tag)
+      for (const SBox& k : kept)
+        EXPECT_FALSE(meets(t, k)) << t.what << " (" << t.x0 << "," << t.y0 << ")-(" << t.x1 << ","
+                                  << t.y1 << ") covers " << k.what << " (" << k.x0 << "," << k.y0
+                                  << ")-(" << k.x1 << "," << k.y1 << ")";
+  }
 }
 
 // The insurance stake stands on the seat's insurance place; a lost one goes from there to the
