@@ -18,6 +18,15 @@ function(corvex_add_tests label)
     get_filename_component(name ${src} NAME_WE)
     set(target ${label}_${name})
     corvex_test_program(${target} SOURCES ${src} LIBS ${T_LIBS})
+    set(labels ${label} ${T_LABELS})
+    # A program whose code reads differently without the sanitizers carries the label `plain`;
+    # with CORVEX_TESTS_ALL off the others are left out of the default build.
+    file(STRINGS ${src} sanitizer_branches REGEX "CORVEX_SANITIZE|__SANITIZE_ADDRESS__")
+    if(sanitizer_branches)
+      list(APPEND labels plain)
+    elseif(NOT CORVEX_TESTS_ALL)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     # gtest_discover_tests splits list-valued PROPERTIES into separate property names, so the
     # labels and the environment are set by a script that CTest reads after the discovered tests.
     gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
@@ -25,7 +34,7 @@ function(corvex_add_tests label)
     file(WRITE ${props}
       "if(${target}_TESTS)\n"
       "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
-      "    LABELS \"${label};${T_LABELS}\"\n"
+      "    LABELS \"${labels}\"\n"
       "    ENVIRONMENT \"SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
@@ -66,6 +75,9 @@ function(corvex_add_xvfb_test label name)
   cmake_parse_arguments(T "" "" "SOURCES;SCREENS;LIBS;LABELS;ARGS" ${ARGN})
   set(target ${label}_${name})
   corvex_test_program(${target} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  if(NOT CORVEX_TESTS_ALL)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   foreach(screen ${T_SCREENS})
     # Xvfb starts over when its last client leaves and refuses whoever connects meanwhile: a test
     # opening the display again right after closing it (or an `import` after the program ended)

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Builds twice (plain, and with AddressSanitizer+UndefinedBehaviorSanitizer) and runs every test,
-# builds the mixer's tests with ThreadSanitizer and runs them, then builds the fuzz targets with
-# clang and runs them.
+# Builds the test programs once, with AddressSanitizer+UndefinedBehaviorSanitizer, and runs every
+# test there; builds the plain tree (stage, programs, benchmarks) with only the test programs whose
+# code reads differently without the sanitizers, and runs those; builds the mixer's tests with
+# ThreadSanitizer and runs them; then builds the fuzz targets with clang and runs them.
+# Meant to end well within an hour and a half on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON
+phase plain build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON \
+  -DCORVEX_TESTS_ALL=OFF
 cmake --build build
-# The plain run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
-(corpus="$PWD/build-fuzz/corpus" && cd build && CORVEX_FUZZ_CORPUS="$corpus" ctest --output-on-failure -j"$jobs")
+phase plain tests
+(cd build && ctest --output-on-failure -j"$jobs" -L plain)
 
+phase sanitizer build
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON
 cmake --build build-asan
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+# The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
+phase sanitizer tests
+(corpus="$PWD/build-fuzz/corpus" && cd build-asan &&
+  CORVEX_FUZZ_CORPUS="$corpus" ctest --output-on-failure -j"$jobs")
 
 # The mixer's tests once more with ThreadSanitizer against the playback thread; built without
 # MIDI, which also shows that the library goes without it.
+phase thread sanitizer
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF
 cmake --build build-tsan --target sound_mixer_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L sound)
 
-# libFuzzer targets (clang), about a minute each, side by side.
+# libFuzzer targets (clang), as many side by side as there are cores.
+phase fuzz
 tools/fuzz.sh
+phase done
