@@ -12,8 +12,12 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Line tables are all the sanitizers' reports need, at much less compile time than full debug
+# information.
+fuzz_flags="-O2 -gline-tables-only -DNDEBUG"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVEX_FUZZ=ON -DCORVEX_TESTS=OFF
+  -DCORVEX_FUZZ=ON -DCORVEX_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags"
 cmake --build build-fuzz
 
 fuzz_one() {

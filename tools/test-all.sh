@@ -10,16 +10,22 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
+# Debug information is a third of the compile time: the plain build goes without, the sanitizer
+# builds keep the line tables their reports name.
+plain_flags="-O2 -DNDEBUG"
+line_tables=-g1
 
 phase plain build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON \
-  -DCORVEX_TESTS_ALL=OFF
+  -DCORVEX_TESTS_ALL=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags"
 cmake --build build
 phase plain tests
 (cd build && ctest --output-on-failure -j"$jobs" -L plain)
 
 phase sanitizer build
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables
 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
@@ -29,7 +35,8 @@ phase sanitizer tests
 # The mixer's tests once more with ThreadSanitizer against the playback thread; built without
 # MIDI, which also shows that the library goes without it.
 phase thread sanitizer
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables
 cmake --build build-tsan --target sound_mixer_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L sound)
 
