@@ -1,10 +1,16 @@
 // The resource lint: loads the default script and then every other script as a program does, on
 // an 800 x 600 screen of the dummy driver at 16 and at 24 bits, and builds every "Window" chunk
-// hidden. Any error recorded while loading or building fails the run, and so does a control, a
-// control's text or a window's title that would not show whole in its window; each is printed
-// with its script, window and text.
+// and draws it. Any error recorded while loading or building fails the run, and so does a
+// control, a control's text or a window's title that would not show whole in its window, and a
+// text that the window manager's drawing leaves without ink or with ink that does not stand out
+// from its ground (below 4.5:1; a sample stands in for texts filled in at run time); each is
+// printed with its script, window and text.
 //
-//   reslint <installation folder> <default script> <script or folder of *.xrs>...
+// Every other script stands on the default script and, given --base, on the program's own script
+// (the lobby's, which the cashier, the message boxes and the games' scripts run over).
+//
+//   reslint <installation folder> <default script> [--base <script>] [--layout-only]
+//           <script or folder>...
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "corvex/corvex.h"
+#include "inkcheck.h"
 #include "toolhost.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 int gErrors = 0;
+bool gDrawn = true;  // texts are judged as drawn
 
 // The error recorded since the last Clear, or null.
 const char* Recorded() {
@@ -139,7 +147,33 @@ std::string ControlCut(const CControlBase* c, XLONG type, XLONG w, XLONG h) {
   }
 }
 
-// Every control of `dialog` and its text, and the title, inside the window.
+// Stands in for a text the program fills in at run time.
+const char kSample[] = "Sample text";
+
+// Why the text of `c` as drawn is missing or reads poorly; "" when it reads well or when the
+// control shows no text of its own.
+std::string InkFault(CControlBase* c, XLONG type) {
+  if (!gDrawn || c->GetState() == CS_HIDDEN) return "";
+  // Run-time texts live in a buffer the script sizes; a sample shows how they will look.
+  const char* sample = c->textBufferSize > 0 ? kSample : nullptr;
+  switch (type) {
+    case XGUI_STATIC:
+    case XGUI_BUTTON:
+      // Pictures carry their own words.
+      if (c->flags & CF_BITMAP && (type == XGUI_BUTTON || !c->text || !*c->text)) return "";
+      return inkcheck::InkFault(c->text, sample);
+    case XGUI_CHECKBOX:
+    case XGUI_RADIO:
+      if (CStatic* label = static_cast<CSelectControl*>(c)->label)
+        return inkcheck::InkFault(label->text, nullptr);
+      return "";
+    default:
+      return "";
+  }
+}
+
+// Every control of `dialog` and its text, and the title, inside the window; and every text as
+// drawn, present and readable.
 void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const std::string& where,
                 CResData& res) {
   XLONG w = 0, h = 0;
@@ -147,15 +181,34 @@ void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const s
   if (CTitlebar* bar = dialog.GetTitlebar(); bar && bar->caption) {
     const std::string cut = TitleCut(bar);
     if (!cut.empty()) Report(script, depth, where, ("the title: " + cut).c_str());
+    const std::string ink = gDrawn ? inkcheck::InkFault(bar->caption->text, nullptr) : "";
+    if (!ink.empty()) Report(script, depth, where, ("the title: " + ink).c_str());
   }
-  for (dialog.First(); dialog.Exists(); dialog.Next()) {
-    const TGuiCtrl* e = dialog.GetGuiCtrl(-1);
-    if (!e || !e->control) continue;
-    const std::string cut = ControlCut(e->control, e->type, w, h);
-    if (cut.empty()) continue;
+  std::vector<const TGuiCtrl*> entries;
+  for (dialog.First(); dialog.Exists(); dialog.Next())
+    if (const TGuiCtrl* e = dialog.GetGuiCtrl(-1); e && e->control) entries.push_back(e);
+  for (const TGuiCtrl* e : entries) {
     const char* name = res.GetResName(e->id);
     const std::string control = name ? name : std::to_string(e->id);
-    Report(script, depth, where, ("control " + control + ": " + cut).c_str());
+    // Controls drawn later wholly over this one are its alternates, which the program shows in
+    // its place (one at a time): they are hidden while its text is judged.
+    std::vector<std::pair<CControlBase*, XLONG>> alternates;
+    for (auto later = std::find(entries.begin(), entries.end(), e) + 1; later != entries.end();
+         ++later) {
+      const TGuiCtrl* o = *later;
+      CControlBase* c = o->control;
+      if (c->GetState() == CS_HIDDEN || c->x > e->control->x || c->y > e->control->y ||
+          c->x + c->width < e->control->x + e->control->width ||
+          c->y + c->height < e->control->y + e->control->height || o->type == XGUI_GROUPBOX)
+        continue;
+      alternates.emplace_back(c, c->GetState());
+      c->SetState(CS_HIDDEN);
+    }
+    const std::string ink = InkFault(e->control, e->type);
+    for (const auto& [c, state] : alternates) c->SetState(state);
+    if (!ink.empty()) Report(script, depth, where, ("control " + control + ": " + ink).c_str());
+    const std::string cut = ControlCut(e->control, e->type, w, h);
+    if (!cut.empty()) Report(script, depth, where, ("control " + control + ": " + cut).c_str());
   }
 }
 
@@ -175,17 +228,27 @@ void Lint(CResData& res, const std::string& script, XLONG depth) {
     }
     ClearError();
     CDialog dialog;
-    const XLONG built = dialog.Create(&res, id, nullptr, XDLG_HIDDEN, nullptr);
+    const XLONG built = dialog.Create(&res, id, nullptr, 0, nullptr);
     if (!built || Recorded()) Report(script, depth, where, Recorded());
-    if (built) CheckWhole(dialog, script, depth, where, res);
+    if (built) {
+      // Where a window first stands is the program's business (it slides in, or is placed by
+      // the code): it is drawn wholly on the screen.
+      XLONG w = 0, h = 0;
+      dialog.GetSize(w, h);
+      const SVmode* m = glb->activeScreen->GetActiveMode();
+      const XLONG x = std::max<XLONG>(0, std::min<XLONG>(dialog.x, m->width - w));
+      const XLONG y = std::max<XLONG>(0, std::min<XLONG>(dialog.y, m->height - h));
+      if (x != dialog.x || y != dialog.y) dialog.SetPos(x, y);
+      CheckWhole(dialog, script, depth, where, res);
+    }
     dialog.Destroy();
   }
 }
 
 // The scripts named on the command line, folders read for their *.xrs files in name order.
-std::vector<std::string> Scripts(int argc, char** argv, const fs::path& defaultScript) {
+std::vector<std::string> Scripts(int argc, char** argv, int first, const fs::path& defaultScript) {
   std::vector<std::string> out;
-  for (int i = 3; i < argc; i++) {
+  for (int i = first; i < argc; i++) {
     const fs::path p = fs::absolute(argv[i]);
     std::vector<std::string> found;
     if (fs::is_directory(p)) {
@@ -206,13 +269,34 @@ std::vector<std::string> Scripts(int argc, char** argv, const fs::path& defaultS
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: reslint <installation folder> <default script> <script or folder>...\n");
+                 "usage: reslint <installation folder> <default script> [--base <script>] "
+                 "[--layout-only] <script or folder>...\n");
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const fs::path defaultScript = fs::absolute(argv[2]);
-  const std::vector<std::string> scripts = Scripts(argc, argv, defaultScript);
+  // "--base <script>": the program's own script, whose defaults the others' windows take.
+  // "--layout-only": texts are measured but not drawn (scripts on the default script's plain
+  // look, which no program shows: the tests' own).
+  std::string baseScript;
+  int first = 3;
+  for (;;) {
+    if (first + 1 < argc && std::strcmp(argv[first], "--base") == 0) {
+      baseScript = fs::absolute(argv[first + 1]);
+      first += 2;
+    } else if (first < argc && std::strcmp(argv[first], "--layout-only") == 0) {
+      gDrawn = false;
+      first++;
+    } else {
+      break;
+    }
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "reslint: no script named\n");
+    return 2;
+  }
+  const std::vector<std::string> scripts = Scripts(argc, argv, first, defaultScript);
   // Scripts name their files relative to the installation folder, as the programs run there.
   if (chdir(argv[1]) != 0) {
     std::fprintf(stderr, "reslint: cannot enter %s\n", argv[1]);
@@ -229,13 +313,21 @@ int main(int argc, char** argv) {
         continue;
       }
       glb->activeScreen = screen;
-      CResData defaults;
-      Lint(defaults, defaultScript, depth);
+      {
+        CResData defaults;
+        Lint(defaults, defaultScript, depth);
+      }
       for (const std::string& script : scripts) {
+        // A script's windows take the defaults of the scripts loaded before it, as in the
+        // program that loads it: each stands on fresh ones, none on another's freed fonts.
+        CResData defaults, base;
+        defaults.Load(defaultScript.c_str());
+        if (!baseScript.empty() && !fs::equivalent(script, baseScript))
+          base.Load(baseScript.c_str());
+        ClearError();
         CResData res;
         Lint(res, script, depth);
       }
-      defaults.Free();
       glb->activeScreen = nullptr;
       screen->ExitMode();
     }

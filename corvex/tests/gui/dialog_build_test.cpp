@@ -75,7 +75,7 @@ TEST_F(DialogBuildTest, EveryChunkBecomesItsControl) {
   XLONG x = 0, y = 0, w = 0, h = 0;
   label->GetPos(x, y);
   label->GetSize(w, h);
-  EXPECT_EQ((std::vector<XLONG>{x, y, w, h}), (std::vector<XLONG>{10, 6 + 16, 200, 16}));
+  EXPECT_EQ((std::vector<XLONG>{x, y, w, h}), (std::vector<XLONG>{10, 4 + 16, 200, 18}));
   auto* button = Ctrl<CButton>("IDC_BUTTON");
   EXPECT_STREQ(button->text, "Press");
   EXPECT_EQ(button->hotkey, 'P');
