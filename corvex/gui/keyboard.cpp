@@ -4,6 +4,7 @@
 
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/platform/input.h"
 
@@ -26,6 +27,12 @@ XLONG CKeyboardBase::GetNext(TQueueChar* entry) {
   return 1;
 }
 
+XLONG CKeyboardBase::PeekOrder(XULONG* number) const {
+  if (readIndex == writeIndex) return 0;
+  if (number) *number = order[readIndex];
+  return 1;
+}
+
 XLONG CKeyboardBase::IsPressed(XUWORD key) {
   if (key >= XKEY_COUNT) return 0;
   const XLONG state = keyState[key] & 3;
@@ -40,6 +47,7 @@ XLONG CKeyboardBase::Append(XUWORD key, XULONG flags) {
   if (next == readIndex) return 0;
   queue[writeIndex].key = key;
   queue[writeIndex].flags = flags & 0xFFFF;
+  order[writeIndex] = glb && glb->mouse ? glb->mouse->StepSerial() : 0;
   writeIndex = next;
   return 1;
 }

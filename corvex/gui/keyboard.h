@@ -25,6 +25,9 @@ public:
   virtual XLONG IsKeyWaiting();
   // 1 and the oldest entry, taken off the queue; 0 when it is empty or `entry` is null.
   virtual XLONG GetNext(TQueueChar* entry);
+  // 1 while a key waits, with the mouse's button-change number when it was queued: it was
+  // typed before change n when that number is n or less.
+  XLONG PeekOrder(XULONG* number) const;
   // The key's state: bit 0 down, bit 1 went down since last asked (cleared by asking).
   virtual XLONG IsPressed(XUWORD key);
   // The number of keys down.
@@ -41,6 +44,7 @@ protected:
   XUBYTE keyState[XKEY_COUNT];
   XUWORD readIndex = 0, writeIndex = 0;
   TQueueChar queue[QUEUE_SIZE];
+  XULONG order[QUEUE_SIZE] = {};  // each entry's place among the mouse's button changes
 };
 
 class CORVEX_API CKeyboard : public CKeyboardBase, public CWinMsg {

@@ -132,14 +132,7 @@ void CMouseBase::GetDelta(XLONG* dx, XLONG* dy, char* held) {
   deltaX = deltaY = 0;
 }
 
-void CMouseBase::QueueStep(XLONG held) {
-  if (stepCount == MAX_STEPS) {
-    stepFirst = (stepFirst + 1) % MAX_STEPS;
-    stepCount--;
-  }
-  steps[(stepFirst + stepCount++) % MAX_STEPS] = {x, y, held};
-  history[stepSerial++ % MAX_STEPS] = {x, y, held};
-}
+void CMouseBase::QueueStep(XLONG held) { history[stepSerial++ % MAX_STEPS] = {x, y, held}; }
 
 XLONG CMouseBase::StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const {
   if (!out || max <= 0) return 0;
@@ -152,11 +145,11 @@ XLONG CMouseBase::StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const {
   return n;
 }
 
-XLONG CMouseBase::NextStep(TMouseStep* step) {
-  if (!stepCount) return 0;
-  if (step) *step = steps[stepFirst];
-  stepFirst = (stepFirst + 1) % MAX_STEPS;
-  stepCount--;
+XLONG CMouseBase::NextStep(TMouseStep* step, XULONG* number) {
+  TMouseStep taken{};
+  if (!StepsSince(routedSerial, &taken, 1)) return 0;
+  if (step) *step = taken;
+  if (number) *number = routedSerial - 1;
   return 1;
 }
 

@@ -82,16 +82,19 @@ public:
   XLONG GetBtnState(XLONG* word);
   // The movement since last asked, then zero.
   void GetDelta(XLONG* dx, XLONG* dy, char* buttons);
-  // The next button change not yet taken, oldest first: the held buttons just before it and just
-  // after it, each at the place it happened, so a press and its release that come between two
-  // frames are both seen. 0 when none is left.
-  XLONG NextStep(TMouseStep* step);
-  void DropSteps() { stepCount = 0; }
+  // The next button change the window manager has not taken, oldest first: the held buttons
+  // just before it and just after it, each at the place it happened, so a press and its release
+  // that come between two frames are both seen. `number` gets its number (see StepSerial). 0
+  // when none is left.
+  XLONG NextStep(TMouseStep* step, XULONG* number = nullptr);
+  void DropSteps() { routedSerial = stepSerial; }
   // The button changes since `serial` (0 before the first), oldest first, whether or not the
   // window manager has taken them: for code that reads the pointer over its own picture rather
   // than through controls. Fills at most `max`, moves `serial` past those given and returns how
   // many; the older ones, past the last slots kept, are gone.
   XLONG StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const;
+  // The number the next button change will get; the keyboard stamps its keys with it, so keys
+  // typed before a click are handed on before it.
   XULONG StepSerial() const { return stepSerial; }
   XLONG GetDeltaHandler(XLONG* id);
 
@@ -127,14 +130,13 @@ protected:
   XLONG x = 320, y = 240;
   XLONG rightDown = 0, leftDown = 0, middleDown = 0;
 
-  // Queued as the buttons change; past the last slot the oldest go.
+  // Kept as the buttons change, numbered; past the last slot the oldest go. The window manager
+  // and the readers of StepsSince each keep their own place in the one ring.
   void QueueStep(XLONG held);
   static constexpr int MAX_STEPS = 32;
-  TMouseStep steps[MAX_STEPS] = {};
-  int stepFirst = 0, stepCount = 0;
-  // The last changes again, each with its number, for StepsSince.
   TMouseStep history[MAX_STEPS] = {};
   XULONG stepSerial = 0;
+  XULONG routedSerial = 0;  // the first change the window manager has not taken
 };
 
 class CORVEX_API CMouse : public CMouseBase, public CWinMsg, public CMsgSys, public CTimer {

@@ -116,10 +116,14 @@ private:
   bool IsListed(CWindowBase* w);
   void KeepModalInFront();
   XLONG Route(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
-  // Each button change since the last frame in turn, then the pointer as it is now.
+  // Each button change since the last frame in turn, each after the keys typed before it, then
+  // the pointer as it is now.
   void RouteMouse();
   void RouteMouseAt(XLONG mx, XLONG my, XLONG buttons);
+  // The oldest waiting key to the windows; 0 when none waits.
   XLONG RouteKey();
+  // The waiting keys typed before the mouse's button change `number`.
+  void RouteKeysBefore(XULONG number);
 };
 
 // A modal box with `text`, `title` and an "OK" button; 1 when closed with the button, 0

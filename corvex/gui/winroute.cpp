@@ -1,4 +1,5 @@
-// Input routing, once per frame: the mouse to the windows from the front, then one key.
+// Input routing, once per frame: the mouse to the windows from the front, then one key. Keys
+// typed before a click reach the windows before it, so they land where the focus was.
 #include "corvex/core/globals.h"
 #include "corvex/gui/control.h"
 #include "corvex/gui/keyboard.h"
@@ -37,7 +38,9 @@ void CWinCtrl::RouteMouse() {
   // controls see every change in its order, as if each had come in a frame of its own.
   TMouseStep step{}, last{};
   bool stepped = false;
-  while (mouse->NextStep(&step)) {
+  XULONG number = 0;
+  while (mouse->NextStep(&step, &number)) {
+    RouteKeysBefore(number);
     RouteMouseAt(step.x, step.y, step.held);
     last = step;
     stepped = true;
@@ -83,6 +86,13 @@ void CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
   if (OneButton(buttons) && !pressTaken)
     for (CWindowBase* w : Snapshot())
       if (IsListed(w)) w->GuiMsgHandler(GUIMSG_ACTIVATE, w->GetID(), 0, 0, nullptr);
+}
+
+void CWinCtrl::RouteKeysBefore(XULONG number) {
+  if (!glb->keyboard) return;
+  XULONG typed = 0;
+  // Numbers wrap: compared by their difference.
+  while (glb->keyboard->PeekOrder(&typed) && static_cast<XLONG>(number - typed) >= 0) RouteKey();
 }
 
 XLONG CWinCtrl::RouteKey() {

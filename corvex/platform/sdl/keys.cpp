@@ -1,7 +1,7 @@
 // The keyboard layer: SDL key and text events become key strokes for the keyboard's hook. A
 // key-down and the text it typed arrive as separate events, so a key-down waits until the next
-// event of its batch shows whether text followed. The held keys and the character each typed
-// are kept here, so pushed events act like typed ones.
+// key, text or mouse event of its batch shows whether text followed. The held keys and the
+// character each typed are kept here, so pushed events act like typed ones.
 #include <cstring>
 
 #include "corvex/platform/input.h"
@@ -203,6 +203,13 @@ void xSdlKeyEvent(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT:
       Text(e.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      // No text follows a key-down once the mouse acts: the key goes before the mouse's event.
+      Release();
       break;
     default:
       break;

@@ -1,8 +1,10 @@
 // A quick click: the press and its release (and the move there) reach the window before one
 // frame, as a touchpad tap or `xdotool click` delivers them. Each control of the every-type
 // dialog must take it as a click, as it takes one whose events come a frame apart.
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "corvex/tests/gui/input_fixture.h"
 
@@ -39,7 +41,30 @@ protected:
     return id;
   }
   static void Record(XLONG msg, XLONG, XLONG a, XLONG, void* data) {
-    static_cast<QuickClickTest*>(data)->heard.push_back({msg, a});
+    auto* self = static_cast<QuickClickTest*>(data);
+    self->heard.push_back({msg, a});
+    // What a Save button's owner would store.
+    if (msg == GUIMSG_RELEASED && a == self->Id("IDC_BUTTON"))
+      self->editAtRelease = self->TextOf("IDC_EDIT");
+  }
+  std::string TextOf(const char* name) {
+    CControlBase* c = dialog.GetCtrl(Id(name));
+    const char* t = c ? c->GetTextBuffer(0) : nullptr;
+    return t ? t : "";
+  }
+  // Letters and Backspace ('\b') as the keyboard sends them: down, the text it typed, up; the
+  // last key is left down when `holdLast`.
+  static SDL_Scancode Type(const char* keys, bool holdLast = false) {
+    SDL_Scancode s = SDL_SCANCODE_UNKNOWN;
+    for (const char* k = keys; *k; k++) {
+      const bool letter = std::isalpha(static_cast<unsigned char>(*k));
+      s = letter ? static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(*k) - 'a'))
+                 : SDL_SCANCODE_BACKSPACE;
+      Key(s, true);
+      if (letter) Text(std::string(1, *k).c_str());
+      if (!holdLast || k[1]) Key(s, false);
+    }
+    return s;
   }
   // Events read and routed as one frame does.
   static void Frame() {
@@ -72,6 +97,7 @@ protected:
   std::unique_ptr<CResData> defaults, res;
   CDialog dialog;
   std::vector<std::pair<XLONG, XLONG>> heard;  // message and control id
+  std::string editAtRelease;                   // the edit's text when the button was released
 };
 
 TEST_F(QuickClickTest, APressAndItsReleaseInOneFrameClick) {
@@ -126,6 +152,50 @@ TEST_F(QuickClickTest, EveryClickCountsAndNoneIsKeptForLater) {
   Frame();
   EXPECT_EQ(check->GetState(), CS_UNSELECTED);
   EXPECT_TRUE(heard.empty());
+}
+
+// Keys typed fast and a click at once reach the window in one frame: the keys go to the field
+// that had the focus when they were typed, all of them before the click, as a player typing a
+// name and clicking the next field or Save expects.
+TEST_F(QuickClickTest, KeysTypedBeforeAClickArriveBeforeIt) {
+  struct Case {
+    const char* what;
+    const char* typed;    // '\b' is Backspace, a key that types no text
+    const char* clicked;  // the control clicked at once, and where
+    XLONG dx, dy;
+    const char* edit;  // the edit's text afterwards
+    bool saved;        // the button's owner saw the whole text on its release
+    bool held;         // the last key is still down at the click
+  };
+  const Case cases[] = {
+      {"type then click another field", "AnnaTest", "IDC_MEMO", 30, 20, "AnnaTest", false, false},
+      {"type then click Save", "jackAce", "IDC_BUTTON", 20, 12, "jackAce", true, false},
+      {"type, Backspace, then click another field", "Annax\b", "IDC_MEMO", 30, 20, "Anna", false,
+       false},
+      // A key that types no text waits for the next event to show none followed: the click.
+      {"Backspace still down at the click", "Annax\b", "IDC_MEMO", 30, 20, "Anna", false, true},
+  };
+  CControlBase* memo = dialog.GetCtrl(Id("IDC_MEMO"));
+  ASSERT_NE(memo, nullptr);
+  memo->SetState(CS_NORMAL);
+  const std::string memoText = TextOf("IDC_MEMO");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuickClick("IDC_EDIT", 30, 11);
+    ASSERT_EQ(dialog.GetFocus(), dialog.GetCtrl(Id("IDC_EDIT")));
+    dialog.GetCtrl(Id("IDC_EDIT"))->SetText(const_cast<char*>(""));
+    editAtRelease.clear();
+    const SDL_Scancode last = Type(c.typed, c.held);
+    QuickClick(c.clicked, c.dx, c.dy);
+    if (c.held) Key(last, false);
+    // The keys typed after the click, if any, take their frames.
+    for (int i = 0; i < 40; i++) Frame();
+    EXPECT_EQ(TextOf("IDC_EDIT"), c.edit);
+    EXPECT_EQ(TextOf("IDC_MEMO"), memoText);
+    if (c.saved) {
+      EXPECT_EQ(editAtRelease, c.edit);
+    }
+  }
 }
 
 }  // namespace
