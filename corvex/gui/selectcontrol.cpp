@@ -23,7 +23,7 @@ void CSelectControl::Setup(XLONG newId, const char* newText, XLONG nx, XLONG ny,
   flags = labelless ? newFlags : newFlags | CF_BITMAP | CF_TRANSPARENT;
   Place(nx, ny, w, h);
   if (!labelless) {
-    mouseArea.SetXYWH(nx, ny, box, box);
+    PlaceMouseArea();
     labelStatic.Create(newText, nx + box, ny, w - box, h, 0);
     label = &labelStatic;
   }
@@ -45,15 +45,20 @@ XLONG CSelectControl::SetTextColor(TRGBA colour) {
 XLONG CSelectControl::SetPos(XLONG nx, XLONG ny) {
   CControlBase::SetPos(nx, ny);
   if (!label) return 1;
-  mouseArea.SetXYWH(nx, ny, boxSize, boxSize);
+  PlaceMouseArea();
   return label->SetPos(nx + boxSize + 1, ny);
 }
 
 XLONG CSelectControl::SetSize(XLONG w, XLONG h) {
   CControlBase::SetSize(w, h);
   if (!label) return 1;
-  mouseArea.SetXYWH(x, y, boxSize, boxSize);
+  PlaceMouseArea();
   return label->SetSize(w - boxSize - 1, h);
+}
+
+void CSelectControl::PlaceMouseArea() {
+  // A click on the label toggles its box, as players expect of a labelled box.
+  mouseArea.SetXYWH(x, y, width > boxSize ? width : boxSize, height > boxSize ? height : boxSize);
 }
 
 XLONG CSelectControl::SetParent(XLONG windowId, CWindowBase* window) {

@@ -33,8 +33,8 @@ public:
   CStatic* label = nullptr;  // null when label-less
 
 protected:
-  // Box size 0: label-less, the mouse area is the whole control. Else flags 0x104 and the mouse
-  // area is the box, with a label beside it.
+  // Box size 0: label-less. Else flags 0x104 and a label beside the box. Either way the mouse
+  // area is the whole control, the label's part too.
   void Setup(XLONG id, const char* text, XLONG x, XLONG y, XLONG width, XLONG height, XLONG boxSize,
              XWORD hotkey, XLONG flags);
   // What a click (or the hot key's release) does to the box; `from` is the state it acts on.
@@ -43,6 +43,8 @@ protected:
   virtual bool LabelTakesMouse() const { return false; }
   // Sets the state without reports.
   void Show(XLONG newState);
+  // The box and its label take the mouse.
+  void PlaceMouseArea();
   bool Selected() const { return state == CS_SELECTED; }
 
 private:

@@ -50,9 +50,9 @@ TEST_F(SelectTest, CheckboxToggleOncePerPressAndByItsHotKey) {
       {{16, 16, true}, {}, CS_SELECTED},
       {{16, 16, false}, {}, CS_SELECTED},                    // released
       {{16, 16, true}, {GUIMSG_UNSELECTED}, CS_UNSELECTED},  // the next press toggles back
-      {{80, 15, false}, {}, CS_UNSELECTED},  // the label is not the box: released there
-      {{80, 15, true}, {}, CS_UNSELECTED},   // a press that began elsewhere
-      {{15, 15, true}, {}, CS_UNSELECTED},   // dragged onto the box does not toggle
+      {{150, 15, false}, {}, CS_UNSELECTED},                 // past the label: released there
+      {{150, 15, true}, {}, CS_UNSELECTED},                  // a press that began elsewhere
+      {{15, 15, true}, {}, CS_UNSELECTED},                   // dragged onto the box does not toggle
       {{15, 15, false}, {}, CS_UNSELECTED},
       // The hot key acts as a click on its release and ends selected or not.
       {{0, 0, true, true}, {GUIMSG_PRESSED}, CS_UNSELECTED},
@@ -78,10 +78,12 @@ TEST_F(SelectTest, LabelledBoxTakesTheBoxAreaAndMovesItsLabel) {
   ASSERT_NE(box.label, nullptr);
   EXPECT_EQ(box.GetFlags() & (CF_BITMAP | CF_TRANSPARENT), CF_BITMAP | CF_TRANSPARENT);
   EXPECT_EQ(box.label->text, box.text);
-  // The label takes the mouse over itself; only the box toggles.
+  // A press on the label toggles the box, as one on the box does; outside, nothing.
   EXPECT_EQ(Mouse(box, 60, 15, false), 1);
   EXPECT_EQ(Mouse(box, 60, 15, true), 1);
   EXPECT_EQ(Mouse(box, 300, 300, false), 0);
+  EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_SELECTED});
+  Click(box, 300, 300);
   EXPECT_TRUE(Sent().empty());
   box.SetPos(30, 40);
   XLONG lx, ly;
@@ -95,6 +97,9 @@ TEST_F(SelectTest, LabelledBoxTakesTheBoxAreaAndMovesItsLabel) {
   EXPECT_EQ(lh, 20);
   EXPECT_EQ(box.label->parent, &window);
   Click(box, 35, 45);
+  EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_UNSELECTED});
+  // The moved and widened label still toggles it.
+  Click(box, 30 + 110, 40 + 15);
   EXPECT_EQ(Sent(), std::vector<XLONG>{GUIMSG_SELECTED});
 
   // Label-less: the whole control is the box.
