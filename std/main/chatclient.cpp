@@ -10,6 +10,7 @@
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/xstring.h"
+#include "corvex/platform/filename.h"
 #include "corvex/platform/platform.h"
 #include "corvex/platform/userconfig.h"
 #include "std/table/cmdstring.h"
@@ -215,12 +216,14 @@ XLONG CChatClient::RunLocalCommand(const char* command, bool& handled) {
 XLONG CChatClient::SaveLog(const char* fileName) {
   // The log holds other players' lines: it goes only to a plain file name in the user's own
   // folder, and replaces a file there only when the player says so.
-  char path[1024];
-  if (!fileName || !xPlatformUserConfigFile(kLogFolder, fileName, 1, path, sizeof(path))) {
+  char asked[1024], path[1024];
+  if (!fileName || !xPlatformUserConfigFile(kLogFolder, fileName, 1, asked, sizeof(asked))) {
     AddText(&lines, KIND_LOCAL,
             "Unable to save log file: give a file name of letters, digits, \".\", \"_\" or \"-\"");
     return 0;
   }
+  // A name matches a file of another case: the question and the report name the file written.
+  if (!xPlatformFileName(asked, path, sizeof(path))) xStrncpy(path, asked, sizeof(path) - 1);
   if (xFileExists(path)) {
     char question[1200];
     snprintf(question, sizeof(question), "The file \"%s\" exists. Replace it with the chat log?",
@@ -233,7 +236,12 @@ XLONG CChatClient::SaveLog(const char* fileName) {
   }
   std::string text;
   for (lines.First(); lines.Exists(); lines.Next()) {
-    text += static_cast<const char*>(lines.Get()) + 1;
+    // Other players' lines may hold control bytes: only printable text is written.
+    for (const char* c = static_cast<const char*>(lines.Get()) + 1; *c; c++) {
+      const XUBYTE b = static_cast<XUBYTE>(*c);
+      if ((b >= 0x20 && b < 0x7F) || b >= 0xA0) text += *c;
+      if (b == '\t') text += ' ';
+    }
     text += '\n';
   }
   if (!xFileReplace(path, text.data(), static_cast<XULONG>(text.size()))) {

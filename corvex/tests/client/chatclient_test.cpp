@@ -278,9 +278,34 @@ TEST_F(ChatClientTest, SavelogWritesEveryLineIntoTheUsersFolderOnlyAndAsksBefore
   EXPECT_EQ(chat.SendLine("/savelog chat.txt", 0), 1);
   EXPECT_NE(ReadFile(saved), first);
   EXPECT_EQ(ReadFile(saved).rfind(first, 0), 0u);
+
+  // Another spelling of the name finds the same file: the question's answer and the report name
+  // the file that is replaced, not one that would stand beside it.
+  xTestSetYesNoAnswer(0);
+  EXPECT_EQ(chat.SendLine("/savelog CHAT.TXT", 0), 0);
+  EXPECT_EQ(Lines(chat).back(), "1|The log was not saved: \"" + saved + "\" exists");
+  xTestSetYesNoAnswer(1);
+  EXPECT_EQ(chat.SendLine("/savelog CHAT.TXT", 0), 1);
+  EXPECT_EQ(Lines(chat).back(), "1|Log file saved to \"" + saved + "\"");
   xTestSetYesNoAnswer(-1);
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_TRUE(Outgoing(chat).empty());
+}
+
+// Other players' lines are written as printable text only: their control bytes (a terminal's
+// escape, a bell, a carriage return) never reach the file; tabs become blanks.
+TEST_F(ChatClientTest, SavelogWritesPrintableTextOnly) {
+  const std::string config = dir + "/config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  Receive(chat, LineRecord(0, "<ann> \x1b[2Jred\x07") +
+                    LineRecord(0,
+                               "<bob> a\rb\tc\x7f\x85"
+                               "d") +
+                    LineRecord(0, "<cy> caf\xe9"));
+  ASSERT_EQ(chat.SendLine("/savelog clean.txt", 0), 1);
+  EXPECT_EQ(ReadFile(config + "/ORLA_Casino/clean.txt"),
+            std::string("<ann> [2Jred\n<bob> ab cd\n<cy> caf\xe9\n"));
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ChatClientTest, ReceivedRecordsBecomeLinesAndUsers) {
