@@ -2,6 +2,7 @@
 // registered cards and the log. The values come from outside: every count and length is checked
 // before it is used, and texts are copied within their fields.
 #include <cmath>
+#include <string>
 
 #include "corvex/comm/commnode.h"
 #include "corvex/core/xstring.h"
@@ -22,6 +23,14 @@ bool EnterSub(CKCBL& doc, const char* name) {
 void CopyCut(char* field, size_t size, const char* text) {
   xStrncpy(field, text ? text : "", size - 1);
   field[size - 1] = 0;
+}
+
+// A text shown on several lines: a blank after a line feed would only indent its line.
+std::string LinesWithoutLeadingBlanks(const char* text) {
+  std::string out;
+  for (const char* c = text; *c; c++)
+    if (*c != ' ' || out.empty() || out.back() != '\n') out += *c;
+  return out;
 }
 
 }  // namespace
@@ -102,7 +111,7 @@ XLONG CCashierClient::ReadTextCodes(CKCBL& in) {
         securityAmount = amount;
       }
     }
-    AddTextCode(code, text);
+    AddTextCode(code, LinesWithoutLeadingBlanks(text).c_str());
   }
   in.ExitChunk();
   return ok;

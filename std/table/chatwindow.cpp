@@ -103,6 +103,8 @@ XLONG CChatWindow::AddLine(const char* line) {
       text = close + 1;
     }
   }
+  // The name stands in its own column: the blank after it would only push the text in.
+  while (*text == ' ') text++;
   // A text wider than the row goes in two entries, cut where the row's font breaks it.
   const size_t length = xStrlen(text);
   size_t cut = length;
@@ -115,7 +117,9 @@ XLONG CChatWindow::AddLine(const char* line) {
       cut = static_cast<size_t>(second.start);
   }
   if (!Insert(name, text, cut)) return 0;
-  if (cut < length && !Insert(name, text + cut, length - cut)) return 0;
+  // The rest goes on under the same sender, who is named once, without the blanks of the break.
+  while (cut < length && text[cut] == ' ') cut++;
+  if (cut < length && !Insert("", text + cut, length - cut)) return 0;
 
   const XLONG count = history.GetNumNodes();
   if (CControlBase* c = Typed(dialog, ID_SLIDER, XGUI_SLIDER)) {

@@ -272,7 +272,7 @@ TEST_F(BlackJackRulesTest, AtTheTimeOutAStakeBelowTheMinimumIsRefusedAndGoesBack
   CChatWindow* chat = client->GetPanel()->GetChatWindow();
   ASSERT_GT(chat->GetNumEntries(), 0);
   EXPECT_STREQ(chat->GetEntryName(0), "Dealer");
-  EXPECT_STREQ(chat->GetEntryText(0), " The table minimum is $25");
+  EXPECT_STREQ(chat->GetEntryText(0), "The table minimum is $25");
   EXPECT_EQ(client->GetAnimation(), 16);
   EXPECT_EQ(client->Hand(2).settledBet, 0.0);
   EXPECT_EQ(client->Hand(3).settledBet, 25.0);

@@ -135,16 +135,23 @@ TEST_F(ChatWindowTest, ALineWiderThanTheRowGoesInTwoEntries) {
   std::string line;
   while (row->font->GetTextWidth(line.c_str(), -1, -1, 0) <= row->width) line += "word ";
   line += "tail";
-  ASSERT_EQ(window.AddLine(("<Bob>" + line).c_str()), 1);
+  // As the tables send it: the sender, a blank, the text.
+  ASSERT_EQ(window.AddLine(("<Bob> " + line).c_str()), 1);
   ASSERT_EQ(window.GetNumEntries(), 2);
-  // The head first, then the rest on top of it: the rest is the newest entry.
+  // The head first, then the rest on top of it: the rest is the newest entry. Neither starts
+  // with a blank, and the sender is named on the head alone.
   const std::string head = window.GetEntryText(1), rest = window.GetEntryText(0);
-  EXPECT_EQ(head + rest, line);
+  ASSERT_EQ(line.rfind(head, 0), 0u);
+  size_t gap = head.size();
+  while (gap < line.size() && line[gap] == ' ') gap++;
+  EXPECT_EQ(line.substr(gap), rest);
   EXPECT_FALSE(head.empty());
   EXPECT_FALSE(rest.empty());
+  EXPECT_NE(head.front(), ' ');
+  EXPECT_NE(rest.front(), ' ');
   EXPECT_LE(row->font->GetTextWidth(head.c_str(), -1, -1, 0), row->width + 8);
-  EXPECT_STREQ(window.GetEntryName(0), "Bob");
   EXPECT_STREQ(window.GetEntryName(1), "Bob");
+  EXPECT_STREQ(window.GetEntryName(0), "");
   // A short line stays one entry.
   ASSERT_EQ(window.AddLine("short"), 1);
   EXPECT_EQ(window.GetNumEntries(), 3);
