@@ -93,7 +93,7 @@ XLONG CLauncher::Run(XLONG argc, char** argv) {
   xStartStdDebug(0);
   xSetDebugLevel(0);
   if (CheckMutexExists()) {
-    xPlatformMessageBox("Error", "A casino process is allready running on this computer!");
+    xPlatformMessageBox("Error", "A casino process is already running on this computer!");
     return 1;
   }
   res = new CResData;

@@ -187,7 +187,7 @@ XLONG xMain(XLONG argc, char** argv) {
   XLONG existed = 0;
   TNamedMutex* mutex = xNamedMutexCreate(kMutexName, &existed);
   if (!mutex && existed) {
-    xPlatformMessageBox("Error", "A casino process is allready running on this computer!");
+    xPlatformMessageBox("Error", "A casino process is already running on this computer!");
     return 1;
   }
   TScreenParts parts;

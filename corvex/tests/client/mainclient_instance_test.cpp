@@ -58,7 +58,7 @@ TEST_F(MainInstanceTest, SecondStartEndsAtOnceWhileTheFirstRuns) {
   const auto start = std::chrono::steady_clock::now();
   const std::string said = Output("'" + program + "' 2>&1", &status);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(said, "Error: A casino process is allready running on this computer!\n");
+  EXPECT_EQ(said, "Error: A casino process is already running on this computer!\n");
   EXPECT_EQ(status, 0);
   // At once: before any screen or check of the installation.
   EXPECT_LT(took, std::chrono::seconds(5));

@@ -41,7 +41,7 @@ TEST_F(ProgramTest, RefusesToRunBesideTheClientAndStartsNothing) {
                               " 2>" + Quoted(dir + "/err.txt");
   EXPECT_EQ(Status(std::system(command.c_str())), 0);
   EXPECT_EQ(ReadFile(dir + "/err.txt"),
-            "Error: A casino process is allready running on this computer!\n");
+            "Error: A casino process is already running on this computer!\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
