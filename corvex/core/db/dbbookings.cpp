@@ -63,10 +63,10 @@ XLONG CDBConn::WriteHeld() {
     }
     xDbTerminateUser(&u);
   }
-  if (ok) ok = f.WriteRun(first, count, users);
+  // Each booking with the balance it left, in the order the group made them, written to the log
+  // with the balances.
+  obdbOrder orders[MAX_HELD_BOOKINGS];
   if (ok) {
-    // Each booking with the balance it left, in the order the group made them.
-    obdbOrder orders[MAX_HELD_BOOKINGS];
     for (XLONG i = 0; i < heldCount; i++) {
       XDOUBLE cash = opening[i];
       for (XLONG j = i - 1; j >= 0; j--)
@@ -77,7 +77,8 @@ XLONG CDBConn::WriteHeld() {
       cash = held[i].debit ? cash - held[i].amount : cash + held[i].amount;
       orders[i] = {held[i].user, 0, held[i].amount, cash, held[i].reason, held[i].debit ? 1u : 0u};
     }
-    LogBookings(orders, heldCount);
+    xDbLogWithNextWrite(f, orders, heldCount);
+    ok = f.WriteRun(first, count, users);
   }
   XFREE(users);
   return ok ? 1 : HandleError("CommitBookings:Nothing booked");

@@ -271,9 +271,6 @@ public:
 private:
   XLONG CashChange(const char* op, XULONG id, XDOUBLE amount, XLONG reason, bool debit,
                    XLONG& result);
-  // Adds stored bookings to the booking log; a failure is recorded on the error object (the
-  // bookings themselves stand).
-  static void LogBookings(const obdbOrder* orders, XLONG count);
   XLONG CheckLogin(const char* op, const char* name, const char* password, XULONG* id,
                    XLONG& result);
   XLONG DeleteRawInternal(XULONG userId, const char* ident, const XULONG* key, XLONG& result);

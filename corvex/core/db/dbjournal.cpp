@@ -15,6 +15,8 @@ namespace {
 
 constexpr XULONG kCrcPoly = 0x04C11DB7;
 constexpr char kMagic[4] = {'X', 'J', 'N', 'L'};
+// An entry whose bytes are followed by records to add at the end of a second file.
+constexpr char kMagicAppend[4] = {'X', 'J', 'N', 'A'};
 enum : XULONG { kPending = 1, kDone = 2 };
 
 // The journal's header; the bytes of the write follow it.
@@ -32,6 +34,27 @@ struct TJournalHeader {
 static_assert(sizeof(TJournalHeader) == 40);
 constexpr size_t kCrcStart = offsetof(TJournalHeader, offset);
 constexpr size_t kCrcEnd = offsetof(TJournalHeader, headerCrc);
+
+// Follows the bytes of an kMagicAppend entry; the records to add follow it.
+struct TAppendHeader {
+  XULONGLONG offset;  // where in the second file the records go
+  XULONG count;
+  XULONG crc;
+  // The entry's own header check: an older entry's part left behind a torn one never matches.
+  XULONG entryCrc;
+  char name[32];
+  XULONG headerCrc;  // over the fields above
+};
+static_assert(sizeof(TAppendHeader) == 56);
+constexpr size_t kAppendCrcEnd = offsetof(TAppendHeader, headerCrc);
+
+// The second file of a write, held under its lock while the write is made.
+struct TSideFile {
+  XLONG handle = XDB_NO_FILE;
+  ~TSideFile() {
+    if (handle != XDB_NO_FILE) xPlatformDbClose(handle);
+  }
+};
 
 XLONG stopAt = 0;
 XLONG stopWrite = 0;  // journaled writes to go until the one that stops
@@ -55,6 +78,8 @@ XULONG Crc(const void* p, XULONG n) {
 XULONG HeaderCrc(const TJournalHeader& h) {
   return Crc(reinterpret_cast<const XUBYTE*>(&h) + kCrcStart, kCrcEnd - kCrcStart);
 }
+
+XULONG AppendHeaderCrc(const TAppendHeader& a) { return Crc(&a, kAppendCrcEnd); }
 
 // Writes all `count` bytes: WRITE_DONE, WRITE_SHORT or WRITE_FAILED.
 XLONG WriteAll(XLONG handle, XULONGLONG offset, const void* p, XULONG count) {
@@ -121,10 +146,28 @@ XLONG CDbJournalFile::Size(XULONGLONG* size) {
 
 XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
                             XULONG dataCount, XULONG zeros) {
+  const SAppend add = append;
+  append = SAppend{};
   if (!IsOpen() || broken) return WRITE_FAILED;
   const XLONG stop = StopOfThisWrite();
+  TSideFile side;
+  TAppendHeader a{};
+  if (add.name) {
+    XULONGLONG size = 0;
+    side.handle = xPlatformDbOpen(add.name, true);
+    if (side.handle == XDB_NO_FILE || !xPlatformDbSize(side.handle, &size) ||
+        strlen(add.name) >= sizeof(a.name) || add.unit == 0) {
+      xErrorf("Unable to open %s: %s", add.name, strerror(errno));
+      return WRITE_FAILED;
+    }
+    // A record cut short at the end (a copy cut short) is written over.
+    a.offset = size - size % add.unit;
+    a.count = add.count;
+    a.crc = Crc(add.bytes, add.count);
+    strcpy(a.name, add.name);
+  }
   TJournalHeader h;
-  memcpy(h.magic, kMagic, sizeof(kMagic));
+  memcpy(h.magic, add.name ? kMagicAppend : kMagic, sizeof(kMagic));
   h.state = kPending;
   h.offset = offset;
   h.headCount = headCount;
@@ -133,6 +176,8 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
   h.headCrc = Crc(head, headCount);
   h.dataCrc = Crc(data, dataCount);
   h.headerCrc = HeaderCrc(h);
+  a.entryCrc = h.headerCrc;
+  a.headerCrc = AppendHeaderCrc(a);
 
   XLONG w = WriteAll(journal, 0, &h, sizeof(h));
   if (w == WRITE_DONE && stop == 1) {
@@ -141,6 +186,10 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
   }
   if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h), head, headCount);
   if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h) + headCount, data, dataCount);
+  const XULONGLONG appendAt = sizeof(h) + XULONGLONG{headCount} + dataCount;
+  if (w == WRITE_DONE && add.name) w = WriteAll(journal, appendAt, &a, sizeof(a));
+  if (w == WRITE_DONE && add.name)
+    w = WriteAll(journal, appendAt + sizeof(a), add.bytes, add.count);
   if (w == WRITE_DONE && !xPlatformDbSync(journal)) w = WRITE_FAILED;
   if (w != WRITE_DONE) {
     Drop();
@@ -154,7 +203,8 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
     if (half > headCount) WriteAll(file, offset + headCount, data, half - headCount);
     xPlatformDieNow();
   }
-  if (!Apply(offset, head, headCount, data, dataCount, zeros)) {
+  if (!Apply(offset, head, headCount, data, dataCount, zeros) ||
+      (add.name && !ApplyAppend(side.handle, a.offset, add.bytes, add.count))) {
     broken = true;
     xErrorf("Database write at %llu failed (%s); the next open completes it",
             static_cast<unsigned long long>(offset), strerror(errno));
@@ -180,6 +230,15 @@ XLONG CDbJournalFile::Apply(XULONGLONG offset, const void* head, XULONG headCoun
   return xPlatformDbSync(file);
 }
 
+XLONG CDbJournalFile::ApplyAppend(XLONG side, XULONGLONG offset, const void* bytes, XULONG count) {
+  return WriteAll(side, offset, bytes, count) == WRITE_DONE && xPlatformDbSync(side);
+}
+
+void CDbJournalFile::AppendWithNextWrite(const char* name, const void* bytes, XULONG count,
+                                         XULONG unit) {
+  append = {name, bytes, count, unit};
+}
+
 // A lost mark only makes the next open write the same bytes again, so it is not synced.
 void CDbJournalFile::MarkDone() {
   const XULONG done = kDone;
@@ -196,8 +255,10 @@ XLONG CDbJournalFile::Redo() {
   if (!xPlatformDbSize(journal, &size)) return xErrorf("Unable to read a database journal");
   if (size == 0) return 1;
   TJournalHeader h;
-  if (xPlatformDbRead(journal, 0, &h, sizeof(h)) != sizeof(h) ||
-      memcmp(h.magic, kMagic, sizeof(kMagic)) != 0) {
+  const bool plain = xPlatformDbRead(journal, 0, &h, sizeof(h)) == sizeof(h) &&
+                     memcmp(h.magic, kMagic, sizeof(kMagic)) == 0;
+  const bool appends = !plain && memcmp(h.magic, kMagicAppend, sizeof(kMagic)) == 0;
+  if (!plain && !appends) {
     Drop();
     return 1;
   }
@@ -207,16 +268,34 @@ XLONG CDbJournalFile::Redo() {
     Drop();
     return 1;
   }
-  XUBYTE* bytes = static_cast<XUBYTE*>(XALLOC(count ? count : 1));
+  // The records for the second file: a torn part drops the whole entry.
+  TAppendHeader a{};
+  if (appends && (size - sizeof(h) - count < sizeof(a) ||
+                  xPlatformDbRead(journal, sizeof(h) + count, &a, sizeof(a)) != sizeof(a) ||
+                  a.headerCrc != AppendHeaderCrc(a) || a.entryCrc != h.headerCrc ||
+                  a.count > size - sizeof(h) - count - sizeof(a) ||
+                  memchr(a.name, 0, sizeof(a.name)) == nullptr)) {
+    Drop();
+    return 1;
+  }
+  const XULONGLONG total = count + a.count;
+  XUBYTE* bytes = static_cast<XUBYTE*>(XALLOC(total ? total : 1));
   if (!bytes) return xError(XERR_NOMEM);
+  XUBYTE* added = bytes + count;
   XLONG ok = 1;
+  TSideFile side;
   if (xPlatformDbRead(journal, sizeof(h), bytes, static_cast<XULONG>(count)) !=
-      static_cast<XLONGLONG>(count)) {
+          static_cast<XLONGLONG>(count) ||
+      xPlatformDbRead(journal, sizeof(h) + count + sizeof(a), added, a.count) !=
+          static_cast<XLONGLONG>(a.count)) {
     ok = xErrorf("Unable to read a database journal");
   } else if (Crc(bytes, h.headCount) != h.headCrc ||
-             Crc(bytes + h.headCount, h.dataCount) != h.dataCrc) {
+             Crc(bytes + h.headCount, h.dataCount) != h.dataCrc || Crc(added, a.count) != a.crc) {
     Drop();
-  } else if (Apply(h.offset, bytes, h.headCount, bytes + h.headCount, h.dataCount, h.zeros)) {
+  } else if (appends && (side.handle = xPlatformDbOpen(a.name, true)) == XDB_NO_FILE) {
+    ok = xErrorf("Unable to open %s: %s", a.name, strerror(errno));
+  } else if (Apply(h.offset, bytes, h.headCount, bytes + h.headCount, h.dataCount, h.zeros) &&
+             (!appends || ApplyAppend(side.handle, a.offset, added, a.count))) {
     MarkDone();
   } else {
     ok = xErrorf("Unable to complete a database write from its journal (%s)", strerror(errno));

@@ -3,6 +3,8 @@
 // ("<name>.jnl"). A write is made durable in the journal first, then in the file, and the entry is
 // then marked done; from the moment the entry is on the disk the write counts as made. Each open
 // first redoes a complete entry not marked done (a process killed mid-write) and drops a torn one.
+// An entry may also carry records added at the end of a second file (the booking log), so that the
+// two are made, redone or dropped together.
 #include "corvex/core/types.h"
 
 class CDbJournalFile {
@@ -29,6 +31,10 @@ public:
   // nothing changed.
   XLONG Write(XULONGLONG offset, const void* head, XULONG headCount, const void* data = nullptr,
               XULONG dataCount = 0, XULONG zeros = 0);
+  // The next Write also adds `count` bytes of whole `unit`-sized records at the end of file
+  // `name` (a torn record at its end is written over), under that file's lock. `bytes` must stay
+  // until the write; the name is at most 31 characters.
+  void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit);
 
 private:
   XLONG Redo();
@@ -36,6 +42,14 @@ private:
               XULONG dataCount, XULONG zeros);
   void Drop();
   void MarkDone();
+  XLONG ApplyAppend(XLONG side, XULONGLONG offset, const void* bytes, XULONG count);
+
+  struct SAppend {
+    const char* name = nullptr;
+    const void* bytes = nullptr;
+    XULONG count = 0;
+    XULONG unit = 1;
+  } append;
 
   XLONG file = -1;
   XLONG journal = -1;

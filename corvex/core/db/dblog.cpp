@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "corvex/core/db/dbconn.h"
+#include "corvex/core/db/dbrecords_internal.h"
 #include "corvex/core/error.h"
 #include "corvex/core/memory.h"
 #include "corvex/platform/dbfile.h"
@@ -16,8 +17,8 @@ const char kLogFile[] = "oblog.db";
 // Records per read: 64 KiB.
 constexpr XULONG kBlockRecords = 2048;
 
-// One open of the log under its lock. Records are only ever added at the end, so the log needs
-// no redo journal: a record cut short by a crash is written over by the next one.
+// One open of the log under its lock, for reading. Records are added with the journaled write of
+// the balances they booked (the user file's journal carries them).
 struct TLogFile {
   XLONG handle = xPlatformDbOpen(kLogFile, true);
   ~TLogFile() {
@@ -30,28 +31,12 @@ struct TLogFile {
 
 }  // namespace
 
-void CDBConn::LogBookings(const obdbOrder* orders, XLONG count) {
+void xDbLogWithNextWrite(CDbRecordFile& f, obdbOrder* orders, XLONG count) {
   if (count <= 0) return;
-  obdbOrder stamped[MAX_HELD_BOOKINGS];
-  if (count > MAX_HELD_BOOKINGS) count = MAX_HELD_BOOKINGS;
   const XULONG now = static_cast<XULONG>(time(nullptr));
-  for (XLONG i = 0; i < count; i++) {
-    stamped[i] = orders[i];
-    stamped[i].time = now;
-  }
-  TLogFile f;
-  XULONGLONG size = 0;
-  if (!f.Size(&size)) {
-    xErrorf("Unable to add %d booking(s) to the booking log %s", static_cast<int>(count),
-            kLogFile);
-    return;
-  }
-  // A torn record at the end (a copy cut short) is written over.
-  size -= size % sizeof(obdbOrder);
-  const XULONG bytes = static_cast<XULONG>(count * sizeof(obdbOrder));
-  if (xPlatformDbWrite(f.handle, size, stamped, bytes) != bytes || !xPlatformDbSync(f.handle))
-    xErrorf("Unable to add %d booking(s) to the booking log %s", static_cast<int>(count),
-            kLogFile);
+  for (XLONG i = 0; i < count; i++) orders[i].time = now;
+  f.AppendWithNextWrite(kLogFile, orders, static_cast<XULONG>(count * sizeof(obdbOrder)),
+                        sizeof(obdbOrder));
 }
 
 XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG& result) {

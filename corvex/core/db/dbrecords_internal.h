@@ -54,6 +54,10 @@ public:
     }
   }
 
+  // The next write also adds these records at the end of file `name` (see CDbJournalFile).
+  void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit) {
+    file.AppendWithNextWrite(name, bytes, count, unit);
+  }
   // Writes a record in place: 1, or 0 with the text queued.
   XLONG WriteAt(XULONG index, const void* record) { return WriteRun(index, 1, record); }
   // Reads `count` whole records from `first` on: 1, or 0 with the text queued.
@@ -91,6 +95,11 @@ XLONG xDbFindUser(CDbRecordFile& f, XULONG id, obdbUser* user, XULONG* index, co
 
 // Ends the bounded fields of a user record with a NUL, whatever the caller's record held.
 void xDbTerminateUser(obdbUser* user);
+struct obdbOrder;
+// Makes the next write of the user file add `count` bookings, stamped now, to the booking log, so
+// the log and the balances are written, redone or dropped together.
+void xDbLogWithNextWrite(CDbRecordFile& f, obdbOrder* orders, XLONG count);
+
 // Writes a user record in place, terminated: 1, or 0 with the text queued.
 XLONG xDbWriteUser(CDbRecordFile& f, XULONG index, obdbUser* user);
 

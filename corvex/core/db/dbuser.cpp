@@ -116,10 +116,8 @@ XLONG CDBConn::CashChange(const char* op, XULONG id, XDOUBLE amount, XLONG reaso
     return 1;
   }
   u.cash = cash;
+  obdbOrder order = {id, 0, amount, cash, reason, debit ? 1u : 0u};
+  xDbLogWithNextWrite(f, &order, 1);
   result = xDbWriteUser(f, index, &u);
-  if (result) {
-    const obdbOrder order = {id, 0, amount, cash, reason, debit ? 1u : 0u};
-    LogBookings(&order, 1);
-  }
   return result;
 }

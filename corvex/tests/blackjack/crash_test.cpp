@@ -30,6 +30,7 @@ TEST_F(BlackJackCrashTest, ASplitHandWithInsuranceIsSettledWholeOrNotAtAll) {
   const SCrashedStep run = TestCrashEveryWrite({ann.User()}, [&] { settle(); });
   EXPECT_GE(run.writes, 1);
   EXPECT_TRUE(run.AllOrNothing()) << TestCrashText(run);
+  EXPECT_TRUE(run.LogAgrees()) << TestCrashText(run);
   // Played through here: the dealer's soft 18 beats hand 1's 17 and loses to hand 2's 21; the
   // insurance is lost. The log of bookings agrees with the cash.
   ASSERT_TRUE(settle()) << LastError();

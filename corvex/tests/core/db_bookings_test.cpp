@@ -57,6 +57,8 @@ TEST_F(DbBookings, AStepIsAllOrNothing) {
     EXPECT_EQ(run.after, c.after) << TestCrashText(run);
     EXPECT_EQ(run.kills.size(), 3u * c.writes) << TestCrashText(run);
     EXPECT_EQ(run.AllOrNothing(), c.grouped) << TestCrashText(run);
+    // Grouped or not, the log lists what the balance holds after every kill.
+    EXPECT_TRUE(run.LogAgrees()) << TestCrashText(run);
   }
   EXPECT_EQ(Cash(amy), 100.0);
   EXPECT_EQ(Cash(ben), 40.0);

@@ -31,6 +31,7 @@ TEST_F(WheelCrashTest, ASpinIsBookedWholeOrNotAtAll) {
     });
     EXPECT_GE(run.writes, 1) << c.name;
     EXPECT_TRUE(run.AllOrNothing()) << c.name << ": " << TestCrashText(run);
+    EXPECT_TRUE(run.LogAgrees()) << c.name << ": " << TestCrashText(run);
     // Played through here: the log of bookings agrees with the cash.
     chance.Set({c.number});
     ASSERT_EQ(table->Spin(), 1) << LastError();

@@ -39,6 +39,7 @@ TEST_F(SlotCrashTest, ASpinIsBookedWholeOrNotAtAll) {
         TestCrashEveryWrite({user}, [&] { machine.SpinClick(c.coins, 20, 0); });
     EXPECT_GE(run.writes, 1);
     EXPECT_TRUE(run.AllOrNothing()) << TestCrashText(run);
+    EXPECT_TRUE(run.LogAgrees()) << TestCrashText(run);
     // Played through here: the log of bookings agrees with the cash.
     db.calls.clear();
     ASSERT_EQ(machine.SpinClick(c.coins, 20, 0), 1) << LastError();

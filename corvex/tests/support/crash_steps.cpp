@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kFiles[] = {"obuser.db",      "obuser.db.jnl", "obtable.db",
-                              "obtable.db.jnl", "obdbraw.db",    "obdbraw.db.jnl"};
+const char* const kFiles[] = {"obuser.db",  "obuser.db.jnl",  "obtable.db", "obtable.db.jnl",
+                              "obdbraw.db", "obdbraw.db.jnl", "oblog.db"};
 
 // The database files as they are (absent ones left out).
 std::map<std::string, std::string> Snapshot() {
@@ -41,16 +41,29 @@ void Restore(const std::map<std::string, std::string>& files) {
   }
 }
 
-// The users' cash as a new open of the database reads it (which first redoes a journal).
-bool ReadCash(const std::vector<XULONG>& users, SCrashedStep::Cash& cash) {
+// The users' cash as a new open of the database reads it (which first redoes a journal), and the
+// net of each one's bookings in the booking log.
+bool ReadCash(const std::vector<XULONG>& users, SCrashedStep::Cash& cash,
+              SCrashedStep::Cash& logged) {
   CDBConn db;
   if (!db.Init()) return false;
   cash.clear();
+  logged.clear();
   for (XULONG user : users) {
     XDOUBLE c = 0;
     XLONG result = 0;
     if (!db.GetUserCash(user, c, result) || !result) return false;
     cash.push_back(c);
+    CLList orders;
+    if (!db.GetOrders(&orders, user, 0, static_cast<XLONG>(0xFFFFFFFFu), result) || !result)
+      return false;
+    XDOUBLE net = 0;
+    for (short more = orders.First(); more; more = orders.Next()) {
+      const auto* o = static_cast<const obdbOrder*>(orders.Get());
+      net += o->debit ? -o->amount : o->amount;
+    }
+    orders.KillAllData();
+    logged.push_back(net);
   }
   return true;
 }
@@ -76,7 +89,7 @@ SCrashedStep TestCrashEveryWrite(const std::vector<XULONG>& users,
                                  const std::function<void()>& step, XLONG maxWrites) {
   SCrashedStep run;
   const auto files = Snapshot();
-  if (!ReadCash(users, run.before)) {
+  if (!ReadCash(users, run.before, run.loggedBefore)) {
     run.failure = "the cash before the step cannot be read";
     return run;
   }
@@ -87,18 +100,20 @@ SCrashedStep TestCrashEveryWrite(const std::vector<XULONG>& users,
       if (status == 0) {
         // Fewer writes than `write`: the step ran to its end.
         run.writes = write - 1;
-        if (!ReadCash(users, run.after)) run.failure = "the cash after the step cannot be read";
+        if (!ReadCash(users, run.after, run.loggedAfter))
+          run.failure = "the cash after the step cannot be read";
         Restore(files);
         return run;
       }
-      SCrashedStep::Cash cash;
+      SCrashedStep::Cash cash, logged;
       if (status != 137) {
         run.failure = "a child ended with status " + std::to_string(status);
-      } else if (!ReadCash(users, cash)) {
+      } else if (!ReadCash(users, cash, logged)) {
         run.failure = "the cash after a kill cannot be read";
       }
       if (!run.failure.empty()) break;
       run.kills.push_back(cash);
+      run.loggedKills.push_back(logged);
     }
   }
   if (run.failure.empty()) run.failure = "the step made more journaled writes than allowed";
@@ -113,7 +128,10 @@ std::string TestCrashText(const SCrashedStep& run) {
     return t;
   };
   std::string t = run.failure + " writes " + std::to_string(run.writes) + ", before " +
-                  text(run.before) + ", after " + text(run.after) + ", kills:";
-  for (const auto& c : run.kills) t += " " + text(c);
+                  text(run.before) + " (log " + text(run.loggedBefore) + "), after " +
+                  text(run.after) + " (log " + text(run.loggedAfter) + "), kills:";
+  for (size_t k = 0; k < run.kills.size(); k++)
+    t += " " + text(run.kills[k]) +
+         (k < run.loggedKills.size() ? " (log " + text(run.loggedKills[k]) + ")" : "");
   return t;
 }

@@ -16,6 +16,7 @@ TEST_F(VpTableTest, ADrawIsBookedWholeOrNotAtAll) {
   const SCrashedStep run = TestCrashEveryWrite({ann.User()}, [&] { Hold(ann, 1, 31, 1); });
   EXPECT_GE(run.writes, 1);
   EXPECT_TRUE(run.AllOrNothing()) << TestCrashText(run);
+  EXPECT_TRUE(run.LogAgrees()) << TestCrashText(run);
   // Played through here: the log of bookings agrees with the cash.
   Hold(ann, 1, 31, 1);
   EXPECT_EQ(table->db->Bookings(ann.User()),
