@@ -246,6 +246,8 @@ XLONG CUPServer::AddLogAnswer(CKCBL& in, CKCBL& out) {
     XLONG rows = 0;
     for (auto it = sorted.rbegin(); ok && it != sorted.rend() && rows < MAX_LOG_ROWS; ++it) {
       const obdbOrder& o = **it;
+      // A losing spin books a win of nothing: it is no movement of money.
+      if (o.amount == 0) continue;
       char date[32] = "";
       const time_t when = static_cast<time_t>(o.time);
       struct tm t;

@@ -124,3 +124,17 @@ TEST_F(AccountLogTest, ListsTheDepositAndTheRoundsStakeAndWinOfThePeriod) {
   EXPECT_EQ(rows[5].substr(17), "Deposit|3.00|Booked");
   EXPECT_EQ(Log(user, 0, 0), std::vector<std::string>{});
 }
+
+// A losing slot spin books a win of nothing with its stake: only the stake is a movement of money.
+TEST_F(AccountLogTest, ABookingOfNothingIsNotListed) {
+  StartTable(true);
+  const XULONG user = Seated("ann", 0).User();
+  ASSERT_NE(Ask("Login = \"ann\", \"secret\"\n").at(0).find("Success="), std::string::npos);
+  StoreOldBooking(user, 1, 2, 150, true);
+  StoreOldBooking(user, 1, 0, 151, false);
+  StoreOldBooking(user, 2, 0.01, 151, false);
+  const std::vector<std::string> rows = Log(user, 7, 0);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(17), "Slots stake|-2.00|Booked");
+  EXPECT_EQ(rows[1].substr(17), "Slots win|0.01|Booked");
+}
