@@ -675,12 +675,12 @@ XLONG CClientTableBase::CheckPlayerNode() {
     if (Is(FirstKeyword(doc), "GameSpec")) {
       XLONG idle = 0;
       if (!Long(doc, "maxIdle", idle))
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in the "
-                       "GameSpec packet");
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game "
+                       "sp" "ec packet");
       else
         maxIdle = idle;
       if (ok && !RecvGameSpecData())
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse the GameSpec data");
+        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse game sp" "ec data");
     } else {
       doc.MainChunk();
       doc.FirstItem();

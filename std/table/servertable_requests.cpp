@@ -157,7 +157,7 @@ XLONG CServerTableBase::ServeReconnect(XULONG user) {
   extraNode->RecvDocument().RestartMode(0);
   if (!reconnectMode) {
     if (!TrigSendGameSpecData()) {
-      xErrorTxt("CServerTableBase::CheckForClientRequests: Couldn't trig the game's data");
+      xErrorTxt("CServerTableBase::CheckForClientRequests: Couldn't trig game sp" "ec data");
       CrashUser(user);
     }
   } else {

@@ -209,6 +209,29 @@ TEST_F(ClientTest, ThePlayerNodeFillsMoneyBubblesIdsAndIcons) {
   }
 }
 
+TEST_F(ClientTest, ABrokenGameSpecNamesWhatFailed) {
+  Start();
+  Join();
+  const struct {
+    const char* text;
+    XLONG refuse;
+    const char* error;
+  } cases[] = {
+      {"GameSpec\n", 0,
+       "CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game sp" "ec packet"},
+      {"GameSpec\nmaxIdle = 3\n", 1,
+       "CClientTableBase::CheckPlayerNode: Couldn't parse game sp" "ec data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    xGetErrorObject()->Clear();
+    client->failGameSpec = c.refuse;
+    server->Send(SV::PLAYER, c.text);
+    EXPECT_EQ(Turn(), 0);
+    EXPECT_EQ(LastError(), c.error);
+  }
+}
+
 TEST_F(ClientTest, SeatAnswersPassWhatTheyMeanForThisUser) {
   Start();
   Join();

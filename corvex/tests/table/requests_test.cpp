@@ -169,6 +169,14 @@ TEST_F(RequestsTest, MoneyThinkBubblesAndIconsFollowASeat) {
   EXPECT_EQ(Last(b, C::RECONNECT, "ReconnectEnd"), "ReconnectEnd");
 }
 
+TEST_F(RequestsTest, AGameSpecThatCannotBeSentIsNamed) {
+  StartTable();
+  table->failGameSpec = 1;
+  ClientOf(bob).RequestReconnect();
+  Turn();
+  EXPECT_EQ(LastError(), "CServerTableBase::CheckForClientRequests: Couldn't trig game sp" "ec data");
+}
+
 // Requests that claim another user change nothing for him; the text names both, and the
 // forger is crashed.
 TEST_F(RequestsTest, NobodySpeaksForAnother) {

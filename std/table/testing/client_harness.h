@@ -26,6 +26,7 @@ public:
         gameSpecs = 0, zeroTables = 0, buttonSounds = 0, enables = 0, disables = 0;
   XLONG blocked = 0;  // SlotAllocBlocked answers this
   XLONG failMoney = 0;
+  XLONG failGameSpec = 0;
   std::string optionsFile;  // the creation's options script, when set
   // A script whose string 11000 names the panel's: the game shows the panel and its ticker.
   std::string tableScript;
@@ -68,7 +69,7 @@ public:
     SetBetSent(1);
     return 1;
   }
-  XLONG RecvGameSpecData() override { return ++gameSpecs; }
+  XLONG RecvGameSpecData() override { return failGameSpec ? 0 : ++gameSpecs; }
   XLONG HandleDeallocate(XLONG seat, XULONG user) override {
     deallocations.emplace_back(seat, user);
     return 1;

@@ -136,6 +136,7 @@ XLONG CNullServerGame::SendTableInfo() {
 }
 
 XLONG CNullServerGame::SendGameSpecData() {
+  if (failGameSpec) return 0;
   return GetPlayerNode()->SendDocument().NewItem("NullSpec", KLONG, seats, KEND);
 }
 

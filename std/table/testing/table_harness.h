@@ -88,6 +88,7 @@ public:
   std::function<CDBConnBase*()> makeDatabase;  // default: the file database
   XLONG failServerInit = 0;
   XLONG failCreatePlayer = 0;
+  XLONG failGameSpec = 0;
   std::string note = "null";
   XLONG storePadding = 0;
   // The options a creator chose ("Cntrl" id, value); refused when `refuseOptions` is set.
