@@ -42,8 +42,11 @@ TEST_F(VpEntryTest, AFailedSetUpSaysWhichStepFailedAndEndsWithZero) {
     if (!c.kit) std::filesystem::remove("xrs");
     xErrorTxt("before the run");
     const int windows = Windows();
+    // The entry switches the framework's debug output off first.
+    xStartStdDebug(1);
     EXPECT_EQ(entry(user, TABLE_ID, nullptr, nullptr, "ann", nullptr, &message, c.flags), 0);
     EXPECT_EQ(LastError(), c.text);
+    EXPECT_EQ(glb->debugFlag, 0);
     // Nothing of the table stays on the screen.
     EXPECT_EQ(Windows(), windows);
   }
