@@ -151,18 +151,19 @@ XLONG CServerMachine::BookSpin(XLONG coins, XLONG winCoins, XLONG bonusCoins, XD
       snprintf(booked + used, sizeof(booked) - used, "%s[%s] %.2f (%d)", used ? ", " : "",
                done->tag, done->call == INC_JACKPOT ? megaJackpot : done->amount, done->reason);
     }
+    // What went through stays booked; the player is taken off the table, so no client
+    // waits for a result that will not come. The hosted table's text names the step first.
     if (!local)
       xErrorf(
           "CServerMachine::MakeTransaction() [%s] (pId=%d;userGain=%d;userLoose=%d;"
-          "megaJPWin=%.6f)",
+          "megaJPWin=%.6f), booked before: %s",
           step.tag, static_cast<XLONG>(user), static_cast<XLONG>(winMoney),
-          static_cast<XLONG>(stake), megaJackpot);
-    // What went through stays booked; the player is taken off the table, so no client
-    // waits for a result that will not come.
-    xErrorf(
-        "CServerMachine::MakeTransaction(), playerId %d: booking stopped at [%s], "
-        "booked before: %s",
-        static_cast<XLONG>(user), step.tag, booked[0] ? booked : "nothing");
+          static_cast<XLONG>(stake), megaJackpot, booked[0] ? booked : "nothing");
+    else
+      xErrorf(
+          "CServerMachine::MakeTransaction(), playerId %d: booking stopped at [%s], "
+          "booked before: %s",
+          static_cast<XLONG>(user), step.tag, booked[0] ? booked : "nothing");
     table->CrashUser(user);
     return 0;
   }

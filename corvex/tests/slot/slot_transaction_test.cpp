@@ -279,10 +279,16 @@ TEST_F(SlotTransactionTest, AFailureAtEachBookingStep) {
           named += text;
         }
         EXPECT_EQ(s.db.bookings, before);
-        EXPECT_EQ(LastError(),
-                  "CServerMachine::MakeTransaction(), playerId 31: booking stopped at [" +
-                      std::string(spin.steps[failing].first) +
-                      "], booked before: " + (named.empty() ? "nothing" : named));
+        // The hosted table's text is the step's own, then what was booked before it.
+        const std::string tag = spin.steps[failing].first;
+        const std::string last = LastError();
+        const std::string head = spin.local
+                                     ? "CServerMachine::MakeTransaction(), playerId 31: "
+                                       "booking stopped at [" + tag + "]"
+                                     : "CServerMachine::MakeTransaction() [" + tag + "] (pId=31;";
+        EXPECT_EQ(last.substr(0, head.size()), head) << last;
+        EXPECT_TRUE(last.ends_with(", booked before: " + (named.empty() ? "nothing" : named)))
+            << last;
         // The seat's credits were not touched.
         EXPECT_EQ(s.table.seatCredits[kSeat], 0);
       }
