@@ -212,10 +212,12 @@ CInfoConnection::TStepResult CInfoConnection::ConnectionStep() {
     case 1:
       if (!InitConnect()) return STEP_FAILURE;
       step = 2;
+      connectedTurns = 0;
       return STEP_WAIT;
     case 2:
+      // A slow connect does not shorten the wait once connected.
       if (Connect()) {
-        if (++turns > CONNECTED_TURNS) step = 3;
+        if (++connectedTurns > CONNECTED_TURNS) step = 3;
         return STEP_WAIT;
       }
       if (closed || ++turns > WAIT_TURNS) {

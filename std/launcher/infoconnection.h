@@ -84,6 +84,7 @@ private:
   XLONG closed = 1;
   XLONG step = 0;
   XLONG turns = 0;
+  XLONG connectedTurns = 0;
   CCommRemoteClient* remoteClient = nullptr;
   CLauncherWindow* window = nullptr;
   XUBYTE* packedMap = nullptr;
