@@ -178,7 +178,7 @@ char* SXPacketCNode::GetNodeName() {
 XLONG SXPacketCNode::GetFullNodeHeaderSize(XULONG& size) const {
   if (!ValidateNodeHeader())
     return xErrorTxt("SXPacketCNode::GetFullNodeHeaderSize: ValidateNodeHeader returned error.");
-  XULONG nameSize;
+  XULONG nameSize = 0;
   if (!GetNodeNameSize(nameSize))
     return xErrorTxt("SXPacketCNode::GetFullNodeHeaderSize: GetNodeNameSize returned error.");
   size = NODE_HEADER_SIZE + nameSize;
@@ -300,7 +300,7 @@ XLONG ExtractPacket(SXPacket* packet, XUBYTE& type, XULONG& nodeId, char*& nodeN
       return xErrorTxt(
           "ExtractPacket: Packetsize is invalid (smaller than the size of a nodepacket header "
           "(nodepacket)");
-    XULONG nameSize;
+    XULONG nameSize = 0;
     if (!node->GetNodeId(nodeId)) return xErrorTxt("ExtractPacket: GetNodeId failed.");
     if (!node->GetNodeType(nodeType)) return xErrorTxt("ExtractPacket: GetNodeType failed.");
     if (!node->GetNodeNameSize(nameSize))

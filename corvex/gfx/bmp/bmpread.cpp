@@ -18,9 +18,9 @@ struct TBMPReader {
   CFile* file;           // null when reading memory
   const XUBYTE* memory;  // `size` bytes
   XULONG size;
-  XUBYTE key;
-  XULONG pos;
-  XULONG end;  // of the picture data
+  XUBYTE key = 0;
+  XULONG pos = 0;
+  XULONG end = 0;  // of the picture data
 
   bool Read(void* buffer, XULONG count) {
     if (count > end - pos) return false;
