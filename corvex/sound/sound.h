@@ -119,6 +119,9 @@ public:
   // The music switch of the options: 1 plays the open song on from where it stands, whether
   // paused or stopped; 0 pauses it. 0 when no song is open.
   XLONG MIDI_PlayOrPause(XLONG play);
+  // Opens a tune looping, playing when `play` is set and otherwise paused, so that
+  // MIDI_PlayOrPause with the music option decides later; 0 when it cannot be opened.
+  XLONG MIDI_OpenTune(const char* name, XLONG play);
   // The file of the open song, or null; whether it is playing now.
   const char* MIDI_GetName();
   XLONG MIDI_IsPlaying();

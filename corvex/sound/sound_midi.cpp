@@ -77,6 +77,11 @@ XLONG CSound::MIDI_PlayOrPause(XLONG play) {
   return midi->Mode() == CMidiSong::PLAYING ? 1 : midi->Play();
 }
 
+XLONG CSound::MIDI_OpenTune(const char* name, XLONG play) {
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  return MIDI_Open(name) && MIDI_SetLoop(1) && MIDI_Play() && MIDI_PlayOrPause(play);
+}
+
 const char* CSound::MIDI_GetName() { return midiName; }
 
 XLONG CSound::MIDI_IsPlaying() {

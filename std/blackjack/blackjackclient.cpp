@@ -428,10 +428,7 @@ XLONG CBlackJackClientTable::HandleReconnectEnd() {
   XLONG music = 1;
   if (!options || !options->GetBool(COptions::OPTION_MUSIC, &music)) music = 1;
   const char* tune = ResFile(10700);
-  if (music && sound && tune && sound->MIDI_Open(tune)) {
-    sound->MIDI_SetLoop(1);
-    if (sound->MIDI_Play()) sound->MIDI_Pause(1);
-  }
+  if (music && sound && tune) sound->MIDI_OpenTune(tune, 0);
   UpdateMusic();
   chipStack.SetAnimate(1);
   RebuildChips(1);

@@ -159,18 +159,13 @@ void CLauncher::SoundSwitch(XLONG on) {
     samplesLoaded = true;
   }
   const char* music = res->GetResString(STR_MUSIC);
-  if (music && sound->MIDI_Open(music)) {
+  if (music) {
     CResData names;
     COptions settings;
     XLONG play = 0;
     if (names.Load(kOptionNames) && settings.Load(&names, "Launcher", nullptr))
       settings.GetBool(COptions::OPTION_MUSIC, &play);
-    if (play) {
-      sound->MIDI_SetLoop(1);
-      sound->MIDI_Play();
-    } else {
-      sound->MIDI_Pause(1);
-    }
+    sound->MIDI_OpenTune(music, play);
     settings.Exit();
   }
   // Music is a nicety: a missing synthesiser or file is no error of the launcher.

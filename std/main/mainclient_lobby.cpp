@@ -64,8 +64,7 @@ void MainClient::OpenLobbyMusic() {
   if (!sound) return;
   const char* song = res->GetResString(LOBBY_MUSIC);
   // The song is marked playing and paused: the music option decides whether it is heard.
-  musicOpen = song && sound->MIDI_Open(song) && sound->MIDI_SetLoop(1) && sound->MIDI_Play() &&
-              sound->MIDI_Pause(1);
+  musicOpen = song && sound->MIDI_OpenTune(song, 0);
 }
 
 XLONG MainClient::OpenLobby() {

@@ -182,11 +182,7 @@ XLONG CTableWindow::OpenPanel() {
     panel->GetSize(w, h);
     panel->SetPos(kScreenWidth - w, panelRightUpY);
   }
-  CSound* sound = start.sound;
-  if (sound && start.music && sound->MIDI_Open(start.music)) {
-    sound->MIDI_SetLoop(1);
-    sound->MIDI_Play();
-  }
+  if (start.sound && start.music) start.sound->MIDI_OpenTune(start.music, 0);
   ApplyMusic();
   return 1;
 }

@@ -251,10 +251,7 @@ XLONG CClientTableBase::UpdateMusic() {
 
 XLONG CClientTableBase::OpenTableTune() {
   const char* tune = ResFile(10700);
-  if (sound && tune && sound->MIDI_Open(tune)) {
-    sound->MIDI_SetLoop(1);
-    sound->MIDI_Pause(1);
-  }
+  if (sound && tune) sound->MIDI_OpenTune(tune, 0);
   return UpdateMusic();
 }
 
