@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fuzz_start.h"
-#include "std/table/cmdstring.h"
-#include "std/table/wordreader.h"
+#include "std/main/cmdstring.h"
+#include "std/main/wordreader.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "corvex/platform/filename.h"
 #include "corvex/platform/platform.h"
 #include "corvex/platform/userconfig.h"
-#include "std/table/cmdstring.h"
-#include "std/table/wordreader.h"
+#include "std/main/cmdstring.h"
+#include "std/main/wordreader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "corvex/tests/client/chat_support.h"
 #include "corvex/tests/support/fixture.h"
 #include "std/main/chatclient.h"
-#include "std/table/cmdstring.h"
+#include "std/main/cmdstring.h"
 
 namespace {
 

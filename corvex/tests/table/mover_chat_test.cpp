@@ -6,7 +6,7 @@
 #include "corvex/tests/table/tabledialog_fixture.h"
 #include "std/main/chatclient.h"
 #include "std/table/chatwindow.h"
-#include "std/table/cmdstring.h"
+#include "std/main/cmdstring.h"
 #include "std/table/windowmover.h"
 
 namespace {

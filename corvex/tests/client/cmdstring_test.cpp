@@ -4,8 +4,8 @@
 
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/output.h"
-#include "std/table/cmdstring.h"
-#include "std/table/wordreader.h"
+#include "std/main/cmdstring.h"
+#include "std/main/wordreader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "std/table/wordreader.h"
+#include "std/main/wordreader.h"
 
 namespace {
 

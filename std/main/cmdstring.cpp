@@ -1,4 +1,4 @@
-#include "std/table/cmdstring.h"
+#include "std/main/cmdstring.h"
 
 #include "corvex/core/byteorder.h"
 #include "corvex/core/error.h"
