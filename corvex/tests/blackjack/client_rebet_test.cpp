@@ -114,9 +114,10 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
       })) << LastError();
       // A split plays on with the same buttons: the next decision is on its second hand's cards.
       CBlackJackHand& h = client->Hand(a.seat);
-      if (a.control == T::ID_SPLIT)
+      if (a.control == T::ID_SPLIT) {
         ASSERT_TRUE(LoopUntil([&] { return h.split && h.Stack(2)->GetNumCards() == 2; }))
             << LastError();
+      }
     }
     // The next round's betting, with nothing placed yet.
     ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))

@@ -30,7 +30,9 @@ TEST_F(MainXvfbTest, EachEndSignalEndsTheLobbyInOrder) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     ASSERT_NO_FATAL_FAILURE(Start());
-    if (!registered) ASSERT_NO_FATAL_FAILURE(Register());
+    if (!registered) {
+      ASSERT_NO_FATAL_FAILURE(Register());
+    }
     registered = true;
     ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
     ASSERT_EQ(kill(pid, signal), 0);

@@ -291,7 +291,9 @@ TEST_F(ControlTest, AStaticPictureLeavesNoStalePixelWhetherOrNotItCoversTheContr
         notPicture += Grey(x, y) != 200;
       }
     EXPECT_EQ(stale, 0);
-    if (k.allPicture) EXPECT_EQ(notPicture, 0);
+    if (k.allPicture) {
+      EXPECT_EQ(notPicture, 0);
+    }
     window.RemoveCntrl(&shown);
   }
 }

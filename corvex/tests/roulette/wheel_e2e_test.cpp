@@ -323,12 +323,16 @@ TEST_F(WheelEndToEndTest, AKillAtAnyWriteOfTheSpinLeavesAllOrNothing) {
     const bool armed =
         fscanf(lines, "armed %4095s %lu %lf %15s", folder, &user, &before, said) == 4;
     fclose(lines);
-    if (armed && std::string(said) == "write") ASSERT_EQ(kill(pid, SIGKILL), 0);
+    if (armed && std::string(said) == "write") {
+      ASSERT_EQ(kill(pid, SIGKILL), 0);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(armed) << "the child said nothing";
     done = std::string(said) == "done";
-    if (!done) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    if (!done) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
     // The database as the next start of the program opens it.
     ASSERT_EQ(chdir(folder), 0);
     const XDOUBLE cash = DatabaseCash(static_cast<XULONG>(user));
@@ -336,7 +340,9 @@ TEST_F(WheelEndToEndTest, AKillAtAnyWriteOfTheSpinLeavesAllOrNothing) {
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(cash == before || cash == before - 5 || cash == before + 165)
         << "before " << before << ", read back " << cash;
-    if (done) EXPECT_NE(cash, before) << "the spin was booked";
+    if (done) {
+      EXPECT_NE(cash, before) << "the spin was booked";
+    }
   }
   EXPECT_TRUE(done) << "the spin never ended";
 }

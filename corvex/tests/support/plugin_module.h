@@ -16,7 +16,9 @@ struct TPluginModule {
   }
   void Free() {
     const char* text = nullptr;
-    if (library) EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
+    if (library) {
+      EXPECT_EQ(FreeDynamicLibrary(library, &text), 1) << (text ? text : "");
+    }
     library = 0;
     entry = nullptr;
   }

@@ -200,11 +200,13 @@ TEST_F(ClientTest, ThePlayerNodeFillsMoneyBubblesIdsAndIcons) {
     xGetErrorObject()->Clear();
     server->Send(SV::PLAYER, c.text);
     EXPECT_EQ(Turn(), c.outcome == FATAL ? 0 : 1);
-    if (c.outcome == FATAL)
+    if (c.outcome == FATAL) {
       EXPECT_EQ(LastError(),
                 "CClientTableBase::CheckPlayerNode: Callback failed: Can't get money on playernode");
-    if (c.outcome == NOTED)
+    }
+    if (c.outcome == NOTED) {
       EXPECT_NE(LastError().find("cannot be shown; 0 is shown"), std::string::npos) << LastError();
+    }
     for (XLONG seat = 0; seat < 3; seat++) EXPECT_EQ(client->GetMoney(seat), c.money[seat]) << seat;
   }
 }

@@ -324,7 +324,9 @@ TEST_F(RequestsTest, JoinRequestsTheTableCannotGrantWaitForNobody) {
     Turn();
     EXPECT_EQ(table->GetPendingRequest(), carl);
     EXPECT_EQ(table->NumQueuedRequests(), k.queued);
-    if (k.text) EXPECT_NE(LastError().find(k.text), std::string::npos) << LastError();
+    if (k.text) {
+      EXPECT_NE(LastError().find(k.text), std::string::npos) << LastError();
+    }
   }
   // The table fills: the next stranger is refused at once, Dave keeps his place.
   C& e = ClientOf(erin);

@@ -33,7 +33,9 @@ protected:
     else
       TestDepart(*table, ann, 1, static_cast<EDeparture>(way));
     Turns(3);
-    if (way != HOLDS_ALL) EXPECT_FALSE(table->Seat(1)->IsTaken());
+    if (way != HOLDS_ALL) {
+      EXPECT_FALSE(table->Seat(1)->IsTaken());
+    }
     EXPECT_EQ(table->Machine(1)->GetBet(), 0);
     EXPECT_EQ(StoredRecords(user), 0u);
     // The others see the final hand as for any draw.
