@@ -672,12 +672,16 @@ XLONG CClientTableBase::CheckPlayerNode() {
     if (Is(FirstKeyword(doc), "GameSpec")) {
       XLONG idle = 0;
       if (!Long(doc, "maxIdle", idle))
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game "
-                       "sp" "ec packet");
+        ok = xErrorTxt(
+            "CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game "
+            "sp"
+            "ec packet");
       else
         maxIdle = idle;
       if (ok && !RecvGameSpecData())
-        ok = xErrorTxt("CClientTableBase::CheckPlayerNode: Couldn't parse game sp" "ec data");
+        ok = xErrorTxt(
+            "CClientTableBase::CheckPlayerNode: Couldn't parse game sp"
+            "ec data");
     } else {
       doc.MainChunk();
       doc.FirstItem();

@@ -157,7 +157,9 @@ XLONG CServerTableBase::ServeReconnect(XULONG user) {
   extraNode->RecvDocument().RestartMode(0);
   if (!reconnectMode) {
     if (!TrigSendGameSpecData()) {
-      xErrorTxt("CServerTableBase::CheckForClientRequests: Couldn't trig game sp" "ec data");
+      xErrorTxt(
+          "CServerTableBase::CheckForClientRequests: Couldn't trig game sp"
+          "ec data");
       CrashUser(user);
     }
   } else {

@@ -444,7 +444,9 @@ XLONG CServerTableBase::StepRestore() {
   restorePhase = 0;
   SetReconnect(0);
   if (!TrigSendGameSpecData())
-    return xErrorTxt("CServerTableBase::ServerHandler: Couldn't trig game sp" "ec data");
+    return xErrorTxt(
+        "CServerTableBase::ServerHandler: Couldn't trig game sp"
+        "ec data");
   creatorId = 0;
   return 1;
 }

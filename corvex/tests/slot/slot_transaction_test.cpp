@@ -284,7 +284,8 @@ TEST_F(SlotTransactionTest, AFailureAtEachBookingStep) {
         const std::string last = LastError();
         const std::string head = spin.local
                                      ? "CServerMachine::MakeTransaction(), playerId 31: "
-                                       "booking stopped at [" + tag + "]"
+                                       "booking stopped at [" +
+                                           tag + "]"
                                      : "CServerMachine::MakeTransaction() [" + tag + "] (pId=31;";
         EXPECT_EQ(last.substr(0, head.size()), head) << last;
         EXPECT_TRUE(last.ends_with(", booked before: " + (named.empty() ? "nothing" : named)))

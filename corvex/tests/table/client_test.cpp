@@ -220,9 +220,11 @@ TEST_F(ClientTest, ABrokenGameSpecNamesWhatFailed) {
     const char* error;
   } cases[] = {
       {"GameSpec\n", 0,
-       "CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game sp" "ec packet"},
+       "CClientTableBase::CheckPlayerNode: Couldn't get max idle time in game sp"
+       "ec packet"},
       {"GameSpec\nmaxIdle = 3\n", 1,
-       "CClientTableBase::CheckPlayerNode: Couldn't parse game sp" "ec data"},
+       "CClientTableBase::CheckPlayerNode: Couldn't parse game sp"
+       "ec data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

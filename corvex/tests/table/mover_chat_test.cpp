@@ -5,8 +5,8 @@
 
 #include "corvex/tests/table/tabledialog_fixture.h"
 #include "std/main/chatclient.h"
-#include "std/table/chatwindow.h"
 #include "std/main/cmdstring.h"
+#include "std/table/chatwindow.h"
 #include "std/table/windowmover.h"
 
 namespace {

@@ -174,7 +174,9 @@ TEST_F(RequestsTest, AGameSpecThatCannotBeSentIsNamed) {
   table->failGameSpec = 1;
   ClientOf(bob).RequestReconnect();
   Turn();
-  EXPECT_EQ(LastError(), "CServerTableBase::CheckForClientRequests: Couldn't trig game sp" "ec data");
+  EXPECT_EQ(LastError(),
+            "CServerTableBase::CheckForClientRequests: Couldn't trig game sp"
+            "ec data");
 }
 
 // Requests that claim another user change nothing for him; the text names both, and the
