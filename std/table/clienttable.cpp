@@ -536,7 +536,8 @@ XLONG CClientTableBase::HandleReconnectEndItem() {
   }
   delete extraNode;
   extraNode = nullptr;
-  if (reconnectMode) return SendIdItem("ReconnectEnd") || 1;
+  // Whether or not "ReconnectEnd" goes out, the table plays on.
+  if (reconnectMode) SendIdItem("ReconnectEnd");
   return 1;
 }
 
