@@ -79,6 +79,11 @@ XLONG CLauncher::MainLoop(const char* infoHost, XLONG infoPort, const char* casi
         // The player reads the licence on the greyed screen before the real-money flow.
         ToggluGUI(0);
         if (state == STATE_QUIT) break;
+        // Accepted once, it holds for the rest of the run.
+        if (licence == LICENCE_ACCEPTED) {
+          state = STATE_REALMONEY;
+          break;
+        }
         if (!OpenLicence()) {
           ToggluGUI(1);
           return xErrorTxt("MainLoop: Unable to open the licence dlg");

@@ -120,6 +120,34 @@ TEST_F(InfoTest, LicenceDeclinedReturnsToTheMainWindowAndAcceptedRunsTheFlow) {
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
 
+TEST_F(InfoTest, LicenceAcceptedOnceIsNotAskedAgainInTheSameRun) {
+  // Nothing listens on the info server's port: each try ends in the message window.
+  Serve({"{\"wait_close\": 1}"});
+  StopServer();
+  CFrameScript script;
+  EnterRealMoney(script);
+  std::string first, second;
+  Read(script, CLauncher::DLG_MESSAGE, 102, &first);
+  Click(script, CLauncher::DLG_MESSAGE, 101);
+  Click(script, CLauncher::DLG_MAIN, CLauncher::BTN_REALMONEY);
+  bool askedAgain = false;
+  script.steps.push_back([&] {
+    askedAgain = askedAgain || Window(CLauncher::DLG_LICENCE) != nullptr;
+    if (!Window(CLauncher::DLG_MESSAGE) && !askedAgain) return false;
+    second = Text(CLauncher::DLG_MESSAGE, 102);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return true;
+  });
+  RunLauncher();
+  EXPECT_TRUE(script.steps.empty());
+  EXPECT_FALSE(askedAgain);
+  EXPECT_EQ(first, "Unable to connect to the casino. Please try again later.");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
+}
+
 TEST_F(InfoTest, RefusalShowsItsReasonAndNothingStarts) {
   Serve({Expect("RequestConnection = ORLA Casino"), Send("Connection = Refused = Server full"),
          "{\"wait_close\": 1}"});
