@@ -33,7 +33,7 @@ const TPayLine kPays[] = {
     {"1 Coin", 101, {2, 4, 6, 8}},
     {"2 Coins", 102, {5, 10, 15, 20}},
     {"3 Coins", 103, {10, 20, 30, 40}},
-    {"Pairs mixed", 104, {5, 10, 15, 20}},
+    {"3 Mixed", 104, {5, 10, 15, 20}},
     {"3 Parrots", 105, {10, 20, 30, 40}},
     {"3 Sabres", 106, {25, 50, 75, 100}},
     {"3 Rum", 107, {50, 100, 150, 200}},
@@ -130,41 +130,99 @@ void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLON
   c.NoClip();
 }
 
-// One symbol of a stop on the reel.
+// One symbol of a stop on the reel: a picture of what the pay table names, and the name in
+// small letters under it, so a player can check a line against the pay table at a glance.
 void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
   c.Fill(x0, y0, kReel, kReel, TRGBA(245, 240, 225));
-  const double cx = x0 + kReel / 2.0, cy = y0 + kReel / 2.0;
+  c.Clip(x0, y0, kReel, kReel);
+  const double cx = x0 + kReel / 2.0, cy = y0 + 24;
+  const TRGBA ink(60, 40, 20);
+  const char* caption = "";
   switch (role) {
     case BLANK:
       break;
-    case SINGLE:
-      c.Disc(cx, cy, 14, TRGBA(230, 180, 30));
-      font.Centred(c, XLONG(cx), y0 + 22, "1", TRGBA(120, 80, 0), TRGBA(120, 80, 0));
+    case SINGLE: {  // a gold doubloon
+      c.Disc(cx, cy, 17, TRGBA(150, 100, 10));
+      c.Disc(cx, cy, 15, TRGBA(240, 190, 40));
+      c.Ring(cx, cy, 11, 12.5, TRGBA(170, 120, 20));
+      font.Centred(c, XLONG(cx), XLONG(cy) - 8, "$", TRGBA(140, 90, 0), TRGBA(140, 90, 0));
+      caption = "COIN";
       break;
-    case PAIR_A:
-      c.Ellipse(cx, cy, 12, 18, TRGBA(40, 170, 60));
+    }
+    case PAIR_A: {  // a parrot on its perch
+      c.Line(cx - 18, cy + 16, cx + 18, cy + 16, 3, TRGBA(120, 80, 40));
+      c.Polygon({{cx - 4, cy + 8}, {cx - 12, cy + 20}, {cx - 2, cy + 20}}, TRGBA(30, 80, 200));
+      c.Ellipse(cx - 1, cy + 3, 9, 13, TRGBA(30, 170, 50));
+      c.Ellipse(cx - 5, cy + 4, 5, 10, TRGBA(20, 110, 40));
+      c.Disc(cx + 2, cy - 10, 8, TRGBA(220, 30, 30));
+      c.Polygon({{cx + 8, cy - 14}, {cx + 16, cy - 9}, {cx + 9, cy - 3}}, TRGBA(240, 200, 40));
+      c.Disc(cx + 4, cy - 12, 2.2, TRGBA(250, 250, 250));
+      c.Disc(cx + 4.5, cy - 12, 1.1, TRGBA(10, 10, 10));
+      caption = "PARROT";
       break;
-    case PAIR_B:
-      c.Line(x0 + 12, y0 + 48, x0 + 48, y0 + 12, 5, TRGBA(150, 150, 170));
+    }
+    case PAIR_B: {  // a curved sabre: blade from the guard up to the tip, then guard and grip
+      const TPointF p0{cx - 12, cy + 12}, p1{cx - 2, cy - 16}, p2{cx + 20, cy - 16};
+      TPointF last = p0;
+      for (int k = 1; k <= 16; k++) {
+        const double t = k / 16.0, u = 1 - t;
+        const TPointF q{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                        u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
+        c.Line(last.x, last.y, q.x, q.y, 5.0 - 3.0 * t, TRGBA(120, 125, 140));
+        c.Line(last.x, last.y, q.x, q.y, 3.0 - 2.0 * t, TRGBA(215, 220, 235));
+        last = q;
+      }
+      c.Line(cx - 20, cy + 6, cx - 5, cy + 18, 3.5, TRGBA(210, 160, 30));
+      c.Line(cx - 13, cy + 13, cx - 21, cy + 21, 5, TRGBA(90, 50, 20));
+      c.Disc(cx - 22, cy + 22, 3, TRGBA(210, 160, 30));
+      caption = "SABRE";
       break;
-    case PAIR_C:
-      c.RoundRect(cx - 10, cy - 16, 20, 32, 5, TRGBA(140, 60, 30));
+    }
+    case PAIR_C: {  // a rum bottle with its label
+      c.RoundRect(cx - 10, cy - 6, 20, 26, 5, TRGBA(110, 50, 20));
+      c.Fill(XLONG(cx) - 4, XLONG(cy) - 18, 8, 14, TRGBA(110, 50, 20));
+      c.Fill(XLONG(cx) - 3, XLONG(cy) - 22, 6, 5, TRGBA(200, 160, 110));
+      c.Fill(XLONG(cx) - 9, XLONG(cy) + 1, 18, 11, TRGBA(240, 225, 180));
+      CArtFont tiny(kNarrowFace, 9);
+      tiny.Centred(c, XLONG(cx), XLONG(cy) + 1, "RUM", TRGBA(150, 20, 20), TRGBA(150, 20, 20));
+      caption = "RUM";
       break;
-    case JACKPOT:
-      c.Disc(cx, cy - 4, 16, TRGBA(240, 240, 240));
-      c.Disc(cx - 6, cy - 6, 4, TRGBA(20, 20, 20));
-      c.Disc(cx + 6, cy - 6, 4, TRGBA(20, 20, 20));
-      font.Centred(c, XLONG(cx), y0 + 40, "JP", TRGBA(200, 0, 0), TRGBA(200, 0, 0));
+    }
+    case JACKPOT: {  // a skull over crossed bones
+      c.Line(cx - 16, cy - 6, cx + 16, cy + 18, 4, TRGBA(170, 160, 140));
+      c.Line(cx + 16, cy - 6, cx - 16, cy + 18, 4, TRGBA(170, 160, 140));
+      c.Disc(cx, cy - 2, 14, TRGBA(110, 105, 95));
+      c.RoundRect(cx - 8, cy + 5, 16, 11, 3, TRGBA(110, 105, 95));
+      c.Disc(cx, cy - 2, 13, TRGBA(240, 240, 235));
+      c.RoundRect(cx - 7, cy + 6, 14, 9, 2, TRGBA(240, 240, 235));
+      c.Disc(cx - 5, cy - 2, 3.5, TRGBA(20, 20, 20));
+      c.Disc(cx + 5, cy - 2, 3.5, TRGBA(20, 20, 20));
+      c.Polygon({{cx, cy + 2}, {cx - 2, cy + 6}, {cx + 2, cy + 6}}, TRGBA(20, 20, 20));
+      for (int t = -1; t <= 1; t++) c.Fill(XLONG(cx) + 4 * t - 1, XLONG(cy) + 10, 1, 5, ink);
+      caption = "SKULL";
       break;
-    case ITEM:
-      c.RoundRect(cx - 14, cy - 10, 28, 20, 4, TRGBA(200, 140, 20));
-      c.Fill(XLONG(cx) - 14, XLONG(cy) - 2, 28, 3, TRGBA(90, 50, 0));
+    }
+    case ITEM: {  // a treasure chest
+      c.RoundRect(cx - 15, cy - 10, 30, 12, 5, TRGBA(150, 90, 30));
+      c.Fill(XLONG(cx) - 15, XLONG(cy), 30, 16, TRGBA(130, 75, 25));
+      c.Fill(XLONG(cx) - 15, XLONG(cy) - 1, 30, 3, TRGBA(230, 180, 40));
+      c.Fill(XLONG(cx) - 3, XLONG(cy) - 2, 6, 8, TRGBA(230, 180, 40));
+      caption = "BONUS";
       break;
-    case LOSS:
-      c.Ring(cx, cy, 10, 16, TRGBA(200, 30, 30));
-      c.Line(cx - 11, cy - 11, cx + 11, cy + 11, 4, TRGBA(200, 30, 30));
+    }
+    case LOSS: {  // an empty chest, broken open, under a red cross
+      c.Fill(XLONG(cx) - 15, XLONG(cy) + 2, 30, 14, TRGBA(110, 80, 50));
+      c.Polygon({{cx - 15, cy + 2}, {cx + 15, cy + 2}, {cx + 12, cy - 10}, {cx - 12, cy - 4}},
+                TRGBA(90, 60, 35));
+      c.Line(cx - 14, cy - 12, cx + 14, cy + 16, 4, TRGBA(210, 20, 20));
+      c.Line(cx + 14, cy - 12, cx - 14, cy + 16, 4, TRGBA(210, 20, 20));
+      caption = "LOST";
       break;
+    }
   }
+  CArtFont small(kNarrowFace, 10);
+  if (*caption) small.Centred(c, XLONG(cx), y0 + kReel - 13, caption, ink, ink);
+  c.NoClip();
 }
 
 // Rows of a label and four figures, each figure right-aligned in its own column: the narrow
@@ -228,7 +286,7 @@ void DrawPanel(CArtCanvas& c, int which) {
       rows.push_back({kNames[b], figures});
     }
   }
-  PrintColumns(c, rows, which == 0 ? 12 : 24, which == 0 ? 6 : 16, ink);
+  PrintColumns(c, rows, which == 0 ? 11 : 24, which == 0 ? 4 : 16, ink);
 }
 
 int Picture(const std::string& name, const char* out) {

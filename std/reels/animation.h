@@ -45,6 +45,7 @@ public:
   void SetFrames(XLONG n) { frames = n < 1 ? 1 : n; }
   XLONG GetFrameWidth() const { return frameWidth; }
   XLONG GetFrameHeight() const { return frameHeight; }
+  XLONG GetDx() const { return dx; }
   XLONG GetHomeX() const { return homeX; }
   XLONG GetHomeY() const { return homeY; }
   XLONG GetX() const { return posX; }

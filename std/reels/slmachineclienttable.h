@@ -29,14 +29,19 @@ public:
   XLONG GetStepInterval() const { return stepMs; }
   XLONG GetStepCount() const { return stepCount; }
   const char* GetLine() const { return line; }
+  XLONG IsTitleRunning() const { return titleRunning; }
+  // Called every frame: once the title has run across, its strip goes.
+  void FollowScroll();
 
 private:
+  static constexpr XULONG SCROLL_TICK_MS = 30;
   void WriteLine();
+  CScrollText* Banner() const;
   CSlMachineClientTable* table = nullptr;
   CDialog* window = nullptr;
   XDOUBLE shown = 0.0, step = 0.0, target = 0.0;
   XLONG stepCount = 0, steps = 1, updateMs = 7000, scrollMs = 5000, stepMs = 0;
-  XLONG firstValue = 1, on = 0;
+  XLONG firstValue = 1, on = 0, titleRunning = 0;
   XULONG firstScroll = 0;
   char line[64] = {};
 };
@@ -199,6 +204,7 @@ private:
   CBitmap* scratch[SEATS] = {};  // each window's background
   std::unique_ptr<CClientMachine> machines[SEATS];
   CTableSound sounds[SEATS];
+  XLONG seatChoiceOpen = 0;
   CJackpotCounter counters[SEATS];
   CPlayerTag* tags[3] = {};
   CBitmap* iconSheet = nullptr;

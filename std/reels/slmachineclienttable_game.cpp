@@ -83,6 +83,7 @@ XLONG CSlMachineClientTable::GameHandler() {
     if (!machines[s]) continue;
     machines[s]->GetScene().SetSkipping(IsReconnecting() && GetReconnect());
     if (!machines[s]->Frame()) return 0;
+    counters[s].FollowScroll();
   }
   if (!IsSeated() && !ShowPendingServerMsg())
     return xErrorTxt(
@@ -293,10 +294,14 @@ void CSlMachineClientTable::OnControl(XLONG window, XLONG control) {
       PlayButtonSound();
       xSetUserWantToQuit(1);
       break;
-    case ID_SEAT:
+    case ID_SEAT: {
       PlayButtonSound();
+      // A neighbour's "Sit down" brings that machine to the middle, then takes its seat.
+      const XLONG seat = window - FIRST_WINDOW;
+      if (IsSlotSeat(seat) && (seat == view - 1 || seat == view + 1)) Scroll(seat - view);
       SetWantToAllocSlot(view + 1);
       break;
+    }
     case ID_INFO_CLOSE:
       PlayButtonSound();
       break;
@@ -316,8 +321,15 @@ void CJackpotCounter::Init(CSlMachineClientTable* owner, CDialog* w, XLONG n, XL
   scrollMs = scroll < 1 ? 1 : scroll;
 }
 
+CScrollText* CJackpotCounter::Banner() const {
+  const TGuiCtrl* entry = window ? window->GetGuiCtrl(CSlMachineClientTable::ID_BANNER) : nullptr;
+  if (!entry || entry->type != XGUI_SCROLLTEXT) return nullptr;
+  return static_cast<CScrollText*>(entry->control);
+}
+
 XLONG CJackpotCounter::Start() {
   on = 1;
+  if (CScrollText* banner = Banner()) banner->Stop();
   const XULONG extra = xRand(static_cast<XULONG>(scrollMs));
   firstScroll = static_cast<XULONG>(scrollMs) + 2 * extra;
   // The step timer and the scroll are told apart by their intervals.
@@ -369,11 +381,22 @@ void CJackpotCounter::TimerHandler(XULONG interval) {
     WriteLine();
     return;
   }
-  if (interval == static_cast<XULONG>(scrollMs) && window) {
-    if (CControlBase* banner = window->GetCtrl(CSlMachineClientTable::ID_BANNER)) {
-      banner->SetState(CS_HIDDEN);
-      if (shown > 0.0) CopyControlText(window, CSlMachineClientTable::ID_BANNER, "Lagoonia II");
-      banner->SetState(CS_NORMAL);
-    }
-  }
+  if (interval != static_cast<XULONG>(scrollMs)) return;
+  CScrollText* banner = Banner();
+  if (!banner || banner->IsScrolling()) return;
+  banner->SetState(CS_HIDDEN);
+  if (shown <= 0.0) return;
+  // The title runs across once; its end code stops it.
+  char title[] = "Lagoonia II\a";
+  if (!banner->SetText(title) || !banner->Start(SCROLL_TICK_MS)) return;
+  banner->SetState(CS_NORMAL);
+  titleRunning = 1;
+}
+
+void CJackpotCounter::FollowScroll() {
+  if (!titleRunning) return;
+  CScrollText* banner = Banner();
+  if (banner && banner->IsScrolling()) return;
+  titleRunning = 0;
+  if (banner) banner->SetState(CS_HIDDEN);
 }

@@ -144,7 +144,7 @@ void CSlMachineClientTable::SetScrollButtons() {
   for (XLONG s = 0; s < SEATS; s++) {
     ::EnableControl(windows[s], 155, 0);
     ::EnableControl(windows[s], 156, 0);
-    if (s != view) ::EnableControl(windows[s], ID_SEAT, 0);
+    if (s < view - 1 || s > view + 1) ::EnableControl(windows[s], ID_SEAT, 0);
   }
   ::EnableControl(windows[view], 156, view > 0);
   ::EnableControl(windows[view], 155, view < SEATS - 1);
@@ -203,14 +203,14 @@ XLONG CSlMachineClientTable::UpdatePlayers() {
   if (windows[view])
     for (XLONG id = 183; id <= 186; id++) ::ShowControl(windows[view], id, taken(view) && mine < 0);
   // A taken machine has no "Sit down" under it: a greyed one would read as a seat still to take.
-  // A machine given up gets its button back (enabled only where the seat choice is open).
+  // Every free machine in sight takes the player while the seat choice is open.
   for (XLONG s = std::max<XLONG>(view - 1, 0); s <= std::min<XLONG>(view + 1, SEATS - 1); s++) {
     CControlBase* seat = windows[s] ? windows[s]->GetCtrl(ID_SEAT) : nullptr;
     if (!seat) continue;
     if (taken(s))
       seat->SetState(CS_HIDDEN);
-    else if (seat->GetState() == CS_HIDDEN)
-      seat->SetState(s == view && mine < 0 ? CS_NORMAL : CS_DISABLED);
+    else
+      seat->SetState(mine < 0 && seatChoiceOpen ? CS_NORMAL : CS_DISABLED);
   }
   if (GetReconnect() && IsReconnecting())
     for (XLONG s = 0; s < SEATS; s++)
@@ -326,15 +326,19 @@ XLONG CSlMachineClientTable::SlotAllocBlocked() { return IsSeated() ? 1 : 0; }
 XLONG CSlMachineClientTable::EnableSlotAllocButtons() {
   if (panel) panel->Show();
   insertChoice = INSERT_NONE;
+  seatChoiceOpen = 1;
   if (windows[view])
     ::EnableControl(windows[view], ID_SEAT, !(Seat(view) && Seat(view)->IsTaken()));
   return UpdatePlayers();
 }
 
 XLONG CSlMachineClientTable::DisableSlotAllocButtons() {
+  seatChoiceOpen = 0;
   if (windows[view])
-    for (XLONG id : std::initializer_list<XLONG>{ID_SEAT, 155, 156})
+    for (XLONG id : std::initializer_list<XLONG>{155, 156})
       ::EnableControl(windows[view], id, 0);
+  for (CDialog* w : windows)
+    if (w) ::EnableControl(w, ID_SEAT, 0);
   return 1;
 }
 

@@ -314,10 +314,13 @@ void CSlotScreen::ClearBonusItems() {
 void CSlotScreen::ClawEnd() {
   CAnimation* claw = GetAnimation(10613);
   if (!claw) return;
-  const XLONG move = std::max<XLONG>(vars.glideStep, 1);
+  // The claw goes by its own move per frame; a zero move would never bring it in.
+  const XLONG move = std::max<XLONG>(claw->GetDx(), 1);
   if (clawMovingIn) {
     if (claw->ControlX() < clawX) {
-      claw->SetPosition(std::min(claw->ControlX() + move, clawX), -1);
+      XLONG x = claw->ControlX() + move;
+      if (x == -1) x = 0;
+      claw->SetPosition(x, -1);
       claw->Start(this, -1, -1, CAnimation::MODE_ONCE);
     } else {
       clawMovingIn = 0;
@@ -326,7 +329,11 @@ void CSlotScreen::ClawEnd() {
     return;
   }
   if (claw->ControlX() > -claw->GetFrameWidth() - 5) {
-    for (CAnimation* a : clawList) a->SetPosition(a->ControlX() - move, -1);
+    for (CAnimation* a : clawList) {
+      XLONG x = a->ControlX() - move;
+      if (x == -1) x = -2;
+      a->SetPosition(x, -1);
+    }
     claw->Start(this, -1, -1, CAnimation::MODE_ONCE);
     return;
   }
@@ -360,7 +367,9 @@ void CSlotScreen::PirateEnd(XLONG id) {
   const XLONG step = std::max<XLONG>(vars.glideStep, 1);
   if (id == 10604 && piratePhase == 0) {
     if (glide->ControlX() < pirateTarget) {
-      glide->SetPosition(std::min(glide->ControlX() + step, pirateTarget), -1);
+      XLONG x = glide->ControlX() + step;
+      if (x == -1) x = -2;
+      glide->SetPosition(x, -1);
       glide->Start(this, -1, -1, CAnimation::MODE_ONCE);
       return;
     }

@@ -329,6 +329,30 @@ TEST_F(SlotMachineTest, TheSeatButtonGoesUnderATakenMachineAndComesBackWhenItIsF
       << StateOf(mine, CSlMachineClientTable::ID_SEAT);
 }
 
+// Unseated, the player may sit at a free machine beside the middle one from its own "Sit down":
+// that machine comes to the middle and its seat is his.
+TEST_F(SlotMachineTest, ANeighboursSitDownBringsThatMachineToTheMiddleAndSeatsThePlayer) {
+  StartAndSit();
+  Loops(5);
+  Press(CClientMachine::ID_CASH_OUT);
+  ASSERT_TRUE(LoopUntil([&] { return !server->Seat(mine)->IsTaken() && client->GetMySlot() < 0; }))
+      << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CSlMachineClientTable::ID_SEAT) == CS_NORMAL; }))
+      << StateOf(mine, CSlMachineClientTable::ID_SEAT);
+  const XLONG view = client->GetView();
+  const XLONG next = view + 1 < CSlMachineClientTable::SEATS ? view + 1 : view - 1;
+  EXPECT_EQ(StateOf(next, CSlMachineClientTable::ID_SEAT), CS_NORMAL);
+  client->OnControl(CSlMachineClientTable::FIRST_WINDOW + next, CSlMachineClientTable::ID_SEAT);
+  EXPECT_EQ(client->GetView(), next);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() == next; })) << LastError();
+  EXPECT_TRUE(server->Seat(next)->IsTaken());
+  // Seated, no machine offers a seat any more.
+  Loops(5);
+  for (XLONG s = std::max<XLONG>(next - 1, 0);
+       s <= std::min<XLONG>(next + 1, CSlMachineClientTable::SEATS - 1); s++)
+    EXPECT_NE(StateOf(s, CSlMachineClientTable::ID_SEAT), CS_NORMAL) << s;
+}
+
 // The first seat at a machine shows the player's name on his tag at once, as every later one.
 TEST_F(SlotMachineTest, TheFirstSeatShowsThePlayersName) {
   StartAndSit();

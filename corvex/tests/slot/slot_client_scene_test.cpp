@@ -228,6 +228,41 @@ TEST_F(SlotSceneTest, TheClawGoesToTheLostItemsReelPointOrTheFirstPointForAll) {
   }
 }
 
+TEST_F(SlotSceneTest, TheClawMovesByItsOwnStepAndSkipsMinusOne) {
+  CAnimation* claw = Scene().GetAnimation(10613);
+  ASSERT_NE(claw, nullptr);
+  const XLONG move = claw->GetDx();
+  // The kit gives the claw a step of its own, unlike the pirate's glide.
+  ASSERT_GT(move, 0);
+  ASSERT_NE(move, Scene().Vars().glideStep);
+  for (XLONG r = 0; r < 3; r++) Scene().GetAnimation(10670 + r)->Show();
+  ASSERT_EQ(Scene().HideBonusItem(1), 1);
+  const XLONG start = claw->ControlX();
+  claw->TimerHandler(claw->GetDelay());
+  EXPECT_EQ(claw->ControlX(), start + move);
+  struct TCase {
+    bool in;
+    XLONG from, to;
+  };
+  // Coming in, a step onto -1 lands on 0; going out, on -2.
+  const TCase cases[] = {{true, -1 - move, 0},
+                         {true, -2 - move, -2},
+                         {false, move - 1, -2},
+                         {false, move + 5, 5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.in ? "in from " : "out from ") << c.from);
+    Scene().StopAnimation(-1);
+    ASSERT_EQ(Scene().HideBonusItem(1), 1);
+    if (!c.in) {
+      claw->SetPosition(Scene().GetClawTargetX(), -1);
+      claw->TimerHandler(claw->GetDelay());  // at the target: it turns
+    }
+    claw->SetPosition(c.from, -1);
+    claw->TimerHandler(claw->GetDelay());
+    EXPECT_EQ(claw->ControlX(), c.to);
+  }
+}
+
 TEST_F(SlotSceneTest, ANewItemFlashesItsTimesThenStaysAndReports) {
   Scene().played.clear();
   ASSERT_EQ(Scene().ShowBonusItem(10671), 1);

@@ -111,6 +111,41 @@ TEST_F(SlotWireTest, TheJackpotCounterStepsUpAndStepsNeverMeetTheScroll) {
   EXPECT_EQ(e.GetStep(), 20.0);
 }
 
+// Between jackpot updates the window's title runs across the top once per scroll interval,
+// only once a jackpot is known, and its strip goes when it has passed.
+TEST_F(SlotWireTest, TheTitleScrollsAcrossOncePerIntervalAndLeavesWhenItHasPassed) {
+  Join();
+  CJackpotCounter& c = client->Counter(1);
+  const TGuiCtrl* entry = client->GetWindow(1)->GetGuiCtrl(CSlMachineClientTable::ID_BANNER);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->type, XGUI_SCROLLTEXT);
+  auto* banner = static_cast<CScrollText*>(entry->control);
+  struct TCase {
+    XDOUBLE jackpot;
+    bool scrolls;
+  };
+  const TCase cases[] = {{0.0, false}, {1500.0, true}, {1500.0, true}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "jackpot " << k.jackpot);
+    if (k.jackpot > 0.0) c.NewSize(k.jackpot);
+    c.TimerHandler(5000);  // the regular scroll tick
+    EXPECT_EQ(banner->IsScrolling() != 0, k.scrolls);
+    EXPECT_EQ(c.IsTitleRunning() != 0, k.scrolls);
+    if (!k.scrolls) continue;
+    EXPECT_NE(std::string(banner->scrollText).find("Lagoonia II"), std::string::npos);
+    EXPECT_NE(banner->GetState(), CS_HIDDEN);
+    // A tick while it runs queues nothing more.
+    const XLONG at = banner->index;
+    c.TimerHandler(5000);
+    EXPECT_EQ(banner->index, at);
+    for (int t = 0; t < 5000 && banner->IsScrolling(); t++) banner->TimerHandler(30);
+    EXPECT_FALSE(banner->IsScrolling());
+    Turns(1);
+    EXPECT_FALSE(c.IsTitleRunning());
+    EXPECT_EQ(banner->GetState(), CS_HIDDEN);
+  }
+}
+
 // A neighbour's coin and bill: the left neighbour's insert plays 10619 or 10620 in the viewed
 // machine's window beside its own 10615 or 10616; when he has cashed out and given up his seat,
 // his tag leaves his window.

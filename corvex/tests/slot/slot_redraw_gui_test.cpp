@@ -14,8 +14,72 @@ namespace {
 
 class SlotRedrawTest : public RedrawTest<SlotClientTest> {
 protected:
-  bool Until(const std::function<bool()>& done) { return check->Until(done); }
-  bool Turns(int n) { return check->Turns(n); }
+  // Every turn is also held to the scene's own rules (SceneFault).
+  bool Until(const std::function<bool()>& done) {
+    return check->Until([&] {
+      if (sceneFault.empty()) sceneFault = SceneFault();
+      return !sceneFault.empty() || done();
+    }) && sceneFault.empty();
+  }
+  bool Turns(int n) {
+    int left = n;
+    return Until([&] { return --left <= 0; });
+  }
+  // Sprites drawn from a sheet show the sheet's key colour nowhere: it is see-through. And a
+  // sprite whose animation has ended and left the scene's shows leaves the screen; only the
+  // handles and the items won on the reels stand still on purpose.
+  std::string SceneFault() const {
+    CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+    if (!screen || !screen->persistent) return "";
+    const SVmode* mode = screen->GetActiveMode();
+    const XUBYTE* buffer = screen->LockScreenBuffer();
+    const auto shownAt = [&](XLONG x, XLONG y) {
+      // As the bitmaps keep them: the channel at shift s in byte (bytes per pixel - 1) - s / 8.
+      const XUBYTE* q = buffer + y * mode->pitch + x * mode->bytesPerPixel;
+      const auto channel = [&](XLONG shift) { return q[mode->bytesPerPixel - 1 - shift / 8]; };
+      return TRGBA(channel(mode->redShift), channel(mode->greenShift), channel(mode->blueShift));
+    };
+    const auto same = [](const TRGBA& a, const TRGBA& b) {
+      return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    for (XLONG seat = 0; seat < CSlMachineClientTable::SEATS; seat++) {
+      CClientMachine* m = client->Machine(seat);
+      CDialog* window = client->GetWindow(seat);
+      if (!m || !window || (window->GetFlags() & XWIN_HIDDEN)) continue;
+      XLONG wx = 0, wy = 0;
+      window->GetPos(wx, wy);
+      for (XLONG id : AnimationIds()) {
+        CAnimation* a = m->GetScene().GetAnimation(id);
+        CControlBase* c = a ? a->GetControl() : nullptr;
+        if (!c || c->GetState() == CS_HIDDEN || !a->GetSheet()) continue;
+        const bool staysOnPurpose = id == 10602 || id == 10621 || (id >= 10670 && id <= 10672);
+        // The chest waits, stopped, for the prize to fly: it is still one of the scene's shows.
+        if (!a->IsRunning() && !staysOnPurpose && !m->GetScene().IsAnimationStarted(id))
+          return "machine " + std::to_string(seat) + ": animation " + std::to_string(id) +
+                 " stays on the screen after its end";
+        TRGBA key;
+        a->GetSheet()->GetPixel(0, 0, &key);
+        for (XLONG y = 0; y < c->height; y++)
+          for (XLONG x = 0; x < c->width; x++) {
+            const XLONG sx = wx + c->x + x, sy = wy + c->y + y;
+            if (sx < 0 || sy < 0 || sx >= mode->width || sy >= mode->height) continue;
+            TRGBA under;
+            screen->persistent->GetPixel(sx, sy, &under);
+            if (same(shownAt(sx, sy), key) && !same(under, key))
+              return "machine " + std::to_string(seat) + ": animation " + std::to_string(id) +
+                     " shows its sheet's key colour at " + std::to_string(sx) + "," +
+                     std::to_string(sy);
+          }
+      }
+    }
+    return "";
+  }
+  static std::vector<XLONG> AnimationIds() {
+    std::vector<XLONG> ids;
+    for (XLONG id = 10600; id <= 10622; id++) ids.push_back(id);
+    for (XLONG id = 10670; id <= 10674; id++) ids.push_back(id);
+    return ids;
+  }
   // The outcome draw at the foot of `row`'s band for `coins`, then a bonus draw and fill stops.
   void ScriptRow(XLONG row, XLONG coins) {
     const XLONG column = SlotColumn(0, coins);
@@ -23,7 +87,7 @@ protected:
             static_cast<XULONG>(tables.bonusThresholds[row % TSlotTables::BONUS_ROWS][column]), 1,
             3, 5, 7});
   }
-  std::string Failure() const { return check->Report(); }
+  std::string Failure() const { return sceneFault.empty() ? check->Report() : sceneFault; }
   // The persistent layer holds the background of the current view and coin value.
   bool PersistentIsFresh(const std::string& when) {
     std::unique_ptr<CBitmap> fresh(NewBitmapLike(client->GetBackground(), 800, 600));
@@ -32,6 +96,7 @@ protected:
   }
 
   TSlotTables tables;
+  std::string sceneFault;
 };
 
 TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
