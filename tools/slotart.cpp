@@ -149,7 +149,7 @@ void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
       caption = "COIN";
       break;
     }
-    case PAIR_A: {  // a parrot on its perch
+    case PAIR_B: {  // a parrot on its perch (3 Parrots: three of class B)
       c.Line(cx - 18, cy + 16, cx + 18, cy + 16, 3, TRGBA(120, 80, 40));
       c.Polygon({{cx - 4, cy + 8}, {cx - 12, cy + 20}, {cx - 2, cy + 20}}, TRGBA(30, 80, 200));
       c.Ellipse(cx - 1, cy + 3, 9, 13, TRGBA(30, 170, 50));
@@ -161,7 +161,8 @@ void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
       caption = "PARROT";
       break;
     }
-    case PAIR_B: {  // a curved sabre: blade from the guard up to the tip, then guard and grip
+    case PAIR_A: {  // a curved sabre (3 Sabres: three of class A): blade from the guard up to
+                    // the tip, then guard and grip
       const TPointF p0{cx - 12, cy + 12}, p1{cx - 2, cy - 16}, p2{cx + 20, cy - 16};
       TPointF last = p0;
       for (int k = 1; k <= 16; k++) {

@@ -173,6 +173,7 @@ public:
   XLONG ProcessIncommingData();
   // The last text written to the panel's chat by the table.
   const char* GetLastChatLine() const { return lastChatLine; }
+  void ClearLastChatLine() { lastChatLine[0] = 0; }
   XLONG AddChatLine(const char* text) override;
   // The kit's text `stringId` said by the casino in the panel's chat rows.
   XLONG Say(XLONG stringId);

@@ -396,7 +396,11 @@ void CJackpotCounter::TimerHandler(XULONG interval) {
 void CJackpotCounter::FollowScroll() {
   if (!titleRunning) return;
   CScrollText* banner = Banner();
-  if (banner && banner->IsScrolling()) return;
+  if (banner && banner->IsScrolling()) {
+    // The text runs over the machine's picture: what it passed is drawn again beneath it.
+    UncoverControl(banner);
+    return;
+  }
   titleRunning = 0;
   if (banner) banner->SetState(CS_HIDDEN);
 }

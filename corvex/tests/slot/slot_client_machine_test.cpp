@@ -1,5 +1,8 @@
 // The slot client's machines against the real server table on the fake clock: the buttons'
 // rules, betting, money inserts, spins whose money the database books, cash-outs and leaving.
+#include <functional>
+#include <utility>
+
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "corvex/tests/support/sdl_events.h"
 #include "std/reels/slottables.h"
@@ -376,6 +379,33 @@ TEST_F(SlotMachineTest, LeavingWithCreditsKeepsTheSeatAndSaysWhy) {
   EXPECT_TRUE(ChatRowsShow("Please cash out your credits before you leave the machine."));
   EXPECT_EQ(server->Seat(mine)->userId, user);
   EXPECT_FALSE(client->IsDone());
+}
+
+// Every way out of a machine with credits in it (the window manager's close button, the hall's
+// X, the panel's Leave) keeps the seat and says why.
+TEST_F(SlotMachineTest, EveryWayOutWithCreditsKeepsTheSeatAndSaysWhy) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_QUARTER);
+  Press(CClientMachine::ID_INSERT);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().GetCredits() > 0; })) << LastError();
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"window close", [] { xWindowProc(nullptr, XWM_CLOSE, 0, 0); }},
+      {"hall X",
+       [&] {
+         client->OnControl(CSlMachineClientTable::MAIN_DIALOG, CSlMachineClientTable::ID_CLOSE);
+       }},
+      {"Leave", [] { xSetUserWantToQuit(1); }}};
+  for (const auto& [name, leave] : ways) {
+    SCOPED_TRACE(name);
+    client->ClearLastChatLine();
+    leave();
+    Loops(5);
+    EXPECT_STREQ(client->GetLastChatLine(),
+                 "<Casino> Please cash out your credits before you leave the machine.");
+    EXPECT_EQ(server->Seat(mine)->userId, user);
+    EXPECT_FALSE(client->IsDone());
+    EXPECT_FALSE(xDoUserWantToQuit());
+  }
 }
 
 // A logout or `kill` does not wait for the player to cash out: the seat is given up as on

@@ -1,6 +1,7 @@
 // The slot machines on a real display (run under xvfb-run): the player at the middle machine
-// inserts a bill and bets max; once the reels have stopped, ImageMagick's import keeps the
-// screen in build/tests/screens/slot_spin.png for a person to look at. Three windows with their
+// inserts a bill and bets max and wins "3 Parrots"; once the reels have stopped, ImageMagick's
+// import keeps the screen, the winning line's three parrots and the pay, in
+// build/tests/screens/slot_spin.png for a person to look at. Three windows with their
 // reels and counters make a picture of many colours, never one. He then cashes out: once his
 // stay has ended, build/tests/screens/slot_cashout.png shows the panel's money, the account's.
 // Between the two, build/tests/screens/slot_paytable.png shows the reel pay-table. A casino
@@ -14,6 +15,7 @@
 #include "corvex/tests/gfx/bmp_peers.h"
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "corvex/tests/table/msgicon.h"
+#include "std/reels/slottables.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +26,28 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
   client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
   client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_INSERT);
   ASSERT_EQ(m.GetCredits(), 20);
-  // No win, yet every reel on a symbol, so the picture shows them.
-  Script({99999999, 2, 4, 6});
+  // Three parrots: the outcome draw at the foot of their band, then a bonus draw and fill stops.
+  TSlotTables tables;
+  tables.Build();
+  const XLONG parrots = 4, column = SlotColumn(0, 4);
+  Script({static_cast<XULONG>(tables.thresholds[parrots][column]),
+          static_cast<XULONG>(tables.bonusThresholds[parrots % TSlotTables::BONUS_ROWS][column]),
+          1, 3, 5, 7});
   client->OnControl(CSlMachineClientTable::FIRST_WINDOW + 1, CClientMachine::ID_BET_MAX);
   ASSERT_TRUE(LoopUntil([&] { return m.IsSpinning(); })) << LastError();
   ASSERT_TRUE(LoopUntil([&] { return !m.GetScene().GetReels().IsBusy(); })) << LastError();
+  // The pay of "3 Parrots" at four coins, counted into the credits.
+  ASSERT_TRUE(LoopUntil([&] { return m.GetCredits() == 16 + 40; })) << m.GetCredits();
   // Frames on the real clock's pace, so the window shows the stopped reels.
   for (int i = 0; i < 25; i++) {
     Loop();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(0), 2);
-  EXPECT_EQ(m.GetScene().GetReels().GetShownStop(2), 6);
+  // Each reel on a parrot (class B: stops 6 and 16).
+  for (XLONG r = 0; r < 3; r++) {
+    const XLONG stop = m.GetScene().GetReels().GetShownStop(r);
+    EXPECT_TRUE(stop == 6 || stop == 16) << "reel " << r << " on " << stop;
+  }
   const fs::path screens = fs::read_symlink("/proc/self/exe").parent_path() / "screens";
   fs::create_directories(screens);
   const fs::path shot = screens / "slot_spin.png";
