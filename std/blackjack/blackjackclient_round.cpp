@@ -670,7 +670,9 @@ XLONG CBlackJackClientTable::GameHandler() {
       else
         h.doubled1 = 1;
       afterDouble = 1;
-      return PlaceBet(h.split && h.currentHand == 2 ? h.betHand2 : h.bet, activeSeat, 0, 1) || 1;
+      // The doubled stake goes on the felt; a pile that cannot be drawn does not end the game.
+      PlaceBet(h.split && h.currentHand == 2 ? h.betHand2 : h.bet, activeSeat, 0, 1);
+      return 1;
     }
     case GS_GETTIMEOUTTIME: {
       XLONG got = 0;
