@@ -95,11 +95,16 @@ void CTablePanel::UpdateChips() {
       }
     return;
   }
-  for (XLONG chip = CHIPS; chip >= 1; chip--)
+  // A chip the player can no longer afford gives way to the highest he can; with none chosen yet
+  // (a new seat, or money that had run out) the smallest comes first, so that no first click
+  // stakes more than he meant.
+  for (XLONG i = 0; i < CHIPS; i++) {
+    const XLONG chip = selected ? CHIPS - i : 1 + i;
     if (affordable[chip]) {
       SelectChip(chip);
       return;
     }
+  }
   if (lit) Light(lit, false);
   selected = 0;
 }

@@ -220,7 +220,8 @@ XLONG CRouletteBall::Step() {
       bigPath = 1, bigFrame = 0;
       break;
     case 38:
-      Place(bigBall, -100, -100);
+      // The big ball stays where its fall ended until it settles: the close view never runs
+      // empty.
       bigPath = 0;
       phase = PHASE_AROUND;
       position = 0;

@@ -146,6 +146,8 @@ public:
   void DrawBetSign();
   void ShowBetTotal();
   void ShowResult();
+  // The new round's bets are not the last round's: the result keeps only the number drawn.
+  void ShowLastNumber();
   // "<before>$<amount with two decimals><after>", unpadded, as the table writes every amount.
   static void FormatAmount(char* out, size_t size, const char* before, XDOUBLE amount,
                            const char* after);
@@ -248,6 +250,7 @@ private:
   XLONG betButton = 0;
   XLONG infoY = 0, chatY = 0;
   XLONG gameStarted = 0;
+  XLONG sitOutTold = 0;  // the table minimum was said for a round sat out; once is enough
   char cashTexts[SEATS][32] = {};
   char winTexts[SEATS][32] = {};
   char resultText[256] = {};

@@ -141,9 +141,14 @@ XLONG CRouletteClientTable::BetTimeOut() {
   XDOUBLE total = 0;
   const char* text = nullptr;
   if (!checker.CheckBets(s.bets, GetMoney(seat), limits, &total, 1, &text)) {
-    char line[300];
-    snprintf(line, sizeof line, "<Dealer> %s", text ? text : "");
-    AddChatLine(line);
+    // A player sitting rounds out hears the minimum once, not every round.
+    const bool sitsOut = s.betTotal == 0;
+    if (!sitsOut || !sitOutTold) {
+      char line[300];
+      snprintf(line, sizeof line, "<Dealer> %s", text ? text : "");
+      AddChatLine(line);
+    }
+    sitOutTold = sitsOut;
     checker.ClearInvalidBets(s.bets, limits, &total, &text);
     ClearLayout();
     redrawNeeded = 1;
@@ -157,16 +162,28 @@ XLONG CRouletteClientTable::BetTimeOut() {
   if (!SendTable(1)) return 0;
   betSent = 1;
   UpdateBetButton();
-  s.Save();
+  // A round sat out keeps the last round played for Rebet.
+  if (s.betTotal != 0) {
+    s.Save();
+    sitOutTold = 0;
+  }
   return 1;
 }
 
 XLONG CRouletteClientTable::SetOldBet() {
   const XLONG seat = GetMySlot();
   if (seat < 0 || seat >= SEATS || oldBetUsed || betSent || spinReceived) return 1;
-  oldBetUsed = 1;
   SWheelSeat& s = seats[seat];
-  if (!(s.previousBetTotal <= GetMoney(seat))) return 1;
+  char line[300];
+  if (s.previousBetTotal == 0)
+    return AddChatLine("<Dealer> There is no earlier bet to place again.");
+  oldBetUsed = 1;
+  if (!(s.previousBetTotal <= GetMoney(seat))) {
+    char amount[32];
+    FormatAmount(amount, sizeof amount, "", s.previousBetTotal, "");
+    snprintf(line, sizeof line, "<Dealer> Your last bet of %s is more than you have.", amount);
+    return AddChatLine(line);
+  }
   s.Restore();
   if (!SendTable(0)) return xErrorTxt("CRouletteClientTable::SetOldBet: Send Bet Data failed");
   ClearLayout();

@@ -215,6 +215,12 @@ void CRouletteClientTable::ShowResult() {
   CopyControlText(dialog, ID_RESULT, resultText);
 }
 
+void CRouletteClientTable::ShowLastNumber() {
+  if (history[0] == HISTORY_EMPTY) return;
+  snprintf(resultText, sizeof resultText, "%s\n", ResString(10100 + history[0]));
+  CopyControlText(dialog, ID_RESULT, resultText);
+}
+
 void CRouletteClientTable::AddToHistory(XLONG n) {
   for (XLONG r = HISTORY - 1; r > 0; r--) history[r] = history[r - 1];
   history[0] = n;

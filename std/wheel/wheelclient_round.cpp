@@ -63,6 +63,7 @@ XLONG CRouletteClientTable::ZeroTable() {
     winTexts[s][0] = 0;
     CopyControlText(dialog, ID_WIN + s, "");
   }
+  ShowLastNumber();
   const XLONG seat = GetMySlot();
   if (seat >= 0 && seat < SEATS) {
     if (CPlayerConnection* c = Seat(seat)) c->playing = 1;
@@ -82,6 +83,7 @@ XLONG CRouletteClientTable::ZeroTable() {
 XLONG CRouletteClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer) {
   if (user != userId || answer != 1 || seat < 0 || seat >= SEATS) return 1;
   if (CPlayerConnection* c = Seat(seat)) c->playing = 1;
+  sitOutTold = 0;
   if (!spinReceived && panel) {
     panel->SetChipColour(seat);
     panel->UpdateChips();
@@ -375,8 +377,8 @@ XLONG CRouletteClientTable::AnimHandler() {
       }
       return 1;
     case ANIM_RESULT:
-      ball.HideLittleBall();
-      // The big ball lies in the close view: it goes with it, not over the result.
+      // The little ball stays in the winning pocket while the result is read and paid. The big
+      // ball lies in the close view: it goes with it, not over the result.
       ball.HideBigBall();
       ShowControl(dialog, ID_CLOSE_VIEW, 0);
       ShowControl(dialog, ID_RESULT, 1);

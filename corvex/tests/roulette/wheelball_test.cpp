@@ -224,3 +224,28 @@ TEST_F(WheelClientTest, EveryDrawnNumberLeavesTheBallInItsPocketAtRestAndWhileTh
     EndTables();
   }
 }
+
+TEST_F(WheelClientTest, BothBallsStayInSightFromTheirFallUntilTheirViewsMoveOn) {
+  const XLONG n = 17;
+  chance.Set({n});
+  StartAndSit(0);
+  CSprite& big = client->GetBall().BigBall();
+  // The close view's ball, from its first fall to the result that takes the view away.
+  ASSERT_TRUE(LoopUntil([&] { return big.GetPositionX() > -100; })) << LastError();
+  int closeFrames = 0;
+  while (client->GetAnimation() == CRouletteClientTable::ANIM_SPIN ||
+         client->GetAnimation() == CRouletteClientTable::ANIM_SAY) {
+    ASSERT_GT(big.GetPositionX(), -100) << "frame " << closeFrames;
+    Loop();
+    ASSERT_LT(++closeFrames, 5000);
+  }
+  EXPECT_GT(closeFrames, 150);
+  // The little ball lies in the pocket while the result is read and paid, up to the next bets.
+  int restFrames = 0;
+  while (!(client->GetAnimation() == 0 && Betting())) {
+    ASSERT_NO_FATAL_FAILURE(ExpectInPocket(ReadBall(*client), n)) << "frame " << restFrames;
+    Loop();
+    ASSERT_LT(++restFrames, 20000);
+  }
+  EXPECT_GT(restFrames, 100);
+}

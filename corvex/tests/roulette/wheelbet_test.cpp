@@ -236,3 +236,55 @@ TEST_F(WheelBetTest, AReleasedSeatShowsTheInfoBoxAndItsButtonClosesIt) {
   EXPECT_EQ(client->IsInfoBoxShown(), 0);
   EXPECT_EQ(client->played.back(), CRouletteClientTable::SAMPLE_BUTTON);
 }
+
+TEST_F(WheelBetTest, SittingDownSelectsTheSmallestChip) {
+  StartAndSit(0);
+  EXPECT_EQ(client->GetPanel()->GetSelectedChip(), 1);
+  EXPECT_EQ(CRouletteClientTest::ChipValueOf(*client), 1);
+  // A chip the player chose stays chosen over the next rounds.
+  Chip(25);
+  ASSERT_TRUE(LoopUntil([&] { return !Betting(); })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  EXPECT_EQ(client->GetPanel()->GetSelectedChip(), 3);
+}
+
+TEST_F(WheelBetTest, RoundsSatOutHearTheMinimumOnceAndRebetPlacesTheLastRoundPlayed) {
+  chance.Set({17, 17, 17, 17});
+  StartAndSit(0);
+  auto nextRound = [&] {
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetSent(); })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  };
+  // Nothing to place again yet: the dealer says so and the offer stays.
+  client->lastChatLine.clear();
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(client->lastChatLine, "<Dealer> There is no earlier bet to place again.");
+  EXPECT_EQ(client->IsOldBetUsed(), 0);
+  Chip(5);
+  Click(kRed);
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  nextRound();
+  // Two rounds sat out: the minimum is said for the first only.
+  const char* said[] = {"<Dealer> The table minimum is $5", ""};
+  for (const char* line : said) {
+    SCOPED_TRACE(line);
+    client->lastChatLine.clear();
+    nextRound();
+    EXPECT_EQ(client->lastChatLine, line);
+  }
+  // Rebet brings back the $5 on red of the last round played.
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 5);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(0, kRed) == 5; })) << LastError();
+  // After a round played, sitting out is told again.
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  client->lastChatLine.clear();
+  nextRound();
+  EXPECT_EQ(client->lastChatLine, "<Dealer> The table minimum is $5");
+  // Above the money the dealer names the bet that could not be placed.
+  client->SeatRecord(0).previousBetTotal = 5000;
+  EXPECT_EQ(client->SetOldBet(), 1);
+  EXPECT_EQ(client->lastChatLine, "<Dealer> Your last bet of $5000.00 is more than you have.");
+  EXPECT_EQ(client->SeatRecord(0).betTotal, 0);
+}

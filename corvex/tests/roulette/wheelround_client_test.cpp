@@ -279,3 +279,21 @@ TEST_F(WheelRoundTest, ThePlayersOwnPictureShowsAtHisSeat) {
   EXPECT_EQ(PictureMisses(client->GetDialog()->GetCtrl(CRouletteClientTable::ID_ICON + 1), 1, 4),
             0);
 }
+
+TEST_F(WheelRoundTest, TheNextRoundsBetsAreNotShownUnderTheLastRoundsTotals) {
+  chance.Set({17, 3});
+  StartAndSit(0);
+  Chip(5);
+  Click(kRed);
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_PAY; }))
+      << LastError();
+  EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT),
+               "17 Seventeen\n\nTotal Bet: $5.00\n");
+  // Betting again: the number drawn stays, the last round's totals go.
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 0 && Betting(); })) << LastError();
+  EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT), "17 Seventeen\n");
+  Click(kRed);
+  Click(kRed);
+  EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT), "17 Seventeen\n");
+}
