@@ -113,9 +113,10 @@ void Lamps(CBitmap& b) {
   c.Polygon({{50, 0}, {62, 6}, {50, 12}}, kRed);                         // row lamp
   c.Disc(74, 8, 7.5, kRed);                                              // logo lamp
   c.Disc(74, 8, 3, TRGBA(255, 200, 200));
-  CArtFont bold(kBold, 14), small(kBold, 10);
-  c.RoundRect(90, 0, 64, 18, 4, kYellow);
-  bold.Centred(c, 122, 1, "HELD", TRGBA(20, 20, 60), TRGBA(20, 20, 60));
+  CArtFont bold(kBold, 12), small(kBold, 10);
+  // 14 high: under the card and above the "WIN" and "CREDITS" captions.
+  c.RoundRect(90, 0, 64, 14, 4, kYellow);
+  bold.Centred(c, 122, 0, "HELD", TRGBA(20, 20, 60), TRGBA(20, 20, 60));
   c.RoundRect(90, 20, 44, 14, 3, kYellow);
   small.Centred(c, 112, 21, "HELD", TRGBA(20, 20, 60), TRGBA(20, 20, 60));
   c.Polygon({{180, 0}, {160, 10}, {180, 20}}, kGold);                    // left arrow

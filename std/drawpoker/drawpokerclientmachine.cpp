@@ -145,6 +145,8 @@ XLONG CDrawpokerClientMachine::BetOneClick() {
   } else {
     dprintf("CDrawpokerClientMachine::BetOneClick(), Warning: Not enough money to perform bet!\n");
   }
+  // With a new bet on, the last hand's "GAME OVER" goes out.
+  if (bet > 0) screen->SetIdleLamp(0);
   screen->ShowWin(0);
   screen->SetBetColumn(bet);
   UpDateButtons();

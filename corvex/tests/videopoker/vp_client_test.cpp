@@ -202,6 +202,54 @@ TEST_F(VpClientTest, GameOverGoesOutWhenTheNextHandIsDealt) {
   }
 }
 
+TEST_F(VpClientTest, GameOverGoesOutWithTheNextBet) {
+  constexpr XLONG kGameOver = 187;
+  StartAndJoin(2);
+  Sit();
+  Chip(4);  // $20
+  client->OnControl(T::ID_INSERT);
+  // Bet One and Repeat put a bet on without dealing: the last hand is over all the same.
+  for (XLONG control : {T::ID_BET_ONE, T::ID_REPEAT}) {
+    SCOPED_TRACE(control);
+    if (control == T::ID_BET_ONE) client->OnControl(T::ID_BET_ONE);
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_DEALT; })) << LastError();
+    ASSERT_TRUE(Settle());
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_BETTING; })) << LastError();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(client->IsControlShown(kGameOver));
+    client->OnControl(control);
+    EXPECT_EQ(Mine().GetBet(), 1);
+    EXPECT_FALSE(client->IsControlShown(kGameOver));
+  }
+}
+
+// A held card's mark lies over none of the gold captions of the machine's counters.
+TEST_F(VpClientTest, TheHeldMarksLeaveTheCountersCaptionsReadable) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  CDialog* w = client->GetMainWindow();
+  CBitmap* background = client->GetBackground();
+  ASSERT_NE(background, nullptr);
+  XLONG wx = 0, wy = 0;
+  w->GetPos(wx, wy);
+  for (XLONG id = 162; id <= 166; id++) {
+    CControlBase* c = w->GetCtrl(id);
+    ASSERT_NE(c, nullptr) << id;
+    XLONG x = 0, y = 0, cw = 0, ch = 0;
+    c->GetPos(x, y);
+    c->GetSize(cw, ch);
+    int gold = 0;
+    for (XLONG py = wy + y; py < wy + y + ch; py++)
+      for (XLONG px = wx + x; px < wx + x + cw; px++) {
+        TRGBA p(0, 0, 0);
+        background->GetPixel(px, py, &p);
+        gold += p.red > 170 && p.green > 130 && p.blue < 100;
+      }
+    EXPECT_EQ(gold, 0) << "mark " << id - 161;
+  }
+}
+
 // The middle player's picture and bubble cover none of the machine's buttons, marks and lamps.
 TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
   ASSERT_EQ(InitClient(), 1) << LastError();
