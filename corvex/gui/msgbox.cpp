@@ -57,7 +57,13 @@ XLONG xMessageBox(const char* title, const char* text, XLONG flags) {
   TextSize(text, tw, th);
   TextSize(title, titleW, titleH);
   XLONG width = std::max(tw, titleW) + 20;
-  if (width > 640) width = 630;
+  if (width > 640) {
+    width = 630;
+    // The text wraps in the narrower box: its height is that of the wrapped lines, or the last
+    // ones would lie under the button.
+    CFont* font = glb->winCtrl->defaultFont;
+    if (font && text) th = font->GetTextHeight(text, static_cast<XWORD>(width - 6), 0xFFFF, 0);
+  }
   XLONG height = th + 55;
   if (height > 480) height = 470;
 

@@ -116,6 +116,31 @@ TEST_F(MsgBoxTest, SizeFromTextWithLimits) {
   }
 }
 
+TEST_F(MsgBoxTest, AWrappedTextKeepsEveryLineAboveTheButton) {
+  Font(10, 5);
+  // Words 50 wide: 13 of them (colons and blanks included) fill 650, more than the widest box, so
+  // the text wraps onto a second line, as a message with an address after its sentence does.
+  std::string text;
+  for (int i = 0; i < 13; i++) text += i ? " wwwwwwwww" : "wwwwwwwww";
+  XLONG height = 0, labelTop = 0, labelBottom = 0, buttonTop = 0, wrapped = 0;
+  std::vector<std::function<void()>> steps = {[&] {
+    height = glb->msgBoxWindow->height;
+    labelTop = glb->msgBoxText->y;
+    labelBottom = glb->msgBoxText->y + glb->msgBoxText->height;
+    buttonTop = glb->msgBoxButton->y;
+    wrapped = font->GetTextHeight(text.c_str(), static_cast<XWORD>(glb->msgBoxText->width), 0xFFFF,
+                                  0);
+  }};
+  EnterSteps(steps);
+  Robot robot(steps);
+  EXPECT_EQ(xMessageBox("T", text.c_str(), 0), 1);
+  const XLONG oneLine = font->GetTextHeight("w", 0xFFFF, 0xFFFF, 0);
+  EXPECT_GE(wrapped, 2 * oneLine);
+  EXPECT_EQ(height, wrapped + 55);
+  EXPECT_GE(labelBottom - labelTop, wrapped);
+  EXPECT_LE(labelBottom, buttonTop);
+}
+
 TEST_F(MsgBoxTest, EndsByOkEnterCloseOrQuit) {
   struct Case {
     const char* name;
