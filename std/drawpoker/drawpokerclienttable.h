@@ -135,6 +135,8 @@ public:
 
   // The last line the panel got for a quit refused.
   std::string lastQuitRefusal;
+  // What the player was told when he hid the machine's buttons.
+  std::string hiddenLine;
 
 protected:
   bool ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) override;

@@ -89,6 +89,9 @@ void CDrawpokerClientTable::OnControl(XLONG control) {
         mainWindow->GetPos(x, y);
         mainWindow->SetPos(x, 600);
       }
+      hiddenLine = "<Casino> The machine's buttons are hidden: the Bets or Players tab below brings "
+                   "them back.";
+      if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->AddChatText(hiddenLine.c_str());
       return;
     default:
       break;
@@ -317,9 +320,11 @@ XLONG CDrawpokerClientTable::EnableSlotAllocButtons() {
 }
 
 XLONG CDrawpokerClientTable::DisableSlotAllocButtons() {
-  for (XLONG id : {static_cast<XLONG>(ID_SEAT), static_cast<XLONG>(ID_SCROLL_LEFT),
-                   static_cast<XLONG>(ID_SCROLL_RIGHT)})
+  EnableControlOf(ID_SEAT, 0);
+  for (XLONG id : {static_cast<XLONG>(ID_SCROLL_LEFT), static_cast<XLONG>(ID_SCROLL_RIGHT)}) {
     EnableControlOf(id, 0);
+    if (GetMySlot() >= 0) ShowControl(mainWindow, id, 0);
+  }
   return 1;
 }
 
@@ -381,10 +386,11 @@ void CDrawpokerClientTable::PanSounds() {
 
 void CDrawpokerClientTable::PlaceMachines() {
   const XLONG mine = GetMySlot();
+  // A seated player's view is his own machine: the arrows, of no use to him, are not shown.
+  ShowControl(mainWindow, ID_SCROLL_LEFT, mine < 0);
+  ShowControl(mainWindow, ID_SCROLL_RIGHT, mine < 0);
   if (mine >= 0) {
     view = mine;
-    EnableControlOf(ID_SCROLL_LEFT, 0);
-    EnableControlOf(ID_SCROLL_RIGHT, 0);
   } else {
     EnableControlOf(ID_SCROLL_RIGHT, view > 0);
     EnableControlOf(ID_SCROLL_LEFT, view < SEATS - 1);

@@ -250,6 +250,18 @@ TEST_F(VpClientTest, TheHeldMarksLeaveTheCountersCaptionsReadable) {
   }
 }
 
+// Seated, the player's view is his machine: the arrows that move the view are not shown to him;
+// standing, they are, each enabled while there is a machine on its side.
+TEST_F(VpClientTest, TheViewArrowsShowOnlyWhileThePlayerStands) {
+  StartAndJoin(2);
+  for (XLONG id : {T::ID_SCROLL_LEFT, T::ID_SCROLL_RIGHT}) EXPECT_TRUE(client->IsControlShown(id));
+  Sit();
+  for (XLONG id : {T::ID_SCROLL_LEFT, T::ID_SCROLL_RIGHT}) {
+    EXPECT_FALSE(client->IsControlShown(id)) << id;
+    EXPECT_FALSE(client->IsControlEnabled(id)) << id;
+  }
+}
+
 // The middle player's picture and bubble cover none of the machine's buttons, marks and lamps.
 TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
   ASSERT_EQ(InitClient(), 1) << LastError();
@@ -444,8 +456,11 @@ TEST_F(VpClientTest, HiddenMachinesComeBackWithThePanelsTabs) {
   };
   for (XLONG page : {CTablePanel::PAGE_USERS, CTablePanel::PAGE_BETS}) {
     SCOPED_TRACE(testing::Message() << "page " << page);
+    client->hiddenLine.clear();
     client->OnControl(T::ID_HIDE);
     EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, 600}));
+    // The player is told the way back.
+    EXPECT_NE(client->hiddenLine.find("Bets or Players tab"), std::string::npos);
     client->GetPanel()->SwitchPanels(page);
     EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, y0}));
   }
