@@ -26,8 +26,9 @@ site=$4
 fvlists=${FVLISTS:-build/tools/fvlists}
 manifest=data/install_manifest.txt
 
-if ! [[ $release =~ ^[0-9]{1,9}$ ]]; then
-  echo "sign-release: the release must be a decimal number, not \"$release\"" >&2
+# Written as the launcher writes it back when it checks a signature: no leading zero.
+if ! [[ $release =~ ^(0|[1-9][0-9]{0,8})$ ]]; then
+  echo "sign-release: the release must be a decimal number without leading zeros, not \"$release\"" >&2
   exit 2
 fi
 for need in "$release_folder/" "$key" "$manifest" "$fvlists"; do

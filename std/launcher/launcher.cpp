@@ -13,9 +13,9 @@ namespace {
 
 constexpr char kLauncherMutex[] = "ORLA_Casino_Launcher";
 constexpr char kClientMutex[] = "ORLA_Casino";
-// The programs of the installation folder, the launcher's working folder. The update program is
-// started by its path there only: a program of that name elsewhere on the PATH is never run.
-constexpr char kClientProgram[] = "main";
+// The programs of the installation folder, the launcher's working folder, started by their path
+// there only: a program of that name elsewhere on the PATH is never run.
+constexpr char kClientProgram[] = "./main";
 constexpr char kUpdateProgram[] = "./update";
 
 // Copies a resource text into `out` (room for `size` characters); 0 when it is longer.
@@ -133,6 +133,8 @@ XLONG CLauncher::Run(XLONG argc, char** argv) {
 XLONG CLauncher::StartChosenProgram() {
   if (exitMode == EXIT_CLIENT) {
     const char* none[] = {nullptr};
+    if (!xFileExists(kClientProgram))
+      return xErrorTxt("The casino program is not installed. Please install the casino again.");
     return xExecuteArgs(kClientProgram, none, XEXEC_DETACH);
   }
   if (exitMode == EXIT_UPDATE && realMode) {

@@ -37,6 +37,8 @@ bool staging = false;
 // The operator's key as it was when the run began, and the installed release.
 std::string runKey;
 XULONG installedRelease = 0;
+// The highest release of a signature the run accepted.
+XULONG acceptedRelease = 0;
 
 std::string SignaturePath() { return std::string(CRealMode::STAGING_FOLDER) + "/download.sig"; }
 
@@ -59,6 +61,18 @@ void RemoveStaged() {
   staged.clear();
 }
 
+// The release number a file holds; 0 when it is missing or holds none.
+XULONG ReadRelease(const char* name) {
+  char text[16] = {};
+  XULONG size = 0;
+  if (!xFileExists(name) || !xFileSize(name, &size) || size == 0 || size >= sizeof(text) ||
+      !xReadFile(name, text, size))
+    return 0;
+  char* end = nullptr;
+  const unsigned long long value = strtoull(text, &end, 10);
+  return end != text && value <= 0xFFFFFFFFull ? static_cast<XULONG>(value) : 0;
+}
+
 // Reads what the run keeps of the installation before anything is downloaded.
 void BeginRun() {
   runKey.clear();
@@ -68,15 +82,50 @@ void BeginRun() {
     runKey.resize(size);
     if (!xReadFile(key, runKey.data(), size)) runKey.clear();
   }
-  installedRelease = 0;
-  char text[16] = {};
-  if (xFileExists(CRealMode::RELEASE_FILE) && xFileSize(CRealMode::RELEASE_FILE, &size) &&
-      size > 0 && size < sizeof(text) && xReadFile(CRealMode::RELEASE_FILE, text, size)) {
-    char* end = nullptr;
-    const unsigned long long value = strtoull(text, &end, 10);
-    if (end != text && value <= 0xFFFFFFFFull) installedRelease = static_cast<XULONG>(value);
-  }
+  // The list may leave release.txt out: the highest release an earlier run accepted holds too.
+  installedRelease = ReadRelease(CRealMode::RELEASE_FILE);
+  const XULONG recorded = ReadRelease(CRealMode::RELEASE_RECORD);
+  if (recorded > installedRelease) installedRelease = recorded;
+  acceptedRelease = installedRelease;
   if (xGetErrorObject()) xGetErrorObject()->Clear();
+}
+
+// After a whole run: the highest release it accepted, for the runs to come.
+XLONG RecordAcceptedRelease() {
+  if (acceptedRelease <= ReadRelease(CRealMode::RELEASE_RECORD)) return 1;
+  char temp[FV_NAME_SIZE];
+  const std::string text = std::to_string(acceptedRelease) + "\n";
+  if (!xFileTempBeside(CRealMode::RELEASE_RECORD, temp, sizeof(temp))) return 0;
+  if (!xWriteFile(temp, text.data(), static_cast<XULONG>(text.size())) ||
+      !xFileReplaceWith(CRealMode::RELEASE_RECORD, temp)) {
+    xFileDelete(temp);
+    return xErrorf("Unable to record the installed release in %s", CRealMode::RELEASE_RECORD);
+  }
+  return 1;
+}
+
+// The name as the file system resolves it within the installation: "\" read as "/", empty and
+// "." parts dropped ("./a//b" and "a/./b" name "a/b").
+std::string PlainName(const char* name) {
+  std::string plain, part;
+  for (const char* p = name;; p++) {
+    if (*p && *p != '/' && *p != '\\') {
+      part += *p;
+      continue;
+    }
+    if (!part.empty() && part != ".") plain += (plain.empty() ? "" : "/") + part;
+    part.clear();
+    if (!*p) break;
+  }
+  return plain;
+}
+
+// Whether the name lies in the staging folder or is that folder, however it is spelled.
+bool InStagingFolder(const char* name) {
+  const std::string plain = PlainName(name);
+  const size_t n = xStrlen(CRealMode::STAGING_FOLDER);
+  return xStrnicmp(plain.c_str(), CRealMode::STAGING_FOLDER, n) == 0 &&
+         (plain.size() == n || plain[n] == '/');
 }
 
 // The extension after the last "." of the last path part, or null.
@@ -160,14 +209,17 @@ const char* CRealMode::SignatureDownload() {
   return path.c_str();
 }
 
+bool CRealMode::IsReleaseRecord(const char* name) {
+  return name && (xStricmp(PlainName(name).c_str(), RELEASE_RECORD) == 0 ||
+                  xPlatformSameFile(name, RELEASE_RECORD));
+}
+
 bool CRealMode::IsUpdateKey(const char* name) {
   const char* key = KeyFile();
   if (!key || !name) return false;
   // "./" parts change the spelling, not the file.
-  std::string plain = name;
-  for (size_t at; (at = plain.find("/./")) != std::string::npos;) plain.erase(at, 2);
-  while (plain.compare(0, 2, "./") == 0) plain.erase(0, 2);
-  return xStricmp(plain.c_str(), key) == 0 || xPlatformSameFile(name, key);
+  return xStricmp(PlainName(name).c_str(), PlainName(key).c_str()) == 0 ||
+         xPlatformSameFile(name, key);
 }
 
 XLONG CRealMode::FtpPort() {
@@ -188,12 +240,6 @@ const char* CRealMode::KeyFile() {
     res->ExitDataChunk();
   }
   return key && *key ? key : nullptr;
-}
-
-bool CRealMode::IsMediaFile(const char* normName) {
-  for (const char* ext : {"bmp", "jpg", "wav", "mp3", "mid"})
-    if (ExtensionIs(normName, ext)) return true;
-  return false;
 }
 
 void CRealMode::RegisterCallbacks() {
@@ -254,7 +300,8 @@ XLONG CRealMode::Run(const char* host, XLONG port, const char* name) {
         Signatures().clear();
         BeginRun();
         staging = true;
-        const XLONG result = FVersion(kServerList, kLocalList, kStatusList, FV_MODE_UPDATE);
+        XLONG result = FVersion(kServerList, kLocalList, kStatusList, FV_MODE_UPDATE);
+        if (result == 1 && !downloadCancelled && !RecordAcceptedRelease()) result = 0;
         Signatures().clear();
         // Deleting a missing file records nothing the player reads: the failure stays.
         const std::string why = ErrorText();
@@ -302,10 +349,7 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
                                     "nor .rpk: ") + (f->packedName ? f->packedName : "");
       return xErrorf("%s", downloadFailure.c_str());
     }
-    const size_t folder = xStrlen(STAGING_FOLDER);
-    if (!f->normName || !xCheckOutsidePath(f->normName) ||
-        (xStrnicmp(f->normName, STAGING_FOLDER, folder) == 0 &&
-         (f->normName[folder] == '/' || f->normName[folder] == '\\' || !f->normName[folder]))) {
+    if (!f->normName || !xCheckOutsidePath(f->normName) || InStagingFolder(f->normName)) {
       downloadFailure = std::string("The update list names a file outside the installation: ") +
                         (f->normName ? f->normName : "");
       return xErrorf("%s", downloadFailure.c_str());
@@ -328,7 +372,10 @@ XLONG CRealMode::CB_Authenticity(const char* normName, const char* unpackedFile)
   XLONG ok = 1;
   if (IsUpdateKey(normName)) {
     ok = xErrorf("The update may not replace the update key (%.200s)", normName);
-  } else if (!IsMediaFile(normName)) {
+  } else if (IsReleaseRecord(normName)) {
+    ok = xErrorf("The update may not replace the record of the installed release (%.200s)",
+                 normName);
+  } else {
     const auto found = Signatures().find(normName);
     if (found == Signatures().end()) {
       ok = xErrorf("No signature was received for %.200s", normName);
@@ -346,6 +393,7 @@ XLONG CRealMode::CB_Authenticity(const char* normName, const char* unpackedFile)
         ok = xErrorf("The operator's signature of %.200s does not hold", normName);
       else if (IsProgram(normName))
         ok = xFileMakeExecutable(unpackedFile);
+      if (ok && found->second.release > acceptedRelease) acceptedRelease = found->second.release;
     }
   }
   if (!ok && checkFailure.empty()) checkFailure = ErrorText();

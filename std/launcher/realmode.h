@@ -33,6 +33,9 @@ public:
   static constexpr char STAGING_FOLDER[] = "update-staging";
   // The installation's release (decimal): no update signed for an older one installs.
   static constexpr char RELEASE_FILE[] = "release.txt";
+  // The highest release a whole run accepted: an update never installs an older one, whether or
+  // not its list holds release.txt.
+  static constexpr char RELEASE_RECORD[] = "release-installed.txt";
 
   CRealMode() = default;
   ~CRealMode();
@@ -65,8 +68,8 @@ public:
   static XLONG FtpPort();
   // The public key's file name, or null when the installation names none.
   static const char* KeyFile();
-  // Whether a file of this normal name is installed on its CRC alone (pictures and sounds).
-  static bool IsMediaFile(const char* normName);
+  // Whether the name is the launcher's record of the highest release installed.
+  static bool IsReleaseRecord(const char* name);
   // A signature fetched beside a file of the running update: the release it was made for and
   // its bytes.
   struct TSignature {

@@ -145,7 +145,7 @@ CUpdate::TResult CUpdate::NextFile() {
 void CUpdate::FileReceived() {
   TFVDownloadFile* f = fileList[file];
   retries = 0;
-  if (!fetchingSignature && !CRealMode::IsMediaFile(f->normName)) {
+  if (!fetchingSignature) {
     // The operator's signature over the installed bytes comes from the same place.
     const std::string remote = Remote(folder, std::string("./") + f->normName + ".sig");
     fetchingSignature = ftp.RetrieveFile(CRealMode::SignatureDownload(), remote.c_str(), 0) != 0;

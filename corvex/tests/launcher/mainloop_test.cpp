@@ -55,6 +55,21 @@ TEST_F(MainLoopTest, PlayForFunStartsMainAloneAndDetachedInItsFolder) {
   kill(pid, SIGKILL);
 }
 
+// "main" is the installation's own program: one of that name elsewhere on the PATH is never
+// started, and its absence is said.
+TEST_F(MainLoopTest, PlayForFunStartsMainOnlyFromTheInstallation) {
+  WriteScript(dir + "/bin/main", Recorder(dir + "/path-main.out"));
+  CFrameScript script;
+  Click(script, CLauncher::DLG_MAIN, CLauncher::BTN_FUN);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunLauncher(), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitMode, CLauncher::EXIT_CLIENT);
+  EXPECT_EQ(LastError(), "The casino program is not installed. Please install the casino again.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir + "/path-main.out"));
+}
+
 TEST_F(MainLoopTest, WebPageGoesToTheBrowserWholeAndAnyOtherAddressIsRefused) {
   WriteScript(dir + "/bin/xdg-open", Recorder(dir + "/browser.out"));
   {

@@ -236,7 +236,7 @@ TEST_F(UpdateTest, SignedFilesInstallAndAFileMissingOnTheFirstSiteComesFromTheSe
                         12),
             "rpk"},
            {"xrs/extra.xrs", "; script\n{ = Strings\n}\n", "ZPK"},
-           {"xrs/extra.bmp", "BM not really a picture", "zpk", "none"},
+           {"xrs/extra.bmp", "BM not really a picture"},
            {"late.txt", "only B has me", "zpk", "good", {"B"}}},
           kTwoSites);
   EXPECT_EQ(RunUpdate(), 1) << LastError();
@@ -460,6 +460,38 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
        {},
        "",
        "The update may not replace the update key (./update_key.pem)"},
+      {"the staging folder under another spelling",
+       {{"./update-staging/casino.zpk/x.bmp", "bytes", "zpk", "none"}},
+       {},
+       "",
+       "The update list names a file outside the installation: "
+       "./update-staging/casino.zpk/x.bmp"},
+      {"the staging folder behind an empty part",
+       {{"update-staging//x.txt", "bytes", "zpk", "good"}},
+       {},
+       "",
+       "The update list names a file outside the installation: update-staging//x.txt"},
+      {"a picture without a signature",
+       {{"xrs/extra.bmp", "BM the site's bytes", "zpk", "none"}},
+       {},
+       "",
+       "No signature was received for xrs/extra.bmp"},
+      {"a sound signed over other bytes",
+       {{"xrs/extra.wav", "RIFF the site's bytes", "rpk", "other"}},
+       {},
+       "",
+       "The operator's signature of xrs/extra.wav does not hold"},
+      {"a picture signed for another name",
+       {{"xrs/lobby.jpg", "the site's bytes", "zpk", "good", both, 1, "xrs/other.jpg"}},
+       {},
+       "",
+       "The operator's signature of xrs/lobby.jpg does not hold"},
+      {"the record of the installed release",
+       {{"./release-installed.txt", "0\n", "zpk", "good"}},
+       {},
+       "",
+       "The update may not replace the record of the installed release "
+       "(./release-installed.txt)"},
       {"an older release",
        {{"games/dice.so", plugin, "zpk", "good", both, 4}},
        {},
@@ -542,6 +574,51 @@ TEST_F(UpdateTest, AReleaseSignedByTheToolInstallsAndAnOlderOneIsRefused) {
             std::string::npos)
       << messages[0];
   EXPECT_EQ(Changes(before, Snapshot()), "");
+}
+
+// A list that leaves release.txt out installs a newer plug-in alone; the next run that offers the
+// older plug-in back is refused all the same, with or without release.txt.
+TEST_F(UpdateTest, ARunRemembersTheHighestReleaseItInstalled) {
+  InstallKit();
+  WriteFile(install + "/release.txt", "5\n");
+  Prepare({{"games/dice.so", "ELF dice 6", "zpk", "good", {"A", "B"}, 6}}, kTwoSites);
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(ReadFile(install + "/games/dice.so"), "ELF dice 6");
+  EXPECT_EQ(ReadFile(install + "/release.txt"), "5\n");
+  for (bool releaseFile : {true, false}) {
+    SCOPED_TRACE(releaseFile ? "release.txt at 5" : "no release.txt");
+    Reset();
+    if (!releaseFile) fs::remove(install + "/release.txt");
+    Prepare({{"games/dice.so", "ELF dice 5", "zpk", "good", {"A", "B"}, 5}}, kTwoSites);
+    const std::map<std::string, std::string> before = Snapshot();
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "games/dice.so was signed for release 5, older than the installed release 6");
+    EXPECT_EQ(Changes(before, Snapshot()), "");
+  }
+}
+
+// The release tool signs the number as the launcher writes it back when it checks: a number it
+// would write otherwise is refused before anything is signed.
+TEST_F(UpdateTest, TheReleaseToolRefusesANumberTheLauncherWritesOtherwise) {
+  const std::string source = std::string(CORVEX_TESTS_SRC) + "/../../..";
+  for (const char* number : {"007", "07", "00", "+7", "7a", "", "1234567890"}) {
+    SCOPED_TRACE(number);
+    int status = 0;
+    const std::string out =
+        Output("cd '" + source + "' && bash tools/sign-release.sh '" + dir + "/none' '" + work +
+                   "/private.pem' '" + number + "' '" + dir + "/site' 2>&1",
+               &status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(out,
+              "sign-release: the release must be a decimal number without leading zeros, "
+              "not \"" +
+                  std::string(number) + "\"\n");
+    EXPECT_FALSE(fs::exists(dir + "/site"));
+  }
 }
 
 // "update" is the installation's own program: one of that name elsewhere on the PATH is never
