@@ -273,6 +273,8 @@ XLONG CBlackJackClientTable::InitCardTable() {
   if (!faces || !back || !cardTable.LoadCardBitmaps(faces, back)) return 0;
   cardTable.SetLight(scene.light[0], scene.light[1], scene.light[2]);
   cardTable.SetShadowPlane(scene.light[3]);
+  // What moves is drawn on the screen only; the felt's picture holds what lies still.
+  cardTable.noPersistentDrawing = 1;
   return cardTable.CreateStacks(scene.numPockets);
 }
 
@@ -322,10 +324,10 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   const XLONG on = tableSound.IsSoundOn();
   tableSound.SetSoundOn(0);
   tableSound.SetSoundOn(on);
-  if (screen && background) screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
   if (dialog) dialog->ShowWindow();
   if (!reconnectMode) ticker.AddText(ResString(10200));
   activeFlag = 2;
+  ComposeFelt();
   // The first step, told where the player reads the dealer: a chip on a lit circle takes the
   // seat (the chips wake up once he sits).
   const char* firstStep = ResString(10211);
@@ -394,6 +396,7 @@ XLONG CBlackJackClientTable::UpdatePlayers() {
       ShowPlayerIcon(tags[s], s);
     }
   }
+  ComposeFelt();
   return UpdateCashDisplay();
 }
 

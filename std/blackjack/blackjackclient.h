@@ -186,6 +186,11 @@ public:
   XLONG SetCameraPosition(XLONG seat);
   // The seat whose stacks the gathering works on, for tests.
   XLONG GetClearingSeat() const { return clearSeat; }
+  // The felt's picture from the round's state (the cloth, lit spots, piles and the cards lying
+  // still) into the persistent layer while the table shows, or into `into` (the layer's size and
+  // format), leaving the screen's layer and its record alone.
+  void ComposeFelt();
+  XLONG ComposeFeltInto(CBitmap& into);
 
   // ---- Move paths (set up once) ----
   XLONG SetupMoves();
@@ -248,7 +253,18 @@ private:
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);
   void ClearHandValues();
-  void EraseDealerArea();
+  void DrawFelt();
+  // Composes the felt once at the end of a handler's step when its state changed.
+  struct TFeltFlush {
+    CBlackJackClientTable& t;
+    explicit TFeltFlush(CBlackJackClientTable& table) : t(table) {}
+    ~TFeltFlush() {
+      if (t.feltChanged) t.ComposeFelt();
+    }
+    TFeltFlush(const TFeltFlush&) = delete;
+    TFeltFlush& operator=(const TFeltFlush&) = delete;
+  };
+  XLONG feltChanged = 0;
   XLONG PayOut();
   XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1);
   void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
@@ -258,7 +274,7 @@ private:
   void ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y);
   // Where pile `slot` of the seat stands: 0 to 8 its chip piles, 9 its insurance stake.
   void PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y);
-  // The cloth back over the pile as it was last drawn.
+  // The pile leaves the felt (slot 9 the insurance stake).
   void WipePile(XLONG seat, XLONG slot);
   void WipeInsurancePile(XLONG seat);
   // Every pile of the seat off the cloth, and its amounts cleared.
@@ -299,8 +315,6 @@ private:
   CMoveList moveList;
   XLONG pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
   XLONG insurancePile[SEATS] = {};
-  // The amounts of the piles as they stand drawn on the cloth (slot 9 the insurance stake).
-  XLONG pileShown[SEATS][10] = {};
   char valueTexts[16][24] = {};
   char cashTexts[SEATS][32] = {};
   char resPath[512] = {};

@@ -151,6 +151,8 @@ XLONG CBlackJackClientTable::StartList(CObject3D* object, CMoveList* list) {
   for (list->moves.First(); list->moves.Exists(); list->moves.Next())
     static_cast<CMove3D*>(list->moves.Get())->target = object;
   if (!cardTable.StartMoveList(object, list)) return 0;
+  // A card that lay still leaves the felt's picture while it moves.
+  feltChanged = 1;
   // A reconnect shows where the cards lie, not how they got there.
   if (IsReconnecting()) cardTable.FinishMoveList(object, list);
   return 1;
@@ -221,7 +223,6 @@ XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
   if (dealerStack->GetNumCards() == 1) {
     // The hidden card is turned where it lies.
     SpotOff();
-    EraseDealerArea();
     cardTable.SnapStackCard(DEALER, 1);
     hiddenShown = 1;
     SlideAction(0);
@@ -246,25 +247,6 @@ XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
   return 1;
 }
 
-void CBlackJackClientTable::EraseDealerArea() {
-  CCardStack3D* st = cardTable.GetStack(DEALER);
-  CRect r;
-  if (!st || !st->GetClipRect(r)) return;
-  // The face-down card lies beside the first card, not in the stack: its picture goes as well.
-  if (dummyCard && dummyCard->HasRect()) {
-    const CRect& d = dummyCard->GetRect();
-    r.Set(std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
-          std::max(r.bottom, d.bottom));
-  }
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  if (!screen) return;
-  r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
-  screen->PushClip();
-  screen->SetClip(0, 0, 799, 599);
-  cardTable.RestoreBackground(r);
-  screen->PopClip();
-}
-
 // ---- Chips ----
 
 void CBlackJackClientTable::ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y) {
@@ -279,31 +261,14 @@ void CBlackJackClientTable::PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y
 }
 
 void CBlackJackClientTable::WipePile(XLONG seat, XLONG slot) {
-  XLONG& shown = pileShown[seat][slot];
-  // The pile stands in the persistent layer: the cloth, lit where its spot is, goes back over it.
-  if (shown > 0 && pileDrawer.Build(shown)) {
-    XLONG x, y;
-    PilePoint(seat, slot, x, y);
-    const XLONG bottom = y + scene.chipYSize / 2;
-    CRect r;
-    r.Set(x - scene.chipXSize / 2 - 2, bottom - pileDrawer.GetStackHeight() - 2,
-          x + scene.chipXSize / 2 + 2, bottom + 2);
-    CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-    if (screen) {
-      screen->PushClip();
-      screen->SetClip(0, 0, 799, 599);
-      cardTable.RestoreBackground(r);
-      spots.Relight(r);
-      screen->PopClip();
-    }
-  }
-  shown = 0;
+  if (slot < 9)
+    pileAmount[seat][slot] = 0;
+  else
+    insurancePile[seat] = 0;
+  feltChanged = 1;
 }
 
-void CBlackJackClientTable::WipeInsurancePile(XLONG seat) {
-  WipePile(seat, 9);
-  insurancePile[seat] = 0;
-}
+void CBlackJackClientTable::WipeInsurancePile(XLONG seat) { WipePile(seat, 9); }
 
 void CBlackJackClientTable::WipePiles(XLONG seat) {
   for (XLONG slot = 0; slot < 10; slot++) WipePile(seat, slot);
@@ -353,25 +318,7 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
       put(h.betHand2, h.doubled2, h.resultShown[2], 7);
     }
   }
-  // A pile that changed or went leaves the cloth before the piles are drawn again.
-  for (XLONG s = 0; s < SEATS; s++)
-    for (XLONG slot = 0; slot < 10; slot++) {
-      const XLONG want = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
-      if (pileShown[s][slot] != want) WipePile(s, slot);
-    }
-  // The piles stand on the cloth as the camera sees them, seat 4 first, the insurance stakes on
-  // their own places in front of the bets.
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  for (XLONG pass = 0; pass < 2; pass++)
-    for (XLONG s = SEATS - 1; s >= 0 && screen; s--)
-      for (XLONG slot = pass ? 9 : 0; slot < (pass ? 10 : 9); slot++) {
-        const XLONG amount = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
-        if (!amount) continue;
-        XLONG x, y;
-        PilePoint(s, slot, x, y);
-        pileDrawer.Draw(amount, x, y);
-        pileShown[s][slot] = amount;
-      }
+  ComposeFelt();
   return 1;
 }
 
@@ -442,11 +389,6 @@ XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {
   arrow.SetSeatPositions(2 * SEATS, a, b, turn);
   if (!spots.Build(seat, background)) return 0;
   cardTable.SetBackground(background);
-  if (screen && activeFlag == 2) {
-    screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
-    for (auto& seat : pileShown)
-      for (XLONG& shown : seat) shown = 0;
-  }
   return RebuildChips(1);
 }
 
@@ -495,7 +437,7 @@ XLONG CBlackJackClientTable::GatherStep(XLONG kind, XLONG& done) {
     delete pile;
     pile = nullptr;
     clearTop = nullptr;
-    cardTable.noPersistentDrawing = 0;
+    feltChanged = 1;
     if (kind == 13) clearSeat = 4;
     done = 1;
     return 1;
@@ -511,15 +453,10 @@ XLONG CBlackJackClientTable::GatherStep(XLONG kind, XLONG& done) {
     pile->SetPosition(top->position.x, top->position.y, top->position.z);
     pile->SetRotation(top->rotation.x, top->rotation.y, top->rotation.z);
   }
-  // The top card leaves the cloth: the background goes back over it and the rest is drawn again.
-  CRect r;
-  if (st->GetCardRect(n, r)) {
-    r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
-    cardTable.RestoreBackground(r);
-  }
+  // The top card leaves its hand; the pile made of it moves on the screen.
   cardTable.StopMoveList(st->GetMoveList(n - 1));
   st->RemoveLastCard();
-  cardTable.noPersistentDrawing = 1;
+  feltChanged = 1;
   const SBlackJackScene& sc = scene;
   DropPileMoves();
   pileList.owning = 0;  // the pile outlives its moves
@@ -602,8 +539,10 @@ void CBlackJackClientTable::ForgetMoveTargets() {
 }
 
 XLONG CBlackJackClientTable::ScanFrame() {
-  // The dealer's first card is wiped from the persistent layer while the hidden card moves: it is
-  // drawn on the screen with it every frame.
+  // The dealer's first card leaves the felt's picture while the hidden card moves beside it: it
+  // is drawn on the screen with it every frame, under or over it as they lie.
+  CObject3D* first = cardTable.GetStack(DEALER)->GetCard(1);
+  if (first && !cardTable.objects.IsItemInList(first)) feltChanged = 1;
   cardTable.SnapStackCard(DEALER, 1);
   cardTable.StepMoves();
   cardTable.Render();
@@ -611,20 +550,15 @@ XLONG CBlackJackClientTable::ScanFrame() {
 }
 
 void CBlackJackClientTable::SettleDealer() {
-  // The scan or the insurance result is over: the dealer's cards lie where the player reads them,
-  // drawn once more into the persistent layer, which takes every card again from now on.
-  EraseDealerArea();
-  cardTable.noPersistentDrawing = 0;
+  // The scan or the insurance result is over: the dealer's cards lie where the player reads them.
   cardTable.SnapStackCard(DEALER, 1);
   SettleCards();
 }
 
 void CBlackJackClientTable::SettleCards() {
-  // The cards come to rest: drawn once more, into the persistent layer, where they stay.
-  for (cardTable.drawList.First(); cardTable.drawList.Exists(); cardTable.drawList.Next())
-    static_cast<CPolygon3D*>(cardTable.drawList.Get())->changed = 1;
-  cardTable.Render();
+  // The cards come to rest: they join the felt's picture, where they stay.
   cardTable.ClearDrawList();
+  ComposeFelt();
 }
 
 XLONG CBlackJackClientTable::ZeroTable() {
@@ -656,20 +590,13 @@ XLONG CBlackJackClientTable::ZeroTable() {
   // are still offered (bets closed without a round leave them offered).
   ShowPanelPage(CTablePanel::PAGE_BETS);
   if (GetSeatButtonState() == 2) SlideSeatStrip(1);
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  if (screen && background)
-    for (XLONG a = 0; a < scene.numClearAreas; a++) {
-      const XLONG* c = scene.clearCoords + a * 4;
-      screen->DrawBitmapPersistent(background, c[0], c[1], c[0], c[1], c[2], c[3], 0, 0);
-    }
+  feltChanged = 1;
   return UpdatePlayers();
 }
 
 // ---- The animations ----
 
 XLONG CBlackJackClientTable::PayOut() {
-  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
-  (void)screen;
   XLONG dx, dy;
   DealerPoint(dx, dy);
   for (XLONG s = 0; s < SEATS; s++) {
@@ -685,10 +612,7 @@ XLONG CBlackJackClientTable::PayOut() {
       } else if ((hand == 2 ? h.betHand2 : h.bet) > 0) {
         MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
         // The lost stake leaves the cloth with its move, a doubled one from both places.
-        for (XLONG i = middle - 1; i <= middle + 1; i++) {
-          WipePile(s, i);
-          pileAmount[s][i] = 0;
-        }
+        for (XLONG i = middle - 1; i <= middle + 1; i++) WipePile(s, i);
       }
     }
   }
@@ -697,6 +621,7 @@ XLONG CBlackJackClientTable::PayOut() {
 
 XLONG CBlackJackClientTable::AnimHandler() {
   SkipPointerSteps();
+  const TFeltFlush flush(*this);
   CCardTable3D& t = cardTable;
   auto step = [&] {
     t.StepMoves();
@@ -797,8 +722,6 @@ XLONG CBlackJackClientTable::AnimHandler() {
         scanStart = 0;
         if (!IsReconnecting())
           StartList(dummyCard, t.GetStack(DEALER)->GetMoveList(scene.maxCards + 2));
-        EraseDealerArea();
-        t.noPersistentDrawing = 1;
       }
       if (ScanFrame()) return 1;
       SettleCards();

@@ -225,7 +225,6 @@ XLONG CBlackJackClientTable::BetTimeOut() {
   betsClosed = 1;
   UpdateBetButton();  // closed bets leave no stake to close
   if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->DisableChips();
-  // The lights go before the piles are drawn: their background would cover the piles.
   for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
   betChanged = 1;
   RebuildChips();

@@ -520,6 +520,7 @@ XLONG CBlackJackClientTable::HandleInsurance() {
 
 XLONG CBlackJackClientTable::GameHandler() {
   SkipPointerSteps();
+  const TFeltFlush flush(*this);
   arrow.Draw(glb ? glb->activeScreen : nullptr);
   switch (gameState) {
     case GS_STARTPLAY: {
@@ -536,6 +537,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       roundRunning = 1;
       for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
       spotOn = 0;
+      feltChanged = 1;
       pendingAction = ACT_NONE;
       insuranceDone = insuranceStarted = 0;
       for (XLONG& a : answered) a = 0;
@@ -638,12 +640,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       gameState = 0;  // once
       if (activeSeat >= SEATS) return 1;
       CBlackJackHand& h = hands[activeSeat];
-      // The pair's picture leaves the cloth: its cards fly to the two hands' places.
-      CRect pair;
-      if (h.Stack(0) && h.Stack(0)->GetClipRect(pair)) {
-        pair.left -= 2, pair.top -= 2, pair.right += 2, pair.bottom += 2;
-        cardTable.RestoreBackground(pair);
-      }
+      // The pair's cards fly to the two hands' places.
       splitAces = h.Split();
       // The pair's total leaves with the pair: each hand shows its own from now on.
       valueTexts[activeSeat][0] = 0;

@@ -156,6 +156,17 @@ bool CRedrawCheck::PersistentIs(const CBitmap& fresh, const std::string& when) {
     difference = text;
     return false;
   }
+  // Rows of one format compare as bytes first: most calls find no difference.
+  if (layer->pixels && fresh.pixels && layer->pitch == fresh.pitch &&
+      layer->bytesPerPixel == fresh.bytesPerPixel && layer->redShift == fresh.redShift &&
+      layer->greenShift == fresh.greenShift && layer->blueShift == fresh.blueShift) {
+    const size_t row = static_cast<size_t>(fresh.width) * fresh.bytesPerPixel;
+    bool same = true;
+    for (XLONG y = 0; y < fresh.height && same; y++)
+      same = std::memcmp(layer->pixels + static_cast<size_t>(y) * layer->pitch,
+                         fresh.pixels + static_cast<size_t>(y) * fresh.pitch, row) == 0;
+    if (same) return true;
+  }
   TDifferences d(fresh.width, fresh.height);
   for (XLONG y = 0; y < fresh.height; y++)
     for (XLONG x = 0; x < fresh.width; x++) {

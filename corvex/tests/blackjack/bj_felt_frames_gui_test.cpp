@@ -1,0 +1,167 @@
+// After every frame of scripted rounds the blackjack felt's persistent layer equals a fresh
+// composition of the table from the round's state (cloth, lit spots, piles, the cards lying
+// still), and the screen equals a fresh drawing over it: no pile, card, light or patch of cloth
+// is left behind, cut out or drawn over what lies above it, while the round is played.
+#include <deque>
+
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "corvex/tests/support/redraw_check.h"
+
+namespace {
+
+using T = CBlackJackClientTable;
+
+class BlackJackFeltFramesTest : public BlackJackClientTest {
+protected:
+  void SetUp() override {
+    BlackJackClientTest::SetUp();
+    if (HasFatalFailure()) return;
+    check.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name(), oldDir,
+                  [this] { FeltTurn(); });
+  }
+  void TearDown() override {
+    check.reset();
+    BlackJackClientTest::TearDown();
+  }
+  // One frame, then the persistent layer against the felt composed afresh.
+  void FeltTurn() {
+    Loop();
+    if (!client || !check || !check->Difference().empty()) return;
+    CScreenBase* s = glb->activeScreen;
+    if (!s || !s->persistent || !client->GetBackground()) return;
+    const CBitmap& layer = *s->persistent;
+    if (fresh.width != layer.width || fresh.height != layer.height) {
+      ASSERT_EQ(fresh.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits,
+                                layer.greenBits, layer.blueBits, layer.redShift, layer.greenShift,
+                                layer.blueShift, 0),
+                1);
+    }
+    ASSERT_EQ(client->ComposeFeltInto(fresh), 1);
+    check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()) + " " + step);
+  }
+  bool Deciding(XLONG seat) {
+    return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
+           client->GetDialog()->GetCtrl(T::ID_STAND)->GetState() == CS_NORMAL;
+  }
+
+  struct TRound {
+    const char* name;
+    std::vector<XLONG> cards;      // the shoe's next cards, in draw order
+    std::vector<XLONG> seats;      // the seats staked, by clicks or by Rebet
+    std::deque<XLONG> actions;     // at each decision, in turn; then stand
+    XLONG insurance = 0;           // the answer to an offered insurance
+    bool rebet = false;            // the seats staked again with Rebet
+  };
+  // Plays the round with the felt checked every frame.
+  void Play(TRound r) {
+    CRedrawCheck& c = *check;
+    step = r.name;
+    SCOPED_TRACE(r.name);
+    // The first seat is asked for with the first chip; later rounds wait for their betting.
+    if (played++) {
+      ASSERT_TRUE(c.Until([&] { return Betting(); }, 20000)) << c.Report();
+    }
+    if (r.rebet) {
+      ASSERT_TRUE(c.Turns(5)) << c.Report();
+      client->OnControl(T::DIALOG, T::ID_REBET);
+    } else {
+      for (XLONG seat : r.seats) {
+        ClickSeat(seat);
+        ASSERT_TRUE(c.Until([&] { return ServerBet(seat) > 0.0; })) << c.Report();
+      }
+    }
+    for (XLONG seat : r.seats)
+      ASSERT_TRUE(c.Until([&] { return ServerBet(seat) > 0.0; })) << c.Report();
+    shoe.wanted.insert(shoe.wanted.end(), r.cards.begin(), r.cards.end());
+    ASSERT_TRUE(c.Until(
+        [&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }, 30000))
+        << c.Report();
+    for (int guard = 0; guard < 40; guard++) {
+      XLONG deciding = -1;
+      XLONG insuring = -1;
+      ASSERT_TRUE(c.Until(
+          [&] {
+            for (XLONG s : r.seats) {
+              if (Deciding(s)) deciding = s;
+              if (r.insurance && CPlayerDriver::Window(T::INSURANCE_DIALOG + s)) insuring = s;
+            }
+            return deciding >= 0 || insuring >= 0 ||
+                   client->GetClientState() != CClientTableBase::STATE_GAME;
+          },
+          30000))
+          << c.Report();
+      if (insuring >= 0) {
+        ASSERT_TRUE(c.Turns(3)) << c.Report();
+        client->OnControl(T::INSURANCE_DIALOG + insuring, r.insurance);
+      } else if (deciding >= 0) {
+        ASSERT_TRUE(c.Turns(3)) << c.Report();
+        if (!Deciding(deciding)) continue;
+        XLONG action = T::ID_STAND;
+        if (!r.actions.empty()) action = r.actions.front(), r.actions.pop_front();
+        client->OnControl(T::DIALOG, action);
+      } else {
+        break;
+      }
+      ASSERT_TRUE(c.Turns(3)) << c.Report();
+    }
+    ASSERT_TRUE(c.Until([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; },
+                        30000))
+        << c.Report();
+  }
+
+  std::optional<CRedrawCheck> check;
+  CBitmap fresh;
+  std::string step;
+  int played = 0;
+};
+
+TEST_F(BlackJackFeltFramesTest, OneSeatThroughSplitsDoublesInsuranceBlackjacksBustAndPush) {
+  StartAndJoin();
+  const XLONG T10 = Card(TEN, 1), K = Card(KING, 2), A = Card(ACE, 3);
+  const TRound rounds[] = {
+      {"split, a double after it", {EIGHT, Card(EIGHT, 1), SEVEN, TEN, THREE, T10, TWO, K},
+       {2}, {T::ID_SPLIT, T::ID_DOUBLE}, 0, false},
+      {"insurance taken, the dealer's blackjack under an ace", {TEN, NINE, ACE, KING}, {2}, {},
+       T::INSURANCE_TAKE, false},
+      {"insurance refused, no dealer blackjack", {TEN, NINE, A, SEVEN}, {2}, {},
+       T::INSURANCE_DECLINE, false},
+      {"the dealer's blackjack under a ten", {NINE, EIGHT, KING, ACE}, {2}, {}, 0, false},
+      {"a bust", {TEN, SIX, NINE, EIGHT, K}, {2}, {T::ID_HIT}, 0, false},
+      {"a push", {TEN, EIGHT, T10, Card(EIGHT, 1)}, {2}, {}, 0, false},
+      {"the player's blackjack", {ACE, KING, NINE, SEVEN}, {2}, {}, 0, false},
+  };
+  for (const TRound& r : rounds) {
+    Play(r);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(check->Frames(), 500);
+}
+
+TEST_F(BlackJackFeltFramesTest, TwoAndThreeSeatsAndRebetAfterASplitInEveryPose) {
+  StartAndJoin();
+  const XLONG K = Card(KING, 2), Q = Card(QUEEN, 1);
+  // Two seats, the second splitting beside its neighbour, then Rebet on both and a third seat.
+  const TRound rounds[] = {
+      {"two seats, a split", {NINE, Card(FOUR, 1), TEN, FOUR, SEVEN, TEN, THREE, K, Q},
+       {2, 3}, {T::ID_STAND, T::ID_SPLIT}, 0, false},
+      {"Rebet on two seats after the split", {NINE, TEN, TEN, Card(NINE, 1), SEVEN, TEN}, {2, 3},
+       {}, 0, true},
+      {"three seats", {NINE, TEN, SIX, Card(NINE, 1), Card(TEN, 1), TEN, SEVEN, TEN, K},
+       {1, 2, 3}, {T::ID_STAND, T::ID_STAND, T::ID_HIT}, 0, false},
+  };
+  for (const TRound& r : rounds) {
+    Play(r);
+    if (HasFatalFailure()) return;
+  }
+  // Every camera pose over the table as it stands between rounds.
+  for (XLONG pose = 0; pose < CBlackJackClientTable::SEATS; pose++) {
+    SCOPED_TRACE(testing::Message() << "pose " << pose);
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    ASSERT_TRUE(check->Turns(10)) << check->Report();
+  }
+  EXPECT_GT(check->Frames(), 500);
+}
+
+}  // namespace

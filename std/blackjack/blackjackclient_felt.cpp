@@ -1,0 +1,91 @@
+// The felt's picture in the persistent layer, made from the round's state: the cloth, the lit
+// spots, the chip piles and every card lying still. What moves (a dealt card, the scanned hidden
+// card, the gathering pile, flying chips) is drawn on the screen each frame over it, so nothing
+// is wiped by hand and no piece of the round can be left on, or cut out of, the cloth.
+#include <cstring>
+
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "std/blackjack/blackjackclient.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/object3d.h"
+#include "std/table/polygon3d.h"
+
+namespace {
+
+// The screen's record of changed persistent areas, kept while a picture is made elsewhere.
+struct TPersistentAreas {
+  CRect list[CScreenBase::PAGES][CScreenBase::LIST_SIZE];
+  XLONG count[CScreenBase::PAGES];
+  explicit TPersistentAreas(const CScreenBase& s) {
+    std::memcpy(list, s.persistentList, sizeof list);
+    std::memcpy(count, s.persistentCount, sizeof count);
+  }
+  void Restore(CScreenBase& s) const {
+    std::memcpy(s.persistentList, list, sizeof list);
+    std::memcpy(s.persistentCount, count, sizeof count);
+  }
+};
+
+}  // namespace
+
+void CBlackJackClientTable::ComposeFelt() {
+  // Away from the table the layer holds its grey picture; showing the table composes it.
+  if (activeFlag != 2) return;
+  feltChanged = 0;
+  DrawFelt();
+}
+
+XLONG CBlackJackClientTable::ComposeFeltInto(CBitmap& into) {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!screen || !screen->persistent) return 0;
+  const TPersistentAreas kept(*screen);
+  CBitmap* layer = screen->persistent;
+  screen->persistent = &into;
+  DrawFelt();
+  screen->persistent = layer;
+  kept.Restore(*screen);
+  return 1;
+}
+
+void CBlackJackClientTable::DrawFelt() {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!screen || !background) return;
+  screen->PushClip();
+  screen->SetClip(0, 0, 799, 599);
+  screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+  spots.Relight(CRect(0, 0, 799, 599));
+  // The piles as the camera sees them, seat 4 first, the insurance stakes on their own places in
+  // front of the bets.
+  for (XLONG pass = 0; pass < 2; pass++)
+    for (XLONG s = SEATS - 1; s >= 0; s--)
+      for (XLONG slot = pass ? 9 : 0; slot < (pass ? 10 : 9); slot++) {
+        const XLONG amount = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
+        if (!amount) continue;
+        XLONG x, y;
+        PilePoint(s, slot, x, y);
+        pileDrawer.Draw(amount, x, y);
+      }
+  // The cards at rest, each hand from its first card up; the dealer's face-down card lies over
+  // his first, and a turned one is his second card, drawn over the first so it reads.
+  CScene3D still;
+  still.noScreenDrawing = 1;
+  still.polygonMode = cardTable.polygonMode;
+  auto lay = [&](CObject3D* card) {
+    if (!card || cardTable.objects.IsItemInList(card)) return;
+    still.AddObject(card);
+  };
+  for (XLONG st = 0; st < cardTable.GetNumStacks(); st++) {
+    CCardStack3D* stack = cardTable.GetStack(st);
+    for (XLONG i = 1; i <= stack->GetNumCards(); i++) {
+      lay(stack->GetCard(i));
+      if (st == DEALER && i == 1 && hiddenDealt && !hiddenShown) lay(dummyCard);
+    }
+  }
+  lay(pile);
+  for (still.drawList.First(); still.drawList.Exists(); still.drawList.Next())
+    static_cast<CPolygon3D*>(still.drawList.Get())->changed = 1;
+  still.Render(screen, cardTable.camera, cardTable.light, cardTable.planeHeight);
+  still.ClearDrawList();
+  screen->PopClip();
+}
