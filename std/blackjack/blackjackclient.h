@@ -356,6 +356,8 @@ private:
   XLONG chipsAnimating = 0;
   XLONG lastAction = 0;    // the decision last carried out
   XULONG resultShownAt = 0;  // when the round's result was paid out
+  XULONG handDoneAt = 0;     // when a hand ended early
+  static constexpr XULONG HAND_DONE_HOLD_MS = 2500;
   char refusal[160] = {};  // the wire value last refused
 
 public:

@@ -843,6 +843,16 @@ XLONG CBlackJackClientTable::AnimHandler() {
       }
       return 1;
     }
+    case 23: {
+      // A hand that ended early (a bust) stays on the felt long enough to read the card that
+      // ended it, before its cards are gathered and its stake goes.
+      if (!IsReconnecting() && xTimeDiff(handDoneAt, xGetTime()) < HAND_DONE_HOLD_MS) return 1;
+      CBlackJackHand& h = hands[activeSeat < SEATS ? activeSeat : 0];
+      h.resultShown[h.split ? handDoneHand : 0] = 1;
+      clearingPhase = 3;
+      BeginAnimation(15);
+      return 1;
+    }
     case 22:
       if (!chipStack.IsDone()) chipStack.Animate();
       if (chipStack.IsDone()) BeginAnimation(20);

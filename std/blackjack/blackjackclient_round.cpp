@@ -714,10 +714,9 @@ XLONG CBlackJackClientTable::GameHandler() {
       gameState = 0;  // once
       if (activeSeat >= SEATS) return 1;
       handDoneHand = hands[activeSeat].split ? hands[activeSeat].currentHand : 1;
-      hands[activeSeat].resultShown[hands[activeSeat].split ? handDoneHand : 0] = 1;
-      clearingPhase = 3;
-      BeginAnimation(15);
       SpotOff();
+      handDoneAt = xGetTime();
+      BeginAnimation(23);
       return 1;
     case GS_NOPLAYERSCLEARDEALER:
       clearingPhase = 2;
