@@ -636,7 +636,9 @@ XLONG CBlackJackClientTable::AnimHandler() {
         BeginAnimation(12 + clearingPhase);
         return 1;
       }
-      if (valueSeat == DEALER || afterDouble || splitAces || valueSeat < SEATS) {
+      // The dealer's cards are told as they come; a player's hand at his turn, and here only
+      // after a double or while split aces are dealt, so the deal does not wait for every total.
+      if (valueSeat == DEALER || afterDouble || splitAces) {
         SayHandValue(valueSeat);
         afterDouble = 0;
       }
