@@ -132,7 +132,9 @@ void CMouseBase::GetDelta(XLONG* dx, XLONG* dy, char* held) {
   deltaX = deltaY = 0;
 }
 
-void CMouseBase::QueueStep(XLONG held) { history[stepSerial++ % MAX_STEPS] = {x, y, held}; }
+void CMouseBase::QueueStep(XLONG held) {
+  history[stepSerial++ % MAX_STEPS] = {x, y, held, nullptr};
+}
 
 XLONG CMouseBase::StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const {
   if (!out || max <= 0) return 0;
@@ -151,6 +153,11 @@ XLONG CMouseBase::NextStep(TMouseStep* step, XULONG* number) {
   if (step) *step = taken;
   if (number) *number = routedSerial - 1;
   return 1;
+}
+
+void CMouseBase::MarkRouted(const void* window) {
+  if (!routedSerial || stepSerial - (routedSerial - 1) > static_cast<XULONG>(MAX_STEPS)) return;
+  history[(routedSerial - 1) % MAX_STEPS].window = window;
 }
 
 XLONG CMouseBase::GetDeltaHandler(XLONG* id) {

@@ -44,9 +44,11 @@ struct TMouseDeltaHandler {
 
 typedef void (*TMouseUpdateFunc)(XLONG x, XLONG y, XLONG buttons);
 
-// The pointer's place and the held buttons (bits 0-2) at one moment.
+// The pointer's place and the held buttons (bits 0-2) at one moment, and the window that took
+// the change when the window manager routed it (none: no window took it, or not routed yet).
 struct TMouseStep {
   XLONG x, y, held;
+  const void* window = nullptr;
 };
 
 class CORVEX_API CMouseBase {
@@ -88,6 +90,8 @@ public:
   // when none is left.
   XLONG NextStep(TMouseStep* step, XULONG* number = nullptr);
   void DropSteps() { routedSerial = stepSerial; }
+  // The window that took the change NextStep gave last, kept with it for StepsSince.
+  void MarkRouted(const void* window);
   // The button changes since `serial` (0 before the first), oldest first, whether or not the
   // window manager has taken them: for code that reads the pointer over its own picture rather
   // than through controls. Fills at most `max`, moves `serial` past those given and returns how

@@ -119,7 +119,8 @@ private:
   // Each button change since the last frame in turn, each after the keys typed before it, then
   // the pointer as it is now.
   void RouteMouse();
-  void RouteMouseAt(XLONG mx, XLONG my, XLONG buttons);
+  // The window that took the change, if any.
+  CWindowBase* RouteMouseAt(XLONG mx, XLONG my, XLONG buttons);
   // The oldest waiting key to the windows; 0 when none waits.
   XLONG RouteKey();
   // The waiting keys typed before the mouse's button change `number`.

@@ -41,7 +41,7 @@ void CWinCtrl::RouteMouse() {
   XULONG number = 0;
   while (mouse->NextStep(&step, &number)) {
     RouteKeysBefore(number);
-    RouteMouseAt(step.x, step.y, step.held);
+    mouse->MarkRouted(RouteMouseAt(step.x, step.y, step.held));
     last = step;
     stepped = true;
   }
@@ -53,9 +53,9 @@ void CWinCtrl::RouteMouse() {
   RouteMouseAt(mx, my, buttons);
 }
 
-void CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
+CWindowBase* CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
   // An earlier change may have closed the last window.
-  if (!windows.GetNumNodes()) return;
+  if (!windows.GetNumNodes()) return nullptr;
   CMouse* mouse = glb->mouse;
   CWindowBase* front = FrontWindow();
   if ((front->GetFlags() & XWIN_MODAL) && Shown(front)) {
@@ -63,12 +63,16 @@ void CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
     front->GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, nullptr);
     if (IsListed(front)) mouse->SetCursor(HotCursor(front, defaultCursor), 0);
     mouse->ClearSetCursorCalled();
-    return;
+    return front;
   }
   bool pressTaken = false;
+  CWindowBase* taker = nullptr;
   for (CWindowBase* w : Snapshot()) {
     if (!IsListed(w) || !Shown(w)) continue;
-    if (w->GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, nullptr) != 1 || !IsListed(w)) continue;
+    if (w->GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, nullptr) != 1) continue;
+    // A click that closed its window was still that window's.
+    if (!taker) taker = w;
+    if (!IsListed(w)) continue;
     if (w->GetHot() && !mouse->SetCursorCalled()) mouse->SetCursor(w->GetHot()->GetCursor(), 0);
     if (OneButton(buttons)) {
       pressTaken = true;
@@ -86,6 +90,7 @@ void CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {
   if (OneButton(buttons) && !pressTaken)
     for (CWindowBase* w : Snapshot())
       if (IsListed(w)) w->GuiMsgHandler(GUIMSG_ACTIVATE, w->GetID(), 0, 0, nullptr);
+  return taker;
 }
 
 void CWinCtrl::RouteKeysBefore(XULONG number) {

@@ -152,6 +152,7 @@ public:
   XLONG PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling = 0);
   // Clicks of the mouse on the table (x, y in screen pixels, buttons 1 left, 2 right).
   XLONG MouseBet(XLONG x, XLONG y, XLONG buttons) override;
+  const CWindowBase* TableWindow() const override;
 
   // ---- Reading the round, for tests ----
   CBlackJackHand& Hand(XLONG seat) { return hands[seat]; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "corvex/gui/dialog.h"
 #include "std/blackjack/blackjackclient.h"
 #include "std/main/dialogtext.h"
 #include "std/table/tablepanel.h"
@@ -107,6 +108,8 @@ void CBlackJackClientTable::PointAt(XLONG seat) {
   glb->mouse->SetFingerResourceId(XCURSOR_FINGER);
   glb->mouse->SetCursor(XCURSOR_FINGER, 0);
 }
+
+const CWindowBase* CBlackJackClientTable::TableWindow() const { return dialog; }
 
 XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
   if (!areaMap || x < 0 || y < 0 || x / 2 >= areaMap->width || y / 2 >= areaMap->height) {

@@ -412,18 +412,31 @@ XLONG CClientTableBase::RunClientState() {
 
 XLONG CClientTableBase::MouseBetSteps() {
   if (!glb || !glb->mouse) return 1;
+  if (activeFlag != 2) {
+    SkipPointerSteps();  // the table does not show yet: these clicks were meant for a dialog
+    return 1;
+  }
   TMouseStep steps[32];
   const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
-  for (XLONG i = 0; i < n; i++)
-    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3)) return 0;
+  for (XLONG i = 0; i < n; i++) {
+    if (steps[i].window && steps[i].window != TableWindow()) foreignHeld = steps[i].held & 3;
+    foreignHeld &= steps[i].held;
+    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3 & ~foreignHeld)) return 0;
+  }
   XLONG x = 0, y = 0;
   char buttons = 0;
   glb->mouse->GetState(&x, &y, &buttons);
-  return MouseBet(x, y, buttons & 3);
+  foreignHeld &= buttons;
+  return MouseBet(x, y, buttons & 3 & ~foreignHeld);
 }
 
 void CClientTableBase::SkipPointerSteps() {
-  if (glb && glb->mouse) pointerSerial = glb->mouse->StepSerial();
+  if (!glb || !glb->mouse) return;
+  pointerSerial = glb->mouse->StepSerial();
+  XLONG x = 0, y = 0;
+  char buttons = 0;
+  glb->mouse->GetState(&x, &y, &buttons);
+  foreignHeld = buttons & 3;
 }
 
 XLONG CClientTableBase::StateWaitNewRound() {

@@ -14,6 +14,7 @@
 class CClientCreateTable;
 class CChatClient;
 class CDialog;
+class CWindowBase;
 class CPlayerTag;
 class CResData;
 class CBitmap;
@@ -95,11 +96,14 @@ public:
   // A click of the mouse on the table's own picture (x, y in screen pixels, buttons 1 left,
   // 2 right, 0 none held), for tables that take bets by pointer rather than through controls.
   virtual XLONG MouseBet(XLONG, XLONG, XLONG) { return 1; }
+  // The window of the table's own picture: a button change another window took is no bet.
+  virtual const CWindowBase* TableWindow() const { return nullptr; }
   // MouseBet for each button change since the last frame, then for the pointer as it stands:
-  // a press and release within one frame count as a click.
+  // a press and release within one frame count as a click. Nothing reaches the table before it
+  // shows, nor a button pressed on another window (a dialog, the panel) until it is released.
   XLONG MouseBetSteps();
-  // Button changes until now are not the bets' (the clicks that opened the table, a click
-  // during the round).
+  // Button changes until now, and the buttons held now, are not the bets' (the clicks that
+  // opened the table, a click during the round).
   void SkipPointerSteps();
   // A line of the chat: to the panel's chat window, when there is a chat.
   virtual XLONG AddChatLine(const char* text);
@@ -256,6 +260,7 @@ protected:
   XLONG animationId = 0;
   XLONG betSent = 0;
   XULONG pointerSerial = 0;  // the mouse's next button change not yet seen by the bets
+  XLONG foreignHeld = 0;     // buttons pressed on another window, not yet released
   XLONG creating = 0;
   XLONG started = 0;  // the start state's activation has been done
   XLONG done = 0;

@@ -131,6 +131,7 @@ public:
   void OnControl(XLONG dialogId, XLONG id);
   // The mouse over the table: (x, y) in screen pixels, buttons 1 left, 2 right, 0 none.
   XLONG MouseBet(XLONG x, XLONG y, XLONG buttons) override;
+  const CWindowBase* TableWindow() const override;
   // The right-click rule: the largest of 500, 100, 25, 5 and 1 that the spot's whole dollars
   // are a multiple of (any whole dollar for 1); 0 below a dollar.
   static XDOUBLE ChipToTake(XDOUBLE amount);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corvex/gui/dialog.h"
 #include "std/main/dialogtext.h"
 #include "std/table/tablepanel.h"
 #include "std/wheel/wheelclient.h"
@@ -36,6 +37,8 @@ XDOUBLE CRouletteClientTable::GetMyBetTotal() {
 }
 
 XLONG CRouletteClientTable::HandleBet() { return MouseBetSteps(); }
+
+const CWindowBase* CRouletteClientTable::TableWindow() const { return dialog; }
 
 XLONG CRouletteClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
   if (betSent) return 1;

@@ -303,3 +303,62 @@ TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
     EXPECT_TRUE(shot);
   }
 }
+
+// The OK that makes the table lies over a betting spot of the table behind it: the quick click
+// closes the options and nothing else. No seat is asked for on the wire and no stake booked.
+TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
+  XULONG user = 0;
+  XDOUBLE before = 0;
+  XLONG spotX = 0, spotY = 0;
+  ChooseNewTable();
+  player.Then(
+      "the options",
+      [] {
+        return InState(16) && Shown(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK) &&
+               !Table();
+      },
+      [&] {
+        user = static_cast<XULONG>(mainClient->GetLogin()->userId);
+        before = DatabaseCash(user);
+        ASSERT_TRUE(SpotOf(2, kSeat, spotX, spotY)) << LastError();
+        CDialog* options = Shown(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
+        CControlBase* ok = options->GetCtrl(CClientCreateTable::BUTTON_OK);
+        XLONG cx = 0, cy = 0, cw = 0, ch = 0;
+        ok->GetPos(cx, cy);
+        ok->GetSize(cw, ch);
+        options->SetPos(spotX - cx - cw / 2, spotY - cy - ch / 2);
+        player.ClickOn(options, ok);
+      });
+  // The table shows and offers its seats; frames go by with the pointer on the spot, long enough
+  // for a stake taken to be dealt.
+  player.Then(
+      "the seats", [] { return SeatOffered(kSeat); }, [] {});
+  player.Then(
+      "a while at the table",
+      [n = 0]() mutable { return !TableText(159 + kSeat).empty() || ++n > 400; },
+      [&] {
+        EXPECT_TRUE(SeatOffered(kSeat));
+        EXPECT_TRUE(Stake() == "" || Stake() == "$ 0.00") << Stake();
+        ClickTable(kLeaveTable);
+      });
+  player.Then(
+      "back at the tables",
+      [&] {
+        if (InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW) && !Table()) return true;
+        ClickTable(kLeaveTable);
+        return false;
+      },
+      [&] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  const std::string log = ReadFile("commnode.log");
+  // The seats the client asked for, among the packets it wrote.
+  size_t asked = 0;
+  for (size_t at = 0; (at = log.find(">WRITE<", at)) != npos; at++) {
+    const size_t end = log.find(">READ<", at);
+    const std::string packet = log.substr(at, end == npos ? npos : end - at);
+    if (packet.find("Node type: CLIENT") != npos && packet.find(", AllocateSlot,") != npos) asked++;
+  }
+  EXPECT_EQ(asked, 0u);
+  EXPECT_EQ(DatabaseCash(user), before);
+}
