@@ -145,7 +145,13 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
     PlaySample(10);
     UpdateBetButton();
   } else if (!Seat(seat)->IsTaken()) {
-    if (GetChipValue() <= 0 || MySeatCount() >= scene.maxHands || pendingStake[seat]) return 1;
+    if (MySeatCount() >= scene.maxHands) {
+      // The circle stays dark: the player is told why it takes no chip.
+      snprintf(line, sizeof line, "<Dealer> You may hold no more than %ld seats at this table.",
+               static_cast<long>(scene.maxHands));
+      return AddChatLine(line);
+    }
+    if (GetChipValue() <= 0 || pendingStake[seat]) return 1;
     XLONG first = -1;
     for (XLONG s = 0; s < SEATS && first < 0; s++)
       if (IsMine(s)) first = s;

@@ -108,6 +108,28 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   EXPECT_NE(std::find(client->played.begin(), client->played.end(), 2), client->played.end());
 }
 
+// Past the most seats a player may hold, a click on a free circle asks for nothing and the
+// dealer says why.
+TEST_F(BlackJackRoundTest, AFreeCirclePastTheSeatLimitIsRefusedWithTheReason) {
+  StartAndJoin();
+  const XLONG most = client->GetScene().maxHands;
+  ASSERT_EQ(most, 3);
+  for (XLONG seat = 0; seat < most; seat++) {
+    ClickSeat(seat);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError() << seat;
+  }
+  for (XLONG seat = most; seat < CBlackJackClientTable::SEATS; seat++) {
+    SCOPED_TRACE(seat);
+    client->AddChatLine("");
+    ClickSeat(seat);
+    Loops(5);
+    EXPECT_STREQ(client->lastChatLine, "<Dealer> You may hold no more than 3 seats at this table.");
+    EXPECT_EQ(CBlackJackClientTest::Pending(*client, seat), 0);
+    EXPECT_FALSE(client->IsMine(seat));
+    EXPECT_EQ(ServerBet(seat), 0.0);
+  }
+}
+
 TEST_F(BlackJackRoundTest, InsuranceIsOfferedOnceTakenOnSeatTwoAndDeclinedOnSeatThreeAtTheTimeOut) {
   StartAndJoin();
   ClickSeat(2);
