@@ -490,6 +490,8 @@ XLONG MainClient::RunUserInfo() {
       if (chat && !offline)
         chat->Connect(login->userId, login->displayName, login->secondName, 0, 1);
     }
+    // The list shows the player's names as saved.
+    if (infodesk) ListInfodeskUsers();
   }
   SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login->displayName);
   return 12;

@@ -143,6 +143,8 @@ private:
   XLONG OpenLobby();
   XLONG OpenInfodesk();
   XLONG CloseInfodesk();
+  // The players the infodesk lists: asked of the chat, or the player alone offline.
+  void ListInfodeskUsers();
   XLONG RunUserInfo();
   XLONG QuitQuestion();
   // State 29: "UserQuit", the link flushed; Tick then returns 0.

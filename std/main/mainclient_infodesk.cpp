@@ -39,6 +39,13 @@ XLONG MainClient::OpenInfodesk() {
     ShowLobby(1);
     return 10;
   }
+  ListInfodeskUsers();
+  infodeskPage = 1;
+  SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login ? login->displayName : "");
+  return 12;
+}
+
+void MainClient::ListInfodeskUsers() {
   if (chat) {
     chat->SendLine("/users", 1);
   } else {
@@ -47,10 +54,7 @@ XLONG MainClient::OpenInfodesk() {
                                "Lobby");
     chatUsers.assign(1, localUser.c_str());
   }
-  infodeskPage = 1;
   infodeskChanged = 1;
-  SendLobbyRequest(lobbyNode, "GetPlayerInfo", KSTRING, login ? login->displayName : "");
-  return 12;
 }
 
 XLONG MainClient::CloseInfodesk() {

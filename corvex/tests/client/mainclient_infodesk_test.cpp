@@ -1,6 +1,6 @@
 // The infodesk of the client program in-process: the player's own details, the chat's players
 // page by page, and the player's details dialog with its offline locks, which saves a new
-// nickname that the lobby then shows.
+// nickname that the infodesk's list and the lobby then show.
 #include <cstring>
 
 #include "corvex/tests/client/mainclient_fixture.h"
@@ -116,8 +116,13 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
   player.Then(
       "the new name's details",
       [] { return InState(12) && CPlayerDriver::Text(kInfodesk, 3106) == "Nova"; },
+      [] { EXPECT_STREQ(mainClient->GetLogin()->displayName, "Nova"); });
+  // The list too shows the saved name while the infodesk stays open: offline the player alone.
+  player.Then(
+      "the new name listed", [] { return LineName(0) == "Nova"; },
       [this] {
-        EXPECT_STREQ(mainClient->GetLogin()->displayName, "Nova");
+        EXPECT_EQ(mainClient->InfodeskPages(), 1);
+        EXPECT_EQ(LineName(1), "");
         player.Click(kInfodesk, 3101);
       });
   player.Then(
