@@ -77,6 +77,7 @@ MainClient::~MainClient() {
   delete login;
   delete updateCheck;
   delete serverMessage;
+  delete palette;
   delete background;
   delete iconSheet;
   delete infodeskIcon;
@@ -153,6 +154,13 @@ XLONG MainClient::Init(const char* host, XLONG port, const char* chat, XLONG cha
   if (!iconSheet || !sheetFile || !iconSheet->Load(sheetFile, 0) ||
       !iconSheet->ConvertRGB(0, 0, 24, 8, 8, 8, 16, 8, 0, 0))
     return xErrorTxt("MainClient::Init: Couldn't load the player pictures");
+
+  // The games may change the screen's palette: the lobby's is set back from this copy.
+  palette = new CPalette;
+  if (!palette || !glb->activeScreen || !palette->Clone(glb->activeScreen->GetPalette())) {
+    delete palette;
+    palette = nullptr;
+  }
 
   messageRes = new CResData;
   if (!messageRes || !messageRes->Load("xrs/message.xrs"))
@@ -461,6 +469,12 @@ XLONG MainClient::Reconnect() {
   return 5;
 }
 
+void MainClient::RestoreLobbyPalette() {
+  if (!palette || !glb->activeScreen) return;
+  glb->activeScreen->SetPalette(palette);
+  glb->activeScreen->SetSystemPalette();
+}
+
 XLONG MainClient::LeaveTables() {
   delete tableWindow;
   tableWindow = nullptr;
@@ -472,6 +486,7 @@ XLONG MainClient::LeaveTables() {
   SendBalanceCheck();
   StartTicker();
   if (glb->activeScreen) glb->activeScreen->SetFlipScreen(1);
+  RestoreLobbyPalette();
   return 10;
 }
 

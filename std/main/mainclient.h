@@ -154,6 +154,8 @@ private:
   XLONG OpenTables();
   XLONG RunTables();
   XLONG LeaveTables();
+  // The screen's palette as the lobby took it at start, made the system's.
+  void RestoreLobbyPalette();
   XLONG Reconnect();
   // State 16: the game, then the table selection window (the lobby after a resumed game).
   XLONG PlayGame();

@@ -30,7 +30,7 @@ void SetFlip(XLONG on) {
 
 XLONG MainClient::LaunchGame(XLONG gameId) {
   RemoveTimer(TIMER_INTERVAL);
-  if (palette && glb->activeScreen) glb->activeScreen->SetPalette(palette);
+  RestoreLobbyPalette();
   CDialog* wait = NewDialog(res, kWaitWindow, nullptr, nullptr);
   xHandler();
   SetFlip(0);
