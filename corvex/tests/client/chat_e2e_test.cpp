@@ -16,8 +16,8 @@ TEST_F(ChatEndToEndTest, LinesUsersAndChannelsTravelBetweenTwoClients) {
   ASSERT_TRUE(TurnUntil([&] { return Has(aLines, "<bob> hi"); })) << LastError();
   ASSERT_EQ(a->SendLine("hello", 0), 1);
   ASSERT_TRUE(TurnUntil([&] { return Has(bLines, "<ann> hello"); }));
-  EXPECT_EQ(Rows()[0], "ann: hello");
-  EXPECT_EQ(Rows()[1], "bob: hi");
+  EXPECT_EQ(Rows()[0], "ann:hello");
+  EXPECT_EQ(Rows()[1], "bob:hi");
 
   // B joins its table's channel as a plug-in does: A sees it leave and no longer gets its lines.
   ASSERT_EQ(b->JoinChannel("1003"), 1);

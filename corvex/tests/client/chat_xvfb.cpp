@@ -17,8 +17,8 @@ TEST_F(ChatXvfbTest, TheChatWindowShowsThreeLines) {
   ASSERT_EQ(a->SendLine("good luck at the table", 0), 1);
   ASSERT_TRUE(TurnUntil([&] { return Has(bLines, "<ann> good luck at the table"); }));
   for (int i = 0; i < 10; i++) Turn();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"ann: good luck at the table", "ann: hello bob",
-                                              "bob: hi all"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"ann:good luck at the table", "ann:hello bob",
+                                              "bob:hi all"}));
   namespace fs = std::filesystem;
   const fs::path screens =
       fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "screens";

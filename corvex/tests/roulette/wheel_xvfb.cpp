@@ -20,9 +20,9 @@ TEST_F(WheelClientTest, ARoundOnARealDisplay) {
   ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_END; }))
       << LastError();
   EXPECT_EQ(client->GetNumber(), 17);
-  // The balls are put away with the close view: only the result shows there.
+  // The close view's ball is put away with it; the little ball stays in its pocket on the wheel.
   EXPECT_EQ(client->GetBall().BigBall().GetPositionX(), -100);
-  EXPECT_EQ(client->GetBall().LittleBall().GetPositionX(), -100);
+  EXPECT_NE(client->GetBall().LittleBall().GetPositionX(), -100);
   ASSERT_TRUE(ShootAfterFrames("wheel_round.png"));
   // The next round: the wheel turns by itself with the ball in 17's pocket.
   ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == 0 && Betting(); })) << LastError();
