@@ -28,7 +28,7 @@ const std::string kSans = std::string(CORVEX_FONT_DIR) + "/DejaVuSans.ttf";
 const std::string kBold = std::string(CORVEX_FONT_DIR) + "/DejaVuSans-Bold.ttf";
 const TRGBA kFelt(16, 96, 54), kLine(236, 230, 206), kRed(184, 26, 30), kBlack(24, 24, 28);
 const TRGBA kGreen(18, 140, 60), kKey(0, 255, 0);
-constexpr int kChipW = 20, kChipH = 10, kWheelFrames = kPockets, kCloseFrames = kPockets;
+constexpr int kChipW = 22, kChipH = 12, kWheelFrames = kPockets, kCloseFrames = kPockets;
 
 // ---- The table ----
 
@@ -39,41 +39,39 @@ void Box(CArtCanvas& c, int x0, int y0, int x1, int y1, TRGBA fill) {
 }
 
 void DrawLayout(CArtCanvas& c) {
-  CArtFont font(kBold, 16), small(kBold, 12);
+  CArtFont font(kBold, 16), number(kBold, 14), small(kBold, 12);
   const TRGBA shadow(0, 0, 0);
   for (int k = 0; k < kColumns; k++)
     for (int r = 0; r < kRows; r++) {
       const int n = 3 * k + r + 1;
       const int x = kGridLeft + k * kCellW, y = kGridTop + (2 - r) * kCellH;
       Box(c, x, y, x + kCellW, y + kCellH, kFelt);
-      c.Ellipse(x + kCellW / 2.0, y + kCellH / 2.0, 14, 12, Red(n) ? kRed : kBlack);
-      font.Centred(c, x + kCellW / 2, y + kCellH / 2 - 9, std::to_string(n), kLine, shadow);
+      c.Ellipse(x + kCellW / 2.0, y + kLabelY, 14, 9.5, Red(n) ? kRed : kBlack);
+      number.Centred(c, x + kCellW / 2, y + kLabelY - 8, std::to_string(n), kLine, shadow);
     }
   Box(c, kZeroLeft, kGridTop, kGridLeft, kGridBottom, kFelt);
-  c.Ellipse((kZeroLeft + kGridLeft) / 2.0, kGridTop + kRows * kCellH / 2.0, 16, 22, kGreen);
-  font.Centred(c, (kZeroLeft + kGridLeft) / 2, kGridTop + kRows * kCellH / 2 - 9, "0", kLine,
-               shadow);
+  c.Ellipse((kZeroLeft + kGridLeft) / 2.0, kZeroLabelY, 16, 22, kGreen);
+  font.Centred(c, (kZeroLeft + kGridLeft) / 2, kZeroLabelY - 9, "0", kLine, shadow);
   for (int r = 0; r < kRows; r++) {
     const int y = kGridTop + (2 - r) * kCellH;
     Box(c, kGridRight, y, kColumnBetRight, y + kCellH, kFelt);
-    small.Centred(c, (kGridRight + kColumnBetRight) / 2, y + kCellH / 2 - 7, "2 to 1", kLine,
-                  shadow);
+    small.Centred(c, (kGridRight + kColumnBetRight) / 2, y + kLabelY - 7, "2 to 1", kLine, shadow);
   }
   static const char* const kDozens[3] = {"1st 12", "2nd 12", "3rd 12"};
   for (int d = 0; d < 3; d++) {
     const int x = kGridLeft + d * 4 * kCellW;
     Box(c, x, kGridBottom, x + 4 * kCellW, kDozenBottom, kFelt);
-    font.Centred(c, x + 2 * kCellW, kGridBottom + 9, kDozens[d], kLine, shadow);
+    font.Centred(c, x + 2 * kCellW - kOutsideShift, kGridBottom + 9, kDozens[d], kLine, shadow);
   }
   static const char* const kEvens[6] = {"1-18", "EVEN", "", "", "ODD", "19-36"};
   for (int e = 0; e < 6; e++) {
     const int x = kGridLeft + e * 2 * kCellW;
     Box(c, x, kDozenBottom, x + 2 * kCellW, kEvenBottom, kFelt);
-    const double cx = x + kCellW, cy = (kDozenBottom + kEvenBottom) / 2.0;
+    const double cx = x + kCellW - kOutsideShift, cy = (kDozenBottom + kEvenBottom) / 2.0;
     if (e == 2 || e == 3)
       c.Polygon({{cx - 22, cy}, {cx, cy - 12}, {cx + 22, cy}, {cx, cy + 12}}, e == 2 ? kRed : kBlack);
     else
-      font.Centred(c, x + kCellW, kDozenBottom + 9, kEvens[e], kLine, shadow);
+      font.Centred(c, static_cast<XLONG>(cx), kDozenBottom + 9, kEvens[e], kLine, shadow);
   }
 }
 
@@ -169,22 +167,46 @@ void DrawCloseFrame(CArtCanvas& c, int ox, int oy, int frame) {
 
 // ---- Small pictures ----
 
-void DrawChip(CArtCanvas& c, double x, double y, TRGBA face, TRGBA ring) {
-  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 + 1, kChipW / 2.0, kChipH / 2.0 - 0.5,
-            xShadeColor(face, 0.55));
-  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 - 0.5, kChipW / 2.0, kChipH / 2.0 - 1, ring);
-  c.Ellipse(x + kChipW / 2.0, y + kChipH / 2.0 - 0.5, kChipW / 2.0 - 3, kChipH / 2.0 - 2.5, face);
+// A chip seen from above at a slant: the seat's colour round a light face that names its value,
+// so a stake reads on the layout and the seat's colour tells whose it is.
+void DrawChip(CArtCanvas& c, CArtFont& font, int x, int y, TRGBA seat, TRGBA ink,
+              const std::string& value) {
+  const double cx = x + kChipW / 2.0, top = kChipH / 2.0 - 0.75;
+  // Edges blend into felt, not into the see-through key, so no key-green fringe shows.
+  c.Fill(x, y, kChipW, kChipH, kFelt);
+  c.Ellipse(cx, y + top + 1.5, kChipW / 2.0, top + 0.25, xShadeColor(seat, 0.5));
+  c.Ellipse(cx, y + top, kChipW / 2.0, top, seat);
+  auto inside = [&](double px, double py, double cy, double ry) {
+    const double u = (px - cx) / (kChipW / 2.0), v = (py - cy) / ry;
+    return u * u + v * v <= 1;
+  };
+  for (int j = 0; j < kChipH; j++)
+    for (int i = 0; i < kChipW; i++) {
+      const double px = x + i + 0.5, py = y + j + 0.5;
+      if (!inside(px, py, y + top + 1.5, top + 0.25) && !inside(px, py, y + top, top))
+        c.Fill(x + i, y + j, 1, 1, kKey);
+    }
+  c.Ellipse(cx, y + top, kChipW / 2.0 - 2.5, top - 1.5, TRGBA(246, 242, 228));
+  const int w = font.Width(value);
+  font.Draw(c, static_cast<XLONG>(std::lround(cx - w / 2.0)),
+            static_cast<XLONG>(y + top - font.Ascender() / 2.0 - 1.5), value, ink);
 }
 
 void DrawChips(CBitmap& b) {
   CArtCanvas c(b);
   c.Fill(0, 0, b.width, b.height, kKey);
-  static const TRGBA kSeat[5] = {TRGBA(220, 40, 40), TRGBA(40, 90, 220), TRGBA(236, 200, 40),
-                                 TRGBA(150, 60, 190), TRGBA(235, 235, 235)};
-  static const TRGBA kValue[5] = {TRGBA(250, 250, 250), TRGBA(200, 20, 20), TRGBA(20, 150, 50),
-                                  TRGBA(20, 20, 20), TRGBA(120, 40, 160)};
+  CArtFont font(kBold, 8);
+  static const TRGBA kSeat[5] = {TRGBA(200, 30, 30), TRGBA(30, 80, 210), TRGBA(226, 186, 20),
+                                 TRGBA(140, 50, 180), TRGBA(150, 150, 150)};
+  static const TRGBA kInk[5] = {TRGBA(30, 30, 30), TRGBA(190, 10, 10), TRGBA(0, 110, 40),
+                                TRGBA(10, 10, 10), TRGBA(110, 20, 150)};
+  static const char* const kValue[5] = {"1", "5", "25", "100", "500"};
   for (int s = 0; s < 5; s++)
-    for (int v = 0; v < 5; v++) DrawChip(c, v * (kChipW + 1), s * kChipH, kSeat[s], kValue[v]);
+    for (int v = 0; v < 5; v++) {
+      c.Clip(v * (kChipW + 1), s * kChipH, kChipW, kChipH);
+      DrawChip(c, font, v * (kChipW + 1), s * kChipH, kSeat[s], kInk[v], kValue[v]);
+    }
+  c.NoClip();
 }
 
 void DrawLed(CBitmap& b) {

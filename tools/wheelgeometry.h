@@ -18,6 +18,11 @@ constexpr int kGridRight = kGridLeft + kColumns * kCellW, kGridBottom = kGridTop
 constexpr int kZeroLeft = kGridLeft - 50;
 constexpr int kColumnBetRight = kGridRight + 52;
 constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 36;
+// A cell's number sits in its upper part and the chips in its lower part, so a stack on the
+// cell or on its lines leaves the number in sight; outside boxes keep their words left of the
+// chips.
+constexpr int kLabelY = 14, kChipY = 35, kOutsideShift = 12, kOutsideChip = 26;
+constexpr int kZeroLabelY = kGridTop + kRows * kCellH / 2 - 12;
 
 // The wheel: its centre, the pockets' and the ball track's radii, the landing point's angle.
 constexpr double kWheelX = 125, kWheelY = 128, kPocketR = 78, kTrackR = 100, kRimR = 110;
@@ -49,7 +54,7 @@ inline int Red(int n) {
 // The spot's centre on the table, or (0, 0) for the double-zero spots this layout leaves out.
 inline void SpotCentre(int spot, int& x, int& y) {
   x = y = 0;
-  auto rowCentre = [](int r) { return kGridTop + (2 - r) * kCellH + kCellH / 2; };  // r 0: bottom
+  auto rowCentre = [](int r) { return kGridTop + (2 - r) * kCellH + kChipY; };  // r 0: bottom
   auto rowLine = [](int r) { return kGridTop + (2 - r) * kCellH; };  // between r and r + 1
   if (spot >= 32 && spot <= 169) {
     const int k = (spot - 32) / 12, o = (spot - 32) % 12;
@@ -71,14 +76,14 @@ inline void SpotCentre(int spot, int& x, int& y) {
     x = (kGridRight + kColumnBetRight) / 2;
     y = rowCentre(spot - 170);
   } else if (spot >= 173 && spot <= 175) {
-    x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW;
+    x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW + 2 * kOutsideChip;
     y = (kGridBottom + kDozenBottom) / 2;
   } else if (spot >= 176 && spot <= 181) {
-    x = kGridLeft + (spot - 176) * 2 * kCellW + kCellW;
+    x = kGridLeft + (spot - 176) * 2 * kCellW + kCellW + kOutsideChip;
     y = (kDozenBottom + kEvenBottom) / 2;
   } else if (spot == 182) {
     x = (kZeroLeft + kGridLeft) / 2;
-    y = kGridTop + kRows * kCellH / 2;
+    y = kZeroLabelY + 44;
   } else if (spot >= 186 && spot <= 188) {
     x = kGridLeft;
     y = spot == 186 ? rowCentre(0) : spot == 187 ? rowLine(0) : rowCentre(1);

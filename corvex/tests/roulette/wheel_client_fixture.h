@@ -27,6 +27,10 @@ public:
   static XLONG& BetSent(CRouletteClientTable& t) { return t.betSent; }
   static CChipStack& WinStack(CRouletteClientTable& t) { return t.winStack; }
   static CBitmap* Chips(CRouletteClientTable& t, XLONG seat) { return t.smallChips[seat]; }
+  static XLONG ChipWidth(CRouletteClientTable& t) { return t.chipW; }
+  // 2 while the table shows.
+  static XLONG Active(CRouletteClientTable& t) { return t.activeFlag; }
+  static XLONG ChipHeight(CRouletteClientTable& t) { return t.chipH; }
   static CBitmap* Led(CRouletteClientTable& t) { return t.historyLed; }
   static CBitmap* Signs(CRouletteClientTable& t) { return t.betSigns; }
   static XLONG& BetSign(CRouletteClientTable& t) { return t.betSign; }

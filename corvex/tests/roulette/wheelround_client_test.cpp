@@ -148,7 +148,9 @@ TEST_F(WheelRoundTest, EachNumberIsAnnouncedByNameColourAndParityAndMarkedOnItsS
 TEST_F(WheelRoundTest, StacksRiseThreePixelsAChipWithTheOwnSeatOnTop) {
   StartAndSit(0);
   const XLONG X = client->SpotX()[kSeventeen], Y = client->SpotY()[kSeventeen];
-  const XLONG w = 20, h = 10, hx = w / 2 + 1, hy = h / 2 + 1;
+  const XLONG w = CRouletteClientTest::ChipWidth(*client);
+  const XLONG h = CRouletteClientTest::ChipHeight(*client), hx = w / 2 + 1, hy = h / 2 + 1;
+  const XLONG bottom = h - 2;  // a row of a chip's rim that the chip above leaves in sight
   auto chipAt = [&](XLONG seat, XLONG c, XLONG frame, XLONG row) {
     SCOPED_TRACE(c);
     const XLONG left = X - hx - CRouletteClientTable::stackOffsets[c] + 1;
@@ -161,7 +163,7 @@ TEST_F(WheelRoundTest, StacksRiseThreePixelsAChipWithTheOwnSeatOnTop) {
   CRouletteClientTest::RedrawNeeded(*client) = 1;
   client->RedrawSpots(kSeventeen, 0);
   const XLONG frames[7] = {4, 3, 2, 1, 1, 0, 0};
-  for (XLONG c = 0; c < 7; c++) chipAt(0, c, frames[c], 8);
+  for (XLONG c = 0; c < 7; c++) chipAt(0, c, frames[c], bottom);
   chipAt(0, 6, 0, 3);
   // Another seat's chip lies under the player's own.
   client->SeatRecord(0).bets[kSeventeen] = 5;
@@ -169,7 +171,7 @@ TEST_F(WheelRoundTest, StacksRiseThreePixelsAChipWithTheOwnSeatOnTop) {
   client->ClearLayout();
   CRouletteClientTest::RedrawNeeded(*client) = 1;
   client->RedrawSpots(-1, 0);
-  chipAt(3, 0, 0, 8);
+  chipAt(3, 0, 0, bottom);
   chipAt(0, 1, 1, 4);
   // Without the redraw flag nothing is drawn.
   client->SeatRecord(0).bets[kSeventeen] = 0;
@@ -190,7 +192,8 @@ TEST_F(WheelRoundTest, RedrawnStacksAreRecordedForTheScreen) {
   for (XLONG p = 0; p < s->pageCount; p++) s->persistentCount[p] = 0;
   CRouletteClientTest::RedrawNeeded(*client) = 1;
   client->RedrawSpots(-1, 0);
-  const XLONG w = 20, h = 10, hx = w / 2 + 1, hy = h / 2 + 1;
+  const XLONG w = CRouletteClientTest::ChipWidth(*client);
+  const XLONG h = CRouletteClientTest::ChipHeight(*client), hx = w / 2 + 1, hy = h / 2 + 1;
   struct Stack {
     XLONG spot, chips;
   } stacks[] = {{kSeventeen, 7}, {32, 2}, {181, 1}};

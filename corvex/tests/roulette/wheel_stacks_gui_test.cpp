@@ -1,0 +1,126 @@
+// Chips on the roulette layout as the player reads them: every chip names its value on a light
+// face, and a stack on a number's cell or on its lines leaves the number (and the words of the
+// outside boxes) in sight.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "tools/wheelgeometry.h"
+
+namespace {
+
+using namespace wheelgeo;
+
+double Luminance(const TRGBA& c) {
+  auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+}
+
+double Contrast(const TRGBA& a, const TRGBA& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+using WheelStacksTest = WheelClientTest;
+
+TEST_F(WheelStacksTest, EveryChipNamesItsValueInDarkInkOnALightFace) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  const XLONG cw = CRouletteClientTest::ChipWidth(*client);
+  const XLONG ch = CRouletteClientTest::ChipHeight(*client);
+  ASSERT_GT(cw, 0);
+  for (XLONG seat = 0; seat < 5; seat++) {
+    CBitmap* strip = CRouletteClientTest::Chips(*client, seat);
+    ASSERT_NE(strip, nullptr);
+    std::vector<std::vector<TRGBA>> faces;
+    for (XLONG v = 0; v < 5; v++) {
+      SCOPED_TRACE(testing::Message() << "seat " << seat << ", chip " << v);
+      // The middle of the chip's top: a light face with the value's ink on it.
+      std::vector<TRGBA> box;
+      TRGBA light(0, 0, 0);
+      for (XLONG y = ch / 2 - 3; y <= ch / 2 + 1; y++)
+        for (XLONG x = cw / 2 - 5; x <= cw / 2 + 5; x++) {
+          TRGBA c(0, 0, 0);
+          strip->GetPixel(v * (cw + 1) + x, y, &c);
+          box.push_back(c);
+          if (Luminance(c) > Luminance(light)) light = c;
+        }
+      EXPECT_GT(Luminance(light), 0.6);
+      const auto ink = std::count_if(box.begin(), box.end(),
+                                     [&](const TRGBA& c) { return Contrast(c, light) >= 4.5; });
+      EXPECT_GE(ink, 6);
+      faces.push_back(box);
+    }
+    // Five values, five different faces.
+    for (size_t a = 0; a < faces.size(); a++)
+      for (size_t b = a + 1; b < faces.size(); b++) {
+        size_t differ = 0;
+        for (size_t i = 0; i < faces[a].size(); i++)
+          differ += faces[a][i].red != faces[b][i].red || faces[a][i].green != faces[b][i].green ||
+                    faces[a][i].blue != faces[b][i].blue;
+        EXPECT_GE(differ, 4u) << "seat " << seat << ", chips " << a << " and " << b;
+      }
+  }
+}
+
+TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryInsideAndOutsideSpotLeaveEveryNumberAndWordSeen) {
+  StartAndSit(0);
+  // Four chips ($100, $25, $5, $1) on every spot at once: each cell carries its straight stack
+  // and the stacks of its lines and corners, the zero and the outside boxes theirs.
+  SWheelSeat& own = client->SeatRecord(0);
+  for (XLONG spot = WHEEL_FIRST_SPOT; spot < WHEEL_NUM_SPOTS; spot++)
+    if (client->SpotX()[spot] || client->SpotY()[spot]) own.bets[spot] = 131;
+  CRouletteClientTest::RedrawNeeded(*client) = 1;
+  client->RedrawSpots(-1, 0);
+  Loops(2);
+
+  // Each box of the layout, drawn with its frame: the words or number inside it must be seen.
+  struct TBox {
+    std::string name;
+    int left, top, right, bottom;
+  };
+  std::vector<TBox> boxes;
+  for (int k = 0; k < kColumns; k++)
+    for (int r = 0; r < kRows; r++) {
+      const int x = kGridLeft + k * kCellW, y = kGridTop + (2 - r) * kCellH;
+      boxes.push_back({"number " + std::to_string(3 * k + r + 1), x, y, x + kCellW, y + kCellH});
+    }
+  boxes.push_back({"the zero", kZeroLeft, kGridTop, kGridLeft, kGridBottom});
+  for (int r = 0; r < kRows; r++) {
+    const int y = kGridTop + (2 - r) * kCellH;
+    boxes.push_back(
+        {"column " + std::to_string(r + 1), kGridRight, y, kColumnBetRight, y + kCellH});
+  }
+  for (int d = 0; d < 3; d++)
+    boxes.push_back({"dozen " + std::to_string(d + 1), kGridLeft + d * 4 * kCellW, kGridBottom,
+                     kGridLeft + (d + 1) * 4 * kCellW, kDozenBottom});
+  for (int e = 0; e < 6; e++)
+    boxes.push_back({"even-money box " + std::to_string(e + 1), kGridLeft + e * 2 * kCellW,
+                     kDozenBottom, kGridLeft + (e + 1) * 2 * kCellW, kEvenBottom});
+
+  CBitmap* table = client->GetTablePicture();
+  ASSERT_NE(table, nullptr);
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.name);
+    // The label's ink: the light pixels inside the frame (the frame's lines carry line spots).
+    int ink = 0, covered = 0;
+    for (int y = b.top + 4; y < b.bottom - 3; y++)
+      for (int x = b.left + 4; x < b.right - 3; x++) {
+        TRGBA c(0, 0, 0);
+        table->GetPixel(x, y, &c);
+        if (c.red < 200 || c.green < 200) continue;
+        ink++;
+        if (PersistentPixel(x, y) != PicturePixel(table, x, y)) covered++;
+      }
+    if (b.name.rfind("even-money", 0) == 0 && (b.name.back() == '3' || b.name.back() == '4'))
+      continue;  // red and black are the diamonds' colours, not words
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(covered, 0) << "of " << ink << " pixels of the label";
+  }
+}
+
+}  // namespace
