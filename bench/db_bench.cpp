@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -96,7 +97,49 @@ void CashUpdateSqlite(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// A booking log of `records` bookings spread evenly over the last year, the users in turn.
+void WriteLog(XULONG records) {
+  const XULONG now = static_cast<XULONG>(time(nullptr)), year = 365 * 86400;
+  std::vector<obdbOrder> log(records);
+  for (XULONG i = 0; i < records; i++)
+    log[i] = obdbOrder{i % kUsers + 1,
+                       now - year + static_cast<XULONG>(XULONGLONG{year} * i / records),
+                       1.0,
+                       1000.0,
+                       0,
+                       i % 2};
+  FILE* f = fopen("oblog.db", "wb");
+  if (!f || fwrite(log.data(), sizeof(obdbOrder), log.size(), f) != log.size()) abort();
+  fclose(f);
+}
+
+// One user's bookings of the last day, from a log of state.range(0) bookings: the cost should
+// follow the period, not the log's length.
+void AccountLogLastDay(benchmark::State& state) {
+  CScratch scratch;
+  WriteUsers();
+  WriteLog(static_cast<XULONG>(state.range(0)));
+  CDBConn db;
+  db.Init();
+  const XLONG from = static_cast<XLONG>(time(nullptr) - 86400);
+  for (auto _ : state) {
+    CLList orders;
+    XLONG result = 0;
+    if (!db.GetOrders(&orders, 1, from, static_cast<XLONG>(0xFFFFFFFFu), result) || !result) {
+      state.SkipWithError("GetOrders failed");
+      break;
+    }
+    benchmark::DoNotOptimize(orders.First());
+    orders.KillAllData();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(AccountLogLastDay)
+    ->Name("AccountLog/last-day")
+    ->Arg(2000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(CashUpdateOurs)->Name("CashUpdate/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(CashUpdateSqlite)->Name("CashUpdate/sqlite")->Unit(benchmark::kMillisecond);

@@ -263,7 +263,10 @@ public:
   // GetOrders lists the bookings of user `id` made from time `from` to time `to` (seconds since
   // 1970, both included; read as unsigned), oldest first, as obdbOrder records allocated with
   // xAllocMem that the caller frees (KillAllData); on a failure the list is emptied that way. A
-  // database without a booking log lists none.
+  // database without a booking log lists none. The log is read from its end back to a day before
+  // `from` (older bookings are not looked at). At most MAX_LISTED_ORDERS are listed: when the
+  // period holds more, result is 2 and the list holds the newest of them.
+  static constexpr XLONG MAX_LISTED_ORDERS = 10000;
 
   // Queues a formatted text for GetLastDBError; returns 0.
   static XLONG HandleError(const char* format, ...) __attribute__((format(printf, 1, 2)));

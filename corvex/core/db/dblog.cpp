@@ -16,6 +16,9 @@ namespace {
 const char kLogFile[] = "oblog.db";
 // Records per read: 64 KiB.
 constexpr XULONG kBlockRecords = 2048;
+// Bookings stand in the log in time order but for a few seconds between processes or a clock set
+// back; reading from the end stops at the first booking this much older than the period.
+constexpr XULONG kLateSeconds = 86400;
 
 // One open of the log under its lock, for reading. Records are added with the journaled write of
 // the balances they booked (the user file's journal carries them).
@@ -44,38 +47,53 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
   result = 0;
   if (!orders) return HandleError("GetOrders:No list given");
   const XULONG first = static_cast<XULONG>(from), last = static_cast<XULONG>(to);
+  const XULONG stopBelow = first > kLateSeconds ? first - kLateSeconds : 0;
   TLogFile f;
   XULONGLONG size = 0;
   if (!f.Size(&size)) return HandleError("GetOrders:Unable to open the log");
   auto* block = static_cast<obdbOrder*>(XALLOC(kBlockRecords * sizeof(obdbOrder)));
   if (!block) return HandleError("GetOrders:Out of memory");
-  const XULONGLONG records = size / sizeof(obdbOrder);
-  XLONG ok = 1;
-  for (XULONGLONG at = 0; ok && at < records; at += kBlockRecords) {
-    const XULONG n = records - at < kBlockRecords ? static_cast<XULONG>(records - at)
-                                                  : kBlockRecords;
+  // A record cut short at the end (a write stopped midway) is no booking; the next one writes
+  // over it.
+  XULONGLONG end = size / sizeof(obdbOrder);
+  XLONG ok = 1, listed = 0;
+  bool done = false;
+  // From the newest back, so that a long log costs only the period's part of it.
+  while (ok && !done && end > 0) {
+    const XULONG n = end < kBlockRecords ? static_cast<XULONG>(end) : kBlockRecords;
+    end -= n;
     const XULONG bytes = n * static_cast<XULONG>(sizeof(obdbOrder));
-    if (xPlatformDbRead(f.handle, at * sizeof(obdbOrder), block, bytes) != bytes) {
+    if (xPlatformDbRead(f.handle, end * sizeof(obdbOrder), block, bytes) != bytes) {
       ok = HandleError("GetOrders:Unable to read the log");
       break;
     }
-    for (XULONG i = 0; ok && i < n; i++) {
+    for (XULONG i = n; ok && !done && i-- > 0;) {
       const obdbOrder& o = block[i];
-      if (o.userId != id || o.time < first || o.time > last) continue;
-      auto* copy = static_cast<obdbOrder*>(XALLOC(sizeof(obdbOrder)));
-      if (!copy || !orders->InsertLast(copy)) {
-        if (copy) XFREE(copy);
-        ok = HandleError("GetOrders:Out of memory");
-        break;
+      if (o.time < stopBelow) {
+        done = true;
+      } else if (o.userId == id && o.time >= first && o.time <= last) {
+        if (listed == MAX_LISTED_ORDERS) {
+          result = 2;
+          done = true;
+          break;
+        }
+        auto* copy = static_cast<obdbOrder*>(XALLOC(sizeof(obdbOrder)));
+        if (!copy || !orders->InsertFirst(copy)) {
+          if (copy) XFREE(copy);
+          ok = HandleError("GetOrders:Out of memory");
+          break;
+        }
+        *copy = o;
+        listed++;
       }
-      *copy = o;
     }
   }
   XFREE(block);
   if (!ok) {
     orders->KillAllData();
+    result = 0;
     return 0;
   }
-  result = 1;
+  if (result == 0) result = 1;
   return 1;
 }

@@ -1,6 +1,7 @@
 // The cashier's account log offline: every booking of the file database (the cashier's deposits
 // and withdrawals, a server table's stakes and wins) is listed for the period asked, newest first,
 // with its date and exact amount, as the casino's cashier answers the log.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -29,8 +30,8 @@ protected:
   }
   // The log's rows of the answer to "ReqLog", "date|kind|amount|state" each.
   std::vector<std::string> Log(XULONG user, XLONG days, XLONG months) {
-    const std::string d = Cashier(user, "    ReqLog = " + std::to_string(days) + ", " +
-                                            std::to_string(months) + "\n");
+    const std::string d = Cashier(
+        user, "    ReqLog = " + std::to_string(days) + ", " + std::to_string(months) + "\n");
     EXPECT_NE(d.find("  CashierLogIds=IDS_LOGDATE|IDS_LOGTYPE|IDS_LOGAMOUNT|IDS_LOGSTATUS\n"
                      "  {=CashierLog\n"),
               std::string::npos)
@@ -51,13 +52,24 @@ protected:
     strftime(text, sizeof(text), "%Y-%m-%d", &t);
     return text;
   }
-  // A booking of the log file as it is stored, `days` days old.
+  // A booking of the log file as it is stored, `days` days old, in its time's place: the log
+  // grows in time order, so it stands after every booking up to its time.
   static void StoreOldBooking(XULONG user, XLONG days, XDOUBLE amount, XLONG reason, bool debit) {
-    obdbOrder o{user, static_cast<XULONG>(time(nullptr) - days * 86400), amount, 0, reason,
-                debit ? 1u : 0u};
-    FILE* f = fopen("oblog.db", "ab");
+    obdbOrder o{user,   static_cast<XULONG>(time(nullptr) - days * 86400),
+                amount, 0,
+                reason, debit ? 1u : 0u};
+    std::vector<obdbOrder> log;
+    if (FILE* in = fopen("oblog.db", "rb")) {
+      for (obdbOrder r; fread(&r, sizeof(r), 1, in) == 1;) log.push_back(r);
+      fclose(in);
+    }
+    log.insert(
+        std::upper_bound(log.begin(), log.end(), o,
+                         [](const obdbOrder& a, const obdbOrder& b) { return a.time < b.time; }),
+        o);
+    FILE* f = fopen("oblog.db", "wb");
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fwrite(&o, sizeof(o), 1, f), 1u);
+    ASSERT_EQ(fwrite(log.data(), sizeof(obdbOrder), log.size(), f), log.size());
     fclose(f);
   }
 };
