@@ -2,6 +2,12 @@
 // platform's call: what holds, and each way a signature, key or file can fail.
 #include "corvex/platform/signature.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/output.h"
 
@@ -72,4 +78,44 @@ TEST_F(SignatureTest, OnlyTheOperatorsSignatureOverTheSameBytesHolds) {
   // The same bytes changed after signing.
   WriteFile("program", std::string("\x7f" "ELF program bytes\0\xfe", 21));
   EXPECT_EQ(Verify("public.pem", "program", good), 0);
+}
+
+// A large file is checked where it lies, not copied into memory: with the process's heap and
+// private memory held to 8 MiB more than it has, a 32 MiB file's signature still holds (and a
+// changed byte at its end is still found).
+TEST_F(SignatureTest, ALargeFileIsCheckedWithoutACopyInMemory) {
+  constexpr long kSize = 32L << 20;
+  WriteFile("large", "start of the file");
+  ASSERT_EQ(truncate("large", kSize - 1), 0);
+  {
+    std::ofstream end("large", std::ios::binary | std::ios::app);
+    end << 'e';
+  }
+  const std::string good = Sign("private.pem", "large");
+  ASSERT_EQ(good.size(), 64u);
+  // 0: it holds; 1: it does not; 2: the limit could not be set.
+  const auto checkInChild = [&] {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      long data = -1;
+      std::ifstream status("/proc/self/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "VmData:") == 0) data = std::stol(line.substr(7));
+      const rlim_t limit = static_cast<rlim_t>(data) * 1024 + (8 << 20);
+      const rlimit r{limit, limit};
+      if (data < 0 || setrlimit(RLIMIT_DATA, &r) != 0) _exit(2);
+      _exit(Verify("public.pem", "large", good) == 1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+  EXPECT_EQ(checkInChild(), 0);
+  {
+    std::fstream end("large", std::ios::binary | std::ios::in | std::ios::out);
+    end.seekp(kSize - 1);
+    end << 'f';
+  }
+  EXPECT_EQ(checkInChild(), 1);
 }

@@ -26,6 +26,14 @@ struct TFile {
 };
 
 // A restart record of the map: normal name, unpack name, full-restart flag.
+// A file of some MiB, its end off the page size, in letters that the layout's JSON carries as
+// they are.
+std::string LargeFile() {
+  std::string data((4 << 20) + 123, 'a');
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>('a' + i % 26);
+  return data;
+}
+
 struct TRestart {
   std::string name, unpack, full;
 };
@@ -237,6 +245,7 @@ TEST_F(UpdateTest, SignedFilesInstallAndAFileMissingOnTheFirstSiteComesFromTheSe
             "rpk"},
            {"xrs/extra.xrs", "; script\n{ = Strings\n}\n", "ZPK"},
            {"xrs/extra.bmp", "BM not really a picture"},
+           {"large.dat", LargeFile(), "rpk"},
            {"late.txt", "only B has me", "zpk", "good", {"B"}}},
           kTwoSites);
   EXPECT_EQ(RunUpdate(), 1) << LastError();
@@ -249,6 +258,7 @@ TEST_F(UpdateTest, SignedFilesInstallAndAFileMissingOnTheFirstSiteComesFromTheSe
   EXPECT_EQ(ReadFile(install + "/xrs/extra.xrs"), "; script\n{ = Strings\n}\n");
   EXPECT_EQ(ReadFile(install + "/xrs/extra.bmp"), "BM not really a picture");
   EXPECT_EQ(ReadFile(install + "/late.txt"), "only B has me");
+  EXPECT_TRUE(ReadFile(install + "/large.dat") == LargeFile());
   // Programs and plug-ins run; the rest stays private.
   EXPECT_EQ(Mode(install + "/casino"), 0755u);
   EXPECT_EQ(Mode(install + "/games/dice.so"), 0755u);
@@ -497,6 +507,11 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
        {},
        "5\n",
        "games/dice.so was signed for release 4, older than the installed release 5"},
+      {"a large file signed over other bytes",
+       {{"large.dat", LargeFile(), "rpk", "other"}},
+       {},
+       "",
+       "The operator's signature of large.dat does not hold"},
       {"an oversized download",
        {{"big.txt", big, "rpk", "good", both, 1, "", "", 1000}},
        {},
