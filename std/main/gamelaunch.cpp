@@ -13,7 +13,8 @@ TGameArgs xBuildGameArgs(const TLaunchState& lobby) {
     a.flags = XGAME_ONLINE | (lobby.creator ? XGAME_CREATOR : 0) |
               (lobby.reconnect ? XGAME_RECONNECT : 0);
   } else {
-    a.tableId = XGAME_OFFLINE_TABLE;
+    // The table the player opened, so the game names it; 3 when none was chosen.
+    a.tableId = lobby.joinedTable ? lobby.joinedTable : XGAME_OFFLINE_TABLE;
     a.flags = XGAME_CREATOR;
   }
   if (lobby.commLog) a.flags |= XGAME_COMMLOG;

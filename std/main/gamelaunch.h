@@ -9,7 +9,7 @@ struct TLaunchState {
   XLONG creator = 0;    // this player creates the table
   XLONG reconnect = 0;  // a game is resumed after a lost connection
   XLONG commLog = 0;
-  XULONG joinedTable = 0;  // online: the table the player joined
+  XULONG joinedTable = 0;  // the table the player joined or opened offline
   XULONG userId = 0;
   const char* userName = "";
   CChatClient* chat = nullptr;
@@ -18,9 +18,10 @@ struct TLaunchState {
   TServerMessage* serverMessage = nullptr;
 };
 
-// The table offline play runs on.
+// The table offline play runs on when the player opened none.
 constexpr XULONG XGAME_OFFLINE_TABLE = 3;
 
-// Offline: table 3, no chat, no link, the creator's flags. Online: the joined table, the chat and
-// the link, online plus the creator and reconnect flags. The comm-log flag in both.
+// Offline: the table opened (else 3), no chat, no link, the creator's flags. Online: the joined
+// table, the chat and the link, online plus the creator and reconnect flags. The comm-log flag in
+// both.
 TGameArgs xBuildGameArgs(const TLaunchState& lobby);

@@ -19,13 +19,16 @@ TEST(GameLaunchArgs, EachSituationGivesThePartsFlagsTableAndPeers) {
     XLONG online, creator, reconnect, commLog;
     XULONG flags, table;
     bool peers;  // chat and link passed on
+    XULONG joined = 417;
   };
   const Case cases[] = {
-      {"offline", 0, 0, 0, 0, 2, 3, false},
-      {"offline with the comm log", 0, 0, 0, 1, 6, 3, false},
+      // Offline the game gets the table the player opened, so its panel names that table.
+      {"offline", 0, 0, 0, 0, 2, 417, false},
+      {"offline with the comm log", 0, 0, 0, 1, 6, 417, false},
+      {"offline without a table opened", 0, 0, 0, 0, 2, 3, false, 0},
       // Offline the player always creates; what the lobby says of creation and reconnects does
       // not count there.
-      {"offline after a reconnect", 0, 0, 1, 0, 2, 3, false},
+      {"offline after a reconnect", 0, 0, 1, 0, 2, 417, false},
       {"online creator", 1, 1, 0, 0, 3, 417, true},
       {"online joiner", 1, 0, 0, 0, 1, 417, true},
       {"online resumed, not the creator", 1, 0, 1, 0, 9, 417, true},
@@ -38,7 +41,7 @@ TEST(GameLaunchArgs, EachSituationGivesThePartsFlagsTableAndPeers) {
     lobby.creator = c.creator;
     lobby.reconnect = c.reconnect;
     lobby.commLog = c.commLog;
-    lobby.joinedTable = 417;
+    lobby.joinedTable = c.joined;
     lobby.userId = 111111;
     lobby.userName = "ann";
     lobby.chat = kChat;

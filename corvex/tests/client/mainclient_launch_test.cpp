@@ -72,6 +72,10 @@ TEST_F(MainClientLaunchTest, ANewTableIsPlayedInThePluginAndThePlayerComesBackTo
   LeaveAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_TRUE(mainClient == nullptr);
+  // The game was given the table the player opened, which its panel names.
+  EXPECT_NE(ReadFile("nullgame.txt").find("args " + std::to_string(user) + " 10624003 "),
+            std::string::npos)
+      << ReadFile("nullgame.txt");
 }
 
 #ifdef CORVEX_HAS_MIDI

@@ -15,7 +15,8 @@ namespace {
 constexpr XLONG kLobby = 2000;
 constexpr XLONG kMachine = 166;  // the window of seat 0, the first one viewed
 constexpr XDOUBLE kCoin = 0.25;
-constexpr XULONG kOfflineTable = 3;
+// The third table of the slots, the one the player opens.
+constexpr XULONG kOpenedTable = 10496003;
 
 // The table node's broadcasts as every player at the table hears them.
 class CSpinListener : public CMsgSys {
@@ -124,8 +125,8 @@ TEST_F(SlotPlayTest, ASlotTableIsPlayedThroughTheLobbyAndTheMoneyIsExact) {
       "the options", [] { return InState(16) && ShownWith(CClientCreateTable::DIALOG_ID, 119); },
       [&] {
         user = static_cast<XULONG>(mainClient->GetLogin()->userId);
-        // Offline every game plays table 3.
-        ASSERT_TRUE(listener.Start(kOfflineTable));
+        // Offline the game plays the table the player opened.
+        ASSERT_TRUE(listener.Start(kOpenedTable));
         auto* d = dynamic_cast<CDialog*>(ShownWith(CClientCreateTable::DIALOG_ID, 119));
         // $0.25 is chosen from the start.
         EXPECT_EQ(d->GetCtrl(119)->GetSelected(), 115);
