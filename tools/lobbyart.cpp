@@ -8,6 +8,7 @@
 //   tables      the table selection window's sheet: a table, the room number's plate and digits,
 //               the status icons, the empty seat, the player list's separator and the small
 //               player icons (laid out as "players", 24 x 24)
+//   slottables  the same sheet for the slots: a row of four machines in place of the table
 //   twentyone, drawpoker, reels, wheel   a game button: its normal and its lit face side by side
 // data/xrs/mc_main.xrs (positions, icon sizes and counts), data/tables/tables.xrs.in (the tables
 // sheet's rectangles) and data/games.txt (face size) follow the sizes here; they change together.
@@ -341,6 +342,31 @@ void DrawTables(CArtCanvas& c) {
   c.NoClip();
 }
 
+// The slots' sheet: the tables sheet with its table replaced by a row of four slot machines on
+// the hall's carpet, each with its seat (SEAT_COORDS of the slots) below it; the table number
+// and the status icons keep their corners.
+void DrawSlotTables(CArtCanvas& c) {
+  DrawTables(c);
+  c.Fill(0, 0, 172, 84, kClear);
+  c.RoundRect(0, 0, 172, 84, 12, TRGBA(70, 16, 40));
+  c.RoundRect(3, 3, 166, 78, 10, TRGBA(120, 30, 60));
+  c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
+  const TRGBA symbols[3] = {kRed, kGold, TRGBA(40, 150, 70)};
+  for (int k = 0; k < 4; k++) {
+    const double x = 30 + 27 * k;
+    c.RoundRect(x + 1, 9, 24, 48, 3, TRGBA(30, 8, 20));
+    c.RoundRect(x, 8, 24, 48, 3, TRGBA(112, 34, 124));
+    c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+    c.RoundRect(x + 3, 11, 18, 7, 2, kRed);
+    c.Fill(static_cast<XLONG>(x) + 3, 21, 18, 13, kCream);
+    for (int r = 0; r < 3; r++) c.Disc(x + 6 + 6 * r, 27.5, 2.3, symbols[(r + k) % 3]);
+    c.Fill(static_cast<XLONG>(x) + 3, 27, 18, 1, xShadeColor(kRed, 0.8));
+    c.Fill(static_cast<XLONG>(x) + 5, 44, 14, 6, kInk);
+    c.Line(x + 24, 34, x + 25.5, 20, 1.4, TRGBA(200, 200, 210));
+    c.Disc(x + 25.5, 19, 1.8, kRed);
+  }
+}
+
 struct TPicture {
   XLONG width, height;
   std::function<void(CArtCanvas&)> draw;
@@ -368,6 +394,7 @@ std::map<std::string, TPicture> Pictures() {
       {"icon", small(DrawIcon)},
       {"players", {(kIcon + 1) * widest + 1, (kIcon + 1) * 3 + 1, DrawPlayers}},
       {"tables", {400, 192, DrawTables}},
+      {"slottables", {400, 192, DrawSlotTables}},
       {"twentyone", game("twentyone", "Blackjack", TRGBA(24, 110, 56))},
       {"drawpoker", game("drawpoker", "Video Poker", TRGBA(34, 66, 150))},
       {"reels", game("reels", "Slots", TRGBA(112, 34, 124))},

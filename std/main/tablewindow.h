@@ -136,6 +136,8 @@ private:
 
   // Drawing (tablewindow_draw.cpp).
   void ShowRoom();
+  // Room `n`'s title: the script's own names for its rooms, else "VIP-Room" and "Room %ld".
+  std::string RoomTitle(XLONG n) const;
   void DrawTables();
   void DrawTable(XLONG slot, XLONG table);
   void DrawRoomDigits();

@@ -2,6 +2,7 @@
 // seats, icons and players, the player list and the balance. Pictures are composed from the
 // script's bitmaps in the screen's format.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "corvex/core/globals.h"
@@ -11,6 +12,7 @@
 #include "corvex/gui/control.h"
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/mouse.h"
+#include "corvex/gui/resdata.h"
 #include "corvex/gui/slider.h"
 #include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
@@ -21,6 +23,18 @@ namespace {
 
 // Blit flag: the source's top-left colour is clear.
 constexpr XLONG kColourKey = 1;
+// The script's own room titles: the first room's, and a format for the others.
+constexpr XLONG kFirstRoomTitle = 12005;
+constexpr XLONG kRoomTitle = 12006;
+
+// `format` with its one "%ld" replaced by `n`; "Room %ld" when the script's format is missing or
+// holds anything else a format would read.
+std::string RoomFormat(const char* format, XLONG n) {
+  const char* mark = format ? strchr(format, '%') : nullptr;
+  if (!mark || strncmp(mark, "%ld", 3) != 0 || strchr(mark + 3, '%'))
+    return "Room " + std::to_string(n);
+  return std::string(format, mark) + std::to_string(n) + (mark + 3);
+}
 
 }  // namespace
 
@@ -28,20 +42,18 @@ void CTableWindow::Put(CBitmap* target, CBitmap* source, XLONG x, XLONG y) {
   if (target && source) target->Blt(source, 0, 0, x, y, -1, -1, kColourKey, 0, 0);
 }
 
+std::string CTableWindow::RoomTitle(XLONG n) const {
+  const char* first = res ? res->GetResString(kFirstRoomTitle) : nullptr;
+  const char* format = res ? res->GetResString(kRoomTitle) : nullptr;
+  if (n == 1) return first && *first ? first : "VIP-Room";
+  return RoomFormat(format, n - 1);
+}
+
 void CTableWindow::ShowRoom() {
   if (!window) return;
-  char text[32];
-  if (room == 1)
-    snprintf(text, sizeof(text), "VIP-Room");
-  else
-    snprintf(text, sizeof(text), "Room %ld", static_cast<long>(room - 1));
-  CopyControlText(window, ROOM_TITLE, text);
+  CopyControlText(window, ROOM_TITLE, RoomTitle(room).c_str());
   // The next room's label reads as that room's title will.
-  if (room < Rooms())
-    snprintf(text, sizeof(text), "Room %ld", static_cast<long>(room));
-  else
-    text[0] = 0;
-  CopyControlText(window, ROOM_NEXT_TITLE, text);
+  CopyControlText(window, ROOM_NEXT_TITLE, room < Rooms() ? RoomTitle(room + 1).c_str() : "");
   EnableControl(window, ROOM_NEXT, room < Rooms());
   DrawRoomDigits();
   DrawTables();

@@ -5,6 +5,7 @@
 
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/gui/dialog.h"
+#include "corvex/gui/titlebar.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/options.h"
@@ -124,13 +125,52 @@ TEST_F(TableWindowTest, EachGameOpensWithItsTablesAndNoRecordedError) {
     EXPECT_EQ(list.Entry(1)->node->GetType(), static_cast<XULONG>(CNODE_CLIENT));
     EXPECT_EQ(WindowText(CTableWindow::NAME), "Quill");
     EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$100.00");
-    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), "VIP-Room");
+    // The slots' rooms are halls of machines.
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE),
+              std::string(game.module) == "reels" ? "VIP Slot Hall" : "VIP-Room");
     EXPECT_EQ(WindowText(CTableWindow::FIRST_PLAYERS), "");
     EXPECT_NE(window.Panel(), nullptr);
     Turn(3);
     EXPECT_EQ(done, 0);
     window.Exit();
     EXPECT_EQ(LastCode(), XERR_NONE) << LastError();
+  }
+}
+
+// The slots' rooms are a hall of machines, not card rooms; a script's title format that reads
+// anything but one number is not used.
+TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
+  const std::string script = ReadFile("xrs/reels_tables.xrs");
+  const size_t at = script.find("\"Slot Hall %ld\"");
+  ASSERT_NE(at, std::string::npos);
+  WriteFile("xrs/odd_tables.xrs", std::string(script).replace(at, 15, "\"Hall %s %n\""));
+  struct Case {
+    const char* module;
+    const char* first;
+    const char* second;
+    const char* third;
+  };
+  const Case cases[] = {{"reels", "VIP Slot Hall", "Slot Hall 1", "Slot Hall 2"},
+                        {"odd", "VIP Slot Hall", "Room 1", "Room 2"},
+                        {"wheel", "VIP-Room", "Room 1", "Room 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    Open({c.module, "MMQX", 4, 10496000});
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), c.first);
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_NEXT_TITLE), c.second);
+    ClickControl(window.Window(), CTableWindow::ROOM_NEXT, [this] { Turn(); });
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), c.second);
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_NEXT_TITLE), c.third);
+    // Back from the first room, the box names it as its title does.
+    ClickControl(window.Window(), CTableWindow::ROOM_BACK, [this] { Turn(); });
+    ClickControl(window.Window(), CTableWindow::ROOM_BACK, [this] { Turn(); });
+    auto* info = static_cast<CDialog*>(glb->winCtrl->FindWindow(CTableWindow::VIP_ROOM));
+    ASSERT_NE(info, nullptr);
+    CTitlebar* bar = info->GetTitlebar();
+    const char* title = bar && bar->caption ? bar->caption->GetTextBuffer(0) : nullptr;
+    EXPECT_STREQ(title, c.first);
+    ClickControl(info, CTableWindow::OK, [this] { Turn(); });
+    window.Exit();
   }
 }
 
