@@ -59,7 +59,8 @@ struct TSheet {
   const char* name;
   XLONG w, h, perRow, rows;
   TRGBA colour;
-  int style;  // 0 disc that grows, 1 bird, 2 figure, 3 falling coin, 4 bar, 5 spark, 6 handle
+  // 0 disc that grows, 1 bird, 2 figure, 3 falling coin, 4 bar, 5 spark, 6 handle, 7 chest
+  int style;
 };
 const TSheet kSheets[] = {
     {"slot_coin", 16, 16, 8, 1, TRGBA(230, 190, 40), 3},
@@ -78,7 +79,8 @@ const TSheet kSheets[] = {
     {"slot_parrot_idle1", 40, 40, 6, 1, TRGBA(50, 190, 70), 1},
     {"slot_parrot_idle2", 40, 40, 6, 1, TRGBA(70, 170, 60), 1},
     {"slot_megajackpot", 220, 120, 2, 1, TRGBA(250, 230, 160), 4},
-    {"slot_item", 20, 20, 4, 1, TRGBA(250, 200, 0), 0},
+    // A collected bonus item: the reel's bonus chest in small, not a coin.
+    {"slot_item", 20, 20, 4, 1, TRGBA(140, 80, 30), 7},
     {"slot_dig", 40, 40, 4, 1, TRGBA(110, 80, 40), 0},
     {"slot_chest", 40, 40, 4, 1, TRGBA(140, 90, 30), 2},
     {"slot_fireworks", 60, 60, 4, 2, TRGBA(255, 120, 40), 5},
@@ -126,6 +128,17 @@ void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLON
       c.Line(cx, y0 + s.h - 6, cx, y0 + 6 + (s.h - 20) * t, 4, TRGBA(180, 180, 190));
       c.Disc(cx, y0 + 6 + (s.h - 20) * t, 7, s.colour);
       break;
+    case 7: {  // a small chest that grows
+      const double w = s.w * (0.6 + 0.35 * t), h = s.h * (0.45 + 0.3 * t);
+      const double left = cx - w / 2, top = cy - h / 2;
+      c.RoundRect(left, top, w, h * 0.4, 2, xShadeColor(s.colour, 1.25));
+      c.Fill(static_cast<XLONG>(left), static_cast<XLONG>(top + h * 0.4), static_cast<XLONG>(w),
+             static_cast<XLONG>(h * 0.6), s.colour);
+      c.Fill(static_cast<XLONG>(left), static_cast<XLONG>(top + h * 0.38), static_cast<XLONG>(w), 2,
+             TRGBA(230, 190, 60));
+      c.Disc(cx, top + h * 0.55, 1.6, TRGBA(230, 190, 60));
+      break;
+    }
   }
   c.NoClip();
 }

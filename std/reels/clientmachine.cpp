@@ -40,7 +40,7 @@ XLONG CClientMachine::Init(CSlMachineClientTable* owner, XLONG seat, CResData* r
 
 void CClientMachine::Reset() {
   credits = coinsBet = lastBet = 0;
-  betMaxRequest = spinning = handle = 0;
+  betMaxRequest = spinning = handle = bonusGame = 0;
   outcome = bonusId = 0;
   winCoins = bonusCoins = 0.0;
   items[0] = items[1] = items[2] = 0;
@@ -163,8 +163,13 @@ XLONG CClientMachine::SpinClick(XLONG handlePull) {
   for (XLONG id : {ID_BET_ONE, ID_BET_MAX, ID_SPIN, ID_INSERT, ID_HANDLE, ID_CASH_OUT, ID_REBET})
     Button(id, 0);
   scene.RestartSound(0, 1, 1);
-  spinning = 1;
+  StartSpinning();
   return 1;
+}
+
+void CClientMachine::StartSpinning() {
+  spinning = 1;
+  spinSerial++;
 }
 
 XLONG CClientMachine::ReBetClick() {
@@ -328,7 +333,7 @@ XLONG CClientMachine::SpinResult(CKCBL& doc) {
     scene.PlaySound(6, 0);
     scene.GetReels().StartMoving();
     scene.RestartSound(0, 1, 1);
-    spinning = 1;
+    StartSpinning();
   }
   if (pull == 1) {
     scene.PlaySound(5, 0);
@@ -427,6 +432,7 @@ void CClientMachine::AnimationCallback(XLONG id) {
   }
   if (id == 10597) {
     // The prize is open: the pay-table rolls back, the parrot returns, the bonus is counted.
+    bonusGame = 0;
     scene.GetPaytable().EndBonusGame();
     scene.ParrotWalksBack();
     FinishSpin();
@@ -436,10 +442,17 @@ void CClientMachine::AnimationCallback(XLONG id) {
 }
 
 void CClientMachine::EndOfShow() {
-  if (spinning) {
+  // The items' flash or a win ends during the bonus game: the spin goes on until the prize.
+  if (bonusGame) {
+    UpdateCounters(0);
+    return;
+  }
+  if (spinning && stoppedSerial == spinSerial) {
     FinishSpin();
     return;
   }
+  // A late end of the last spin's shows while the next spin's reels turn.
+  if (spinning) return;
   RestartIdleTimer();
   UpdateCounters(0);
   UpdateButtons();
@@ -457,6 +470,7 @@ void CClientMachine::FinishSpin() {
 }
 
 void CClientMachine::ReelsStopped() {
+  stoppedSerial = spinSerial;
   scene.StopSound(0, 1);
   XLONG changed = 0;
   for (XLONG r = 0; r < 3; r++)
@@ -480,8 +494,13 @@ void CClientMachine::ReelsStopped() {
 }
 
 void CClientMachine::OutcomeShow() {
+  // With a bonus game the spin ends when its prize opens, not with the outcome's own show.
+  bonusGame = bonusId && spinning ? 1 : 0;
+  const auto done = [this] {
+    if (!bonusGame) FinishSpin();
+  };
   if (outcome == SLOT_NO_WIN) {
-    FinishSpin();
+    done();
   } else if (outcome >= 101 && outcome <= 103) {
     scene.ShowSingleWin();
     UpdateCounters(0);
@@ -489,7 +508,7 @@ void CClientMachine::OutcomeShow() {
     scene.ShowPairWin();
     UpdateCounters(0);
   } else if (outcome == 111 || outcome == 112) {
-    if (!scene.IsAnimationStarted(10613)) FinishSpin();
+    if (!scene.IsAnimationStarted(10613)) done();
   } else if (outcome == 113) {
     scene.GetPaytable().ThreeItemLoss();
     UpdateCounters(0);
@@ -505,9 +524,14 @@ void CClientMachine::OutcomeShow() {
     UpdateCounters(0);
   } else {
     // Outcomes with items only (108-110): the items' flash ends the spin.
-    if (!changedItems) FinishSpin();
+    if (!changedItems) done();
   }
-  if (bonusId && !scene.ShowBonusGame(bonusId))
+  if (bonusId && !scene.ShowBonusGame(bonusId)) {
     dprintf("CClientMachine::AnimationCallback: Could not show the bonusgame on machine %d!\n",
             static_cast<int>(number));
+    if (bonusGame) {
+      bonusGame = 0;
+      FinishSpin();
+    }
+  }
 }

@@ -96,6 +96,7 @@ private:
   void OutcomeShow();
   void EndOfShow();
   void FinishSpin();
+  void StartSpinning();
   void SendDeAllocate();
   XLONG Button(XLONG id, XLONG on);
   XLONG AnyRunning(std::initializer_list<XLONG> ids);
@@ -106,6 +107,11 @@ private:
   XLONG active = 0;
   XLONG coinsBet = 0, credits = 0, lastBet = 0;
   XLONG betMaxRequest = 0, spinning = 0, handle = 0;
+  // Spins counted as they start, and the one whose reels stopped last: a show of an earlier
+  // spin that ends late never ends a spin whose reels still turn.
+  XLONG spinSerial = 0, stoppedSerial = 0;
+  // From the bonus game's start until its prize opens: the spin is not over before that.
+  XLONG bonusGame = 0;
   XLONG outcome = 0, bonusId = 0;
   XDOUBLE winCoins = 0.0, bonusCoins = 0.0;
   XLONG items[3] = {};

@@ -10,6 +10,7 @@
 #include "corvex/tests/table/game_client_fixture.h"
 #include "std/reels/slmachineclienttable.h"
 #include "std/reels/slmachineservertable.h"
+#include "std/reels/slottables.h"
 #include "std/table/tablesources.h"
 
 class SlotClientTest
@@ -52,6 +53,19 @@ protected:
   }
   // The server's outcome draw and bonus draw for the next spin (see the server's draw order).
   void Script(std::vector<XULONG> values) { draws.Set(std::move(values)); }
+  // The outcome draw at the foot of `row`'s band for `coins` at the first coin value, then a
+  // bonus draw (row mod the bonus rows) and fill stops.
+  void ScriptRow(XLONG row, XLONG coins) {
+    static const TSlotTables tables = [] {
+      TSlotTables t;
+      t.Build();
+      return t;
+    }();
+    const XLONG column = SlotColumn(0, coins);
+    Script({static_cast<XULONG>(tables.thresholds[row][column]),
+            static_cast<XULONG>(tables.bonusThresholds[row % TSlotTables::BONUS_ROWS][column]), 1,
+            3, 5, 7});
+  }
 
   // Whether the rows of the panel's chat window (oldest first; a long line takes two) show
   // `text`.

@@ -429,6 +429,52 @@ TEST_F(SlotMachineTest, AnEndingSessionLeavesTheMachineAndBooksItsCredits) {
   EXPECT_EQ(Cash(), 5000.0);
 }
 
+// A bonus game holds the spin until its prize opens: the items' flash ending during the dig
+// does not end it, so Spin stays disabled until then. A spin whose shows end one after another
+// (three lost items: the claw, the pirate and the pay-table's roll) is over at the first end;
+// the next spin, started as soon as Spin is back, is not ended by the later ones: it runs until
+// its own reels stop and books its coin.
+TEST_F(SlotMachineTest, ABonusGameHoldsItsSpinAndLateShowEndsLeaveTheNextSpinAlone) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  CSlotScreen& scene = Mine().GetScene();
+  const auto spin = [&](XLONG row) {
+    if (row < 0)
+      Script(kNoWin);
+    else
+      ScriptRow(row, 1);
+    ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CClientMachine::ID_BET_ONE) == CS_NORMAL; }))
+        << LastError();
+    Press(CClientMachine::ID_BET_ONE);
+    Press(CClientMachine::ID_SPIN);
+    ASSERT_EQ(Mine().IsSpinning(), 1);
+  };
+  // Three items at one coin: the bonus game.
+  ASSERT_NO_FATAL_FAILURE(spin(9));
+  ASSERT_TRUE(LoopUntil([&] { return scene.IsAnimationStarted(10673) != 0; })) << LastError();
+  ASSERT_NE(Mine().GetBonusId(), 0);
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  EXPECT_FALSE(scene.IsAnimationStarted(10673));
+  EXPECT_FALSE(scene.GetFlyingItem().IsFlying());
+  EXPECT_EQ(Mine().GetCredits(), server->Machine(mine)->GetCredits());
+  // Two items, then all of them lost.
+  ASSERT_NO_FATAL_FAILURE(spin(8));
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  ASSERT_NO_FATAL_FAILURE(spin(12));
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  const XLONG before = Mine().GetCredits();
+  // The next spin as soon as Spin is back: it ends only once its reels have stopped.
+  ASSERT_NO_FATAL_FAILURE(spin(-1));
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  EXPECT_FALSE(scene.GetReels().IsBusy());
+  EXPECT_EQ(Mine().GetCredits(), before - 1);
+  EXPECT_EQ(Mine().GetCredits(), server->Machine(mine)->GetCredits());
+  EXPECT_EQ(Mine().GetLastBet(), 1);
+  EXPECT_EQ(Mine().GetCoinsBet(), 0);
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
 TEST_F(SlotMachineTest, AForcedJackpotAtFourCoinsShowsTheDisplayAndPaysTheMegaJackpot) {
   StartAndSit();
   client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);

@@ -3,7 +3,10 @@
 // and their losses to the claw, the bonus game, the parrot's walk, fireworks and cash-outs; and
 // the persistent layer beneath, against a fresh build of the table's background, as the view
 // moves between the cash-outs and the next seat.
+#include <algorithm>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
@@ -48,6 +51,9 @@ protected:
       if (!m || !window || (window->GetFlags() & XWIN_HIDDEN)) continue;
       XLONG wx = 0, wy = 0;
       window->GetPos(wx, wy);
+      const std::string seeThrough = SeeThroughFault(window, screen, shownAt, same);
+      if (!seeThrough.empty()) return "machine " + std::to_string(seat) + ": " + seeThrough;
+      const std::vector<CControlBase*> shown = ShownControls(window);
       for (XLONG id : AnimationIds()) {
         CAnimation* a = m->GetScene().GetAnimation(id);
         CControlBase* c = a ? a->GetControl() : nullptr;
@@ -65,12 +71,75 @@ protected:
             if (sx < 0 || sy < 0 || sx >= mode->width || sy >= mode->height) continue;
             TRGBA under;
             screen->persistent->GetPixel(sx, sy, &under);
-            if (same(shownAt(sx, sy), key) && !same(under, key))
+            // Where another control lies beneath, the colour may be that control's own.
+            if (same(shownAt(sx, sy), key) && !same(under, key) &&
+                !CoveredByAnother(shown, c, wx, wy, sx, sy))
               return "machine " + std::to_string(seat) + ": animation " + std::to_string(id) +
                      " shows its sheet's key colour at " + std::to_string(sx) + "," +
                      std::to_string(sy);
           }
       }
+    }
+    return "";
+  }
+  static std::string Rgb(const TRGBA& c) {
+    return std::to_string(c.red) + "/" + std::to_string(c.green) + "/" + std::to_string(c.blue);
+  }
+  static std::vector<CControlBase*> ShownControls(CDialog* window) {
+    std::vector<CControlBase*> shown;
+    window->controls.Push();
+    for (window->controls.First(); window->controls.Exists(); window->controls.Next())
+      if (CControlBase* c = window->CWindowBase::GetCntrl(); c && c->GetState() != CS_HIDDEN)
+        shown.push_back(c);
+    window->controls.Pop();
+    return shown;
+  }
+  // Whether a shown control of the window other than `c` lies on the screen's (sx, sy), or a
+  // step beside it: the timers may have moved it (the roller, a sprite) since the frame was drawn.
+  static bool CoveredByAnother(const std::vector<CControlBase*>& shown, const CControlBase* c,
+                               XLONG wx, XLONG wy, XLONG sx, XLONG sy) {
+    constexpr XLONG kStep = 8;
+    return std::any_of(shown.begin(), shown.end(), [&](const CControlBase* o) {
+      return o != c && sx >= wx + o->x - kStep && sx < wx + o->x + o->width + kStep &&
+             sy >= wy + o->y - kStep && sy < wy + o->y + o->height + kStep;
+    });
+  }
+  // A picture drawn with its key colour clear (sprites, lamps, the flying prize) shows, where
+  // its key colour lies, what is beneath it, never its control's own face colour: a control that
+  // fills its box first shows a box around its figure. Places where another control of the window
+  // lies are left out.
+  template <class TShownAt, class TSame>
+  static std::string SeeThroughFault(CDialog* window, CScreenBase* screen, const TShownAt& shownAt,
+                                     const TSame& same) {
+    const SVmode* mode = screen->GetActiveMode();
+    XLONG wx = 0, wy = 0;
+    window->GetPos(wx, wy);
+    const std::vector<CControlBase*> shown = ShownControls(window);
+    for (CControlBase* c : shown) {
+      CBitmap* picture = c->bitmaps[0];
+      if (!(c->flags & CF_BITMAP) || !(c->flags & CF_TRANSPARENT) || !picture) continue;
+      TRGBA key;
+      picture->GetPixel(0, 0, &key);
+      const TCntrlColor* colours = c->colors[0];
+      if (!colours) continue;
+      const TRGBA face = colours->color[2];
+      const XLONG w = std::min(c->width, picture->width), h = std::min(c->height, picture->height);
+      for (XLONG y = 0; y < h; y++)
+        for (XLONG x = 0; x < w; x++) {
+          const XLONG sx = wx + c->x + x, sy = wy + c->y + y;
+          if (sx < 0 || sy < 0 || sx >= mode->width || sy >= mode->height) continue;
+          TRGBA own, under;
+          picture->GetPixel(x, y, &own);
+          if (!same(own, key)) continue;
+          screen->persistent->GetPixel(sx, sy, &under);
+          if (!same(shownAt(sx, sy), face) || same(under, face)) continue;
+          if (!CoveredByAnother(shown, c, wx, wy, sx, sy))
+            return "control " + std::to_string(c->id) + " (" + typeid(*c).name() + " at " +
+                   std::to_string(c->x) + "," + std::to_string(c->y) + " " +
+                   std::to_string(c->width) + "x" + std::to_string(c->height) +
+                   ") hides what is beneath its clear colour at " + std::to_string(sx) + "," +
+                   std::to_string(sy) + ": " + Rgb(shownAt(sx, sy)) + " over " + Rgb(under);
+        }
     }
     return "";
   }
@@ -80,13 +149,6 @@ protected:
     for (XLONG id = 10670; id <= 10674; id++) ids.push_back(id);
     return ids;
   }
-  // The outcome draw at the foot of `row`'s band for `coins`, then a bonus draw and fill stops.
-  void ScriptRow(XLONG row, XLONG coins) {
-    const XLONG column = SlotColumn(0, coins);
-    Script({static_cast<XULONG>(tables.thresholds[row][column]),
-            static_cast<XULONG>(tables.bonusThresholds[row % TSlotTables::BONUS_ROWS][column]), 1,
-            3, 5, 7});
-  }
   std::string Failure() const { return sceneFault.empty() ? check->Report() : sceneFault; }
   // The persistent layer holds the background of the current view and coin value.
   bool PersistentIsFresh(const std::string& when) {
@@ -95,12 +157,10 @@ protected:
            check->PersistentIs(*fresh, when);
   }
 
-  TSlotTables tables;
   std::string sceneFault;
 };
 
 TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
-  tables.Build();
   StartAndSit(1, 0);
   ASSERT_TRUE(Turns(20)) << Failure();
   // Outcome rows in turn: no win, a single, an item, two singles, pairs, three items, a loss,
