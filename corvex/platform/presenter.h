@@ -41,6 +41,9 @@ public:
   // The whole source scaled to fill the window with its aspect kept, centred on black; `placed`
   // receives where it went.
   virtual XLONG PresentScaled(const TPresentSource& source, CRect* placed) = 0;
+  // The window was uncovered (another window over it went away): the whole source at the
+  // offset and the black around it shown again, as no rectangle of a frame reaches the black.
+  virtual XLONG Repaint(const TPresentSource& source, XLONG offsetX, XLONG offsetY);
 };
 
 // The presenter over the SDL window of xInit.

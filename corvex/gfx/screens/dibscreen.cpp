@@ -150,7 +150,8 @@ XPTR CDibScreen::WinMsgHandler(HWND, XULONG message, XUPTR wParam, XPTR) {
       if (wParam == 1) Activate();
       break;
     case XWM_EXPOSE:
-      PresentWhole();
+      if (activeMode && !xPresenter()->Repaint(Source(), windowOffsetX, windowOffsetY))
+        xErrorTxt("Bit Blit failed");
       break;
     case XWM_MINIMIZED:
       DeActivate();

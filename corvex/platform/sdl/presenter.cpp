@@ -152,6 +152,16 @@ public:
     ok &= Update(shown, n);
     return ok ? 1 : xErrorf("Unable to present the screen: %s", SDL_GetError());
   }
+  XLONG Repaint(const TPresentSource& source, XLONG offsetX, XLONG offsetY) override {
+    SDL_Surface* target = Target();
+    if (!target) return 0;
+    // The surface still holds the black around the picture; the display lost it.
+    const CRect all(0, 0, source.width - 1, source.height - 1);
+    if (!Present(source, &all, 1, offsetX, offsetY)) return 0;
+    if (SDL_UpdateWindowSurface(Window()) != 0)
+      return xErrorf("Unable to present the screen: %s", SDL_GetError());
+    return 1;
+  }
   // A window surface new or resized (a maximised window) holds no pixels of ours around the
   // picture: it is cleared to black, whole, before the picture goes on it.
   void ClearNewSurface(SDL_Surface* target) {
@@ -221,6 +231,11 @@ CSdlPresenter sdlPresenter;
 CPresenter* current = nullptr;
 
 }  // namespace
+
+XLONG CPresenter::Repaint(const TPresentSource& source, XLONG offsetX, XLONG offsetY) {
+  const CRect all(0, 0, source.width - 1, source.height - 1);
+  return Present(source, &all, 1, offsetX, offsetY);
+}
 
 CPresenter* xSdlPresenter() { return &sdlPresenter; }
 CPresenter* xPresenter() { return current ? current : &sdlPresenter; }

@@ -98,3 +98,15 @@ XLONG CRecordingPresenter::PresentScaled(const TPresentSource& from, CRect* plac
   if (placed) *placed = CRect(0, 0, windowWidth - 1, windowHeight - 1);
   return 1;
 }
+
+XLONG CRecordingPresenter::Repaint(const TPresentSource& from, XLONG newOffsetX, XLONG newOffsetY) {
+  repaints++;
+  const CRect all(0, 0, from.width - 1, from.height - 1);
+  if (!next) return Present(from, &all, 1, newOffsetX, newOffsetY);
+  // Kept as a presentation of the whole source; the next one repaints its window.
+  CPresenter* after = next;
+  next = nullptr;
+  const XLONG kept = Present(from, &all, 1, newOffsetX, newOffsetY);
+  next = after;
+  return kept && next->Repaint(from, newOffsetX, newOffsetY);
+}

@@ -19,6 +19,7 @@ public:
   XLONG Present(const TPresentSource& source, const CRect* rects, XLONG count, XLONG offsetX,
                 XLONG offsetY) override;
   XLONG PresentScaled(const TPresentSource& source, CRect* placed) override;
+  XLONG Repaint(const TPresentSource& source, XLONG offsetX, XLONG offsetY) override;
 
   static constexpr int MAX_RECTS = 256;
   CPresenter* next;
@@ -33,6 +34,7 @@ public:
   CRect rects[MAX_RECTS];
   XLONG rectCount = 0, offsetX = 0, offsetY = 0, scaled = 0;
   XLONG presents = 0;  // calls of Present and PresentScaled
+  XLONG repaints = 0;  // calls of Repaint
   XLONG fail = 0;      // nonzero: presentations fail
 
 private:

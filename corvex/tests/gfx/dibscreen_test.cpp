@@ -147,11 +147,14 @@ TEST_F(DibScreenTest, WindowEventsExposeMinimiseRestore) {
   PatternedPersistent(s);
   Frame(s);
   Frame(s);
-  // Exposed: the whole picture again, with nothing drawn.
+  // Exposed: the whole picture again, with nothing drawn, as a repaint of the whole window (the
+  // black around the picture too).
   XLONG presents = rec.presents;
+  const XLONG repaints = rec.repaints;
   Push(SDL_WINDOWEVENT_EXPOSED);
   xPlatformPumpMessages(nullptr);
   EXPECT_EQ(rec.presents, presents + 1);
+  EXPECT_EQ(rec.repaints, repaints + 1);
   ASSERT_EQ(rec.rectCount, 1);
   EXPECT_TRUE(rec.rects[0].IsEqual(CRect(0, 0, 639, 479)));
 
