@@ -11,31 +11,11 @@
 #include <vector>
 
 #include "corvex/testing.h"
+#include "scratch.h"
 
 namespace {
 
 constexpr int kUsers = 1000;
-
-// A fresh folder to work in for the span of one benchmark, with the framework's state.
-class CScratch {
-public:
-  CScratch() {
-    char tmpl[] = "/tmp/corvex-bench-XXXXXX";
-    if (!mkdtemp(tmpl) || !getcwd(old, sizeof(old)) || chdir(tmpl) != 0) abort();
-    dir = tmpl;
-    globals.emplace();
-  }
-  ~CScratch() {
-    globals.reset();
-    if (chdir(old) != 0) abort();
-    std::filesystem::remove_all(dir);
-  }
-
-private:
-  char old[4096];
-  std::string dir;
-  std::optional<CGlobalsScope> globals;
-};
 
 // 1000 users written straight into "obuser.db", as creating each would hash a password.
 void WriteUsers() {

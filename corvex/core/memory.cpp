@@ -15,13 +15,6 @@ constexpr size_t kTagOffset = XMEM_HEADER - 4;
 // Room the tracker asks for behind the guard bytes and file name.
 constexpr size_t kTrackSpare = 128;
 
-struct TMemEntry {
-  const char* file;
-  XLONG line;
-  void* data;
-  size_t size;
-};
-
 // Reading a foreign or freed pointer's would-be tag is the point of the check, so the address
 // sanitizer must not stop it: plain byte loads, no intercepted library call.
 __attribute__((no_sanitize("address"))) bool HasTag(const void* block, const char* want) {
@@ -105,26 +98,38 @@ void* CMemory::Alloc(size_t size, const char* file, XLONG line) {
   entry->line = line;
   entry->data = data;
   entry->size = size;
-  if (!entries.InsertLast(entry, 0)) {
+  if (!index.Insert(entry)) {
     xSysFreeMem(entry);
     xSysFreeMem(base);
     xError_Func(XERR_NOMEM, __FILE__, __LINE__);
     return nullptr;
   }
+  entry->prev = last;
+  if (last)
+    last->next = entry;
+  else
+    first = entry;
+  last = entry;
   bytesAlloc += static_cast<XLONG>(size + 2);
   return data;
 }
 
+void CMemory::Unlink(TMemEntry* entry) {
+  if (entry->prev)
+    entry->prev->next = entry->next;
+  else
+    first = entry->next;
+  if (entry->next)
+    entry->next->prev = entry->prev;
+  else
+    last = entry->prev;
+  index.Erase(entry->data);
+  xSysFreeMem(entry);
+}
+
 XLONG CMemory::Free(void* block, const char* file, XLONG line) {
   if (!block || bytesAlloc == 0) return 1;
-  TMemEntry* entry = nullptr;
-  for (entries.First(); entries.Exists(); entries.Next()) {
-    TMemEntry* e = static_cast<TMemEntry*>(entries.Get());
-    if (e->data == block) {
-      entry = e;
-      break;
-    }
-  }
+  TMemEntry* entry = index.Find(block);
   if (!entry) {
     if (file)
       return xErrorf("Memory entry not found in file \"%s\" at line %ld", file,
@@ -137,23 +142,19 @@ XLONG CMemory::Free(void* block, const char* file, XLONG line) {
   if (!HasTag(block, kTrackTag)) return xErrorf("Memory entry header is incorrect (not XCAL)");
   WipeTag(block);
   bytesAlloc -= static_cast<XLONG>(entry->size + 2);
-  entries.Delete(1);
+  Unlink(entry);
   xSysFreeMem(static_cast<char*>(block) - XMEM_HEADER);
-  xSysFreeMem(entry);
   return result;
 }
 
 XLONG CMemory::GetAvail(XULONG*) { return xError_Func(XERR_NOTIMPL, __FILE__, __LINE__); }
 
 XLONG CMemory::FreeAll() {
-  while (entries.First()) {
-    TMemEntry* e = static_cast<TMemEntry*>(entries.Get());
+  while (first) {
+    TMemEntry* e = first;
     Free(e->data, nullptr, 0);
-    if (entries.First() && entries.Get() == e) {
-      // Refused (wrong tag): drop it so that the loop ends.
-      entries.Delete(1);
-      xSysFreeMem(e);
-    }
+    // Refused (wrong tag): drop it so that the loop ends.
+    if (first == e) Unlink(e);
   }
   bytesAlloc = 0;
   return 1;
@@ -170,9 +171,9 @@ XLONG CMemory::PrintMemList(const char* file) {
   bool ok = fputs(kRule, out) >= 0 &&
             fputs("| Nr.  | Adress   | Size     | Line nr  | Allocated in file\n", out) >= 0 &&
             fputs(kRule, out) >= 0;
-  for (entries.First(); ok && entries.Exists(); entries.Next()) {
-    TMemEntry* e = static_cast<TMemEntry*>(entries.Get());
-    ok = fprintf(out, "| %4d | %8lx | %8ld | %8ld | %s\n", entries.GetCurrNodeNr(),
+  XLONG nr = 0;
+  for (TMemEntry* e = first; ok && e; e = e->next, nr++) {
+    ok = fprintf(out, "| %4d | %8lx | %8ld | %8ld | %s\n", static_cast<int>(nr),
                  static_cast<unsigned long>(reinterpret_cast<XUPTR>(e->data)),
                  static_cast<long>(e->size), static_cast<long>(e->line),
                  e->file ? e->file : "<File info missing>") >= 0;
@@ -180,7 +181,7 @@ XLONG CMemory::PrintMemList(const char* file) {
     pages += (p < 1 ? 1 : p) * 4096;
   }
   ok = ok && fputs(kRule, out) >= 0 &&
-       fprintf(out, "| %4d |        0 | %8ld |          |\n", entries.GetCurrNodeNr(),
+       fprintf(out, "| %4d |        0 | %8ld |          |\n", static_cast<int>(nr),
                static_cast<long>(bytesAlloc)) >= 0 &&
        fprintf(out, "|   -  |        0 | %8ld |          |\n", pages) >= 0 &&
        fputs("+------+----------+----------+----------+\n", out) >= 0;
@@ -189,8 +190,7 @@ XLONG CMemory::PrintMemList(const char* file) {
 }
 
 void CMemory::PrintLeakList() {
-  for (entries.First(); entries.Exists(); entries.Next()) {
-    TMemEntry* e = static_cast<TMemEntry*>(entries.Get());
+  for (TMemEntry* e = first; e; e = e->next) {
     dprintf("Leak: %p %ld bytes (%s:%ld)\n", e->data, static_cast<long>(e->size),
             e->file ? e->file : "<File info missing>", static_cast<long>(e->line));
   }

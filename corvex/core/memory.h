@@ -4,7 +4,7 @@
 // pointer it did not hand out.
 #include <cstddef>
 
-#include "corvex/core/llist.h"
+#include "corvex/core/memindex.h"
 #include "corvex/core/types.h"
 
 class CORVEX_API CMemoryBase {
@@ -31,8 +31,13 @@ public:
   void PrintLeakList();
 
 private:
+  void Unlink(TMemEntry* entry);
+
   XLONG bytesAlloc;  // sum over live blocks of size + 2
-  CLList entries;
+  // The live blocks in the order they were allocated, and found by address.
+  TMemEntry* first = nullptr;
+  TMemEntry* last = nullptr;
+  CMemIndex index;
 };
 
 constexpr size_t XMEM_HEADER = 16;

@@ -1,6 +1,7 @@
 #include "std/fversion/fversion.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "corvex/core/error.h"
@@ -29,6 +30,7 @@ struct TFVRun {
   CFVModuleHandler local;
   CFVStatusList status;
   CLList downloads;  // TFVDownloadFile, one per packed name
+  std::unordered_set<std::string> scheduled;  // the packed names of `downloads`
   char* workDir = nullptr;
   bool updatePass = false;
   XLONG fullRestart = 0;
@@ -56,19 +58,10 @@ bool IsCodeFile(const char* name) {
 }
 
 CFVNormFile* FileNamed(CFVModule* m, const char* normName) {
-  if (!m) return nullptr;
-  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
-    CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
-    if (NameIs(f->NormName(), normName)) return f;
-  }
-  return nullptr;
+  return m ? m->FileNamed(normName) : nullptr;
 }
 
-bool ListsIndFile(CFVModule* m, const char* name) {
-  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
-    if (NameIs(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), name)) return true;
-  return false;
-}
+bool ListsIndFile(CFVModule* m, const char* name) { return m->IndFileNamed(name) != nullptr; }
 
 // The server file's six properties, each required.
 XLONG CheckServerFile(CFVNormFile* f) {
@@ -94,22 +87,18 @@ XLONG IsWanted(TFVRun* run, CFVModule* m, bool* wanted) {
 // An indirect module's file is examined when a wanted normal module uses it.
 XLONG IsUsedByWanted(TFVRun* run, const char* name, bool* used) {
   *used = false;
-  CLList* list = run->server.NormalModules();
-  list->Push();
-  XLONG ok = 1;
-  for (list->First(); list->Exists() && ok && !*used; list->Next()) {
-    CFVModule* m = static_cast<CFVModule*>(list->Get());
-    if (ListsIndFile(m, name)) ok = IsWanted(run, m, used);
+  for (CFVModule* m : run->server.IndirectFileUsers(name)) {
+    if (!IsWanted(run, m, used)) return 0;
+    if (*used) break;
   }
-  list->Pop();
-  return ok;
+  return 1;
 }
 
 // Deletes every indirect-file entry of that name in the local normal modules.
 void DropLocalIndFiles(TFVRun* run, const char* name) {
-  CLList* list = run->local.NormalModules();
-  for (list->First(); list->Exists(); list->Next()) {
-    CFVModule* m = static_cast<CFVModule*>(list->Get());
+  // A copy: each deletion changes the index.
+  const std::vector<CFVModule*> users = run->local.IndirectFileUsers(name);
+  for (CFVModule* m : users) {
     run->local.SetCurrModule(m);
     while (run->local.IndirectFile_Fetch(name)) run->local.IndirectFile_Delete();
   }
@@ -117,10 +106,7 @@ void DropLocalIndFiles(TFVRun* run, const char* name) {
 
 // Adds the indirect-file entry to each local module whose server counterpart uses the file.
 XLONG RestoreLocalIndFiles(TFVRun* run, const char* name) {
-  CLList* list = run->server.NormalModules();
-  for (list->First(); list->Exists(); list->Next()) {
-    CFVModule* sm = static_cast<CFVModule*>(list->Get());
-    if (!ListsIndFile(sm, name)) continue;
+  for (CFVModule* sm : run->server.IndirectFileUsers(name)) {
     CFVModule* lm = run->local.FindModule(sm->name);
     if (!lm || ListsIndFile(lm, name)) continue;
     if (!run->local.AddIndirectFile(lm->name, name))
@@ -141,8 +127,7 @@ XLONG RemoveLocal(TFVRun* run, CFVModule* lm, CFVNormFile* lf, bool indirect, co
 }
 
 XLONG ScheduleDownload(TFVRun* run, CFVNormFile* sf) {
-  for (run->downloads.First(); run->downloads.Exists(); run->downloads.Next())
-    if (xStrcmp(run->Record()->packedName, sf->PackedName()) == 0) return 1;
+  if (run->scheduled.count(sf->PackedName())) return 1;
   TFVDownloadFile* r =
       static_cast<TFVDownloadFile*>(FvAlloc(sizeof(TFVDownloadFile), __FILE__, __LINE__));
   if (!r) return Fail("Unable to allocate memory");
@@ -160,6 +145,7 @@ XLONG ScheduleDownload(TFVRun* run, CFVNormFile* sf) {
     TFVRun::FreeRecord(r);
     return Fail("Unable to insert new file into list");
   }
+  run->scheduled.insert(r->packedName);
   return 1;
 }
 
@@ -273,12 +259,11 @@ XLONG IsAvailable(TFVRun* run, CFVModule* sm, bool* available) {
     if (!CheckServerFile(sf)) return 0;
     if (ok && !IsInPlace(lm, sf)) ok = false;
   }
-  CLList* indirect = run->server.IndirectModules();
   for (sm->indFiles.First(); ok && sm->indFiles.Exists(); sm->indFiles.Next()) {
     const char* name = static_cast<CFVIndFile*>(sm->indFiles.Get())->GetName();
     bool found = false;
-    for (indirect->First(); indirect->Exists() && !found; indirect->Next()) {
-      CFVModule* im = static_cast<CFVModule*>(indirect->Get());
+    for (CFVModule* im : run->server.IndirectFileHolders(name)) {
+      if (found) break;
       CFVNormFile* sf = FileNamed(im, name);
       if (!sf) continue;
       if (!CheckServerFile(sf)) return 0;

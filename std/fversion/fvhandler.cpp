@@ -1,6 +1,8 @@
 // The module list's records: adding, removing, counting and validating.
 #include "std/fversion/fvhandler.h"
 
+#include <algorithm>
+
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
 #include "std/fversion/fvcallbacks.h"
@@ -21,38 +23,26 @@ void DeleteAll(CLList* list) {
   list->KillAll();
 }
 
-bool SameName(const char* a, const char* b) { return a && b && xStrcmp(a, b) == 0; }
-
-CFVNormFile* FindNormFile(CFVModule* m, const char* normName, const char* packedName) {
-  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
-    CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
-    if ((normName && SameName(f->NormName(), normName)) ||
-        (packedName && SameName(f->PackedName(), packedName)))
-      return f;
-  }
-  return nullptr;
-}
-
-// 1 when a file of some module of `list` has that normal name.
-bool ListHasNormName(CLList* list, const char* name) {
-  for (list->First(); list->Exists(); list->Next()) {
-    CFVModule* m = static_cast<CFVModule*>(list->Get());
-    if (FindNormFile(m, name, nullptr)) return true;
-  }
-  return false;
-}
-
-// The normal module that uses `name` as an indirect file, or null.
-CFVModule* UserOf(CLList* list, const char* name) {
-  for (list->First(); list->Exists(); list->Next()) {
-    CFVModule* m = static_cast<CFVModule*>(list->Get());
-    for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
-      if (SameName(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), name)) return m;
-  }
-  return nullptr;
+const std::vector<CFVModule*>& Entry(
+    const std::unordered_map<std::string, std::vector<CFVModule*>>& index, const char* name) {
+  static const std::vector<CFVModule*> none;
+  const auto found = name ? index.find(FVFoldName(name)) : index.end();
+  return found == index.end() ? none : found->second;
 }
 
 }  // namespace
+
+void CFVModuleHandler::DropOne(TModuleIndex* index, const std::string& key, CFVModule* module) {
+  const auto found = index->find(key);
+  if (found == index->end()) return;
+  std::vector<CFVModule*>& v = found->second;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (*it == module) {
+      v.erase(it);
+      break;
+    }
+  if (v.empty()) index->erase(found);
+}
 
 void CFVModuleHandler::Clear() {
   DeleteAll<CFVModule>(&normalModules);
@@ -61,6 +51,10 @@ void CFVModuleHandler::Clear() {
   for (ftpSites.First(); ftpSites.Exists(); ftpSites.Next())
     FreeFtpSite(static_cast<TFVFtpSite*>(ftpSites.Get()));
   ftpSites.KillAll();
+  modulesByName.clear();
+  modulesByFoldedName.clear();
+  indirectUsers.clear();
+  indirectHolders.clear();
   kcbl.Free();
   currModule = nullptr;
   currNormFile = nullptr;
@@ -109,13 +103,11 @@ XLONG CFVModuleHandler::AddFtpSite(const char* site, const char* login, const ch
 XLONG CFVModuleHandler::AddModule(const char* name, const char* description, const char* className,
                                   XLONG mode, XLONG forced) {
   const char* shown = name ? name : "";
-  for (CLList* list : {&normalModules, &indirectModules})
-    for (list->First(); list->Exists(); list->Next())
-      if (SameName(static_cast<CFVModule*>(list->Get())->name, name))
-        return xErrorf(
-            "CFVModuleHandler::AddModule:Unable to add module, modulename already exists "
-            "(moduleName:%s moduleMode:%d forcedFlag:%d)",
-            shown, mode, forced);
+  if (name && modulesByName.count(name))
+    return xErrorf(
+        "CFVModuleHandler::AddModule:Unable to add module, modulename already exists "
+        "(moduleName:%s moduleMode:%d forcedFlag:%d)",
+        shown, mode, forced);
   CLList* list = mode == FV_MODE_NORMAL     ? &normalModules
                  : mode == FV_MODE_INDIRECT ? &indirectModules
                                             : nullptr;
@@ -146,29 +138,19 @@ XLONG CFVModuleHandler::AddModule(const char* name, const char* description, con
         "moduleMode:%d forcedFlag:%d)",
         shown, mode, forced);
   }
+  modulesByName[m->name] = m;
+  modulesByFoldedName[FVFoldName(m->name)].push_back(m);
   return 1;
 }
 
 CFVModule* CFVModuleHandler::ModuleForFile(const char* who, const char* moduleName,
                                            const char* fileName) {
-  CFVModule* found = nullptr;
-  for (CLList* list : {&normalModules, &indirectModules}) {
-    for (list->First(); list->Exists(); list->Next()) {
-      CFVModule* m = static_cast<CFVModule*>(list->Get());
-      if (!SameName(m->name, moduleName)) continue;
-      if (found) {
-        xErrorf(
-            "CFVModuleHandler::%s:More than one module with the name:%s was found (filename: %s)",
-            who, moduleName, fileName);
-        return nullptr;
-      }
-      found = m;
-    }
-  }
-  if (!found)
-    xErrorf("CFVModuleHandler::%s:No module with the name %s was found (filename: %s)", who,
-            moduleName, fileName);
-  return found;
+  // AddModule keeps names unique, so there is one module of the name or none.
+  const auto found = moduleName ? modulesByName.find(moduleName) : modulesByName.end();
+  if (found != modulesByName.end()) return found->second;
+  xErrorf("CFVModuleHandler::%s:No module with the name %s was found (filename: %s)", who,
+          moduleName, fileName);
+  return nullptr;
 }
 
 XLONG CFVModuleHandler::AddNormalFile(const char* moduleName, XLONG haveNormName,
@@ -191,12 +173,12 @@ XLONG CFVModuleHandler::AddNormalFile(const char* moduleName, XLONG haveNormName
   const char* shownName = haveNormName == 1 ? normName : packedName;
   CFVModule* m = ModuleForFile("AddNormalFile", moduleName, shownName);
   if (!m) return 0;
-  if (haveNormName == 1 && FindNormFile(m, normName, nullptr))
+  if (haveNormName == 1 && m->FileByNormName(normName))
     return xErrorf(
         "CFVModuleHandler::AddNormalFile:File already exists (>normalname< filename: %s "
         "modulename: %s)",
         normName, moduleName);
-  if (havePackedName == 1 && FindNormFile(m, nullptr, packedName))
+  if (havePackedName == 1 && m->FileByPackedName(packedName))
     return xErrorf(
         "CFVModuleHandler::AddNormalFile:File already exists (>packedname< filename: %s "
         "modulename: %s)",
@@ -221,11 +203,13 @@ XLONG CFVModuleHandler::AddNormalFile(const char* moduleName, XLONG haveNormName
     return xErrorf("CFVModuleHandler::AddNormalFile:Unable to set the file's values (filename: %s)",
                    shownName);
   }
-  if (!m->normFiles.InsertLast(f)) {
+  if (!m->AddFile(f)) {
     delete f;
     return xErrorf("CFVModuleHandler::AddNormalFile:Unable to insert file into list (filename: %s)",
                    shownName);
   }
+  if (m->mode == FV_MODE_INDIRECT && f->NormName())
+    indirectHolders[FVFoldName(f->NormName())].push_back(m);
   return 1;
 }
 
@@ -248,7 +232,7 @@ XLONG CFVModuleHandler::RemoveNormalFile(const char* moduleName, XLONG haveNormN
       ModuleForFile("RemoveNormalFile", moduleName, haveNormName == 1 ? normName : packedName);
   if (!m) return 0;
   CFVNormFile* f =
-      haveNormName == 1 ? FindNormFile(m, normName, nullptr) : FindNormFile(m, nullptr, packedName);
+      haveNormName == 1 ? m->FileByNormName(normName) : m->FileByPackedName(packedName);
   if (!f) {
     if (haveNormName == 1)
       return xErrorf(
@@ -261,7 +245,9 @@ XLONG CFVModuleHandler::RemoveNormalFile(const char* moduleName, XLONG haveNormN
         moduleName, packedName);
   }
   if (currNormFile == f) currNormFile = nullptr;
-  m->normFiles.DeleteItem(f);
+  if (m->mode == FV_MODE_INDIRECT && f->NormName())
+    DropOne(&indirectHolders, FVFoldName(f->NormName()), m);
+  m->RemoveFile(f);
   delete f;
   return 1;
 }
@@ -271,20 +257,20 @@ XLONG CFVModuleHandler::AddIndirectFile(const char* moduleName, const char* file
   if (!fileName) return xErrorTxt("CFVModuleHandler::AddIndirectFile:Filename cannot be NULL");
   CFVModule* m = ModuleForFile("AddIndirectFile", moduleName, fileName);
   if (!m) return 0;
-  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
-    if (SameName(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName(), fileName))
-      return xErrorf(
-          "CFVModuleHandler::AddIndirectFile:File already exists (modulename: %s filename: %s)",
-          moduleName, fileName);
+  if (m->IndFileByName(fileName))
+    return xErrorf(
+        "CFVModuleHandler::AddIndirectFile:File already exists (modulename: %s filename: %s)",
+        moduleName, fileName);
   CFVIndFile* f = new CFVIndFile;
   if (!f || !f->SetName(fileName)) {
     delete f;
     return xErrorTxt("CFVModuleHandler::AddIndirectFile:Unable to allocate memory");
   }
-  if (!m->indFiles.InsertLast(f)) {
+  if (!m->AddIndFile(f)) {
     delete f;
     return xErrorTxt("CFVModuleHandler::AddIndirectFile:Unable to insert file into list");
   }
+  indirectUsers[FVFoldName(fileName)].push_back(m);
   return 1;
 }
 
@@ -325,18 +311,20 @@ XLONG CFVModuleHandler::DoRestartFileExists(const char* fileName, const char** u
 
 CFVModule* CFVModuleHandler::FindModule(const char* name) {
   if (!name) return nullptr;
-  for (CLList* list : {&normalModules, &indirectModules}) {
-    list->Push();
-    for (list->First(); list->Exists(); list->Next()) {
-      CFVModule* m = static_cast<CFVModule*>(list->Get());
-      if (xStricmp(m->name, name) == 0) {
-        list->Pop();
-        return m;
-      }
-    }
-    list->Pop();
-  }
-  return nullptr;
+  const auto found = modulesByFoldedName.find(FVFoldName(name));
+  if (found == modulesByFoldedName.end()) return nullptr;
+  // The normal list is searched before the indirect one.
+  for (CFVModule* m : found->second)
+    if (m->mode == FV_MODE_NORMAL) return m;
+  return found->second.front();
+}
+
+const std::vector<CFVModule*>& CFVModuleHandler::IndirectFileUsers(const char* name) const {
+  return Entry(indirectUsers, name);
+}
+
+const std::vector<CFVModule*>& CFVModuleHandler::IndirectFileHolders(const char* name) const {
+  return Entry(indirectHolders, name);
 }
 
 XLONG CFVModuleHandler::ValidateModuleList() {
@@ -348,7 +336,9 @@ XLONG CFVModuleHandler::ValidateModuleList() {
           "normal module (but is in the normal module list)");
     for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next()) {
       const char* name = static_cast<CFVIndFile*>(m->indFiles.Get())->GetName();
-      if (!ListHasNormName(&indirectModules, name))
+      const std::vector<CFVModule*>& holders = IndirectFileHolders(name);
+      if (std::none_of(holders.begin(), holders.end(),
+                       [&](CFVModule* h) { return h->FileByNormName(name) != nullptr; }))
         return xErrorf(
             "CFVModuleHandler::ValidateNormalModule_CheckIndirectFilesExists: The indirect file %s "
             "in module %s do not exist in any indirect module",
@@ -369,7 +359,10 @@ XLONG CFVModuleHandler::ValidateModuleList() {
     for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
       const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName();
       if (!name) continue;
-      CFVModule* user = UserOf(&normalModules, name);
+      const std::vector<CFVModule*>& users = IndirectFileUsers(name);
+      const auto it = std::find_if(users.begin(), users.end(),
+                                   [&](CFVModule* u) { return u->IndFileByName(name) != nullptr; });
+      CFVModule* user = it == users.end() ? nullptr : *it;
       if (!user)
         return xErrorf(
             "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: In indirect module %s file "

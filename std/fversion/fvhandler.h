@@ -2,11 +2,19 @@
 // One module list in memory ("srvmap.lst", "filemap.lst"): normal and indirect modules, restart
 // files and FTP sites, read from and written to its KCBL list file, with a cursor interface over
 // modules and files for the update procedure.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "std/fversion/fvfile.h"
 #include "std/fversion/fvmodule.h"
+
+// The most modules, files and other items a list may hold: far above any installation, and
+// low enough that a hostile list cannot keep the launcher or the client busy for long.
+constexpr XLONG FV_MAX_ENTRIES = 65536;
 
 class CFVModuleHandler {
 public:
@@ -45,6 +53,11 @@ public:
   CLList* FtpSites() { return &ftpSites; }
   // The module of that name in either list, ignoring case; null when there is none.
   CFVModule* FindModule(const char* name);
+  // The normal modules that list `name` as an indirect file, ignoring case, in the order the
+  // entries were added (a module once for each entry).
+  const std::vector<CFVModule*>& IndirectFileUsers(const char* name) const;
+  // The indirect modules holding a file of that normal name, ignoring case, likewise.
+  const std::vector<CFVModule*>& IndirectFileHolders(const char* name) const;
 
   // The cursor: a current module, and in it a current normal and a current indirect file.
   void SetCurrModule(CFVModule* module);
@@ -76,8 +89,12 @@ public:
   XLONG NormalFile_RealFile_GetNormFileSize(XULONG* size);
 
 private:
+  using TModuleIndex = std::unordered_map<std::string, std::vector<CFVModule*>>;
+  // Takes one `module` out of the index entry of `key`.
+  static void DropOne(TModuleIndex* index, const std::string& key, CFVModule* module);
   // Exactly one module of that name (case-sensitive) in both lists; else 0 with the text.
   CFVModule* ModuleForFile(const char* who, const char* moduleName, const char* fileName);
+  XLONG CheckEntryCount(const char* fileName);
   XLONG ReadRestartFiles();
   XLONG ReadFtpSites();
   XLONG ReadModules();
@@ -95,6 +112,11 @@ private:
   CKCBL kcbl;
   CLList restartFiles;  // TFVRestartFile
   CLList ftpSites;      // TFVFtpSite
+  // Indexes over both module lists, so that no lookup walks them.
+  std::unordered_map<std::string, CFVModule*> modulesByName;
+  TModuleIndex modulesByFoldedName;
+  TModuleIndex indirectUsers;
+  TModuleIndex indirectHolders;
 };
 
 // Writes a document's text to `fileName` through a whole-file replacement; 1 or 0.

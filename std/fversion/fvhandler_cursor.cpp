@@ -83,17 +83,7 @@ XLONG CFVModuleHandler::NormalFile_Next() {
 
 XLONG CFVModuleHandler::NormalFile_Fetch(const char* normName) {
   if (!currModule) return NoModule("NormalFile_Fetch");
-  CLList* list = &currModule->normFiles;
-  list->Push();
-  currNormFile = nullptr;
-  for (list->First(); list->Exists() && normName; list->Next()) {
-    CFVNormFile* f = static_cast<CFVNormFile*>(list->Get());
-    if (f->NormName() && xStricmp(f->NormName(), normName) == 0) {
-      currNormFile = f;
-      break;
-    }
-  }
-  list->Pop();
+  currNormFile = currModule->FileNamed(normName);
   return currNormFile != nullptr;
 }
 
@@ -124,24 +114,15 @@ XLONG CFVModuleHandler::IndirectFile_Next() {
 
 XLONG CFVModuleHandler::IndirectFile_Fetch(const char* fileName) {
   if (!currModule) return NoModule("IndirectFile_Fetch");
-  CLList* list = &currModule->indFiles;
-  list->Push();
-  currIndFile = nullptr;
-  for (list->First(); list->Exists() && fileName; list->Next()) {
-    CFVIndFile* f = static_cast<CFVIndFile*>(list->Get());
-    if (xStricmp(f->GetName(), fileName) == 0) {
-      currIndFile = f;
-      break;
-    }
-  }
-  list->Pop();
+  currIndFile = currModule->IndFileNamed(fileName);
   return currIndFile != nullptr;
 }
 
 XLONG CFVModuleHandler::IndirectFile_Delete() {
   if (!currModule) return NoModule("IndirectFile_Delete");
   if (!currIndFile) return 0;
-  currModule->indFiles.DeleteItem(currIndFile);
+  DropOne(&indirectUsers, FVFoldName(currIndFile->GetName()), currModule);
+  currModule->RemoveIndFile(currIndFile);
   delete currIndFile;
   currIndFile = nullptr;
   return 1;

@@ -59,11 +59,33 @@ XLONG CFVModuleHandler::ReadModuleList(const char* fileName, XLONG full) {
     return xErrorf(
         "CFVModuleHandler::ReadModuleList: Unable to load from file to kcblPacket (filename: %s)",
         fileName ? fileName : "");
-  if (ReadRestartFiles() && ReadFtpSites() && ReadModules() && ReadModuleFiles(full) &&
-      ValidateModuleList())
+  if (CheckEntryCount(fileName) && ReadRestartFiles() && ReadFtpSites() && ReadModules() &&
+      ReadModuleFiles(full) && ValidateModuleList())
     return 1;
   Clear();
   return 0;
+}
+
+// Counts the named items of the list and of its chunks (what becomes records and module headers)
+// before any record is made; a list written back holds no more of them than it was read with.
+XLONG CFVModuleHandler::CheckEntryCount(const char* fileName) {
+  XLONG entries = 0;
+  const auto named = [this] {
+    const char* keyword = kcbl.ItemType() == 1 ? kcbl.GetKeyword() : nullptr;
+    return keyword && *keyword ? 1 : 0;
+  };
+  kcbl.MainChunk();
+  for (XLONG ok = kcbl.FirstItem(); ok && entries <= FV_MAX_ENTRIES; ok = kcbl.NextItem(0)) {
+    entries += named();
+    if (kcbl.ItemType() != 2) continue;
+    kcbl.EnterChunk();
+    for (XLONG in = kcbl.FirstItem(); in && entries <= FV_MAX_ENTRIES; in = kcbl.NextItem(0))
+      entries += named();
+    kcbl.ExitChunk();
+  }
+  if (entries <= FV_MAX_ENTRIES) return 1;
+  return xErrorf("CFVModuleHandler::ReadModuleList: The list %s has more than %ld entries",
+                 fileName, static_cast<long>(FV_MAX_ENTRIES));
 }
 
 XLONG CFVModuleHandler::ReadRestartFiles() {

@@ -1,13 +1,25 @@
 #pragma once
 // A named module: a list of normal files and, for a normal module, the indirect files it uses.
+// The lists keep their order; beside them, indexes find a file by name at once, since the update
+// looks up every file of a map that may list tens of thousands.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "std/fversion/fvmemory.h"
+
+class CFVNormFile;
+class CFVIndFile;
 
 enum : XLONG {
   FV_MODE_NORMAL = 1,
   FV_MODE_INDIRECT = 2,
 };
+
+// A name as the update compares it ignoring case (ASCII).
+std::string FVFoldName(const char* name);
 
 class CFVModule : public CFVTracked {
 public:
@@ -15,6 +27,20 @@ public:
   ~CFVModule();
   CFVModule(const CFVModule&) = delete;
   CFVModule& operator=(const CFVModule&) = delete;
+
+  // Appends to a list and its indexes; false when the list refused it.
+  bool AddFile(CFVNormFile* file);
+  bool AddIndFile(CFVIndFile* file);
+  // Takes the file out of its list and indexes (the caller deletes it).
+  void RemoveFile(CFVNormFile* file);
+  void RemoveIndFile(CFVIndFile* file);
+  // By exact normal or packed name; null when there is none.
+  CFVNormFile* FileByNormName(const char* name) const;
+  CFVNormFile* FileByPackedName(const char* name) const;
+  // The first file in list order whose normal name matches ignoring case.
+  CFVNormFile* FileNamed(const char* name) const;
+  CFVIndFile* IndFileByName(const char* name) const;
+  CFVIndFile* IndFileNamed(const char* name) const;
 
   char* name = nullptr;
   char* description = nullptr;
@@ -24,6 +50,12 @@ public:
   XLONG validState = 0;
   CLList normFiles;  // CFVNormFile
   CLList indFiles;   // CFVIndFile
+
+private:
+  std::unordered_map<std::string, CFVNormFile*> byNormName, byPackedName;
+  std::unordered_map<std::string, std::vector<CFVNormFile*>> byFoldedName;
+  std::unordered_map<std::string, CFVIndFile*> indByName;
+  std::unordered_map<std::string, std::vector<CFVIndFile*>> indByFoldedName;
 };
 
 // A file that can only be replaced while the program is stopped: it is unpacked under the unpack

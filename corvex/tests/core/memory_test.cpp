@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "corvex/tests/support/fixture.h"
 
@@ -138,6 +141,46 @@ TEST_F(MemoryTest, TrackerReleasesLeftoversAtTeardown) {
   EXPECT_EQ(glb->memory->FreeAll(), 1);
   EXPECT_EQ(glb->memory->GetBytesAlloc(), 0);
   glb->memory->Alloc(100, "leak.cpp", 1);
+}
+
+// Thousands of blocks freed in a shuffled order, while others come and go: each is found, its
+// bytes are checked and counted off, and the table lists the survivors in allocation order.
+TEST_F(MemoryTest, ManyBlocksAreFoundInAnyOrder) {
+  std::mt19937 rnd(71);
+  const XLONG base = glb->memory->GetBytesAlloc();
+  std::vector<std::pair<char*, size_t>> live;
+  const auto counted = [&] {
+    XLONG n = base;
+    for (const auto& b : live) n += static_cast<XLONG>(b.second + 2);
+    return n;
+  };
+  for (int round = 0; round < 4; round++) {
+    for (int i = 0; i < 5000; i++) {
+      const size_t size = rnd() % 40;
+      live.push_back({static_cast<char*>(glb->memory->Alloc(size, "many.cpp", i)), size});
+      ASSERT_NE(live.back().first, nullptr);
+    }
+    std::shuffle(live.begin(), live.end(), rnd);
+    const size_t half = live.size() / 2;
+    for (size_t i = 0; i < half; i++) ASSERT_EQ(xFreeMem(live[i].first, "many.cpp", 1), 1);
+    live.erase(live.begin(), live.begin() + static_cast<long>(half));
+    ASSERT_EQ(glb->memory->GetBytesAlloc(), counted());
+  }
+  // A freed block is no longer found; the others still are, each listed once.
+  char* gone = live.back().first;
+  ASSERT_EQ(glb->memory->Free(gone, "many.cpp", 2), 1);
+  live.pop_back();
+  EXPECT_EQ(glb->memory->Free(gone, "many.cpp", 3), 0);
+  EXPECT_EQ(LastError(), "Memory entry not found in file \"many.cpp\" at line 3");
+  ASSERT_EQ(glb->memory->PrintMemList("mem.txt"), 1);
+  const std::string table = ReadFile("mem.txt");
+  size_t rows = 0;
+  for (size_t at = table.find("many.cpp"); at != std::string::npos;
+       at = table.find("many.cpp", at + 1))
+    rows++;
+  EXPECT_EQ(rows, live.size());
+  for (const auto& b : live) ASSERT_EQ(xFreeMem(b.first, "many.cpp", 4), 1);
+  EXPECT_EQ(glb->memory->GetBytesAlloc(), base);
 }
 
 #ifndef CORVEX_SANITIZE

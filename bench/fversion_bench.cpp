@@ -1,0 +1,109 @@
+// The update procedure over a server map of 1,000 files and one of 20,000: the launcher's update
+// pass (every file scheduled for download) and the client's check at each start (every file in
+// place). Both should grow with the number of files, not with its square.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "scratch.h"
+#include "std/fversion/fversion.h"
+
+namespace {
+
+// One must-download module of `files` pictures.
+std::string Map(int files) {
+  std::string text =
+      "{ = module, casino\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = "
+      "TRUE\n";
+  for (int f = 0; f < files; f++) {
+    const std::string name = "pics/p" + std::to_string(f) + ".bmp";
+    const std::string crc = std::to_string(1000u + static_cast<unsigned>(f));
+    text += "File = TRUE, " + name + ", TRUE, " + crc + ", TRUE, 4096, TRUE, " + name +
+            ".zpk, TRUE, " + crc + ", TRUE, 2048\n";
+  }
+  return text + "}\n";
+}
+
+XLONG One() { return 1; }
+XLONG OneFiles(XLONG) { return 1; }
+XLONG OneName(const char*) { return 1; }
+XLONG OneCheckStart(XLONG, XLONG, XLONG) { return 1; }
+XLONG OneCopy(const char*, const char*) { return 1; }
+XLONG OneUnpack(const char*, const char*, const char*, char*) { return 1; }
+XLONG OneAsk(const char*, XLONG, XLONG* answer) { return *answer = 1; }
+XLONG OneStatus(CKCBL*) { return 1; }
+XLONG OneRestart(XLONG) { return 1; }
+XLONG OneAvailable(const char*, XLONG, const char*, XLONG) { return 1; }
+XLONG NoCrc(const char*, XULONG*) { return 0; }
+XLONG NoSize(const char*, XULONG*) { return 0; }
+// The update pass fetches nothing: the schedule is what is measured.
+XLONG FetchNothing(CLList*, CLList*, XLONG* noUnpack) { return *noUnpack = 1; }
+// The lists are on the disk; the installed files are all there at the client's start and none
+// at the update's.
+bool filesThere = false;
+XLONG Exists(const char* name) {
+  return (filesThere && xStrncmp(name, "pics/", 5) == 0) || xFileExists(name);
+}
+
+void Register() {
+  SetSysFunc_FileExists(Exists);
+  SetSysFunc_FileCalcCRC(NoCrc);
+  SetSysFunc_FileFileSize(NoSize);
+  SetSysFunc_PackFile(OneUnpack);
+  SetSysFunc_UnpackFile(OneUnpack);
+  SetSysFunc_EraseFile(OneName);
+  SetSysFunc_DownloadFile(FetchNothing);
+  SetSysFunc_CopyFile(OneCopy);
+  SetSysFunc_CheckStart(OneCheckStart);
+  SetSysFunc_CheckProgress(One);
+  SetSysFunc_CheckEnd(One);
+  SetSysFunc_LoadStart(One);
+  SetSysFunc_LoadEnd(One);
+  SetSysFunc_SaveStart(One);
+  SetSysFunc_SaveEnd(One);
+  SetSysFunc_UnpackStart(OneFiles);
+  SetSysFunc_UnpackProgress(OneName);
+  SetSysFunc_UnpackEnd(One);
+  SetSysFunc_AskNewModule(OneAsk);
+  SetSysFunc_CheckDownload(OneStatus);
+  SetSysFunc_Restart(OneRestart);
+  SetSysFunc_MissingCriticalFiles(One);
+  SetSysFunc_ModuleAvailable(OneAvailable);
+}
+
+void UpdatePass(benchmark::State& state) {
+  CScratch scratch;
+  Register();
+  filesThere = false;
+  const std::string map = Map(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove("filemap.lst");
+    std::filesystem::remove("modstatus.lst");
+    if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size()))) abort();
+    state.ResumeTiming();
+    if (FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE) != 1) abort();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void ClientCheck(benchmark::State& state) {
+  CScratch scratch;
+  Register();
+  const std::string map = Map(static_cast<int>(state.range(0)));
+  if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size())) ||
+      !xWriteFile("filemap.lst", map.data(), static_cast<XULONG>(map.size())))
+    abort();
+  filesThere = true;
+  for (auto _ : state)
+    if (FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_CHECK) != 1) abort();
+  filesThere = false;
+  state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(UpdatePass)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ClientCheck)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
