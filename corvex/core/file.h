@@ -126,6 +126,9 @@ CORVEX_API XLONG xCopyFile(const char* destination, const char* source);
 CORVEX_API XLONG xFileDelete(const char* name);
 // Removes an empty folder; 0 when it is missing, not empty or not a folder.
 CORVEX_API XLONG xFolderDelete(const char* name);
+// Removes the folder and everything in it; a link inside goes as a link, never what it points
+// to. 1 when nothing of it is left (a missing folder included).
+CORVEX_API XLONG xFolderDeleteTree(const char* name);
 // Renames the file named second to the name given first.
 CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
 // Replacing a file so that no moment shows it half written: the new content goes into a
@@ -136,6 +139,12 @@ CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
 CORVEX_API XLONG xFileTempBeside(const char* target, char* temp, XULONG size);
 // Syncs `temp`, renames it over `target` and syncs the folder; on failure `temp` is deleted.
 CORVEX_API XLONG xFileReplaceWith(const char* target, const char* temp);
+// The same, but a failure leaves `temp` where it is, for a later attempt.
+CORVEX_API XLONG xFileMoveOver(const char* target, const char* temp);
+// Deletes the files of `folder` ("" for the working folder) that xFileTempBeside made for one of
+// the `count` names `bases` (compared ignoring ASCII case), as a process killed before its
+// rename leaves them; nothing else. The number deleted.
+CORVEX_API XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG count);
 // Both steps with `count` bytes as the new content.
 CORVEX_API XLONG xFileReplace(const char* target, const void* data, XULONG count);
 // Makes the file a program everyone may run and only its owner change (0755); a replaced or

@@ -1,5 +1,6 @@
 #include "std/fversion/fversion.h"
 
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "corvex/core/memory.h"
 #include "corvex/core/system.h"
 #include "corvex/core/xstring.h"
+#include "std/fversion/fvjournal.h"
 
 namespace {
 
@@ -320,11 +322,39 @@ XLONG MergeModules(TFVRun* run) {
   return 1;
 }
 
-// A file unpacked and checked, waiting beside its target until every file of the run holds.
-struct TFVUnpacked {
-  std::string target;
-  std::string temp;
-};
+// A file unpacked and checked (its temporary file, its target), waiting beside its target until
+// every file of the run holds.
+using TFVUnpacked = TFVRename;
+
+// Deletes the temporary files a killed run left beside the files of the lists and beside the
+// lists themselves; nothing else of the folders is touched. Each folder is read once.
+void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
+  std::map<std::string, std::vector<std::string>> byFolder;
+  const auto add = [&](const char* name) {
+    if (!name) return;
+    std::string path = name;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+      byFolder[""].push_back(path);
+    else
+      byFolder[path.substr(0, slash)].push_back(path.substr(slash + 1));
+  };
+  for (const char* list : lists) add(list);
+  for (CFVModuleHandler* h : {&run->server, &run->local})
+    for (CLList* modules : {h->NormalModules(), h->IndirectModules()})
+      for (modules->First(); modules->Exists(); modules->Next()) {
+        CFVModule* m = static_cast<CFVModule*>(modules->Get());
+        for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next())
+          add(static_cast<CFVNormFile*>(m->normFiles.Get())->NormName());
+      }
+  for (const auto& [folder, names] : byFolder) {
+    std::vector<const char*> bases;
+    for (const std::string& n : names) bases.push_back(n.c_str());
+    xFileDeleteTemps(folder.c_str(), bases.data(), static_cast<XULONG>(bases.size()));
+  }
+}
 
 // Unpacks one downloaded file into a temporary file beside its target and keeps it for the
 // end of the phase when its CRC (and the host's authenticity check, when set) holds.
@@ -363,23 +393,28 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
     else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, temp))
       ok = Fail("The unpacked file failed the authenticity check");
     else
-      unpacked->push_back({target, temp});
+      unpacked->push_back({temp, target});
   }
   if (!ok) xFileDelete(temp);
   return ok;
 }
 
-// Puts every checked file in place, or, when `install` is false, deletes them all.
+// Puts every checked file in place, or, when `install` is false, deletes them all. The renames
+// are journaled first: a run killed among them is finished by the next one.
 XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked, bool install) {
   XLONG ok = 1;
-  for (const TFVUnpacked& u : *unpacked) {
-    if (!install || !ok)
-      xFileDelete(u.temp.c_str());
-    else if (!xFileReplaceWith(u.target.c_str(), u.temp.c_str()))
-      ok = 0;
+  if (install && !unpacked->empty()) {
+    ok = FVJournalWrite(*unpacked);
+    // Once the journal holds, the files that did not go in place wait for the next run.
+    if (ok) {
+      ok = FVJournalApply(*unpacked);
+      unpacked->clear();
+      return ok;
+    }
   }
+  for (const TFVUnpacked& u : *unpacked) xFileDelete(u.first.c_str());
   unpacked->clear();
-  return ok;
+  return install ? ok : 1;
 }
 
 XLONG UnpackPhase(TFVRun* run) {
@@ -439,7 +474,9 @@ XLONG Body(const char* serverList, const char* localList, const char* statusList
   if (!serverList || !localList || !statusList) return Fail("FVersion: Invalid list file name");
   run.workDir = xGetWorkingDirectory();
   if (!run.workDir) return 0;
-  if (!Load(&run, serverList, localList, statusList) || !MergeModules(&run)) return 0;
+  if (!Load(&run, serverList, localList, statusList)) return 0;
+  if (updatePass) DeleteLeftTemps(&run, {serverList, localList, statusList, FV_INSTALL_JOURNAL});
+  if (!MergeModules(&run)) return 0;
   if (updatePass && !fvCallbacks.checkDownload(&run.status))
     return Fail("sysFunc_CheckDownload function returned error");
   if (!fvCallbacks.checkStart(run.server.GetNumModules(), run.server.GetNumNormalFiles(),
@@ -459,6 +496,8 @@ XLONG Body(const char* serverList, const char* localList, const char* statusList
 
 XLONG FVersion(const char* serverList, const char* localList, const char* statusList, XLONG mode) {
   XLONG fullRestart = 0, changed = 0;
+  // Before anything else: an earlier run killed while it put files in place is finished.
+  if (!FVJournalFinish()) return 0;
   if (mode != FV_MODE_UPDATE)
     return Body(serverList, localList, statusList, false, &fullRestart, &changed);
   if (!Body(serverList, localList, statusList, true, &fullRestart, &changed)) return 0;

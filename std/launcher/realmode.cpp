@@ -73,8 +73,13 @@ XULONG ReadRelease(const char* name) {
   return end != text && value <= 0xFFFFFFFFull ? static_cast<XULONG>(value) : 0;
 }
 
-// Reads what the run keeps of the installation before anything is downloaded.
+// Reads what the run keeps of the installation before anything is downloaded, after clearing
+// what a killed run left of its own: the staging folder (the launcher's alone) and the
+// temporary file of the release record.
 void BeginRun() {
+  xFolderDeleteTree(CRealMode::STAGING_FOLDER);
+  const char* const record[] = {CRealMode::RELEASE_RECORD};
+  xFileDeleteTemps("", record, 1);
   runKey.clear();
   const char* key = CRealMode::KeyFile();
   XULONG size = 0;

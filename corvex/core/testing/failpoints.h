@@ -24,3 +24,7 @@ CORVEX_API void xTestDbStopAtWrite(XLONG write, XLONG step);
 // Calls `hook` as the `write`-th journaled write from now begins (a test that stops the process
 // there, to kill it from outside); 0 or null switches it off.
 CORVEX_API void xTestDbHookAtWrite(XLONG write, void (*hook)());
+// The `rename`-th replacement of a file by its temporary file from now (xFileReplaceWith,
+// xFileReplace, xFileMoveOver) ends the process just before it renames, as a kill would; 0
+// switches it off.
+CORVEX_API void xTestFileStopAtRename(XLONG rename);

@@ -1,6 +1,7 @@
 #include "corvex/platform/filename.h"
 
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,22 @@ XLONG xFolderDelete(const char* name) {
   char path[PATH_MAX];
   if (!name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
   return rmdir(path) == 0 ? 1 : xError(XERR_DELETE);
+}
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+}  // namespace
+
+XLONG xFolderDeleteTree(const char* name) {
+  char path[PATH_MAX];
+  struct stat st;
+  if (!name || !*name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
+  if (lstat(path, &st) != 0) return 1;
+  // Depth first and physical: a link inside goes as a link, never what it points to.
+  if (!S_ISDIR(st.st_mode)) return unlink(path) == 0 ? 1 : xError(XERR_DELETE);
+  return nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0 ? 1 : xError(XERR_DELETE);
 }
 
 XLONG xFileRename(const char* newName, const char* oldName) {

@@ -1,5 +1,7 @@
 // Whole-file replacement through a temporary file beside the target (see xFileReplace).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/platform/filename.h"
 
 namespace {
+
+// The test seam: renames to go until the one that ends the process.
+XLONG stopRename = 0;
 
 // The folder part of a resolved name ("." for a bare name).
 void FolderOf(const char* path, char* folder, size_t size) {
@@ -80,20 +88,76 @@ XLONG xFileTempBeside(const char* target, char* temp, XULONG size) {
   return 1;
 }
 
-XLONG xFileReplaceWith(const char* target, const char* temp) {
+namespace {
+
+// Syncs `temp`, renames it over `target` and syncs the folder; `temp` is deleted on failure
+// when `drop` is set.
+XLONG MoveOver(const char* who, const char* target, const char* temp, bool drop) {
   char path[PATH_MAX];
-  if (!temp) return xErrorf("xFileReplaceWith: Invalid file name");
+  if (!temp) return xErrorf("%s: Invalid file name", who);
   XLONG ok = target && xPlatformFileName(target, path, sizeof(path));
   if (ok) {
     const int fd = open(temp, O_RDWR | O_CLOEXEC);
     ok = fd >= 0 && fsync(fd) == 0;
     if (fd >= 0) close(fd);
   }
+  if (ok && stopRename > 0 && --stopRename == 0) raise(SIGKILL);
   if (ok && rename(temp, path) == 0 && SyncFolder(path)) return 1;
   const int err = errno;
-  unlink(temp);
-  return xErrorf("xFileReplaceWith: Unable to replace %.200s (%s)", target ? target : "",
-                 strerror(err));
+  if (drop) unlink(temp);
+  return xErrorf("%s: Unable to replace %.200s (%s)", who, target ? target : "", strerror(err));
+}
+
+std::string Folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The name xFileTempBeside made `name` for: "." base "." and six letters or digits; empty when
+// `name` is not of that form.
+std::string TempBase(const char* name) {
+  const size_t n = strlen(name);
+  if (n < 9 || name[0] != '.' || name[n - 7] != '.') return "";
+  for (size_t i = n - 6; i < n; i++)
+    if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z') ||
+          (name[i] >= '0' && name[i] <= '9')))
+      return "";
+  return std::string(name + 1, n - 8);
+}
+
+}  // namespace
+
+void xTestFileStopAtRename(XLONG rename) { stopRename = rename; }
+
+XLONG xFileReplaceWith(const char* target, const char* temp) {
+  return MoveOver("xFileReplaceWith", target, temp, true);
+}
+
+XLONG xFileMoveOver(const char* target, const char* temp) {
+  return MoveOver("xFileMoveOver", target, temp, false);
+}
+
+XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG count) {
+  char path[PATH_MAX];
+  if (!folder || !xPlatformFileName(*folder ? folder : ".", path, sizeof(path))) return 0;
+  std::unordered_set<std::string> targets;
+  for (XULONG i = 0; i < count; i++)
+    if (bases[i]) targets.insert(Folded(bases[i]));
+  DIR* dir = opendir(path);
+  if (!dir) return 0;
+  XLONG deleted = 0;
+  while (const dirent* e = readdir(dir)) {
+    const std::string base = TempBase(e->d_name);
+    if (base.empty() || !targets.count(Folded(base))) continue;
+    const std::string name = std::string(path) + "/" + e->d_name;
+    struct stat st;
+    // A folder or a link that happens to match is not a file of ours.
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(name.c_str()) == 0)
+      deleted++;
+  }
+  closedir(dir);
+  return deleted;
 }
 
 XLONG xFileReplace(const char* target, const void* data, XULONG count) {

@@ -648,3 +648,30 @@ TEST_F(UpdateTest, TheUpdateProgramStartsOnlyFromTheInstallation) {
   EXPECT_EQ(ReadFile(install + "/casino"), "#!/bin/sh\n");
   EXPECT_FALSE(fs::exists(dir + "/path-update.out"));
 }
+
+// A run killed mid-way left its staging folder and temporary files beside its targets: the next
+// run clears them, and nothing that is not of its making (a link's target, a file of another
+// shape or beside a file no list names).
+TEST_F(UpdateTest, WhatAKilledRunLeftIsClearedAndNothingElse) {
+  InstallKit();
+  fs::create_directories(install + "/update-staging/games");
+  WriteFile(install + "/update-staging/games/dice.so.zpk", "half a download");
+  WriteFile(install + "/update-staging/download.sig", "a signature");
+  fs::create_symlink(install + "/casino-ca.pem", install + "/update-staging/ca-link");
+  fs::create_directory_symlink(install + "/games", install + "/update-staging/games-link");
+  const std::vector<std::string> left = {".release-installed.txt.Ab12Cd", "games/.dice.so.Qw12Er",
+                                         ".srvmap.lst.x1Y2z3"};
+  const std::vector<std::string> kept = {".dice.so.keep", "games/.other.so.Ab12Cd",
+                                         "games/.dice.so.Qw12E", "games/dice.so.Qw12Er"};
+  for (const std::string& f : left) WriteFile(install + "/" + f, "a killed run's bytes");
+  for (const std::string& f : kept) WriteFile(install + "/" + f, "the player's bytes");
+  const std::string dice = std::string("\x7f") + "ELF dice 2";
+  Prepare({{"games/dice.so", dice}}, kTwoSites);
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(ReadFile(install + "/games/dice.so"), dice);
+  EXPECT_FALSE(fs::exists(install + "/update-staging"));
+  for (const std::string& f : left) EXPECT_FALSE(fs::exists(install + "/" + f)) << f;
+  for (const std::string& f : kept) EXPECT_EQ(ReadFile(install + "/" + f), "the player's bytes");
+  EXPECT_EQ(ReadFile(install + "/casino-ca.pem"), "-----BEGIN CERTIFICATE-----\nCA\n");
+}

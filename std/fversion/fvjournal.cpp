@@ -1,0 +1,90 @@
+#include "std/fversion/fvjournal.h"
+
+#include "corvex/core/error.h"
+#include "corvex/core/file.h"
+#include "corvex/core/path.h"
+#include "corvex/core/xstring.h"
+#include "std/fversion/fvcallbacks.h"
+#include "std/fversion/fvhandler.h"
+
+namespace {
+
+const char kHeader[] = "fvinstall 1";
+const char kEnd[] = "end";
+// Two names of at most FV_NAME_SIZE bytes for each entry a list may hold, and a little more.
+constexpr XULONG kJournalMax = 2 * (FV_NAME_SIZE + 1) * FV_MAX_ENTRIES + 64;
+
+// Whether the name is one xFileTempBeside gives: ".<name>.XXXXXX" in the target's folder.
+bool IsTempName(const std::string& temp) {
+  const size_t slash = temp.find_last_of('/');
+  const std::string base = slash == std::string::npos ? temp : temp.substr(slash + 1);
+  const size_t n = base.size();
+  if (n < 9 || base[0] != '.' || base[n - 7] != '.') return false;
+  for (size_t i = n - 6; i < n; i++)
+    if (!((base[i] >= 'a' && base[i] <= 'z') || (base[i] >= 'A' && base[i] <= 'Z') ||
+          (base[i] >= '0' && base[i] <= '9')))
+      return false;
+  return true;
+}
+
+XLONG Damaged() {
+  // Nothing in it can be trusted to name files of ours: it goes, and the run says why.
+  xFileDelete(FV_INSTALL_JOURNAL);
+  return xErrorf("The install journal %s of an earlier update is damaged; it was removed",
+                 FV_INSTALL_JOURNAL);
+}
+
+}  // namespace
+
+XLONG FVJournalWrite(const std::vector<TFVRename>& renames) {
+  std::string text = std::string(kHeader) + "\n";
+  for (const TFVRename& r : renames) text += r.first + "\n" + r.second + "\n";
+  text += std::string(kEnd) + "\n";
+  if (text.size() > kJournalMax ||
+      !xFileReplace(FV_INSTALL_JOURNAL, text.data(), static_cast<XULONG>(text.size())))
+    return xErrorf("Unable to write the install journal %s", FV_INSTALL_JOURNAL);
+  return 1;
+}
+
+XLONG FVJournalApply(const std::vector<TFVRename>& renames) {
+  for (const TFVRename& r : renames) {
+    // Gone already: an earlier attempt put it in place.
+    if (!xFileExists(r.first.c_str())) continue;
+    if (!xFileMoveOver(r.second.c_str(), r.first.c_str()))
+      return xErrorf("Unable to put %.200s in place; the next update finishes it",
+                     r.second.c_str());
+  }
+  // A journal left now would only find its files in place.
+  xFileDelete(FV_INSTALL_JOURNAL);
+  return 1;
+}
+
+XLONG FVJournalFinish() {
+  if (!xFileExists(FV_INSTALL_JOURNAL)) return 1;
+  XULONG size = 0;
+  if (!xFileSize(FV_INSTALL_JOURNAL, &size) || size > kJournalMax) return Damaged();
+  std::string text(size, '\0');
+  if (size && !xReadFile(FV_INSTALL_JOURNAL, text.data(), size)) return Damaged();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) return Damaged();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kEnd || lines.size() % 2)
+    return Damaged();
+  std::vector<TFVRename> renames;
+  for (size_t i = 1; i + 1 < lines.size(); i += 2) {
+    const std::string& temp = lines[i];
+    const std::string& target = lines[i + 1];
+    if (temp.empty() || target.empty() || !xCheckOutsidePath(temp.c_str()) ||
+        !xCheckOutsidePath(target.c_str()) || !IsTempName(temp))
+      return Damaged();
+    renames.push_back({temp, target});
+  }
+  if (FVJournalApply(renames)) return 1;
+  const char* why = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
+  const std::string reason = why ? why : "";
+  return xErrorf("Unable to finish the update an earlier run began: %s", reason.c_str());
+}
