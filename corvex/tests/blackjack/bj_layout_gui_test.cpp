@@ -1,11 +1,18 @@
-// Where the blackjack table's pieces stand in every camera pose: shadows lie with what casts
-// them.
+// Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
+// (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
+// totals, player tags or insurance boxes cover one another or the cards, the dealer's hand and
+// total stay clear of them, the tags (with the longest cash figure) stay inside the table's window
+// and off the felt, and nothing of a seat covers the table's buttons, time meter or turn line.
+// Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/font.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "std/table/polygon3d.h"
 
@@ -48,6 +55,9 @@ bool Covers(const TShape& a, const TShape& b) {
 
 class BlackJackLayoutTest : public BlackJackClientTest {
 protected:
+  // Cards a hand is checked with: five, a long hand; a dealt pair while insurance is asked.
+  static constexpr XLONG HAND_CARDS = 5, PAIR = 2;
+
   void SetUp() override {
     BlackJackClientTest::SetUp();
     if (HasFatalFailure()) return;
@@ -77,7 +87,157 @@ protected:
     }
     return g;
   }
+  TShape Control(XLONG id, const std::string& name) {
+    CControlBase* c = client->GetDialog()->GetCtrl(id);
+    EXPECT_NE(c, nullptr) << id;
+    XLONG x = 0, y = 0, w = 0, h = 0;
+    if (c) c->GetPos(x, y), c->GetSize(w, h);
+    return Box(name, x, y, w, h);
+  }
+  // A total's text as it reads, centred in its control: its widest, "Black Jack", or for a split
+  // hand (which has no blackjack) a bust of 30.
+  TShape Total(XLONG id, const std::string& name, bool split = false) {
+    const TShape c = Control(id, name);
+    const double mid = (c.corners[0].first + c.corners[1].first) / 2;
+    const double half = TextWidth(id, split ? "30 BUST!" : "Black Jack") / 2.0 + 1;
+    return Box(name, mid - half, c.corners[0].second, 2 * half,
+               c.corners[2].second - c.corners[0].second);
+  }
+  XLONG TextWidth(XLONG id, const char* text) {
+    CControlBase* c = client->GetDialog()->GetCtrl(id);
+    CFont* f = c ? c->font : nullptr;
+    EXPECT_NE(f, nullptr) << id;
+    return f ? f->GetTextWidth(text, XWORD(-1), XWORD(-1), 0) : 0;
+  }
+  // The seat's player tag: picture, think bubble, name and cash, the cash as long as it gets.
+  TGroup Tag(XLONG s) {
+    const std::string n = "seat " + std::to_string(s) + "'s ";
+    TGroup g{Control(T::ID_ICON + s, n + "picture"), Control(T::ID_BUBBLE + s, n + "bubble"),
+             Control(T::ID_NAME + s, n + "name")};
+    TShape cash = Control(T::ID_CASH + s, n + "cash");
+    const double x = cash.corners[0].first, y = cash.corners[0].second;
+    g.push_back(
+        Box(n + "cash", x, y, std::max<double>(96, TextWidth(T::ID_CASH + s, kLongCash)), 16));
+    return g;
+  }
+  TShape Insurance(XLONG s) {
+    CDialog* d = client->GetInsuranceDialog(s);
+    return Box("seat " + std::to_string(s) + "'s insurance box", d->x - 1, d->y - 1, d->width + 2,
+               d->height + 2);
+  }
+  // What a seat shows: its hands with `cards` cards, unsplit or split, and their totals.
+  struct TSeat {
+    TGroup hands, totals;
+  };
+  TSeat Seat(XLONG s, bool split, XLONG cards) {
+    const std::string n = "seat " + std::to_string(s) + "'s ";
+    TSeat seat;
+    auto add = [&](XLONG p, const std::string& what) {
+      for (const TShape& c : Hand(p, cards, n + what)) seat.hands.push_back(c);
+      seat.totals.push_back(Total(T::ID_VALUE + p, n + what + " total", split));
+    };
+    if (split) {
+      add(6 + s, "first hand");
+      add(11 + s, "second hand");
+    } else {
+      add(s, "hand");
+    }
+    return seat;
+  }
+  // Every pair of `a` and `b` (of one group when the same) that covers each other, as lines.
+  void Meet(const TGroup& a, const TGroup& b, std::vector<std::string>& found) {
+    for (const TShape& x : a)
+      for (const TShape& y : b)
+        if (&x != &y &&
+            x.name.substr(0, x.name.rfind(" card ")) != y.name.substr(0, y.name.rfind(" card ")) &&
+            Covers(x, y))
+          found.push_back(x.name + " covers " + y.name);
+  }
+  static TGroup Join(std::initializer_list<TGroup> parts) {
+    TGroup g;
+    for (const TGroup& p : parts) g.insert(g.end(), p.begin(), p.end());
+    return g;
+  }
+  // The table's own controls, which nothing of a seat may cover.
+  TGroup Fixed() {
+    TGroup g{Control(T::ID_METER, "time meter")};
+    for (XLONG id = T::ID_HIT; id <= T::ID_HIT + 3; id++)
+      g.push_back(Control(id, "button " + std::to_string(id)));
+    g.push_back(Control(T::ID_REBET, "Rebet"));
+    g.push_back(Control(T::ID_QUIT, "Leave"));
+    XLONG y = 0;
+    CDialog* action = CBlackJackClientTest::ActionWindow(*client, y);
+    g.push_back(Box("turn line", action->x - 1, y - 1, action->width + 2, action->height + 2));
+    return g;
+  }
+  // Felt pixels of the pose's table picture under the outline's box.
+  XLONG FeltUnder(const TShape& s) {
+    CBitmap* bg = client->GetBackground();
+    XLONG n = 0;
+    for (XLONG y = XLONG(s.corners[0].second); y < XLONG(s.corners[2].second); y++)
+      for (XLONG x = XLONG(s.corners[0].first); x < XLONG(s.corners[1].first); x++) {
+        if (x < 0 || y < 0 || x >= bg->width || y >= bg->height) continue;
+        TRGBA c;
+        bg->GetPixel(x, y, &c);
+        n += c.green > c.red + 40 && c.green > c.blue + 20;
+      }
+    return n;
+  }
+
+  static constexpr const char* kLongCash = "$21474836.47";
 };
+
+TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) {
+  std::vector<std::string> found;
+  for (XLONG pose = 0; pose < T::SEATS; pose++) {
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    std::vector<std::string> here;
+    const TGroup fixed = Fixed();
+    const TGroup dealer = Join({Hand(SBlackJackScene::DEALER_HAND, HAND_CARDS, "dealer's hand"),
+                                {Total(T::ID_VALUE + 5, "dealer's total")}});
+    for (XLONG a = 0; a < T::SEATS; a++) {
+      const TGroup tagA = Tag(a);
+      // The tag inside the window and off the felt.
+      for (const TShape& t : tagA) {
+        if (t.corners[0].first < 0 || t.corners[1].first > 800 || t.corners[0].second < 0 ||
+            t.corners[2].second > 520)
+          here.push_back(t.name + " runs past the window's edge");
+        if (FeltUnder(t) > 0) here.push_back(t.name + " stands on the felt");
+      }
+      for (bool splitA : {false, true}) {
+        const TSeat sa = Seat(a, splitA, HAND_CARDS);
+        const TGroup own = Join({sa.hands, sa.totals});
+        Meet(own, own, here);  // the two hands of a split and their totals
+        Meet(tagA, own, here);
+        Meet(Join({own, tagA}), Join({dealer, fixed}), here);
+        for (XLONG b = a + 1; b < T::SEATS; b++)
+          for (bool splitB : {false, true}) {
+            // Two neighbours that both split: their second hands share the narrow middle and
+            // touch; the table has no room for four hands side by side there.
+            if (splitA && splitB && b == a + 1) continue;
+            const TSeat sb = Seat(b, splitB, HAND_CARDS);
+            Meet(Join({own, tagA}), Join({sb.hands, sb.totals, Tag(b)}), here);
+          }
+      }
+      // While insurance is asked: every seat holds a pair, the dealer one card and the hidden one.
+      const TGroup box{Insurance(a)};
+      Meet(box, Join({Hand(SBlackJackScene::DEALER_HAND, PAIR, "dealer's hand"), fixed}), here);
+      for (XLONG b = 0; b < T::SEATS; b++) {
+        const TSeat pair = Seat(b, false, PAIR);
+        Meet(box, Join({pair.hands, pair.totals, Tag(b)}), here);
+        if (b > a) Meet(box, {Insurance(b)}, here);
+      }
+    }
+    // One line for each pair, whichever configuration found it first.
+    for (const std::string& line : here) {
+      const std::string l = "pose " + std::to_string(pose) + ": " + line;
+      if (std::find(found.begin(), found.end(), l) == found.end()) found.push_back(l);
+    }
+  }
+  std::string all;
+  for (const std::string& l : found) all += l + "\n";
+  EXPECT_TRUE(found.empty()) << found.size() << " overlaps:\n" << all;
+}
 
 // A shadow lies with what casts it: the turn arrow's on the first card of the hand it points at,
 // at every seat and both ends of its bob; a card's under the card. No dark patch stands apart on

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "corvex/gfx/bitmap.h"
 #include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "corvex/tests/support/redraw_check.h"
 #include "corvex/tests/support/sdl_events.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
@@ -456,11 +458,17 @@ TEST_F(BlackJackRoundTest, ASplitLeavesNoGhostOfThePairAndShowsEachHandsTotalBes
            !client->IsAnimating();
   })) << LastError();
   Loops(5);
-  // Between the two hands, where the pair lay, the cloth shows again.
-  const SBlackJackScene& sc = client->GetScene();
-  TPoint3D between = sc.Place(2, 0);
-  between.x = (sc.Place(8, 1).x + sc.Place(13, 0).x) / 2;
-  EXPECT_EQ(PaperAround(between), 0);
+  // No ghost of the pair: the felt is a fresh composition of the two hands and nothing else,
+  // and the screen a fresh drawing over it.
+  CRedrawCheck check("ASplitLeavesNoGhostOfThePair", oldDir, [this] { Loop(); });
+  ASSERT_TRUE(check.Turns(2)) << check.Report();
+  const CBitmap& layer = *glb->activeScreen->persistent;
+  CBitmap fresh;
+  ASSERT_EQ(fresh.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits, layer.greenBits,
+                            layer.blueBits, layer.redShift, layer.greenShift, layer.blueShift, 0),
+            1);
+  ASSERT_EQ(client->ComposeFeltInto(fresh), 1);
+  EXPECT_TRUE(check.PersistentIs(fresh, "after the split")) << check.Report();
   // Each hand's total, and none for the pair.
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), "");
   EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 6 + 2), "11");
