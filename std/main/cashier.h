@@ -21,6 +21,15 @@ class CKCBL;
 class CCashierWindow : public CDialog {
 public:
   std::vector<TGuiCtrl*> Entries();
+
+  // A static's text as the script gave it, codes unreplaced, and the size of its own buffer
+  // (0: none, the shown text gets one of its length).
+  struct TCodedText {
+    CControlBase* control;
+    std::string script;
+    XLONG own;
+  };
+  std::vector<TCodedText> texts;
 };
 
 // One transfer: the window it belongs to, the values of its controls as the "ReqTransfer" chunk
@@ -201,6 +210,10 @@ private:
   // Saves `window` into its transfer and makes window `id` in its slot.
   void Rebuild(CDialog* window, XLONG id);
   void Fill(CDialog* dialog);
+  // One static's text through the text codes.
+  void ShowText(const CCashierWindow::TCodedText& text);
+  // The statics of the open windows whose script text holds `code`, converted again.
+  void ShowCodeAnew(const char* code);
   // ExpandText's work: false after the box.
   bool Expand(const char* text, size_t size, std::string* result);
   void FillCombos(CDialog* dialog);

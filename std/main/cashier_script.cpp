@@ -208,6 +208,7 @@ void CCashierClient::SetTextCode(const std::vector<std::string>& args) {
     return;
   }
   AddTextCode(args[0].c_str(), args[1].c_str());
+  ShowCodeAnew(args[0].c_str());
 }
 
 void CCashierClient::AddTextCode(const char* code, const char* text) {

@@ -241,22 +241,46 @@ void CCashierClient::Save(CDialog* dialog) {
 
 void CCashierClient::ConvertTexts(CDialog* dialog) {
   if (!dialog) return;
-  for (TGuiCtrl* e : static_cast<CCashierWindow*>(dialog)->Entries()) {
+  auto* window = static_cast<CCashierWindow*>(dialog);
+  for (TGuiCtrl* e : window->Entries()) {
     if (e->type != XGUI_STATIC || !e->control) continue;
     CControlBase* c = e->control;
     const char* text = c->GetTextBuffer(0);
     if (!text || !xStrchr(text, '%')) continue;
     const XLONG own = c->ownsText ? c->GetTextBufferSize() : 0;
-    std::string result;
-    if (!Expand(text, own > 0 ? static_cast<size_t>(own) : CONVERT_BUFFER, &result)) continue;
-    if (own > 0) {
-      xStrncpy(c->GetTextBuffer(1), result.c_str(), static_cast<size_t>(own - 1));
-      c->GetTextBuffer(0)[own - 1] = 0;
-    } else if (char* buffer = c->AllocBuffer(static_cast<XLONG>(result.size()) + 1)) {
-      // The script's text stays as it was for the next window made from it.
-      xStrcpy(buffer, result.c_str());
-    }
-    c->Validate();
+    window->texts.push_back({c, text, own});
+    ShowText(window->texts.back());
+  }
+}
+
+void CCashierClient::ShowText(const CCashierWindow::TCodedText& t) {
+  std::string result;
+  if (!Expand(t.script.c_str(), t.own > 0 ? static_cast<size_t>(t.own) : CONVERT_BUFFER, &result))
+    return;
+  CControlBase* c = t.control;
+  if (t.own > 0) {
+    xStrncpy(c->GetTextBuffer(1), result.c_str(), static_cast<size_t>(t.own - 1));
+    c->GetTextBuffer(0)[t.own - 1] = 0;
+  } else if (char* buffer = c->AllocBuffer(static_cast<XLONG>(result.size()) + 1)) {
+    // The script's text stays as it was for the next window made from it.
+    xStrcpy(buffer, result.c_str());
+  }
+  c->Validate();
+}
+
+// A code changed by a script shows at once in the open windows, such as the balance after a
+// transfer.
+void CCashierClient::ShowCodeAnew(const char* code) {
+  const size_t length = xStrlen(code);
+  if (!length) return;
+  for (CCashierWindow* w : windows) {
+    if (!w) continue;
+    for (const CCashierWindow::TCodedText& t : w->texts)
+      for (size_t at = t.script.find('%'); at != std::string::npos; at = t.script.find('%', at + 1))
+        if (xStrnicmp(t.script.c_str() + at + 1, code, length) == 0) {
+          ShowText(t);
+          break;
+        }
   }
 }
 

@@ -189,10 +189,8 @@ struct TReasonGame {
   XLONG first, last;
   const char* game;
 };
-const TReasonGame kReasonGames[] = {{50, 56, "Blackjack"},
-                                    {100, 101, "Roulette"},
-                                    {150, 153, "Slots"},
-                                    {200, 201, "Video Poker"}};
+const TReasonGame kReasonGames[] = {
+    {50, 56, "Blackjack"}, {100, 101, "Roulette"}, {150, 153, "Slots"}, {200, 201, "Video Poker"}};
 
 std::string BookingKind(const obdbOrder& o) {
   if (o.reason == 0) return o.debit ? "Withdrawal" : "Deposit";
@@ -304,8 +302,10 @@ XLONG CUPServer::DoTransfer(CKCBL& in, CKCBL& out, const char* name) {
     return 2;
   }
   dprintf("Unable to get cashier transfer type. Malformed/corrupt KCBL packet recived\n");
-  out.NewItem("ShowMessage", KSTRING,
-              "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived", KEND);
+  const char* text = "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived";
+  out.NewItem("ShowMessage", KSTRING, text, KEND);
+  // The window opened next shows the message too, not its placeholder.
+  AddTextCode(out, text);
   return 1;
 }
 
@@ -327,6 +327,15 @@ XLONG CUPServer::DoCashTransfer(CKCBL& in, CKCBL& out, bool deposit) {
     AddTextCode(out, kDbError);
     return 0;
   }
+  // The cashier's balance line shows the booked balance while the cashier stays open.
+  XLONG read = 0;
+  if (database->GetUserInfo(userId, user, read) && read) {
+    upserver::TerminateUser(user);
+    char balance[400];
+    snprintf(balance, sizeof(balance), "%.2f", user->cash);
+    out.NewItem("TextCode", KSTRING, "UserBalance", KSTRING, balance, KEND);
+  }
+  DropDatabaseErrors();
   AddTextCode(out, deposit ? "The money was successfully deposited to your local play-for-fun "
                              "account."
                            : "The money was successfully withdrawn from your local play-for-fun "

@@ -17,6 +17,7 @@ constexpr XLONG kDepositButton = 1210, kWireButton = 1213, kSecurityButton = 121
 constexpr XLONG kLogButton = 1215, kQuitButton = 1216;
 constexpr XLONG kWireAccount = 1287, kWireSecurityCode = 1288, kPincode = 1301;
 constexpr XLONG kMessage = 1320, kErrorOk = 1321, kOkButton = 1322;
+constexpr XLONG kBalance = 1222, kDraft = 1101, kDraftButton = 1211, kDraftSend = 1262;
 // The server's text, shown with no blank starting its second line.
 inline const char kOfflineText[] =
     "You are playing in offline mode.\nNo real money will be transferred.";

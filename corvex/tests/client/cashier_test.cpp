@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "corvex/gui/frame.h"
 #include "corvex/tests/client/cashier_fixture.h"
 #include "corvex/tests/support/envscope.h"
 
@@ -257,6 +258,49 @@ TEST_F(CashierTest, ComboStatesTransfersAndCodes) {
   Run("Quit");
   EXPECT_EQ(cashier.GetState(), CCashierClient::END);
   EXPECT_EQ(Step(), 0);
+}
+
+// A code a script changes shows at once in the open windows' texts made from it, longer or
+// shorter than before; other texts stay as they are.
+TEST_F(CashierTest, ACodeChangedByAScriptShowsInTheOpenWindows) {
+  Start();
+  const XLONG balance = Id("IDS_BALANCE");
+  ASSERT_EQ(Text(kMain, balance), "Balance: $5000.00");
+  const std::string welcome = Text(kMain, Id("IDC_LABEL"));
+  for (const char* cash : {"123456789.50", "1.00"}) {
+    Run("TextCode", {"userbalance", cash});
+    EXPECT_EQ(Text(kMain, balance), std::string("Balance: $") + cash);
+  }
+  EXPECT_EQ(Text(kMain, Id("IDC_LABEL")), welcome);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.All();
+}
+
+// The boxes the answers open stand framed over the cashier, clear of the main window's buttons.
+TEST_F(CashierTest, AnswerBoxesAreFramedAndLeaveTheMainButtonsUncovered) {
+  Start();
+  CCashierWindow* main = cashier.FindWindow(kMain);
+  ASSERT_NE(main, nullptr);
+  for (const char* box :
+       {"IDW_MESSAGEWAIT", "IDW_MESSAGEERROR", "IDW_MESSAGEOK", "IDW_MESSAGEOKNOQUIT"}) {
+    SCOPED_TRACE(box);
+    Run("Windows", {box});
+    CCashierWindow* w = cashier.FindWindow(Id(box));
+    ASSERT_NE(w, nullptr);
+    XLONG width = 0, height = 0;
+    w->GetSize(width, height);
+    CRect area;
+    area.SetXYWH(w->x, w->y, width, height);
+    for (TGuiCtrl* e : main->Entries()) {
+      if (e->type != XGUI_BUTTON) continue;
+      CRect button, meet;
+      button.SetXYWH(main->x + e->control->x, main->y + e->control->y, e->control->width,
+                     e->control->height);
+      EXPECT_FALSE(meet.Intersect(area, button)) << "covers " << cashier.GetResName(e->id);
+    }
+    ASSERT_NE(w->GetFrame(), nullptr);
+    EXPECT_TRUE(w->GetFrame()->GetFlags() & CF_BEVEL);
+    Run("CloseWindows", {box});
+  }
 }
 
 TEST_F(CashierTest, TransfersAndCardRemovalAreSent) {

@@ -63,6 +63,7 @@ TEST_F(MainClientCashierTest, DepositIsBookedAndShownInTheLobby) {
   OpenCashier("the cashier's deposit window", [this] {
     EXPECT_EQ(CPlayerDriver::Window(kLobby), nullptr);
     ASSERT_NE(CPlayerDriver::Window(kMain), nullptr);
+    EXPECT_EQ(CPlayerDriver::Text(kMain, kBalance), "Balance: $5000.00");
     EXPECT_EQ(CPlayerDriver::Text(kDeposit, kOffline), kOfflineText);
     EXPECT_EQ(CPlayerDriver::Text(kDeposit, kDepositInfo),
               "Amount:\nThere are no minimum or maximum amounts for deposits of fun money.\n\n"
@@ -94,6 +95,8 @@ TEST_F(MainClientCashierTest, DepositIsBookedAndShownInTheLobby) {
         EXPECT_EQ(CPlayerDriver::Window(kWait), nullptr);
         EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage),
                   "The money was successfully deposited to your local play-for-fun account.");
+        // The cashier's own balance line, before the lobby's.
+        EXPECT_EQ(CPlayerDriver::Text(kMain, kBalance), "Balance: $5100.00");
         player.Click(kOk, kOkButton);
       });
   InLobby("the lobby after the deposit", [] { EXPECT_EQ(mainClient->GetCashier(), nullptr); });
@@ -160,6 +163,31 @@ TEST_F(MainClientCashierTest, WithdrawalRefusalsAndOfflineTexts) {
   Leave();
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_EQ(StoredCash(), 0.0);
+}
+
+// Offline a deposit by bank draft is no transfer the cashier knows: the box after it says so, not
+// its placeholder, and nothing is booked.
+TEST_F(MainClientCashierTest, DepositByBankDraftSaysWhyInTheBoxAfterIt) {
+  OpenCashier("the cashier", [this] { player.Click(kMain, kDraftButton); });
+  player.Then(
+      "the bank-draft window", [] { return CPlayerDriver::Window(kDraft) != nullptr; },
+      [this] {
+        player.Click(kDraft, kAmount);
+        player.Type("25");
+        player.Click(kDraft, kDraftSend);
+      });
+  player.Then(
+      "the box after the draft", [] { return CPlayerDriver::Window(kOk) != nullptr; },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage),
+                  "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived");
+        EXPECT_EQ(CPlayerDriver::Text(kMain, kBalance), "Balance: $5000.00");
+        player.Click(kOk, kOkButton);
+      });
+  InLobby("the lobby", [] {});
+  Leave();
+  EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_EQ(StoredCash(), 5000.0);
 }
 
 // A stand-in beside the offline user process answers the cashier's first request before it with

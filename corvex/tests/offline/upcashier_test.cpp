@@ -108,6 +108,18 @@ TEST_F(UpCashierTest, Transfers) {
   const std::string noWithdrawal = "TextCode=Message|Please specify amount to withdraw";
   const std::string dbError = "TextCode=Message|DatabaseError, please contact the administrator.";
   const std::string ok = wait + ";Windows=IDW_MESSAGEOK";
+  // A booked transfer tells the cashier's balance line the new balance first.
+  const auto balance = [](double cash) {
+    char text[400];
+    snprintf(text, sizeof(text), "TextCode=UserBalance|%.2f;", cash);
+    return std::string(text);
+  };
+  // The box opened after the message shows the same text, not its placeholder.
+  const std::string unknown =
+      "ShowMessage=Unable to get cashier transfer type.\\x0AMalformed/corrupt KCBL packet "
+      "recived;TextCode=Message|Unable to get cashier transfer type.\\x0AMalformed/corrupt KCBL "
+      "packet recived" +
+      ok;
   const std::string error = wait + ";Windows=IDW_MESSAGEERROR";
   struct Case {
     const char* window;
@@ -117,9 +129,9 @@ TEST_F(UpCashierTest, Transfers) {
     double after;
   };
   const Case cases[] = {
-      {"IDW_WBANKDRAFT", "100", 30, withdrawn + ok, 0},
-      {"IDW_WWIRETRANSFER", "12.5", 30, withdrawn + ok, 17.5},
-      {"IDW_DCREDITCARD", "12.25", 30, deposited + ok, 42.25},
+      {"IDW_WBANKDRAFT", "100", 30, balance(0) + withdrawn + ok, 0},
+      {"IDW_WWIRETRANSFER", "12.5", 30, balance(17.5) + withdrawn + ok, 17.5},
+      {"IDW_DCREDITCARD", "12.25", 30, balance(42.25) + deposited + ok, 42.25},
       {"IDW_DCREDITCARD", nullptr, 30, noDeposit + error, 30},
       {"IDW_DCREDITCARD", "-1", 30, noDeposit + error, 30},
       {"IDW_DCREDITCARD", "0", 30, noDeposit + error, 30},
@@ -128,13 +140,11 @@ TEST_F(UpCashierTest, Transfers) {
       {"IDW_DCREDITCARD", "ten", 30, noDeposit + error, 30},
       {"IDW_WBANKDRAFT", "-1", 30, noWithdrawal + error, 30},
       {"IDW_WBANKDRAFT", nullptr, 30, noWithdrawal + error, 30},
-      {"IDW_DCREDITCARD", "1e308", 30, deposited + ok, 1e308 + 30},
+      {"IDW_DCREDITCARD", "1e308", 30, balance(1e308 + 30) + deposited + ok, 1e308 + 30},
       {"IDW_DCREDITCARD", "1e308", 1e308 + 30, dbError + error, 1e308 + 30},
-      {"IDW_FOO", "5", 30,
-       "ShowMessage=Unable to get cashier transfer type.\\x0AMalformed/corrupt KCBL packet "
-       "recived" +
-           ok,
-       30},
+      {"IDW_FOO", "5", 30, unknown, 30},
+      // Offline a deposit by bank draft is no transfer the cashier knows.
+      {"IDW_DBANKDRAFT", "5", 30, unknown, 30},
       {"IDW_ADDCC", nullptr, 30, "CloseWindows=IDW_ADDCC;OldTransfer" + wait, 30},
       {"IDW_SECURITYCODE", nullptr, 30,
        "TextCode=Message|You are playing in offline mode. Therefore no security code request "
