@@ -15,9 +15,11 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 # Line tables are all the sanitizers' reports need, at much less compile time than full debug
 # information.
 fuzz_flags="-O2 -gline-tables-only -DNDEBUG"
+# CORVEX_TOOLS_DIR (another build's tools/) stages the kit with tools that run without the
+# sanitizers, as tools/test-all.sh does.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVEX_FUZZ=ON -DCORVEX_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCORVEX_TOOLS_DIR="${CORVEX_TOOLS_DIR:-}"
 cmake --build build-fuzz
 
 fuzz_one() {

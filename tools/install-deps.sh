@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   bzip2 python3 python3-crcmod faketime
   sox lame mpg123 ffmpeg libmpg123-dev
-  clang libclang-rt-14-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev lld nlohmann-json3-dev
   netpbm imagemagick xvfb xauth xdotool xclip xfonts-base xfonts-75dpi x11-utils openbox
   libfreetype-dev fonts-dejavu-core libjpeg-turbo-progs libjpeg62-turbo-dev
   libsqlite3-dev python3-pil

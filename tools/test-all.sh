@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the test programs once, with AddressSanitizer+UndefinedBehaviorSanitizer, and runs every
-# test there; builds the plain tree (stage, programs, benchmarks) with only the test programs whose
-# code reads differently without the sanitizers, and runs those; builds the mixer's tests with
-# ThreadSanitizer and runs them; then builds the fuzz targets with clang and runs them.
-# Meant to end well within an hour and a half on two cores.
+# Builds the test programs once, with AddressSanitizer+UndefinedBehaviorSanitizer (clang), and runs
+# every test there; builds the plain tree (stage, programs, benchmarks) with only the test programs
+# whose code reads differently without the sanitizers, and runs those; builds the mixer's tests
+# with ThreadSanitizer and runs them; then builds the fuzz targets with clang and runs them.
+# Meant to end within 75 minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,18 +14,30 @@ phase() { echo "== $(date -u +%H:%M:%S) $*"; }
 # builds keep the line tables their reports name.
 plain_flags="-O2 -DNDEBUG"
 line_tables=-g1
+# lld links the few hundred test programs several times faster than the default linker.
+linker=()
+for kind in EXE SHARED MODULE; do linker+=("-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld"); done
+# The sanitizer builds stage their files with the plain build's tools: under the sanitizers the
+# drawing and listing tools take minutes (their own tests still run them there).
+export CORVEX_TOOLS_DIR="$PWD/build/tools"
 
 phase plain build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON \
   -DCORVEX_TESTS_ALL=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$plain_flags" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags"
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" "${linker[@]}"
 cmake --build build
 phase plain tests
 (cd build && ctest --output-on-failure -j"$jobs" -L plain)
 
+# clang compiles the sanitized test programs in well under half g++'s time. The library and the
+# plug-ins, where the tests spend their time, are optimised a little (-O1 runs them several times
+# faster under the sanitizers); the test programs, most of the compile, stay at -O0.
 phase sanitizer build
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables
+sanitizer_flags="$line_tables -O1"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCORVEX_SANITIZE=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
+  -DCMAKE_CXX_FLAGS_DEBUG="$sanitizer_flags" -DCMAKE_C_FLAGS_DEBUG="$sanitizer_flags" \
+  -DCORVEX_TEST_FLAGS="$line_tables;-O0"
 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
@@ -36,7 +48,7 @@ phase sanitizer tests
 # MIDI, which also shows that the library goes without it.
 phase thread sanitizer
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables
+  -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables "${linker[@]}"
 cmake --build build-tsan --target sound_mixer_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L sound)
 

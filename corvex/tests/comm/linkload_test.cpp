@@ -7,7 +7,7 @@
 
 #include "corvex/tests/comm/peer_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef CORVEX_SANITIZE
 // From the sanitizer's runtime (its header is not always installed).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -34,7 +34,7 @@ std::string Pattern(int i, size_t size) {
 // The memory this process holds: its resident set, or under the address sanitizer (whose
 // quarantine keeps freed blocks resident) the bytes allocated.
 size_t HeldMemory() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef CORVEX_SANITIZE
   return __sanitizer_get_current_allocated_bytes();
 #else
   std::ifstream status("/proc/self/status");
