@@ -158,9 +158,6 @@ int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
 
 // ---- Sounds ----
 
-constexpr int kRate = kToneRate;
-
-
 // A sample of its own: a short tone for each total and word, clicks and chimes for the rest.
 std::vector<int16_t> Synth(int n) {
   CToneWriter w;
