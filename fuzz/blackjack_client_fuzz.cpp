@@ -1,8 +1,8 @@
 // Feeds the blackjack client table arbitrary table-node documents in each game state, as a server
 // could send them: the first byte chooses the game state (1 to 16), the second the seats the
-// player holds, the rest is the document. The table then runs its turns, animations included. A
-// refused document ends the game (the table is made again for the next input); nothing may crash
-// or trip a sanitizer.
+// player holds, the rest is the document. The table then runs its turns, animations included. The
+// table is joined once for the run (see client_fuzz_game.h); nothing may crash or trip a
+// sanitizer.
 #include <cstdint>
 #include <string>
 

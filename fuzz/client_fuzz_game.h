@@ -15,6 +15,9 @@
 template <class TTable>
 struct SClientFuzzGame {
   static constexpr XULONG kUser = 41;
+  // Turns every input runs before an idle table ends it (the document reaches the table, its
+  // answer goes out).
+  static constexpr int kSettle = 3;
   std::unique_ptr<TTable> client;
   std::unique_ptr<CScriptedServer> server;
   const char* code = "";
@@ -48,26 +51,32 @@ struct SClientFuzzGame {
     client.reset();
     server.reset();
   }
-  // The table in play, joined anew when the last input ended it: then `onJoin` (when given) is
-  // sent and `settle` turns run. Null (the game ended) when joining fails.
+  // The table in play: joined once, and again only after a game the program would have left (it
+  // ended itself or lost its table node), since joining costs far more than an input. Each input
+  // starts from that table: what an earlier one left queued on the table node is dropped, `onJoin`
+  // (when given) is sent and `settle` turns run; the target then sets the seats and the state it
+  // fuzzes. Null when joining fails.
   TTable* Table(const char* onJoin = nullptr, int settle = 0) {
-    if (!client) {
-      if (!Join()) {
-        End();
-        return nullptr;
-      }
-      if (onJoin) server->Send(CScriptedServer::TABLE, onJoin);
-      for (int i = 0; i < settle; i++) Turn();
+    if (!client && !Join()) {
+      End();
+      return nullptr;
     }
+    CCommNode* node = client->GetTableNode();
+    while (node->IsDataAvailable() && node->SnoopDeletePacket()) {
+    }
+    if (onJoin) server->Send(CScriptedServer::TABLE, onJoin);
+    for (int i = 0; i < settle; i++) Turn();
     return client.get();
   }
-  // Sends `doc` as the table node's document, then runs up to `turns` turns; a turn that refuses
-  // it ends the game.
+  // Sends `doc` as the table node's document, then runs up to `turns` turns, fewer once the table
+  // has nothing left to do (no animation, nothing queued): a turn draws the table, so idle ones
+  // would cost most of an input. A turn that refuses the document ends the input.
   void Feed(const uint8_t* doc, size_t size, int turns) {
     server->Send(CScriptedServer::TABLE, std::string(reinterpret_cast<const char*>(doc), size));
-    bool ok = true;
-    for (int i = 0; i < turns && ok; i++) ok = Turn() != 0;
-    if (!ok) End();
+    for (int i = 0; i < turns && Turn(); i++)
+      if (i >= kSettle && !client->IsAnimating() && !client->GetTableNode()->IsDataAvailable())
+        break;
+    if (client->IsDone() || !client->GetTableNode()) End();
   }
 
   // The run's game: the framework, its screen and scratch folder `name`, the staged kit.

@@ -1,8 +1,8 @@
 // Feeds the roulette client table arbitrary table-node documents as a server could send them:
 // the first byte chooses where they land (the bets' time, the table's informations or the spin),
 // the second the seat the player holds (4 and above: none), the rest is the document. The table
-// then runs its turns, the wheel's animation included. A refused document ends the game (the
-// table is made again for the next input); nothing may crash or trip a sanitizer.
+// then runs its turns, the wheel's animation included. The table is joined once for the
+// run (see client_fuzz_game.h); nothing may crash or trip a sanitizer.
 #include <cstdint>
 #include <string>
 
