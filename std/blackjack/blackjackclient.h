@@ -136,6 +136,7 @@ public:
   XLONG SetActive(XLONG flag) override;
   XLONG UpdateCashDisplay() override;
   XDOUBLE GetMyBetTotal() override;
+  XLONG BetsOpened() override;
   XLONG AddChatLine(const char* text) override;
   XLONG PlayButtonSound() override;
   // The panel's music and sound options: the music plays or pauses, the hand values show or

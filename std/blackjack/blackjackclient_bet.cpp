@@ -58,6 +58,14 @@ void CBlackJackClientTable::ShowStake() {
   if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->ShowCash(stakeShown);
 }
 
+XLONG CBlackJackClientTable::BetsOpened() {
+  if (IsReconnecting()) return 1;
+  // The stake field leaves the last round's total (its splits and doubles) for what stands now,
+  // and the chips wake with the chosen one lit before the first click.
+  ShowStake();
+  return UpdateCashDisplay();
+}
+
 XLONG CBlackJackClientTable::UpdateCashDisplay() {
   if (pendingHidden && !IsReconnecting()) return 1;
   for (XLONG s = 0; s < SEATS; s++) {

@@ -390,6 +390,10 @@ XLONG CClientTableBase::RunClientState() {
     case STATE_WAIT_NEW_ROUND:
       return StateWaitNewRound();
     case STATE_BETTING: {
+      if (!betsOpenedTold) {
+        betsOpenedTold = 1;
+        if (!BetsOpened()) return 0;
+      }
       if (!CheckIncomingBetData())
         return xErrorTxt("CClientTableBase::ClientHandler: Couldn't check incoming bet data");
       if (IsPlaying() && !HandleBet())
@@ -471,6 +475,7 @@ XLONG CClientTableBase::StateWaitNewRound() {
   StartTimeOut();
   ZeroTable();
   betSent = 0;
+  betsOpenedTold = 0;
   if (!ShowPendingServerMsg())
     return xErrorTxt("CClientTableBase::ClientHandler: Couldn't show servermsg dialog");
   return 1;

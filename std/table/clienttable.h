@@ -93,6 +93,9 @@ public:
   virtual XLONG PanelSwitched() { return 1; }
   virtual XLONG UpdateCashDisplay() = 0;
   virtual XDOUBLE GetMyBetTotal() { return 0.0; }
+  // Once a round, on the first turn of its bets, before anything is placed in them: the
+  // displays of the bets leave the last round and show what stands now.
+  virtual XLONG BetsOpened() { return 1; }
   // A click of the mouse on the table's own picture (x, y in screen pixels, buttons 1 left,
   // 2 right, 0 none held), for tables that take bets by pointer rather than through controls.
   virtual XLONG MouseBet(XLONG, XLONG, XLONG) { return 1; }
@@ -259,6 +262,7 @@ protected:
   XLONG gameState = 0;
   XLONG animationId = 0;
   XLONG betSent = 0;
+  XLONG betsOpenedTold = 0;  // BetsOpened ran for this round's bets
   XULONG pointerSerial = 0;  // the mouse's next button change not yet seen by the bets
   XLONG foreignHeld = 0;     // buttons pressed on another window, not yet released
   XLONG creating = 0;

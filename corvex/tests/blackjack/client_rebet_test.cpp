@@ -16,6 +16,11 @@ using T = CBlackJackClientTable;
 
 class BlackJackRebetTest : public BlackJackClientTest {
 protected:
+  std::string PanelStake() {
+    CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+    const char* text = bets ? ControlText(bets, CTablePanel::ID_CASH) : nullptr;
+    return text ? text : "";
+  }
   bool Deciding(XLONG seat, XLONG action) {
     return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
            !client->IsAnimating() && client->GetDialog()->GetCtrl(action)->GetState() == CS_NORMAL;
@@ -123,6 +128,14 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
     ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
         << LastError();
     ASSERT_EQ(Cash(), c.cash - c.lost);
+    // The panel's stake field shows what is staked now: nothing yet, then the opening bets.
+    EXPECT_EQ(PanelStake(), "$ 0.00");
+    // The chips wake with the bets, the chosen $25 lit, before anything is placed.
+    CDialog* chips = client->GetPanel()->GetDialog(CTablePanel::DLG_CHIPS);
+    ASSERT_NE(chips, nullptr);
+    EXPECT_NE(chips->GetCtrl(CTablePanel::ID_CHIP1 + 2)->GetState(), CS_DISABLED);
+    EXPECT_EQ(client->GetPanel()->GetSelectedChip(), 3);
+    EXPECT_TRUE(client->GetPanel()->IsLightShown());
     for (const SSeatBet& b : c.bets) {
       EXPECT_EQ(ServerBet(b.seat), 0.0) << b.seat;
       EXPECT_EQ(client->Hand(b.seat).bet, 0.0) << b.seat;
@@ -145,6 +158,8 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
       EXPECT_STREQ(ControlText(client->GetDialog(), T::ID_CASH + b.seat), shown);
     }
     EXPECT_STREQ(client->lastChatLine, "");
+    snprintf(shown, sizeof shown, "$%5.2f", opening);
+    EXPECT_EQ(PanelStake(), shown);
     // The bets close with them: the dealer refuses none.
     ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
     Loops(5);
