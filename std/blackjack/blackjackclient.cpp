@@ -87,8 +87,8 @@ XLONG CBlackJackClientTable::ClientInit() {
   if (sound) sound->MIDI_Stop();
   if (!ClientInitScroll())
     return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitScroll failed");
+  // No chip is chosen yet: the panel lights the smallest once the chips are offered.
   p->SetChipValues(1, 5, 25, 100, 500);
-  p->SelectChip(3);
   // The action window, the info box and the seat strip wait below the screen.
   if (actionWindow) {
     XLONG x;
@@ -329,7 +329,8 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   activeFlag = 2;
   ComposeFelt();
   // The first step, told where the player reads the dealer: a chip on a lit circle takes the
-  // seat (the chips wake up once he sits).
+  // seat, the chip lit below.
+  OfferSeatChips();
   const char* firstStep = ResString(10211);
   if (!reconnectMode && !IsSeated() && firstStep) {
     char line[200];

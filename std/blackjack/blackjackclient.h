@@ -137,6 +137,7 @@ public:
   XLONG UpdateCashDisplay() override;
   XDOUBLE GetMyBetTotal() override;
   XLONG BetsOpened() override;
+  XDOUBLE ChipMoneyLeft() override;
   XLONG AddChatLine(const char* text) override;
   XLONG PlayButtonSound() override;
   // The panel's music and sound options: the music plays or pauses, the hand values show or
@@ -239,6 +240,9 @@ private:
   void ShowPanelPage(XLONG page);
   void UpdateBetButton();
   void ShowStake();
+  // A player without a seat has the chips lit within the table's limits: his chip on a free
+  // circle takes the seat, whenever he clicks it.
+  void OfferSeatChips();
   // The pointer shows a hand over a spot the player may bet on.
   void PointAt(XLONG seat);
 

@@ -58,6 +58,19 @@ void CBlackJackClientTable::ShowStake() {
   if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->ShowCash(stakeShown);
 }
 
+XDOUBLE CBlackJackClientTable::ChipMoneyLeft() {
+  // Without a seat the table knows none of his money: the limits alone apply, and the server
+  // checks the stake against his cash when it comes.
+  return IsSeated() ? GetMyMoneyLeft() : maxTable;
+}
+
+void CBlackJackClientTable::OfferSeatChips() {
+  CTablePanel* p = GetPanel();
+  if (!p || !p->IsReady() || IsSeated()) return;
+  p->SetChipColour(0);
+  p->UpdateChips();
+}
+
 XLONG CBlackJackClientTable::BetsOpened() {
   if (IsReconnecting()) return 1;
   // The stake field leaves the last round's total (its splits and doubles) for what stands now,
@@ -241,7 +254,7 @@ XLONG CBlackJackClientTable::BetTimeOut() {
   SetBetSent(1);
   betsClosed = 1;
   UpdateBetButton();  // closed bets leave no stake to close
-  if (CTablePanel* p = GetPanel(); p && p->IsReady()) p->DisableChips();
+  if (CTablePanel* p = GetPanel(); p && p->IsReady() && IsSeated()) p->DisableChips();
   for (XLONG s = 0; s < SEATS; s++) spots.Off(s);
   betChanged = 1;
   RebuildChips();
@@ -345,5 +358,6 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   hands[seat].Reset();
   ClearChips(seat);
   UpdateCashDisplay();
+  OfferSeatChips();
   return 1;
 }

@@ -320,6 +320,7 @@ XLONG CBlackJackClientTable::RecvGameSpecData() {
   if (!Amount(hi) || lo > hi) return Refuse("MaxTable", hi);
   minTable = lo;
   maxTable = hi;
+  OfferSeatChips();
   if (IsReconnecting() && clientState == STATE_BETTING) UpdateBetButton();
   return 1;
 }
@@ -530,8 +531,9 @@ XLONG CBlackJackClientTable::GameHandler() {
         if (IsMine(s) && Seat(s)->playing && !IsLeaving()) camera = s;
       if (camera >= 0 && camera != cameraSeat && !SetCameraPosition(camera))
         return Fail("CBlackJackClientTable::GameHandler: SetCameraPosition failed");
-      // The bets are closed: the players at the table show where the bets stood.
-      if (CTablePanel* p = GetPanel()) p->DisableChips();
+      // The bets are closed: the players at the table show where the bets stood. A player
+      // without a seat keeps his chips: the one he places waits for the next bets.
+      if (CTablePanel* p = GetPanel(); p && IsSeated()) p->DisableChips();
       ShowPanelPage(CTablePanel::PAGE_USERS);
       SlideSeatStrip(0);
       roundRunning = 1;

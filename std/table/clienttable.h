@@ -146,7 +146,10 @@ public:
   XLONG IsMine(XLONG seat);
   XLONG GetMySlot(XLONG* mine = nullptr);
   XDOUBLE GetMyMoneyLeft();
-  XLONG HasEnoughMoney(XDOUBLE amount) { return GetMyMoneyLeft() >= amount; }
+  // What the panel's chips may reach: the money left at the player's seats. A game whose seats
+  // are taken with a chip offers its chips before the player sits.
+  virtual XDOUBLE ChipMoneyLeft() { return GetMyMoneyLeft(); }
+  XLONG HasEnoughMoney(XDOUBLE amount) { return ChipMoneyLeft() >= amount; }
   void SetChipValue(XLONG value) { chipValue = value; }
   XLONG GetChipValue() const { return chipValue; }
   XLONG IsSlotStatusKnown();

@@ -83,8 +83,9 @@ XLONG CTablePanel::EnableChip(XLONG chip, XDOUBLE left) {
 }
 
 void CTablePanel::UpdateChips() {
-  if (!table || !table->IsSeated()) return;
-  const XDOUBLE left = table->GetMyMoneyLeft();
+  // Nothing before the player sits, unless the table offers its chips to take a seat with.
+  if (!table || (!table->IsSeated() && table->ChipMoneyLeft() <= 0)) return;
+  const XDOUBLE left = table->ChipMoneyLeft();
   XLONG affordable[CHIPS + 1] = {};
   for (XLONG chip = 1; chip <= CHIPS; chip++) affordable[chip] = EnableChip(chip, left);
   if (selected && chipValues[selected - 1] <= left) {

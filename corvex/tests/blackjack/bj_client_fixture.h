@@ -76,8 +76,9 @@ class BlackJackClientTest
 protected:
   BlackJackClientTest() : GameClientTest("Blackjack table", 31, 1000.0) {}
 
-  // Both tables, as the plug-in's entry makes them offline.
-  void Start(XLONG betTime = 20) {
+  // Both tables, as the plug-in's entry makes them offline; the player has chosen the panel's
+  // chip `chip` (1 to 5; the $25 chip these rounds stake, 0 none).
+  void Start(XLONG betTime = 20, XLONG chip = 3) {
     server = std::make_unique<CBlackJackServerTable>();
     server->SetSenderMap(&local);
     shoe.shoe = &server->Shoe();
@@ -87,6 +88,7 @@ protected:
     ASSERT_EQ(server->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
     serverStarted = true;
     ASSERT_EQ(InitClient(), 1) << LastError();
+    if (chip) client->GetPanel()->SelectChip(chip);
   }
   // Joined, with the seat buttons offered.
   void StartAndJoin() {

@@ -12,6 +12,7 @@
 
 #include "corvex/tests/client/launch_fixture.h"
 #include "corvex/tests/support/output.h"
+#include "std/table/tablepanel.h"
 
 namespace {
 
@@ -238,12 +239,14 @@ TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
         CDialog* options = Shown(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
         player.ClickOn(options, options->GetCtrl(CClientCreateTable::BUTTON_OK));
       });
-  // The table offers its seats: the $25 chip on seat 2's spot asks for the seat.
+  // The table offers its seats: the player chooses the $25 chip, which on seat 2's spot asks
+  // for the seat.
   player.Then(
       "the seats", [] { return SeatOffered(kSeat); },
       [&] {
         // The pictures are read once the program has started its picture types.
         ASSERT_TRUE(SpotOf(2, kSeat, spotX, spotY)) << LastError();
+        player.Click(CTablePanel::DLG_CHIPS, CTablePanel::ID_CHIP1 + 2);
         ClickAt(spotX, spotY);
       });
   player.Then(

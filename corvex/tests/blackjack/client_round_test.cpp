@@ -174,6 +174,7 @@ protected:
   void SetUp() override {
     BlackJackClientTest::SetUp();
     ASSERT_EQ(InitClient(), 1) << LastError();
+    client->GetPanel()->SelectChip(3);  // the $25 chip these rules stake
     ASSERT_EQ(client->AllocateSlot(2, user), 1);
     ASSERT_EQ(client->AllocateSlot(3, user), 1);
   }
