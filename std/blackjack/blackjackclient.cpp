@@ -316,6 +316,8 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   CScreenBase* screen = glb ? glb->activeScreen : nullptr;
   if (!flag) {
     if (screen) screen->SetScreenToPersistentGrey();
+    // The panel goes with the table: left bright, it would stand over the greyed screen.
+    if (CTablePanel* p = GetPanel()) p->Hide();
     if (dialog) dialog->HideWindow();
     activeFlag = 0;
     return 1;
@@ -324,6 +326,7 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   const XLONG on = tableSound.IsSoundOn();
   tableSound.SetSoundOn(0);
   tableSound.SetSoundOn(on);
+  if (CTablePanel* p = GetPanel()) p->Show();
   if (dialog) dialog->ShowWindow();
   if (!reconnectMode) ticker.AddText(ResString(10200));
   activeFlag = 2;

@@ -12,6 +12,7 @@
 
 #include "corvex/tests/client/launch_fixture.h"
 #include "corvex/tests/support/output.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/table/tablepanel.h"
 
 namespace {
@@ -220,6 +221,36 @@ protected:
       if (w->GetCntrl()->GetID() == control) return player.ClickOn(d, w->GetCntrl());
   }
   static std::string Stake() { return CPlayerDriver::Text(kPanelBets, kPanelStake); }
+  // Leave is asked until the table lets the player go (a stake on it holds him to the next
+  // bets); then back to the lobby and out.
+  void LeaveTableAndQuit() {
+    player.Then(
+        "back at the tables",
+        [this] {
+          if (InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW) && !Table()) return true;
+          ClickTable(kLeaveTable);
+          return false;
+        },
+        [this] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
+    LeaveAndQuit();
+  }
+  // The first pixel of the shown frame outside window `w` (and its one-pixel frame) that is not
+  // the neutral grey of the greyed screen, no lighter than half white; "" when there is none.
+  std::string BrightOutside(const CDialog* w) const {
+    const SVmode& m = frame.Mode();
+    for (XLONG y = 0; y < m.height; y++)
+      for (XLONG x = 0; x < m.width; x++) {
+        if (x >= w->x - 1 && x <= w->x + w->width && y >= w->y - 1 && y <= w->y + w->height)
+          continue;
+        const TRGBA c = frame.Pixel(x, y);
+        if (c.red != c.green || c.green != c.blue || c.red > 127)
+          return std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(c.red) + " " +
+                 std::to_string(c.green) + " " + std::to_string(c.blue);
+      }
+    return "";
+  }
+
+  CShownFrame frame;
 };
 
 TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
@@ -278,15 +309,7 @@ TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
       });
   // Leaving is refused while the stake is on the table; asked again until the next round's
   // betting lets the player go.
-  player.Then(
-      "back at the tables",
-      [&] {
-        if (InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW) && !Table()) return true;
-        ClickTable(kLeaveTable);
-        return false;
-      },
-      [&] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
-  LeaveAndQuit();
+  LeaveTableAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
 
   const std::string log = ReadFile("commnode.log");
@@ -344,15 +367,7 @@ TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
         EXPECT_TRUE(Stake() == "" || Stake() == "$ 0.00") << Stake();
         ClickTable(kLeaveTable);
       });
-  player.Then(
-      "back at the tables",
-      [&] {
-        if (InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW) && !Table()) return true;
-        ClickTable(kLeaveTable);
-        return false;
-      },
-      [&] { player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE); });
-  LeaveAndQuit();
+  LeaveTableAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
   const std::string log = ReadFile("commnode.log");
   // The seats the client asked for, among the packets it wrote.
@@ -364,4 +379,33 @@ TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
   }
   EXPECT_EQ(asked, 0u);
   EXPECT_EQ(DatabaseCash(user), before);
+}
+
+// While the player chooses a new table's options, the screen behind them is greyed and nothing
+// of the table stands bright on it (its panel came up with the table, before the table showed):
+// frame after frame, every pixel outside the options is the greyed picture's.
+TEST_F(BlackJackLobbyTest, TheNewTablesOptionsStandOverTheGreyedScreenAlone) {
+  frame.Watch();
+  ChooseNewTable();
+  int frames = 0;
+  std::string bright;
+  auto options = [] {
+    return InState(16) ? Shown(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK)
+                       : nullptr;
+  };
+  player.Then(
+      "the options, a while",
+      [&] {
+        CDialog* d = options();
+        if (!d || Table() || !frame.Frames()) return false;
+        if (bright.empty()) bright = BrightOutside(d);
+        return ++frames > 30;
+      },
+      [&] {
+        EXPECT_EQ(bright, "");
+        player.ClickOn(options(), options()->GetCtrl(CClientCreateTable::BUTTON_OK));
+      });
+  // The table itself shows in colour; the player leaves it.
+  LeaveTableAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
 }
