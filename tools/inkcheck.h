@@ -91,15 +91,25 @@ inline std::string Rgb(const TRGBA& c) {
   return text;
 }
 
-// Why the text held in `slot` is not drawn or reads poorly; "" when it reads well. `sample`
-// stands in for an empty text filled at run time (null: an empty text is not judged).
-inline std::string InkFault(char*& slot, const char* sample) {
+// A text as drawn: whether it left ink, the ink's own colour, and the median contrast of that
+// ink with the ground the windows own under it (judged is false when all of it is see-through).
+struct TInk {
+  std::string shown;
+  bool drawn = false, inked = false, judged = false;
+  TRGBA ink{0, 0, 0}, ground{0, 0, 0};
+  double contrast = 0;
+};
+
+// The text held in `slot` measured as drawn. `sample` stands in for an empty text filled at run
+// time (null: an empty text is not measured).
+inline TInk Measure(char*& slot, const char* sample) {
+  TInk m;
   char* const saved = slot;
   if (!saved || !*saved) {
-    if (!sample) return "";
+    if (!sample) return m;
     slot = const_cast<char*>(sample);
   }
-  const std::string shown = slot;
+  m.shown = slot;
   const TShot with = DrawnScreen(0);
   static char empty[] = "";
   slot = empty;
@@ -108,39 +118,47 @@ inline std::string InkFault(char*& slot, const char* sample) {
   slot = saved;
   if (with.pixels.empty() || without.pixels.size() != with.pixels.size() ||
       otherFill.pixels.size() != with.pixels.size())
-    return "";
+    return m;
+  m.drawn = true;
 
   // The fonts' coloured copies scale the text's colour by each pixel's coverage: the text's own
   // colour is the brightest of its ink, where a glyph covers its pixel whole.
   XULONG inkKey = 0;
   double brightest = -1;
-  bool inked = false;
   for (size_t i = 0; i < with.pixels.size(); i++) {
     if (Same(with.pixels[i], without.pixels[i])) continue;
-    inked = true;
+    m.inked = true;
     const double l = Luminance(with.pixels[i]);
-    if (l > brightest) brightest = l, inkKey = Key(with.pixels[i]);
+    if (l > brightest) brightest = l, inkKey = Key(with.pixels[i]), m.ink = with.pixels[i];
   }
-  if (!inked) return "its text \"" + shown + "\" draws no ink";
+  if (!m.inked) return m;
 
   // The ground under the ink's body, where the windows own it.
   std::vector<double> contrasts;
-  TRGBA ink(0, 0, 0), ground(0, 0, 0);
   for (size_t i = 0; i < with.pixels.size(); i++) {
     if (Same(with.pixels[i], without.pixels[i]) || Key(with.pixels[i]) != inkKey) continue;
     if (!Same(without.pixels[i], otherFill.pixels[i])) continue;  // see-through
-    ink = with.pixels[i];
-    ground = without.pixels[i];
-    contrasts.push_back(Contrast(ink, ground));
+    m.ground = without.pixels[i];
+    contrasts.push_back(Contrast(m.ink, m.ground));
   }
-  if (contrasts.empty()) return "";
+  if (contrasts.empty()) return m;
   std::sort(contrasts.begin(), contrasts.end());
-  const double median = contrasts[contrasts.size() / 2];
-  if (median >= kMinContrast) return "";
+  m.judged = true;
+  m.contrast = contrasts[contrasts.size() / 2];
+  return m;
+}
+
+// Why the text held in `slot` is not drawn or reads poorly; "" when it reads well. `sample`
+// stands in for an empty text filled at run time (null: an empty text is not judged).
+inline std::string InkFault(char*& slot, const char* sample) {
+  const TInk m = Measure(slot, sample);
+  if (!m.drawn) return "";
+  if (!m.inked) return "its text \"" + m.shown + "\" draws no ink";
+  if (!m.judged || m.contrast >= kMinContrast) return "";
   char ratio[16];
-  std::snprintf(ratio, sizeof(ratio), "%.1f", median);
-  return "its text \"" + shown + "\" reads " + ratio + ":1 (ink " + Rgb(ink) + " on " +
-         Rgb(ground) + "), below 4.5:1";
+  std::snprintf(ratio, sizeof(ratio), "%.1f", m.contrast);
+  return "its text \"" + m.shown + "\" reads " + ratio + ":1 (ink " + Rgb(m.ink) + " on " +
+         Rgb(m.ground) + "), below 4.5:1";
 }
 
 }  // namespace inkcheck

@@ -172,6 +172,25 @@ std::string InkFault(CControlBase* c, XLONG type) {
   }
 }
 
+// Why a button, disabled by the program, would still look usable; "" when its text is drawn
+// greyed. Disabled text is meant to recede: it is not held to the 4.5:1 of usable text.
+std::string DisabledFault(CControlBase* c, XLONG type) {
+  if (!gDrawn || type != XGUI_BUTTON || (c->flags & CF_BITMAP) || c->GetState() != CS_NORMAL)
+    return "";
+  const char* sample = c->textBufferSize > 0 ? kSample : nullptr;
+  const inkcheck::TInk usable = inkcheck::Measure(c->text, sample);
+  c->SetState(CS_DISABLED);
+  const inkcheck::TInk disabled = inkcheck::Measure(c->text, sample);
+  c->SetState(CS_NORMAL);
+  if (!usable.inked) return "";
+  if (!disabled.inked) return "disabled, its text \"" + usable.shown + "\" draws no ink";
+  if (inkcheck::Same(usable.ink, disabled.ink) ||
+      (usable.judged && disabled.judged && disabled.contrast > usable.contrast * 0.8))
+    return "disabled, its text \"" + usable.shown + "\" keeps its ink " +
+           inkcheck::Rgb(usable.ink) + " and looks usable";
+  return "";
+}
+
 // Every control of `dialog` and its text, and the title, inside the window; and every text as
 // drawn, present and readable.
 void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const std::string& where,
@@ -205,8 +224,11 @@ void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const s
       c->SetState(CS_HIDDEN);
     }
     const std::string ink = InkFault(e->control, e->type);
+    const std::string greyed = ink.empty() ? DisabledFault(e->control, e->type) : "";
     for (const auto& [c, state] : alternates) c->SetState(state);
     if (!ink.empty()) Report(script, depth, where, ("control " + control + ": " + ink).c_str());
+    if (!greyed.empty())
+      Report(script, depth, where, ("control " + control + ": " + greyed).c_str());
     const std::string cut = ControlCut(e->control, e->type, w, h);
     if (!cut.empty()) Report(script, depth, where, ("control " + control + ": " + cut).c_str());
   }

@@ -6,6 +6,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/screens/screen.h"
+#include "corvex/gui/greyedtext.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 
@@ -130,6 +131,7 @@ XLONG CButton::Draw(XLONG originX, XLONG originY, XLONG layer) {
     if (flags & CF_BITMAP) DrawBitmap(bitmaps[slot], originX, originY);
     CRect inner = InnerRect(originX, originY);
     if (state == CS_PRESSED) inner.Move(1, 1);
+    const CGreyedText greyed(this, set);
     DrawText(inner, 0);
   });
 }

@@ -2,6 +2,7 @@
 #include "corvex/gui/dragbutton.h"
 
 #include "corvex/core/globals.h"
+#include "corvex/gui/greyedtext.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 
@@ -33,6 +34,7 @@ XLONG CDragbutton::Draw(XLONG originX, XLONG originY, XLONG layer) {
     FillBackground(inner, set, 2);
     if (flags & CF_BITMAP) DrawBitmap(bitmaps[slot], originX, originY);
     if (state == CS_PRESSED) inner.Move(1, 1);
+    const CGreyedText greyed(this, set);
     DrawText(inner, 0);
   });
 }

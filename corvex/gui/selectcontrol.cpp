@@ -4,6 +4,7 @@
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gui/button.h"
+#include "corvex/gui/greyedtext.h"
 #include "corvex/gui/winctrl.h"
 #include "corvex/gui/window.h"
 
@@ -173,6 +174,7 @@ XLONG CSelectControl::Draw(XLONG originX, XLONG originY, XLONG layer) {
     if (flags & CF_BEVEL)
       DrawBevel(r, bevelSize, set, BEVEL_INK_RAISED, (flags & CF_OUTLINED) != 0);
     if (flags & CF_BITMAP) DrawBitmap(BoxBitmap(), originX, originY);
+    const CGreyedText greyed(this, set);
     DrawText(InnerRect(originX, originY), 0);
   });
 }
