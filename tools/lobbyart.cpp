@@ -326,7 +326,9 @@ void DrawTables(CArtCanvas& c) {
   // playerSepBm: 170 x 2.
   c.Fill(176, 44, 170, 1, kGold);
   c.Fill(176, 45, 170, 1, kWoodBottom);
-  // roomDigitBm: the digits 0 to 9, each 16 x 24.
+  // roomDigitBm: the digits 0 to 9, each 16 x 24, on the plate's face: a digit is copied onto
+  // the plate whole, ground and all.
+  c.Fill(0, 88, 160, 24, kInk);
   CArtFont digits(kBold, 22);
   for (int d = 0; d < 10; d++)
     digits.Centred(c, 8 + 16 * d, 88, std::string(1, static_cast<char>('0' + d)), kPaleGold,
