@@ -49,7 +49,16 @@ XLONG CRouletteClientTable::CreatePlayerGame(XLONG seat, XULONG) {
   return 1;
 }
 
-XLONG CRouletteClientTable::DeletePlayerGame(XLONG seat) { return CreatePlayerGame(seat, 0); }
+XLONG CRouletteClientTable::DeletePlayerGame(XLONG seat) {
+  bool onLayout = false;
+  if (seat >= 0 && seat < SEATS)
+    for (XLONG k = 0; k < WHEEL_NUM_SPOTS; k++)
+      onLayout = onLayout || seats[seat].bets[k] > 0 || seats[seat].winningTable[k] > 0;
+  CreatePlayerGame(seat, 0);
+  // A player who leaves takes his chips off the layout.
+  if (onLayout && activeFlag == 2) RedrawLayout();
+  return 1;
+}
 
 const char* CRouletteClientTable::GetHelpURL() { return ResString(10500); }
 const char* CRouletteClientTable::GetBrowserErrorText() { return ResString(10501); }

@@ -141,9 +141,11 @@ public:
   // The straight-up spot of a number (0-36, 37 the double zero).
   static XLONG StraightSpot(XLONG number);
   void ClearLayout();
+  // The whole layout drawn again as it stands: the stacks (and the marker on a drawn number) and
+  // the win piles that landed.
+  void RedrawLayout();
   // Redraws one spot (or every spot with -1) from the bets or from the winning tables.
   void RedrawSpots(XLONG spot, XLONG fromWinning);
-  void DrawMarker(XLONG x, XLONG y);
   void DrawBetSign();
   void ShowBetTotal();
   void ShowResult();
@@ -155,6 +157,10 @@ public:
   void AddToHistory(XLONG number);
   // One call of the win flights; 1 once every seat's flight has landed, -1 on failure.
   XLONG HandOut();
+  // The layout as it stands now, composed afresh into `out` (the table's size, in the
+  // persistent layer's format): the table picture, every seat's stacks from the bets or the
+  // winning tables, the marker on the drawn number and the landed win piles.
+  XLONG ComposeLayoutInto(CBitmap& out);
 
   // ---- Reading the round, for tests ----
   SWheelSeat& SeatRecord(XLONG seat) { return seats[seat]; }
@@ -204,7 +210,8 @@ private:
   void CloseInfoBox();
   void SlideChat(XLONG y);
   struct TChipLayer;
-  void DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWinning, XLONG own);
+  // `marker`: the marker is still to be drawn on the drawn number's stack; cleared once drawn.
+  void DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWinning, XLONG own, XLONG& marker);
   void DrawChipStack(TChipLayer& layer, XLONG spot, XLONG seat, XDOUBLE amount, XLONG& c);
   void DrawHistory();
 
@@ -244,6 +251,15 @@ private:
   XLONG number = 0;
   XLONG history[HISTORY] = {};
   XLONG markerDue = 0;
+  // What the layer shows: the stacks of the winning tables (with the marker) or of the bets,
+  // and the win piles that landed, as (seat, amount, x, y).
+  XLONG layoutWinning = 0;
+  struct TLandedPile {
+    XLONG seat;
+    XDOUBLE amount;
+    XLONG x, y;
+  };
+  std::vector<TLandedPile> landedPiles;
   XLONG animCounter = 0;
   XLONG paySeat = 0, payStarted = 0;
   XLONG sequence[4] = {-1, -1, -1, -1};

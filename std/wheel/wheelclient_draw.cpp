@@ -36,20 +36,26 @@ struct CRouletteClientTable::TChipLayer {
   explicit TChipLayer(CScreenBase* s) : screen(s) {
     if (!screen || screen->persistentFlag != 1 || !screen->persistent) return;
     // Copies: Intersect normalises its operands in place.
-    CRect clip = screen->clip, whole = screen->persistent->clip;
-    usable = bounds.Intersect(clip, whole) != 0;
-    if (!usable) return;
-    target = screen->persistent->GetBltBuffer();
-    target.bounds = &bounds;
+    CRect clip = screen->clip;
+    Aim(screen->persistent, &clip);
   }
+  // Into a bitmap of its own, the whole of it.
+  explicit TChipLayer(CBitmap& b) : screen(nullptr) { Aim(&b, nullptr); }
   ~TChipLayer() {
     CRect shown;
-    if (any && shown.Intersect(drawn, bounds))
+    if (screen && any && shown.Intersect(drawn, bounds))
       screen->AddClearAreaPersistent(shown.left, shown.top, shown.right, shown.bottom);
   }
-  void Draw(CBitmap* bitmap, XLONG sx, XLONG sy, XLONG dx, XLONG dy, XLONG w, XLONG h) {
+  void Aim(CBitmap* b, CRect* clip) {
+    layer = b;
+    CRect whole = b->clip;
+    usable = clip ? bounds.Intersect(*clip, whole) != 0 : (bounds = whole, true);
     if (!usable) return;
-    CBitmap* layer = screen->persistent;
+    target = b->GetBltBuffer();
+    target.bounds = &bounds;
+  }
+  void Draw(CBitmap* bitmap, XLONG sx, XLONG sy, XLONG dx, XLONG dy, XLONG w, XLONG h) {
+    if (!usable || !bitmap) return;
     layer->modified = 1;
     // The depth pairs CBitmap::Blt copies.
     if (layer->depth == 8 && bitmap->depth != 8) return;
@@ -64,6 +70,7 @@ struct CRouletteClientTable::TChipLayer {
     }
   }
   CScreenBase* screen;
+  CBitmap* layer = nullptr;
   bool usable = false, any = false;
   CRect bounds, drawn;
   TBltBuffer target{};
@@ -79,9 +86,30 @@ XLONG CRouletteClientTable::StraightSpot(XLONG n) {
 void CRouletteClientTable::ClearLayout() {
   CScreenBase* screen = Screen();
   if (!screen || !tablePicture) return;
+  // The clear areas hold the layout and the seats' corners where the piles land.
+  layoutWinning = 0;
+  landedPiles.clear();
   for (const CRect& r : clearAreas)
     screen->DrawBitmapPersistent(tablePicture, r.left, r.top, r.left, r.top, r.right - r.left,
                                  r.bottom - r.top, 0, 0);
+}
+
+void CRouletteClientTable::RedrawLayout() {
+  const XLONG winning = layoutWinning;
+  const std::vector<TLandedPile> piles = landedPiles;
+  ClearLayout();
+  markerDue = winning;
+  redrawNeeded = 1;
+  RedrawSpots(-1, winning);
+  markerDue = 0;
+  CChipStack pile;
+  pile.SetChipSize(chipW, chipH);
+  pile.SetAnimate(0);
+  for (const TLandedPile& p : piles) {
+    pile.SetChipBitmap(smallChips[p.seat]);
+    pile.Draw(p.amount, p.x, p.y);
+  }
+  landedPiles = piles;
 }
 
 void CRouletteClientTable::RedrawSpots(XLONG spot, XLONG fromWinning) {
@@ -109,13 +137,38 @@ void CRouletteClientTable::RedrawSpots(XLONG spot, XLONG fromWinning) {
   {
     TChipLayer layer(screen);
     for (XLONG k : drawOrder)
-      if (due[k]) DrawSpot(layer, k, fromWinning, own);
+      if (due[k]) DrawSpot(layer, k, fromWinning, own, markerDue);
   }
   if (clipped) screen->PopClip();
+  // Only a redraw of every spot changes what the whole layout shows.
+  if (spot < 0) layoutWinning = fromWinning;
+}
+
+XLONG CRouletteClientTable::ComposeLayoutInto(CBitmap& out) {
+  if (!tablePicture || out.width != tablePicture->width || out.height != tablePicture->height)
+    return xErrorTxt("CRouletteClientTable::ComposeLayoutInto: no table picture of that size");
+  if (!out.Blt(tablePicture, 0, 0, 0, 0, out.width, out.height, 0, 0, 0)) return 0;
+  const XLONG own = GetMySlot();
+  XLONG marking = layoutWinning;
+  {
+    TChipLayer layer(out);
+    for (XLONG k : drawOrder) DrawSpot(layer, k, layoutWinning, own, marking);
+  }
+  CChipStack pile;
+  pile.SetChipSize(chipW, chipH);
+  for (const TLandedPile& p : landedPiles) {
+    pile.SetChipBitmap(smallChips[p.seat]);
+    if (!pile.Build(p.amount)) return 0;
+    CBitmap* work = pile.GetWorkBitmap();
+    if (!out.Blt(work, 0, 0, p.x - chipW / 2, p.y + chipH / 2 - pile.GetStackHeight(),
+                 work->width, work->height, 1, 0, 0))
+      return 0;
+  }
+  return 1;
 }
 
 void CRouletteClientTable::DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWinning,
-                                    XLONG own) {
+                                    XLONG own, XLONG& marking) {
   // A spot this picture has no place for (the double zero's) shows nothing.
   if (!spotX[spot] && !spotY[spot]) return;
   XLONG c = 0;
@@ -126,9 +179,11 @@ void CRouletteClientTable::DrawSpot(TChipLayer& layer, XLONG spot, XLONG fromWin
   if (own >= 0 && own < SEATS)
     DrawChipStack(layer, spot, own,
                   fromWinning ? seats[own].winningTable[spot] : seats[own].bets[spot], c);
-  if (markerDue && spot == StraightSpot(number)) {
-    DrawMarker(spotX[spot] - stackOffsets[c % STACK_OFFSETS], spotY[spot] - 3 * c);
-    markerDue = 0;
+  if (marking && spot == StraightSpot(number)) {
+    if (marker)
+      layer.Draw(marker, 0, 0, spotX[spot] - stackOffsets[c % STACK_OFFSETS] - markerOffsetX,
+                 spotY[spot] - 3 * c - markerOffsetY, marker->width, marker->height);
+    marking = 0;
   }
 }
 
@@ -148,12 +203,6 @@ void CRouletteClientTable::DrawChipStack(TChipLayer& layer, XLONG spot, XLONG se
                  spotY[spot] - 3 * c - hy + 1, chipW, chipH);
     left %= kValues[d];
   }
-}
-
-void CRouletteClientTable::DrawMarker(XLONG x, XLONG y) {
-  CScreenBase* screen = Screen();
-  if (screen && marker)
-    screen->DrawBitmapPersistent(marker, 0, 0, x - markerOffsetX, y - markerOffsetY, -1, -1, 1, 0);
 }
 
 void CRouletteClientTable::DrawBetSign() {
@@ -257,6 +306,8 @@ XLONG CRouletteClientTable::HandOut() {
   if (payStarted && !winStack.IsDone()) {
     winStack.Animate();
     if (!winStack.IsDone()) return 0;
+    landedPiles.push_back({paySeat, seats[paySeat].win - seats[paySeat].countedStake,
+                           handoutX[paySeat], handoutY[paySeat]});
     paySeat++;
     payStarted = 0;
   }

@@ -187,6 +187,8 @@ XLONG CRouletteClientTable::SetActive(XLONG flag) {
     screen->CachePersistentBitmap();
   }
   DrawBetSign();
+  // The layer was grey while the table was away: its chips and piles come back.
+  RedrawLayout();
   if (panel) panel->Show();
   if (dialog) dialog->ShowWindow();
   ShowControl(dialog, ID_CLOSE_VIEW, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvex/tests/roulette/roulette_support.h"
+#include "corvex/tests/roulette/wheel_bets.h"
 #include "corvex/tests/table/table_fixture.h"
 #include "std/table/testing/recording_db.h"
 #include "std/wheel/wheellayout.h"
@@ -29,7 +30,7 @@ protected:
   }
 };
 
-class WheelTest : public TableClockTest {
+class WheelTest : public TableClockTest, protected WheelBets {
 protected:
   static constexpr XULONG TABLE_ID = 4040;
   using C = CScriptedClient;
@@ -112,37 +113,6 @@ protected:
   }
   CScriptedClient& Seated(const char* name, XLONG seat, XDOUBLE cash = 1000.0) {
     return *Seated({{name, seat}}, cash)[0];
-  }
-
-  // "WheelPlayerBet" as the client sends it: a private chunk for `seat` (`claim` as the user
-  // written into it), its items written by `items`.
-  static void SendBet(CScriptedClient& c, XLONG seat, const std::function<void(CKCBL&)>& items,
-                      XLONG claim = C::OWN, const char* kind = "PrivatePlayerData") {
-    CCommNode& n = c.Node(C::TABLE);
-    ASSERT_EQ(n.SendInit(), 1);
-    CKCBL& doc = n.SendDocument();
-    const XULONG user = claim == C::OWN ? c.User() : static_cast<XULONG>(claim);
-    const bool isPrivate = std::string(kind) == "PrivatePlayerData";
-    ASSERT_EQ(isPrivate ? CTableBase::SendEnterPrivatePlayerData(&doc, "WheelPlayerBet", user, seat)
-                        : CTableBase::SendEnterPlayerData(&doc, "WheelPlayerBet", user, seat),
-              1);
-    items(doc);
-    ASSERT_EQ(CTableBase::SendExitPlayerData(&doc), 1);
-    ASSERT_EQ(n.SendKCBLPacket(), 1);
-  }
-  static void SpotBet(CScriptedClient& c, XLONG seat, XLONG spot, XDOUBLE amount) {
-    SendBet(c, seat, [&](CKCBL& d) {
-      d.NewItem("index", KLONG, spot, KEND);
-      d.NewItem("bet", KDOUBLE, amount, KEND);
-    });
-  }
-  static void TableBet(CScriptedClient& c, XLONG seat, const std::string& text, XLONG final,
-                       XLONG length = -1) {
-    SendBet(c, seat, [&](CKCBL& d) {
-      d.NewItem("bet", KSTRING, text.c_str(), KEND);
-      d.NewItem("TableLen", KLONG, length < 0 ? static_cast<XLONG>(text.size()) : length, KEND);
-      d.NewItem("finalFlag", KLONG, final, KEND);
-    });
   }
 
   // The last chunk `packet` of the client's table node, imported; null when none came.

@@ -1,12 +1,52 @@
-// The roulette table's screen after every frame equals a fresh drawing of its windows: rounds of
-// chips placed on straights, splits and outside bets, the wheel's spin and ball, the
-// announcement, the win flights of the chips and the history.
+// The roulette table's screen after every frame equals a fresh drawing of its windows, and its
+// persistent layer a fresh composition of the layout from the round's state (the stacks of every
+// seat, the marker, the landed win piles): rounds of chips placed on straights, splits and
+// outside bets, a neighbour's chips and wins beside hers and his leaving, the wheel's spin and
+// ball, the announcement, the win flights of the chips and the history.
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/screens/screen.h"
+#include "corvex/tests/roulette/wheel_bets.h"
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
 
 namespace {
 
-using WheelRedrawTest = RedrawTest<WheelClientTest>;
+class WheelRedrawTest : public WheelClientTest {
+protected:
+  void SetUp() override {
+    WheelClientTest::SetUp();
+    if (HasFatalFailure()) return;
+    check.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name(), oldDir,
+                  [this] { LayerTurn(); });
+  }
+  void TearDown() override {
+    check.reset();
+    WheelClientTest::TearDown();
+  }
+  // One frame, then the persistent layer against the layout composed afresh while the table
+  // shows (a hidden table greys the layer).
+  void LayerTurn() {
+    Loop();
+    if (neighbour) neighbour->Poll();
+    if (!client || !check || !check->Difference().empty() ||
+        CRouletteClientTest::Active(*client) != 2)
+      return;
+    CScreenBase* s = glb->activeScreen;
+    if (!s || !s->persistent) return;
+    const CBitmap& layer = *s->persistent;
+    if (fresh.width != layer.width || fresh.height != layer.height) {
+      ASSERT_EQ(
+          fresh.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits, layer.greenBits,
+                          layer.blueBits, layer.redShift, layer.greenShift, layer.blueShift, 0),
+          1);
+    }
+    ASSERT_EQ(client->ComposeLayoutInto(fresh), 1) << LastError();
+    check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()));
+  }
+  std::optional<CRedrawCheck> check;
+  CBitmap fresh;
+  CScriptedClient* neighbour = nullptr;  // a scripted player at the same table
+};
 
 TEST_F(WheelRedrawTest, EveryFrameOfSpunRoundsEqualsAFreshDrawing) {
   // A number that pays two of the bets, then the zero that pays the trio.
@@ -58,10 +98,83 @@ TEST_F(WheelRedrawTest, EveryFrameOfChipsTakenBackRoundsSatOutAndRebetsEqualsAFr
   ASSERT_EQ(client->SetOldBet(), 1);
   ASSERT_TRUE(c.Turns(10)) << c.Report();
   ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
-  ASSERT_TRUE(c.Until([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_END; },
-                      20000))
+  ASSERT_TRUE(
+      c.Until([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_END; }, 20000))
       << c.Report();
   ASSERT_TRUE(c.Turns(30)) << c.Report();
+}
+
+class WheelNeighbourRedrawTest : public WheelRedrawTest, protected WheelBets {
+protected:
+  bool Taken(XLONG seat) { return client->Seat(seat) && client->Seat(seat)->IsTaken(); }
+};
+
+TEST_F(WheelNeighbourRedrawTest, EveryFrameOfANeighboursBetsWinsAndDepartureEqualsAFreshDrawing) {
+  // Ann sits alone for a round; the neighbour takes seat 2 and plays the next two with her, then
+  // cashes out and leaves in the middle of the betting.
+  chance.Set({4, 17, 0});
+  StartAndSit(0);
+  CTestSendersBeside senders(user);
+  server->SetSenderMap(&senders);
+  const XULONG bobId = TestAddUser(db, "bob", 1000.0);
+  ASSERT_NE(bobId, 0u);
+  CScriptedClient bob("MWHEEL", TABLE_ID, bobId, &senders);
+  neighbour = &bob;
+  CRedrawCheck& c = *check;
+  ASSERT_TRUE(c.Until([&] { return Betting(); }, 20000)) << c.Report();
+  ASSERT_EQ(bob.AllocateSlot(2), 1);
+  Chip(5);
+  Click(kTrio);
+  ASSERT_TRUE(c.Turns(5)) << c.Report();
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  ASSERT_TRUE(c.Until([&] { return client->GetAnimation() != 0; }, 20000)) << c.Report();
+  ASSERT_TRUE(c.Until([&] { return client->GetAnimation() == 0 && Betting(); }, 20000))
+      << c.Report();
+  ASSERT_TRUE(c.Until([&] { return Taken(2); }, 2000)) << c.Report();
+  // Two rounds side by side: the neighbour's chips under and beside hers, both paid.
+  const XLONG spots[2][2] = {{kSeventeen, kRed}, {kTrio, kSeventeen}};
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    if (round) {
+      ASSERT_TRUE(c.Until([&] { return Betting(); }, 20000)) << c.Report();
+    }
+    Chip(round ? 25 : 1);
+    for (XLONG spot : spots[round]) {
+      Click(spot);
+      ASSERT_TRUE(c.Turns(3)) << c.Report();
+    }
+    BetTable his{};
+    his[spots[round][0]] = 25;
+    his[spots[round][1]] = 5;
+    his[kSeventeen + 1] = 100;  // the split 17-18, beside her straight
+    for (XLONG spot = 0; spot < WHEEL_NUM_SPOTS; spot++)
+      if (his[spot] > 0) {
+        SpotBet(bob, 2, spot, his[spot]);
+        ASSERT_TRUE(c.Turns(3)) << c.Report();
+      }
+    ASSERT_TRUE(c.Until([&] { return client->SeatRecord(2).betTotal >= 130; }, 200)) << c.Report();
+    TableBet(bob, 2, EncodedText(his), 1);
+    ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+    ASSERT_TRUE(c.Until([&] { return client->GetAnimation() != 0; }, 20000)) << c.Report();
+    ASSERT_TRUE(c.Until([&] { return client->GetAnimation() == 0; }, 20000)) << c.Report();
+  }
+  EXPECT_GT(client->SeatRecord(2).win, 0.0);
+  // The neighbour's chips placed, then he cashes out and leaves before the spin.
+  ASSERT_TRUE(c.Until([&] { return Betting(); }, 20000)) << c.Report();
+  SpotBet(bob, 2, kRed, 5);
+  Chip(5);
+  Click(kSeventeen);
+  ASSERT_TRUE(c.Turns(10)) << c.Report();
+  // Away to the lobby and back: the chips on the layout are there again.
+  ASSERT_EQ(client->SetActive(0), 1);
+  ASSERT_TRUE(c.Turns(5)) << c.Report();
+  ASSERT_EQ(client->SetActive(1), 1);
+  ASSERT_TRUE(c.Turns(10)) << c.Report();
+  ASSERT_EQ(bob.DeAllocateSlot(2), 1);
+  ASSERT_TRUE(c.Until([&] { return !Taken(2); }, 2000)) << c.Report();
+  ASSERT_TRUE(c.Turns(30)) << c.Report();
+  neighbour = nullptr;
+  EXPECT_GT(c.Frames(), 500);
 }
 
 }  // namespace
