@@ -46,7 +46,8 @@ std::string CTableWindow::RoomTitle(XLONG n) const {
   const char* first = res ? res->GetResString(kFirstRoomTitle) : nullptr;
   const char* format = res ? res->GetResString(kRoomTitle) : nullptr;
   if (n == 1) return first && *first ? first : "VIP-Room";
-  return RoomFormat(format, n - 1);
+  // Numbered as the room's plate and the status line number it, so one room has one number.
+  return RoomFormat(format, n);
 }
 
 void CTableWindow::ShowRoom() {

@@ -150,9 +150,9 @@ TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
     const char* second;
     const char* third;
   };
-  const Case cases[] = {{"reels", "VIP Slot Hall", "Slot Hall 1", "Slot Hall 2"},
-                        {"odd", "VIP Slot Hall", "Room 1", "Room 2"},
-                        {"wheel", "VIP-Room", "Room 1", "Room 2"}};
+  const Case cases[] = {{"reels", "VIP Slot Hall", "Slot Hall 2", "Slot Hall 3"},
+                        {"odd", "VIP Slot Hall", "Room 2", "Room 3"},
+                        {"wheel", "VIP-Room", "Room 2", "Room 3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     Open({c.module, "MMQX", 4, 10496000});
@@ -176,8 +176,9 @@ TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
 
 TEST_F(TableWindowTest, RoomsAreTitledAndTheLastHasNoNextRoom) {
   Open();
-  const char* titles[] = {"VIP-Room", "Room 1", "Room 2", "Room 3", "Room 4"};
-  const char* next[] = {"Room 1", "Room 2", "Room 3", "Room 4", ""};
+  // A room's title carries the number its plate and the status line show.
+  const char* titles[] = {"VIP-Room", "Room 2", "Room 3", "Room 4", "Room 5"};
+  const char* next[] = {"Room 2", "Room 3", "Room 4", "Room 5", ""};
   for (XLONG room = 1; room <= 5; room++) {
     SCOPED_TRACE(room);
     EXPECT_EQ(window.Room(), room);
