@@ -32,10 +32,8 @@ phase plain tests
 # clang compiles the sanitized test programs in well under half g++'s time. The library and the
 # plug-ins, where the tests spend their time, are optimised a little (-O1 runs them several times
 # faster under the sanitizers); the test programs, most of the compile, stay at -O0.
-# clang's check of calls through function pointers (g++ has none) is left out: the test plug-ins
-# declare their entry point with void* where the host's type names its classes.
 phase sanitizer build
-sanitizer_flags="$line_tables -O1 -fno-sanitize=function"
+sanitizer_flags="$line_tables -O1"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCORVEX_SANITIZE=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="$sanitizer_flags" -DCMAKE_C_FLAGS_DEBUG="$sanitizer_flags" \

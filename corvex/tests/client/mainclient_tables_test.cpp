@@ -36,7 +36,11 @@ TEST_F(MainClientTablesTest, EachGamesButtonOpensItsTablesAndANewTableIsCreatedO
   const struct {
     XLONG button;
     XULONG base;
-  } games[] = {{220, 10240000}, {221, 10368000}, {222, 10496000}, {223, 10624000}};
+    const char* firstRoom;
+  } games[] = {{220, 10240000, "VIP-Room"},
+               {221, 10368000, "VIP-Room"},
+               {222, 10496000, "VIP Slot Hall"},
+               {223, 10624000, "VIP-Room"}};
   for (const auto& g : games) {
     const std::string what = std::to_string(g.base);
     player.Then(
@@ -54,7 +58,7 @@ TEST_F(MainClientTablesTest, EachGamesButtonOpensItsTablesAndANewTableIsCreatedO
           ASSERT_NE(w, nullptr);
           EXPECT_EQ(w->List().BaseTableId(), g.base);
           EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::ROOM_TITLE),
-                    "VIP-Room");
+                    g.firstRoom);
           EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::BALANCE), "$5000.00");
           log.seen.clear();
           player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2);
