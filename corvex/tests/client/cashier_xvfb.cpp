@@ -18,12 +18,12 @@ TEST_F(MainXvfbTest, DepositWindowAndSuccessMessage) {
   ClickAt(230 + 140 + 70, 36 + 17 + 300 + 11);
   ASSERT_EQ(std::system("xdotool type --delay 100 100.00"), 0);
   ClickAt(230 + 400 + 67, 36 + 17 + 476 + 15);
-  // The message (420 x 200, centred) over the deposit window.
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 206); })) << "no message";
+  // The message (420 x 216) over the right-hand pane, clear of the left column.
+  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(505, 206); })) << "no message";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("cashier_deposit_done.png");
   // Only the success message's button ends the cashier.
-  ClickAt(190 + 130 + 80, 200 + 17 + 156 + 15);
+  ClickAt(295 + 130 + 80, 200 + 17 + 156 + 15);
   ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby after the message";
   ASSERT_NO_FATAL_FAILURE(Leave());
 }

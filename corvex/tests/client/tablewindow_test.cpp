@@ -140,6 +140,13 @@ TEST_F(TableWindowTest, EachGameOpensWithItsTablesAndNoRecordedError) {
 // The slots' rooms are a hall of machines, not card rooms; a script's title format that reads
 // anything but one number is not used.
 TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
+  // The odd script goes in a folder of this test's own beside links to the staged ones, never
+  // into the shared stage, whose lists other tests check.
+  namespace fs = std::filesystem;
+  fs::remove("xrs");
+  fs::create_directory("xrs");
+  for (const auto& entry : fs::directory_iterator(CORVEX_STAGE_DIR "/xrs"))
+    fs::create_symlink(entry.path(), fs::path("xrs") / entry.path().filename());
   const std::string script = ReadFile("xrs/reels_tables.xrs");
   const size_t at = script.find("\"Slot Hall %ld\"");
   ASSERT_NE(at, std::string::npos);
