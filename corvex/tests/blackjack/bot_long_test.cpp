@@ -8,9 +8,9 @@ namespace {
 
 // CORVEX_BLACKJACK_ROUNDS sets the count; CI's 3 x 10^5 rounds take about 100 s on one core
 // (SE about 0.15% of the stake). The sanitizer build plays about ten times slower, so it plays
-// 7.5 x 10^4 (SE about 0.3%).
+// 2.5 x 10^4 (SE about 0.5%): there it looks for memory faults; the plain build keeps the power.
 #ifdef CORVEX_SANITIZE
-constexpr long kDefaultRounds = 75000;
+constexpr long kDefaultRounds = 25000;
 #else
 constexpr long kDefaultRounds = 300000;
 #endif

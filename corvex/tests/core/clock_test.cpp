@@ -36,10 +36,13 @@ TEST(SystemClock, SleepWaitsAtLeastItsTime) {
 }
 
 // The framework's date against date(1), both under the same faked time: a Sunday, the last day
-// of a leap year, and its leap day.
+// of a leap year, and its leap day. Run by the plain build only: under AddressSanitizer the
+// allocator's first use of a size class reads the clock, which libfaketime intercepts while it
+// starts up and allocates itself, and the probe deadlocks on the allocator's lock.
 TEST(Dates, AgreeWithDateUnderFaketime) {
-  // libfaketime is preloaded ahead of the sanitizer runtime in the instrumented build.
-  setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1", 1);
+#ifdef CORVEX_SANITIZE
+  GTEST_SKIP() << "libfaketime deadlocks the sanitizer's allocator";
+#endif
   for (const char* when : {"2023-01-01 12:00:00", "2024-12-31 12:00:00", "2024-02-29 08:00:00"}) {
     SCOPED_TRACE(when);
     const std::string fake = std::string("/usr/bin/faketime '") + when + "' ";
