@@ -3,7 +3,8 @@
 # side as there are cores (FUZZ_JOBS), for FUZZ_SECONDS each (default 15: a core each, so the
 # whole run takes about targets/cores quarter minutes), each from the seeds the tests wrote below
 # build-fuzz/corpus/<name> (tools/test-all.sh sets CORVEX_FUZZ_CORPUS for the sanitizer build's
-# test run) plus its own findings.
+# test run) plus its own findings. FUZZ_BUILD names a build folder configured with CORVEX_FUZZ
+# whose targets are already built (CI's sanitizer build): they are run from there, unbuilt.
 # A crash, leak or sanitizer report fails the script; the reproducer stays in build-fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,15 +13,19 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Line tables are all the sanitizers' reports need, at much less compile time than full debug
-# information.
-fuzz_flags="-O2 -gline-tables-only -DNDEBUG"
-# CORVEX_TOOLS_DIR (another build's tools/) stages the kit with tools that run without the
-# sanitizers, as tools/test-all.sh does.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVEX_FUZZ=ON -DCORVEX_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCORVEX_TOOLS_DIR="${CORVEX_TOOLS_DIR:-}"
-cmake --build build-fuzz
+build=${FUZZ_BUILD:-}
+if [ -z "$build" ]; then
+  build=build-fuzz
+  # Line tables are all the sanitizers' reports need, at much less compile time than full debug
+  # information.
+  fuzz_flags="-O2 -gline-tables-only -DNDEBUG"
+  # CORVEX_TOOLS_DIR (another build's tools/) stages the kit with tools that run without the
+  # sanitizers, as tools/test-all.sh does.
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVEX_FUZZ=ON -DCORVEX_TESTS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCORVEX_TOOLS_DIR="${CORVEX_TOOLS_DIR:-}"
+  cmake --build build-fuzz
+fi
 
 fuzz_one() {
   local name=$1 exe=$2
@@ -38,7 +43,7 @@ fuzz_one() {
 names=()
 running=0
 mkdir -p build-fuzz/findings
-for target in build-fuzz/fuzz/*_fuzz; do
+for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
   names+=("$name")
   if [ "$running" -ge "$jobs" ]; then

@@ -2,11 +2,15 @@
 # Builds the test programs once, with AddressSanitizer+UndefinedBehaviorSanitizer (clang), and runs
 # every test there; builds the plain tree (stage, programs, benchmarks) with only the test programs
 # whose code reads differently without the sanitizers, and runs those; builds the mixer's tests
-# with ThreadSanitizer and runs them; then builds the fuzz targets with clang and runs them.
-# Meant to end within 75 minutes on two cores.
+# with ThreadSanitizer and runs them; then runs the fuzz targets, which the sanitizer build makes
+# beside the tests. Meant to end within 75 minutes on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Many tests wait on a display, a peer or a timer: one more at a time than there are cores keeps
+# the cores busy. A test that hangs fails after 20 minutes instead of eating the whole run.
+test_jobs=$((jobs + 1))
+ctest_args=(--output-on-failure --timeout 1200)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase() { echo "== $(date -u +%H:%M:%S) $*"; }
@@ -27,22 +31,24 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_BENCH=ON
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$plain_flags" "${linker[@]}"
 cmake --build build
 phase plain tests
-(cd build && ctest --output-on-failure -j"$jobs" -L plain)
+(cd build && ctest "${ctest_args[@]}" -j"$test_jobs" -L plain)
 
 # clang compiles the sanitized test programs in well under half g++'s time. The library and the
 # plug-ins, where the tests spend their time, are optimised a little (-O1 runs them several times
-# faster under the sanitizers); the test programs, most of the compile, stay at -O0.
+# faster under the sanitizers); the test programs, most of the compile, stay at -O0. The same build
+# makes the fuzz targets: the library and the plug-ins carry libFuzzer's coverage probes (the
+# tests run up to a fifth slower in them; a build of their own cost more), the test programs none.
 phase sanitizer build
 sanitizer_flags="$line_tables -O1"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCORVEX_SANITIZE=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
+  -DCORVEX_SANITIZE=ON -DCORVEX_FUZZ=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="$sanitizer_flags" -DCMAKE_C_FLAGS_DEBUG="$sanitizer_flags" \
   -DCORVEX_TEST_FLAGS="$line_tables;-O0"
 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
 (corpus="$PWD/build-fuzz/corpus" && cd build-asan &&
-  CORVEX_FUZZ_CORPUS="$corpus" ctest --output-on-failure -j"$jobs")
+  CORVEX_FUZZ_CORPUS="$corpus" ctest "${ctest_args[@]}" -j"$test_jobs")
 
 # The mixer's tests once more with ThreadSanitizer against the playback thread; built without
 # MIDI, which also shows that the library goes without it.
@@ -50,9 +56,9 @@ phase thread sanitizer
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVEX_TSAN=ON -DCORVEX_MIDI=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG=$line_tables -DCMAKE_C_FLAGS_DEBUG=$line_tables "${linker[@]}"
 cmake --build build-tsan --target sound_mixer_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L sound)
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest "${ctest_args[@]}" -j"$jobs" -L sound)
 
-# libFuzzer targets (clang), as many side by side as there are cores.
+# The libFuzzer targets of the sanitizer build, as many side by side as there are cores.
 phase fuzz
-tools/fuzz.sh
+FUZZ_BUILD=build-asan tools/fuzz.sh
 phase done
