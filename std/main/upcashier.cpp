@@ -58,10 +58,15 @@ XLONG AddTextCode(CKCBL& out, const char* text) {
   return out.NewItem("TextCode", KSTRING, "Message", KSTRING, text, KEND);
 }
 
-// The transfer's amount: a finite number above 0, else none.
-bool ReadAmount(CKCBL& in, XDOUBLE* amount) {
-  return FindHere(in, "IDE_AMOUNT") && in.GetDouble(0, amount) && std::isfinite(*amount) &&
-         *amount > 0.0;
+// The transfer's amount as the player typed it: a finite number above 0 is usable; a number of
+// 0 or less is told apart from none, so the player learns which it was.
+enum class TAmount { NONE, NOT_ABOVE_ZERO, USABLE };
+
+TAmount ReadAmount(CKCBL& in, XDOUBLE* amount) {
+  if (!FindHere(in, "IDE_AMOUNT") || !in.GetDouble(0, amount) || std::isnan(*amount))
+    return TAmount::NONE;
+  if (*amount <= 0.0) return TAmount::NOT_ABOVE_ZERO;
+  return std::isfinite(*amount) ? TAmount::USABLE : TAmount::NONE;
 }
 
 }  // namespace
@@ -301,20 +306,31 @@ XLONG CUPServer::DoTransfer(CKCBL& in, CKCBL& out, const char* name) {
                 "You are playing in offline mode. Therefore no security code request was sent.");
     return 2;
   }
+  if (xStricmp(name, "IDW_DBANKDRAFT") == 0) {
+    // A draft is paper money sent to the casino: offline nobody is there to take it.
+    AddTextCode(out,
+                "Bank drafts are taken only when you play online.\nTo add play "
+                "money, deposit by card.");
+    return 0;
+  }
+  // The trace keeps what went wrong; the player reads one plain sentence in the error box.
   dprintf("Unable to get cashier transfer type. Malformed/corrupt KCBL packet recived\n");
-  const char* text = "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived";
-  out.NewItem("ShowMessage", KSTRING, text, KEND);
-  // The window opened next shows the message too, not its placeholder.
-  AddTextCode(out, text);
-  return 1;
+  AddTextCode(out, "The cashier does not know this kind of transfer.");
+  return 0;
 }
 
 // The account never goes below 0: a withdrawal of more than the balance withdraws the balance.
 XLONG CUPServer::DoCashTransfer(CKCBL& in, CKCBL& out, bool deposit) {
   XDOUBLE amount = 0;
-  if (!ReadAmount(in, &amount)) {
+  const TAmount given = ReadAmount(in, &amount);
+  if (given == TAmount::NONE) {
     AddTextCode(out, deposit ? "Please specify the amount to deposit"
                              : "Please specify amount to withdraw");
+    return 0;
+  }
+  if (given == TAmount::NOT_ABOVE_ZERO) {
+    AddTextCode(out, deposit ? "The amount to deposit must be more than $0."
+                             : "The amount to withdraw must be more than $0.");
     return 0;
   }
   if (!deposit && amount > user->cash) amount = user->cash;

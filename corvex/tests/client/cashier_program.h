@@ -18,16 +18,19 @@ constexpr XLONG kLogButton = 1215, kQuitButton = 1216;
 constexpr XLONG kWireAccount = 1287, kWireSecurityCode = 1288, kPincode = 1301;
 constexpr XLONG kMessage = 1320, kErrorOk = 1321, kOkButton = 1322;
 constexpr XLONG kBalance = 1222, kDraft = 1101, kDraftButton = 1211, kDraftSend = 1262;
+// The program's own message box, where a "ShowMessage" of the cashier lands.
+constexpr XLONG kMessageBox = 16;
 // The server's text, shown with no blank starting its second line.
 inline const char kOfflineText[] =
     "You are playing in offline mode.\nNo real money will be transferred.";
 
-// Every message window (wait, error, success) the window manager listed in any frame.
+// Every message window (wait, error, success, the program's box) the window manager listed in any
+// frame.
 class CCashierMessageLog : public CMsgSys {
 public:
   XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
     if (message == 2 && glb->winCtrl)
-      for (XLONG id : {kWait, kOk, kError})
+      for (XLONG id : {kWait, kOk, kError, kMessageBox})
         if (glb->winCtrl->FindWindow(id)) seen.insert(id);
     return 1;
   }

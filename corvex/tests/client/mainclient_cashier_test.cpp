@@ -165,9 +165,9 @@ TEST_F(MainClientCashierTest, WithdrawalRefusalsAndOfflineTexts) {
   EXPECT_EQ(StoredCash(), 0.0);
 }
 
-// Offline a deposit by bank draft is no transfer the cashier knows: the box after it says so, not
-// its placeholder, and nothing is booked.
-TEST_F(MainClientCashierTest, DepositByBankDraftSaysWhyInTheBoxAfterIt) {
+// Offline nobody takes a bank draft: one error box says so in the player's words, no second box
+// stands beside it, and nothing is booked.
+TEST_F(MainClientCashierTest, DepositByBankDraftIsRefusedInOnePlainBox) {
   OpenCashier("the cashier", [this] { player.Click(kMain, kDraftButton); });
   player.Then(
       "the bank-draft window", [] { return CPlayerDriver::Window(kDraft) != nullptr; },
@@ -177,14 +177,24 @@ TEST_F(MainClientCashierTest, DepositByBankDraftSaysWhyInTheBoxAfterIt) {
         player.Click(kDraft, kDraftSend);
       });
   player.Then(
-      "the box after the draft", [] { return CPlayerDriver::Window(kOk) != nullptr; },
+      "the box after the draft", [] { return CPlayerDriver::Window(kError) != nullptr; },
       [this] {
-        EXPECT_EQ(CPlayerDriver::Text(kOk, kMessage),
-                  "Unable to get cashier transfer type.\nMalformed/corrupt KCBL packet recived");
+        EXPECT_EQ(CPlayerDriver::Text(kError, kMessage),
+                  "Bank drafts are taken only when you play online.\nTo add play "
+                  "money, deposit by card.");
         EXPECT_EQ(CPlayerDriver::Text(kMain, kBalance), "Balance: $5000.00");
-        player.Click(kOk, kOkButton);
+        player.Click(kError, kErrorOk);
       });
-  InLobby("the lobby", [] {});
+  player.Then(
+      "the bank-draft window again", [] { return CPlayerDriver::Window(kError) == nullptr; },
+      [this] {
+        EXPECT_NE(CPlayerDriver::Window(kDraft), nullptr);
+        player.Click(kMain, kQuitButton);
+      });
+  InLobby("the lobby", [this] {
+    EXPECT_FALSE(windows.seen.count(kOk));
+    EXPECT_FALSE(windows.seen.count(kMessageBox));
+  });
   Leave();
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_EQ(StoredCash(), 5000.0);

@@ -114,13 +114,17 @@ TEST_F(UpCashierTest, Transfers) {
     snprintf(text, sizeof(text), "TextCode=UserBalance|%.2f;", cash);
     return std::string(text);
   };
-  // The box opened after the message shows the same text, not its placeholder.
-  const std::string unknown =
-      "ShowMessage=Unable to get cashier transfer type.\\x0AMalformed/corrupt KCBL packet "
-      "recived;TextCode=Message|Unable to get cashier transfer type.\\x0AMalformed/corrupt KCBL "
-      "packet recived" +
-      ok;
   const std::string error = wait + ";Windows=IDW_MESSAGEERROR";
+  // One plain sentence in the error box, and no second box beside it.
+  const std::string unknown =
+      "TextCode=Message|The cashier does not know this kind of transfer." + error;
+  const std::string noDraft =
+      "TextCode=Message|Bank drafts are taken only when you play online.\\x0ATo add "
+      "play money, deposit by card." +
+      error;
+  const std::string belowDeposit = "TextCode=Message|The amount to deposit must be more than $0.";
+  const std::string belowWithdrawal =
+      "TextCode=Message|The amount to withdraw must be more than $0.";
   struct Case {
     const char* window;
     const char* amount;  // the IDE_AMOUNT item's value; null: no item
@@ -133,18 +137,20 @@ TEST_F(UpCashierTest, Transfers) {
       {"IDW_WWIRETRANSFER", "12.5", 30, balance(17.5) + withdrawn + ok, 17.5},
       {"IDW_DCREDITCARD", "12.25", 30, balance(42.25) + deposited + ok, 42.25},
       {"IDW_DCREDITCARD", nullptr, 30, noDeposit + error, 30},
-      {"IDW_DCREDITCARD", "-1", 30, noDeposit + error, 30},
-      {"IDW_DCREDITCARD", "0", 30, noDeposit + error, 30},
+      {"IDW_DCREDITCARD", "-1", 30, belowDeposit + error, 30},
+      {"IDW_DCREDITCARD", "0", 30, belowDeposit + error, 30},
+      {"IDW_DCREDITCARD", "-inf", 30, belowDeposit + error, 30},
       {"IDW_DCREDITCARD", "nan", 30, noDeposit + error, 30},
       {"IDW_DCREDITCARD", "inf", 30, noDeposit + error, 30},
       {"IDW_DCREDITCARD", "ten", 30, noDeposit + error, 30},
-      {"IDW_WBANKDRAFT", "-1", 30, noWithdrawal + error, 30},
+      {"IDW_WBANKDRAFT", "-1", 30, belowWithdrawal + error, 30},
+      {"IDW_WWIRETRANSFER", "0", 30, belowWithdrawal + error, 30},
       {"IDW_WBANKDRAFT", nullptr, 30, noWithdrawal + error, 30},
       {"IDW_DCREDITCARD", "1e308", 30, balance(1e308 + 30) + deposited + ok, 1e308 + 30},
       {"IDW_DCREDITCARD", "1e308", 1e308 + 30, dbError + error, 1e308 + 30},
       {"IDW_FOO", "5", 30, unknown, 30},
-      // Offline a deposit by bank draft is no transfer the cashier knows.
-      {"IDW_DBANKDRAFT", "5", 30, unknown, 30},
+      // Offline nobody takes a draft: the player is told so and pointed to the card.
+      {"IDW_DBANKDRAFT", "5", 30, noDraft, 30},
       {"IDW_ADDCC", nullptr, 30, "CloseWindows=IDW_ADDCC;OldTransfer" + wait, 30},
       {"IDW_SECURITYCODE", nullptr, 30,
        "TextCode=Message|You are playing in offline mode. Therefore no security code request "
