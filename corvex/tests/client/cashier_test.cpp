@@ -324,7 +324,8 @@ TEST_F(CashierTest, TransfersAndCardRemovalAreSent) {
   for (const char* want :
        {"IDE_AMOUNT=250.50\n", "IDE_WIREACCOUNTNO=NO93 8601 1117 947\n", "IDE_WIREBANKNAME=\n",
         "IDE_WIRESECURITYCODE=\n", "IDC_WIREBANKCOUNTRY=Norway\n", "IDG_WIREBANKSRA=IDR_ROUTING\n",
-        "IDG_YESNO=IDR_YES\n"})
+        // Untouched, the form says no account was used before.
+        "IDG_YESNO=IDR_NO\n"})
     EXPECT_NE(items.find(want), std::string::npos) << want << " in\n" << items;
   // Every edit, combo and group of the window, once each.
   CDialog* w = cashier.FindWindow(kWire);
