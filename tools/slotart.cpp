@@ -242,7 +242,8 @@ void DrawSymbol(CArtCanvas& c, XLONG x0, XLONG y0, TRole role, CArtFont& font) {
 // Rows of a label and four figures, each figure right-aligned in its own column: the narrow
 // face at the largest size (11 down to 8) at which the label column, the four columns and the
 // gaps between them fit inside the frame, so that no figure runs into the next or off the panel.
-void PrintColumns(CArtCanvas& c, const std::vector<std::pair<std::string, std::vector<std::string>>>& rows,
+void PrintColumns(CArtCanvas& c,
+                  const std::vector<std::pair<std::string, std::vector<std::string>>>& rows,
                   XLONG pitch, XLONG top, TRGBA ink) {
   constexpr XLONG kMargin = 7, kGap = 6;
   for (int size = 11; size >= 8; size--) {
@@ -281,7 +282,11 @@ void DrawPanel(CArtCanvas& c, int which) {
   if (which == 1) {
     CArtFont big(kFace, 20);
     big.Centred(c, c.Width() / 2, 30, "Lagoonia II", TRGBA(250, 210, 80), shadow);
-    font.Centred(c, c.Width() / 2, 70, "Treasure slots", ink, shadow);
+    font.Centred(c, c.Width() / 2, 62, "Treasure slots", ink, shadow);
+    // What the pay table's mixed line pays, where a player reads it between the pay tables.
+    CArtFont note(kFace, 10);
+    note.Centred(c, c.Width() / 2, 84, "3 Mixed: parrots, sabres and", ink, shadow);
+    note.Centred(c, c.Width() / 2, 98, "rum in any mix, not all alike", ink, shadow);
     return;
   }
   // The rows: a label and the coins for 1 to 4 coins bet ("JP" for the jackpot).
@@ -327,7 +332,7 @@ int Picture(const std::string& name, const char* out) {
       {"slot_lamps", 72, 24},
       {"slot_panels", 600, 120},
       {"slot_prizes", 320, 40},
-      {"slot_lights", 48, 12},
+      {"slot_lights", 64, 12},
       {"slot_pull", 4 * 26, 84},
   };
   if (sheet) {
@@ -410,15 +415,39 @@ int Picture(const std::string& name, const char* out) {
     }
   } else if (name == "slot_moving" || name == "slot_stops") {
     CArtFont font(kFace, 14);
-    const bool moving = name == "slot_moving";
-    const XLONG frames = moving ? 44 : 22;
-    for (XLONG k = 0; k < frames; k++) {
-      const XLONG x = (k % 11) * kReel, y = (k / 11) * kReel;
-      const XLONG stop = moving ? (k / 2) % 22 : k;
-      DrawSymbol(c, x, y, kRoles[stop], font);
-      // The frames between two stops are blurred by moving lines.
-      if (moving && (k & 1))
-        for (XLONG j = 0; j < kReel; j += 6) c.Fill(x, y + j, kReel, 2, TRGBA(180, 175, 160));
+    if (name == "slot_stops") {
+      for (XLONG k = 0; k < 22; k++)
+        DrawSymbol(c, (k % 11) * kReel, (k / 11) * kReel, kRoles[k], font);
+    } else {
+      // The strip of every stop, one after another and round again, as it passes the glass.
+      CBitmap strip;
+      if (!strip.CreateRGB(kReel, 24 * kReel, 24, 8, 8, 8, 16, 8, 0, 0)) return 1;
+      CArtCanvas sc(strip);
+      for (XLONG i = 0; i < 24; i++) DrawSymbol(sc, 0, i * kReel, kRoles[(i + 21) % 22], font);
+      // Frame k stands half a symbol further down the strip than frame k - 1, smeared over
+      // most of a symbol's height: a turning reel never shows a stop's sharp picture.
+      constexpr XLONG kSmear = 40;
+      for (XLONG k = 0; k < 44; k++) {
+        const XLONG x = (k % 11) * kReel, y = (k / 11) * kReel;
+        const XLONG top = kReel + k * kReel / 2 - kSmear / 2;
+        for (XLONG j = 0; j < kReel; j++)
+          for (XLONG i = 0; i < kReel; i++) {
+            long r = 0, g = 0, bl = 0;
+            for (XLONG t = 0; t < kSmear; t++) {
+              const TRGBA p = sc.Get(i, top + j + t);
+              r += p.red, g += p.green, bl += p.blue;
+            }
+            // A shade darker than the stopped strip, as a reel in motion behind the glass.
+            c.Put(
+                x + i, y + j,
+                xShadeColor(TRGBA(static_cast<XUBYTE>(r / kSmear), static_cast<XUBYTE>(g / kSmear),
+                                  static_cast<XUBYTE>(bl / kSmear)),
+                            0.86));
+          }
+        // Streaks down the reel's edges, as the strip's rims blur past.
+        for (XLONG i : {XLONG{2}, XLONG{kReel - 4}})
+          c.Fill(x + i, y, 2, kReel, TRGBA(150, 145, 130));
+      }
     }
   } else if (name == "slot_digits") {
     CArtFont font(kFace, 16);
@@ -450,6 +479,11 @@ int Picture(const std::string& name, const char* out) {
     }
   } else if (name == "slot_lights") {
     for (int i = 0; i < 4; i++) c.Disc(i * 12 + 6, 6, 5, TRGBA(250, 80 + 40 * i, 40));
+    // The mark under the machine in view: an arrow pointing up at it, not a round light that
+    // reads as a coin on the floor; hard edges on the key colour, so no fringe of it shows.
+    c.Fill(48, 0, 16, 12, TRGBA(20, 40, 70));
+    for (XLONG j = 0; j < 8; j++) c.Fill(56 - j - 1, j, 2 * j + 2, 1, TRGBA(140, 30, 30));
+    c.Fill(53, 8, 6, 4, TRGBA(140, 30, 30));
   }
   CBMPPic bmp;
   return bmp.Save(out, &b, nullptr, nullptr, 0) ? 0 : 1;

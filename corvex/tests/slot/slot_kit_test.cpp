@@ -2,6 +2,7 @@
 // the client reads; the reel strips fit the stops; the pay panels and stop pictures are printed
 // from tables that agree with the server's; the drawn pictures come out the same twice and the
 // sounds are plain PCM of a sensible length.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,58 @@ TEST_F(SlotKitTest, EveryFigureOfThePayPanelsStandsApartInsideTheFrame) {
       EXPECT_GE(runs.front().first, 5);
     }
   }
+}
+
+// Between its pay tables the machine's title panel says what the "3 Mixed" line pays, which
+// offline (no help pages) nothing else explains: lines of small light print under the name.
+TEST_F(SlotKitTest, TheTitlePanelSaysWhatTheMixedLinePays) {
+  CBitmap sheet;
+  ASSERT_EQ(sheet.Load("xrs/slot_panels.bmp", 0), 1) << LastError();
+  constexpr XLONG kLeft = 200, kW = 200, kH = 120;
+  XLONG lines = 0, last = -2;
+  for (XLONG y = 4; y < kH - 4; y++) {
+    bool any = false;
+    for (XLONG x = 4; x < kW - 4 && !any; x++) {
+      TRGBA c;
+      sheet.GetPixel(kLeft + x, y, &c);
+      any = c.red > 200 && c.green > 170 && c.blue > 130;
+    }
+    if (any && last < y - 1) lines++;
+    if (any) last = y;
+  }
+  // "Treasure slots" and the two lines on the mixed line.
+  EXPECT_EQ(lines, 3);
+}
+
+// The mark under the machine in view points up at it: an arrow whose figure widens from its tip
+// and ends in a stem, never a round light that reads as a coin lying on the floor.
+TEST_F(SlotKitTest, TheViewMarkIsAnArrowNotACoin) {
+  Start();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsJoined(); })) << LastError();
+  CDialog* window = client->GetWindow(1);
+  ASSERT_NE(window, nullptr);
+  CControlBase* mark = window->GetCtrl(CSlMachineClientTable::ID_VIEW_MARK);
+  ASSERT_NE(mark, nullptr);
+  CBitmap* picture = mark->bitmaps[0];
+  ASSERT_NE(picture, nullptr);
+  TRGBA key;
+  picture->GetPixel(0, 0, &key);
+  std::vector<XLONG> widths;  // the figure's width on each row that has some
+  for (XLONG y = 0; y < picture->height; y++) {
+    XLONG w = 0;
+    for (XLONG x = 0; x < picture->width; x++) {
+      TRGBA c;
+      picture->GetPixel(x, y, &c);
+      w += c.red != key.red || c.green != key.green || c.blue != key.blue;
+    }
+    if (w) widths.push_back(w);
+  }
+  ASSERT_GE(widths.size(), 4u);
+  const auto widest = std::max_element(widths.begin(), widths.end());
+  EXPECT_TRUE(std::is_sorted(widths.begin(), widest + 1)) << "widens from the tip";
+  EXPECT_LE(widths.front() * 4, *widest) << "a tip";
+  EXPECT_GT(widths.back(), widths.front()) << "a stem wider than the tip";
+  EXPECT_LT(widths.back(), *widest) << "a stem narrower than the head";
 }
 
 TEST_F(SlotKitTest, TheStopPicturesFollowTheStopRoles) {

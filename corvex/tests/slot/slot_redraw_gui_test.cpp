@@ -2,8 +2,9 @@
 // played for many spins at $0.25 with bet one, bet max and the handle, inserts, wins, bonus items
 // and their losses to the claw, the bonus game, the parrot's walk, fireworks and cash-outs; and
 // the persistent layer beneath, against a fresh build of the table's background, as the view
-// moves between the cash-outs and the next seat.
+// moves between the cash-outs and the next seat. A turning reel never shows a stop's picture.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -53,6 +54,8 @@ protected:
       window->GetPos(wx, wy);
       const std::string seeThrough = SeeThroughFault(window, screen, shownAt, same);
       if (!seeThrough.empty()) return "machine " + std::to_string(seat) + ": " + seeThrough;
+      const std::string turning = TurningReelFault(seat, *m, window, mode, shownAt);
+      if (!turning.empty()) return "machine " + std::to_string(seat) + ": " + turning;
       const std::vector<CControlBase*> shown = ShownControls(window);
       for (XLONG id : AnimationIds()) {
         CAnimation* a = m->GetScene().GetAnimation(id);
@@ -78,6 +81,51 @@ protected:
                      " shows its sheet's key colour at " + std::to_string(sx) + "," +
                      std::to_string(sy);
           }
+      }
+    }
+    return "";
+  }
+  // A reel that turns reads as turning: what it shows is never a stop's picture, which a player
+  // would take for a result. Sampled every third pixel each way against every stop (nine in ten
+  // alike), on a frame drawn since the last look while the reel turned at both looks (a press or a
+  // packet sets it turning after the turn's frame).
+  template <class TShownAt>
+  std::string TurningReelFault(XLONG seat, CClientMachine& m, CDialog* window, const SVmode* mode,
+                               const TShownAt& shownAt) const {
+    if (!stops) {
+      stops = std::make_unique<CBitmap>();
+      if (!stops->Load("xrs/slot_stops.bmp", 0)) return "the stops' picture does not load";
+    }
+    CReels& reels = m.GetScene().GetReels();
+    const bool newFrame = check->Frames() != framesSeen[seat];
+    framesSeen[seat] = check->Frames();
+    XLONG wx = 0, wy = 0;
+    window->GetPos(wx, wy);
+    constexpr XLONG kSide = 60, kPerRow = 11, kStep = 3;
+    for (XLONG r = 0; r < CReels::REELS; r++) {
+      CControlBase* c = window->GetCtrl(CReels::ID_REEL1 + r);
+      const bool turnedBefore = turning[seat][r];
+      turning[seat][r] = !reels.IsStopped(r);
+      if (!newFrame || !turnedBefore || reels.IsStopped(r) || !c || c->GetState() == CS_HIDDEN)
+        continue;
+      constexpr XLONG kSamples = (kSide / kStep) * (kSide / kStep);
+      for (XLONG stop = 0; stop < CReels::STOPS; stop++) {
+        // Counted until more than a tenth differ.
+        XLONG differ = 0;
+        for (XLONG y = 0; y < kSide && differ * 10 <= kSamples; y += kStep)
+          for (XLONG x = 0; x < kSide && differ * 10 <= kSamples; x += kStep) {
+            const XLONG sx = wx + c->x + x, sy = wy + c->y + y;
+            TRGBA own;
+            stops->GetPixel((stop % kPerRow) * kSide + x, (stop / kPerRow) * kSide + y, &own);
+            const TRGBA shown = sx < mode->width && sy < mode->height ? shownAt(sx, sy) : own;
+            differ += std::abs(shown.red - own.red) + std::abs(shown.green - own.green) +
+                          std::abs(shown.blue - own.blue) >=
+                      24;
+          }
+        if (differ * 10 <= kSamples)
+          return "reel " + std::to_string(r + 1) + " turns showing the picture of stop " +
+                 std::to_string(stop) + " (strip frame " + std::to_string(reels.GetMovingFrame(r)) +
+                 ")";
       }
     }
     return "";
@@ -158,6 +206,9 @@ protected:
   }
 
   std::string sceneFault;
+  mutable std::unique_ptr<CBitmap> stops;
+  mutable bool turning[CSlMachineClientTable::SEATS][CReels::REELS] = {};
+  mutable int framesSeen[CSlMachineClientTable::SEATS] = {};
 };
 
 TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
@@ -224,8 +275,7 @@ TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
       for (XLONG by : {-1, 1}) {
         ASSERT_EQ(by < 0 ? client->ScrollLeft() : client->ScrollRight(), 1) << LastError();
         ASSERT_TRUE(Turns(20)) << Failure();
-        ASSERT_TRUE(PersistentIsFresh("at view " + std::to_string(client->GetView())))
-            << Failure();
+        ASSERT_TRUE(PersistentIsFresh("at view " + std::to_string(client->GetView()))) << Failure();
       }
       ASSERT_EQ(client->GetView(), mine);
       ASSERT_EQ(client->SetWantToAllocSlot(mine + 1), 1);
