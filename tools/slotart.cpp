@@ -360,6 +360,10 @@ int Picture(const std::string& name, const char* out) {
     c.RoundRect(20, 34, 226, 220, 10, xShadeColor(TRGBA(120, 70, 30), lift));
     c.RoundRect(36, 172, 194, 76, 6, TRGBA(20, 20, 20));
     c.Fill(0, 440, w, 72, xShadeColor(TRGBA(200, 170, 110), lift));
+    // The parrot's perch beside the cabinet: a bar on a post standing on the floor.
+    const TRGBA wood = xShadeColor(TRGBA(120, 70, 30), lift);
+    c.Fill(230, 424, 32, 3, wood);
+    c.Fill(245, 427, 3, 13, wood);
   } else if (name == "slot_pillar_left" || name == "slot_pillar_right") {
     // The row's end: the side machines' wall and floor go on to a column beside the last machine,
     // with the hall's sign and two lamps on the wall.

@@ -7,6 +7,11 @@
 #include "std/reels/clientmachine.h"
 #include "std/reels/slotscreen.h"
 
+namespace {
+// The most coins a cash-out's shower drops, whatever the credits.
+constexpr XLONG kMaxCashoutCoins = 50;
+}  // namespace
+
 void CSlotScreen::Pass(XLONG id) {
   if (machine) machine->AnimationCallback(id);
 }
@@ -125,7 +130,9 @@ XLONG CSlotScreen::StartCashout(XLONG coins) {
   if (!a || !GetAnimation(10601))
     return xErrorTxt("CSlotScreen::StartCashout: Could not get cashout1 animation pointer");
   coinsStarted = 0;
-  coinsWanted = coins;
+  // A coin falls for each credit up to a few seconds' worth: a coin a credit made a cash-out of a
+  // thousand credits last two minutes.
+  coinsWanted = std::min<XLONG>(coins, kMaxCashoutCoins);
   if (coinFrames == -1) coinFrames = a->GetFrames();
   coinHome[0] = a->GetHomeX();
   if (CAnimation* b = GetAnimation(10601)) coinHome[1] = b->GetHomeX();
@@ -268,7 +275,9 @@ void CSlotScreen::BonusItemFlash(XLONG id) {
     Pass(10589);
     return;
   }
+  // Another item's flash ended first: this one stops lit, never caught in a dark blink.
   a->Stop();
+  a->Show();
 }
 
 XLONG CSlotScreen::HideBonusItem(XLONG mask) {

@@ -202,6 +202,32 @@ TEST_F(SlotSceneTest, CashOutOfOneCoinEndsWithOneReportAndFiftyAlternate) {
   }
 }
 
+// What the player waits for, on the fake clock: a spin that brings a bonus item ends within five
+// seconds (its item blinks twice, not six times), and the coins of a cash-out of a thousand
+// credits fall within seconds, not the two minutes a coin a credit took.
+TEST_F(SlotSceneTest, AnItemSpinAndABigCashOutEndWithinSeconds) {
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  Loops(3);
+  ScriptRow(7, 4);  // one item
+  Press(CClientMachine::ID_BET_MAX);
+  XLONG frames = 0;
+  while (!Mine().IsSpinning() && frames < 100 && Loop()) frames++;
+  frames = 0;
+  while (Mine().IsSpinning() && frames < 20000 && Loop()) frames++;
+  EXPECT_LE(frames * 20, 5000) << "the item spin";
+  Loops(200);
+  for (int i = 0; i < 200 && Mine().GetCredits() < 1000; i++) {
+    Press(CClientMachine::ID_INSERT);
+    Loops(3);
+  }
+  ASSERT_GE(Mine().GetCredits(), 1000);
+  Press(CClientMachine::ID_CASH_OUT);
+  frames = 0;
+  while (server->Seat(mine)->IsTaken() && frames < 20000 && Loop()) frames++;
+  EXPECT_LE(frames * 20, 8000) << "the cash-out";
+}
+
 TEST_F(SlotSceneTest, TheClawGoesToTheLostItemsReelPointOrTheFirstPointForAll) {
   const TSlotSceneVars& v = Scene().Vars();
   struct TCase {
@@ -245,10 +271,8 @@ TEST_F(SlotSceneTest, TheClawMovesByItsOwnStepAndSkipsMinusOne) {
     XLONG from, to;
   };
   // Coming in, a step onto -1 lands on 0; going out, on -2.
-  const TCase cases[] = {{true, -1 - move, 0},
-                         {true, -2 - move, -2},
-                         {false, move - 1, -2},
-                         {false, move + 5, 5}};
+  const TCase cases[] = {
+      {true, -1 - move, 0}, {true, -2 - move, -2}, {false, move - 1, -2}, {false, move + 5, 5}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.in ? "in from " : "out from ") << c.from);
     Scene().StopAnimation(-1);
@@ -271,7 +295,7 @@ TEST_F(SlotSceneTest, ANewItemFlashesItsTimesThenStaysAndReports) {
   XLONG toggles = 0;
   XLONG shown = item->IsShown();
   for (int tick = 0; tick < 1000 && item->IsRunning(); tick++) {
-    item->TimerHandler(80);
+    item->TimerHandler(static_cast<XULONG>(item->GetDelay()));
     if (item->IsShown() != shown) {
       toggles++;
       shown = item->IsShown();

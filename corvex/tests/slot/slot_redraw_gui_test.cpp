@@ -61,6 +61,8 @@ protected:
         CAnimation* a = m->GetScene().GetAnimation(id);
         CControlBase* c = a ? a->GetControl() : nullptr;
         if (!c || c->GetState() == CS_HIDDEN || !a->GetSheet()) continue;
+        const std::string astray = PlaceFault(id, *c);
+        if (!astray.empty()) return "machine " + std::to_string(seat) + ": " + astray;
         const bool staysOnPurpose = id == 10602 || id == 10621 || (id >= 10670 && id <= 10672);
         // The chest waits, stopped, for the prize to fly: it is still one of the scene's shows.
         if (!a->IsRunning() && !staysOnPurpose && !m->GetScene().IsAnimationStarted(id))
@@ -83,6 +85,32 @@ protected:
           }
       }
     }
+    return "";
+  }
+  // A sprite stays where it belongs on the machine's picture, whose cabinet ends at row 254,
+  // its counters begin at row 276 and its floor at row 440: the parrot and its sabre beside the
+  // cabinet above the floor, the collected items between the cabinet and the counters, the bonus
+  // game's dig and chest on the floor; none across the cabinet's rim or the floor's edge.
+  static std::string PlaceFault(XLONG id, const CControlBase& c) {
+    struct TPlace {
+      XLONG first, last;
+      XLONG left, top, right, bottom;
+      const char* where;
+    };
+    static const TPlace kPlaces[] = {
+        {10605, 10609, 0, 254, 266, 440, "beside the cabinet above the floor"},
+        {10614, 10614, 0, 254, 266, 440, "beside the cabinet above the floor"},
+        {10617, 10618, 0, 254, 266, 440, "beside the cabinet above the floor"},
+        // The claw drags a lost item off to the left.
+        {10670, 10672, -1000, 254, 246, 276, "between the cabinet and the counters"},
+        {10673, 10674, 0, 440, 266, 512, "on the floor"},
+    };
+    for (const TPlace& p : kPlaces)
+      if (id >= p.first && id <= p.last &&
+          (c.x < p.left || c.y < p.top || c.x + c.width > p.right || c.y + c.height > p.bottom))
+        return "animation " + std::to_string(id) + " at " + std::to_string(c.x) + "," +
+               std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+               std::to_string(c.height) + " leaves its place " + p.where;
     return "";
   }
   // A reel that turns reads as turning: what it shows is never a stop's picture, which a player
@@ -255,6 +283,11 @@ TEST_F(SlotRedrawTest, EveryFrameOfAPlayedMachineEqualsAFreshDrawing) {
         ASSERT_EQ(scene.HideBonusItem(1), 1);
         break;
       case 5:
+        // The third item brought the bonus game: once it is over the items leave the glass.
+        ASSERT_TRUE(Until([&] {
+          return !scene.IsAnimationStarted(10674) && !scene.GetFlyingItem().IsFlying();
+        })) << Failure();
+        for (XLONG r = 0; r < 3; r++) EXPECT_FALSE(scene.IsBonusItemShown(r)) << "item " << r;
         ASSERT_EQ(scene.ShowBonusGame(2), 1);
         break;
       case 7:
