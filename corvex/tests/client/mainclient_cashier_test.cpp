@@ -159,7 +159,7 @@ TEST_F(MainClientCashierTest, WithdrawalRefusalsAndOfflineTexts) {
         player.Click(kMain, kQuitButton);
       });
   InLobby("the lobby",
-          [this] { EXPECT_EQ(CPlayerDriver::Text(kLobby, MainClient::BALANCE), "$ 0.00"); });
+          [] { EXPECT_EQ(CPlayerDriver::Text(kLobby, MainClient::BALANCE), "$ 0.00"); });
   Leave();
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_EQ(StoredCash(), 0.0);

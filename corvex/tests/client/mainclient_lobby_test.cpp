@@ -13,8 +13,6 @@ constexpr XLONG kLobby = 2000;
 constexpr XLONG kBar = 2002;
 constexpr XLONG kOptions = 2001;
 constexpr XLONG kQuit = 135;
-constexpr XLONG kInfodesk = 3100;
-constexpr XLONG kForm = 160;
 
 }  // namespace
 
@@ -57,7 +55,7 @@ TEST_F(MainClientLobbyTest, OptionsPanelStoresTheMusicSwitch) {
       });
   player.Then(
       "the closed panel", [] { return CPlayerDriver::Window(kOptions)->y >= 600; },
-      [this] {
+      [] {
         EXPECT_NE(ReadFile("options.cfg").find("OPT_MUSIC = FALSE"), std::string::npos)
             << ReadFile("options.cfg");
         EXPECT_EQ(CPlayerDriver::Control(kBar, 235)->GetState(), CS_HIDDEN);

@@ -113,7 +113,7 @@ TEST_F(OnlineCashierTest, DepositPincodeAndAScriptedAddressForTheBrowser) {
       });
   player.Then(
       "the browser started by the user process's script",
-      [this] { return ReadFile("browser.txt").find("c=2\n") != npos; },
+      [] { return ReadFile("browser.txt").find("c=2\n") != npos; },
       [this] {
         EXPECT_EQ(ReadFile("browser.txt"), "1\nhttps://pay.example/a?b=1&c=2\n");
         EXPECT_EQ(CPlayerDriver::Window(kBox), nullptr) << CPlayerDriver::Text(kBox, kBoxText);

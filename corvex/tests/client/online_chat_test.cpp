@@ -115,7 +115,7 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
       });
   player.Then(
       "bob's details asked for",
-      [this] { return ReadFile("up/UserProc.LOG").find("GetPlayerInfo = bob") != npos; },
+      [] { return ReadFile("up/UserProc.LOG").find("GetPlayerInfo = bob") != npos; },
       [this] { player.Click(kInfodesk, kInfodeskClose); });
   // The game's tables list the game's players: cy in its channel, bob at table 3. The window's
   // timers run on the fake clock, which each frame now moves on.
@@ -148,7 +148,7 @@ TEST_F(OnlineChatTest, TheLobbyTheInfodeskAndTheTablesFollowTheChat) {
         EXPECT_EQ(mainClient->GetChat()->IsIgnored("cy"), 0);
         player.Click(CTableWindow::WINDOW, CTableWindow::USERS, -1, bobY);
       });
-  const auto asked = [this] {
+  const auto asked = [] {
     const std::string lines = ReadFile("chatlines.txt");
     size_t n = 0;
     for (size_t at = 0; (at = lines.find("/users\n", at)) != npos; at++) n++;
@@ -212,7 +212,7 @@ TEST_F(OnlineChatTest, AGameStartsWithTheChatEmptiedAndEndsBackInTheLobbyChannel
       [] { return mainClient->GetChat()->GetTextLines()->GetNumNodes() > 0; },
       [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
   // The game's join, then the lobby's: no other join between them.
-  const auto backInTheLobby = [this] {
+  const auto backInTheLobby = [] {
     const std::string lines = ReadFile("chatlines.txt");
     const size_t table = lines.find("/join 10240003\n");
     if (table == npos) return false;

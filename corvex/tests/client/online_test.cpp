@@ -159,7 +159,7 @@ TEST_F(OnlineLoginTest, ASilentCasinoGivesTheWindowBackAfterItsWait) {
     CControlBase* ok = CPlayerDriver::Control(kLogin, kLoginOk);
     return ok ? ok->GetState() : -1;
   };
-  const auto logins = [this] {
+  const auto logins = [] {
     const std::string log = ReadFile("up/logins.txt");
     return std::count(log.begin(), log.end(), '\n');
   };
@@ -182,7 +182,7 @@ TEST_F(OnlineLoginTest, ALostLinkEndsTheProgramWithItsBox) {
   ChatBox();
   player.Then(
       "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobbyWindow); },
-      [this] { WriteFile("up/drop", ""); });
+      [] { WriteFile("up/drop", ""); });
   std::string title, text;
   player.Then(
       "the box", [] { return CPlayerDriver::Window(kBox) != nullptr; },

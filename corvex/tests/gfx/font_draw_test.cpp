@@ -100,7 +100,8 @@ TEST_F(FontDrawTest, TextOntoTheScreen) {
     EXPECT_NE(Read(10, 30), 0u);
     // Width 65535 is the screen's width, on one line.
     TTextInfo info;
-    f.Text(nullptr, "abc abc", 0, 60, 65535, 65535, nullptr, &info, 0);
+    const XWORD unlimited = static_cast<XWORD>(65535);
+    f.Text(nullptr, "abc abc", 0, 60, unlimited, unlimited, nullptr, &info, 0);
     EXPECT_EQ(info.penY, 60);
     EXPECT_EQ(info.penX, 18 + 4 + 18);
   }

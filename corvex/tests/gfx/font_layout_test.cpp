@@ -118,7 +118,7 @@ TEST_F(FontLayoutTest, MeasuresAndLines) {
   CBitmap pic;
   SetConsecutive(from32, pic, ' ', {7, 3}, 12, 1);
   EXPECT_EQ(from32.GetTextWidth(" !", -1, -1, 0), 4 + 4);
-  EXPECT_EQ(from32.letters[' '].kind, FONT_RIGHT);
+  EXPECT_EQ(from32.letters[XUBYTE{' '}].kind, FONT_RIGHT);
 }
 
 TEST_F(FontLayoutTest, HostileBytesAndTables) {
@@ -150,9 +150,9 @@ TEST_F(FontLayoutTest, HostileBytesAndTables) {
   EXPECT_EQ(font.Text(&target, "ab", 0, 0, 100, 100, nullptr, nullptr, 0), -1);
 
   // Glyph boxes beyond the picture are cut to it, for drawing and for colour copies.
-  font.letters['x'] = {1000, 0, 5, FONT_GLYPH, 0};
-  font.letters['y'] = {static_cast<XUWORD>(picture.width - 2), 0, 10, FONT_GLYPH, 0};
-  font.letters['z'] = {1, 500, 3, FONT_GLYPH, 0};
+  font.letters[XUBYTE{'x'}] = {1000, 0, 5, FONT_GLYPH, 0};
+  font.letters[XUBYTE{'y'}] = {static_cast<XUWORD>(picture.width - 2), 0, 10, FONT_GLYPH, 0};
+  font.letters[XUBYTE{'z'}] = {1, 500, 3, FONT_GLYPH, 0};
   EXPECT_EQ(font.Text(&target, "xyz", 0, 0, 100, 100, nullptr, nullptr, 0), -1);
   EXPECT_EQ(font.CreateColor(TRGBA(10, 200, 30)), 1);
   TRGBA green(10, 200, 30);

@@ -64,16 +64,16 @@ TEST_F(FontStagedTest, EveryStagedFontMatchesFreeType) {
     const int ascender = static_cast<int>(m.ascender >> 6);
     EXPECT_EQ(font.height, (m.ascender - m.descender) >> 6);
     EXPECT_EQ(font.lineHeight, m.height >> 6);
-    EXPECT_EQ(font.letters['\n'].kind, FONT_NEWLINE);
-    EXPECT_EQ(font.letters['\n'].value, m.height >> 6);
+    EXPECT_EQ(font.letters[XUBYTE{'\n'}].kind, FONT_NEWLINE);
+    EXPECT_EQ(font.letters[XUBYTE{'\n'}].value, m.height >> 6);
     EXPECT_EQ(font.letters[0].kind, FONT_END);
     for (int undefined : {1, 9, 11, 31, 127, 159}) {
       EXPECT_EQ(font.letters[undefined].kind, FONT_GLYPH) << undefined;
       EXPECT_EQ(font.letters[undefined].width, 0) << undefined;
     }
     ASSERT_EQ(FT_Load_Char(face, ' ', FT_LOAD_DEFAULT), 0);
-    EXPECT_EQ(font.letters[' '].kind, FONT_RIGHT);
-    EXPECT_EQ(font.letters[' '].value, face->glyph->advance.x >> 6);
+    EXPECT_EQ(font.letters[XUBYTE{' '}].kind, FONT_RIGHT);
+    EXPECT_EQ(font.letters[XUBYTE{' '}].value, face->glyph->advance.x >> 6);
 
     // "Ag" composed from FreeType's own renderings on one baseline, beside the font's drawing.
     const int w = 64, h = font.height;

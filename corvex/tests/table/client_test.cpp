@@ -20,7 +20,6 @@ using SV = CScriptedServer;
 using CT = CClientTableBase;
 
 constexpr XULONG kUser = 41;
-constexpr XULONG kOther = 42;
 constexpr XULONG kTable = 1007;
 constexpr XULONG kStart = 100000;
 
@@ -31,7 +30,8 @@ protected:
     ASSERT_EQ(CommBaseStartup(), 1);
     xTestSetFakeClock(true, kStart);
     ASSERT_EQ(glb->winCtrl->Create(), 1);
-    std::filesystem::create_directory_symlink(std::string(CORVEX_STAGE_DIR) + "/xrs", "xrs");
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                              "xrs");
     record = SHostServerMsg{};
   }
   void TearDown() override {

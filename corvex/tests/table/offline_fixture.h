@@ -20,7 +20,8 @@ protected:
     TableTest::SetUp();
     screen = StartWindowedScreen("Null table", 800, 600, 24);
     ASSERT_NE(screen, nullptr) << LastError();
-    std::filesystem::create_directory_symlink(std::string(CORVEX_STAGE_DIR) + "/xrs", "xrs");
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVEX_STAGE_DIR) / "xrs",
+                                              "xrs");
     ASSERT_EQ(defaults.Load("xrs/default.xrs"), 1) << LastError();
     const char* src = getenv("CORVEX_TEST_SRC");
     options = std::string(src ? src : ".") + "/corvex/tests/table/nulloptions.xrs";
