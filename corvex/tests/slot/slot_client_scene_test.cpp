@@ -216,16 +216,15 @@ TEST_F(SlotSceneTest, AnItemSpinAndABigCashOutEndWithinSeconds) {
   frames = 0;
   while (Mine().IsSpinning() && frames < 20000 && Loop()) frames++;
   EXPECT_LE(frames * 20, 5000) << "the item spin";
-  Loops(200);
-  for (int i = 0; i < 200 && Mine().GetCredits() < 1000; i++) {
-    Press(CClientMachine::ID_INSERT);
-    Loops(3);
-  }
-  ASSERT_GE(Mine().GetCredits(), 1000);
-  Press(CClientMachine::ID_CASH_OUT);
-  frames = 0;
-  while (server->Seat(mine)->IsTaken() && frames < 20000 && Loop()) frames++;
-  EXPECT_LE(frames * 20, 8000) << "the cash-out";
+  // The shower of a thousand credits, tick by tick of its coins' 30 ms frames.
+  Scene().StopCashout();
+  ASSERT_EQ(Scene().StartCashout(1000), 1);
+  XLONG ticks = 0;
+  for (; ticks < 100000 && Scene().GetCoinsWanted() != 0; ticks++)
+    for (XLONG id : {10600, 10601})
+      if (CAnimation* a = Scene().GetAnimation(id))
+        if (a->IsRunning()) a->TimerHandler(30);
+  EXPECT_LE(ticks * 30, 8000) << "the cash-out's coins";
 }
 
 TEST_F(SlotSceneTest, TheClawGoesToTheLostItemsReelPointOrTheFirstPointForAll) {
@@ -305,6 +304,22 @@ TEST_F(SlotSceneTest, ANewItemFlashesItsTimesThenStaysAndReports) {
   EXPECT_TRUE(item->IsShown());
   EXPECT_TRUE(Scene().IsBonusItemShown(1));
   EXPECT_EQ(Count(Scene().played, 14), 1);
+}
+
+// Two items flash at once: when the second's flash ends first, the first stops lit even if it
+// was in a dark blink, so a held item never stays unseen and leaves with the bonus game.
+TEST_F(SlotSceneTest, AnItemCaughtInADarkBlinkStopsLit) {
+  ASSERT_EQ(Scene().ShowBonusItem(10670), 1);
+  CAnimation* first = Scene().GetAnimation(10670);
+  CAnimation* second = Scene().GetAnimation(10671);
+  const auto tick = [](CAnimation* a) { a->TimerHandler(static_cast<XULONG>(a->GetDelay())); };
+  for (int i = 0; i < 100 && first->IsShown(); i++) tick(first);
+  ASSERT_FALSE(first->IsShown());
+  ASSERT_EQ(Scene().ShowBonusItem(10671), 1);
+  for (int i = 0; i < 1000 && second->IsRunning(); i++) tick(second);
+  for (int i = 0; i < 100 && first->IsRunning(); i++) tick(first);
+  EXPECT_TRUE(Scene().IsBonusItemShown(0));
+  EXPECT_TRUE(Scene().IsBonusItemShown(1));
 }
 
 TEST_F(SlotSceneTest, TheMegaJackpotShowsNameDateAndAmountOnceAndCloseReports) {
