@@ -41,12 +41,16 @@ public:
   // Moves the two cards to the split stacks; 1 when both were aces.
   XLONG Split();
   XLONG HandBet() const { return split && currentHand == 2 ? 0 : 1; }
+  // What the hand has on the table: its bets and the insurance as it was taken, half the bet
+  // before any double.
+  XDOUBLE Staked() const { return bet + betHand2 + (insured ? insuranceStake : 0); }
 
   XDOUBLE bet = 0, betHand2 = 0, settledBet = 0, settledBetHand2 = 0;
   XDOUBLE win1 = 0, win2 = 0;
   XLONG condition1 = 0, condition2 = 0;
   XDOUBLE insuranceWin = 0;
   XLONG insured = 0;
+  XDOUBLE insuranceStake = 0;
   XDOUBLE previousBet = 0;
   XLONG blackjackPaid = 0;
   XLONG resultShown[3] = {};

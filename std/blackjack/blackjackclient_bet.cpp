@@ -111,7 +111,7 @@ XLONG CBlackJackClientTable::PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XL
     return 0;
   }
   handBet = sum;
-  h.stakeOnTable = h.bet + h.betHand2 + (h.insured ? h.bet / 2 : 0);
+  h.stakeOnTable = h.Staked();
   PlaySample(10);
   if (send) UpdateBetButton();
   UpdateCashDisplay();
@@ -309,7 +309,7 @@ XLONG CBlackJackClientTable::RecvTableInfo() {
       if (h.bet != bet || h.betHand2 != bet2) {
         h.bet = bet;
         h.betHand2 = bet2;
-        h.stakeOnTable = bet + bet2;
+        h.stakeOnTable = h.Staked();
         betChanged = 1;
         RebuildChips();
         UpdateCashDisplay();

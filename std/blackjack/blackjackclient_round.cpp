@@ -203,7 +203,8 @@ XLONG CBlackJackClientTable::RecvInsuranceInfo() {
   if (seat < 0 || seat >= SEATS) return Refuse("Slot", seat);
   if (flag) {
     hands[seat].insured = 1;
-    hands[seat].stakeOnTable = hands[seat].bet + hands[seat].betHand2 + hands[seat].bet / 2;
+    hands[seat].insuranceStake = hands[seat].bet / 2;
+    hands[seat].stakeOnTable = hands[seat].Staked();
     insurancePile[seat] = static_cast<XLONG>(hands[seat].bet / 2);
     RebuildChips(1);
   }

@@ -11,7 +11,7 @@ void CBlackJackHand::Bind(CCardTable3D* cards, XLONG seatNumber, XLONG isDealer)
 
 void CBlackJackHand::Reset() {
   bet = betHand2 = settledBet = settledBetHand2 = 0;
-  win1 = win2 = insuranceWin = stakeOnTable = 0;
+  win1 = win2 = insuranceWin = insuranceStake = stakeOnTable = 0;
   condition1 = condition2 = 0;
   insured = blackjackPaid = doubled1 = doubled2 = split = 0;
   resultShown[0] = resultShown[1] = resultShown[2] = 0;

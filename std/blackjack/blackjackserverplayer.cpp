@@ -91,7 +91,10 @@ XLONG CBlackJackServerPlayer::IsClosed() const { return split ? closed1 && close
 // ---- Money ----
 
 XDOUBLE CBlackJackServerPlayer::GetStake() {
-  stake = bet + betHand2 + (insured ? bet * 0.5 : 0.0);
+  // The insurance is half the bet it was taken on: once settled as lost it is that amount, even
+  // when the hand is doubled after it.
+  const XDOUBLE insurance = !insured ? 0.0 : insuranceResult < 0.0 ? -insuranceResult : bet * 0.5;
+  stake = bet + betHand2 + insurance;
   return stake;
 }
 

@@ -167,6 +167,42 @@ TEST_F(BlackJackRoundTest, InsuranceIsOfferedOnceTakenOnSeatTwoAndDeclinedOnSeat
   EXPECT_EQ(Cash(), 1037.5);
 }
 
+// The seat's tag shows the account less what stands on the table at every frame: the insurance
+// stays half the bet it was taken on when the hand is doubled after it.
+TEST_F(BlackJackRoundTest, TheTagFollowsTheBookingsThroughInsuranceAndADouble) {
+  StartAndJoin();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  // 6, 5 against an ace up and a 7 in the hole; the double draws an 8: 19 beats 18.
+  Deal({Card(SIX), Card(FIVE), Card(ACE), Card(SEVEN), Card(EIGHT)});
+  ASSERT_TRUE(LoopUntil([&] { return CPlayerDriver::Window(203 + 2) != nullptr; })) << LastError();
+  client->OnControl(203 + 2, CBlackJackClientTable::INSURANCE_TAKE);
+  ASSERT_TRUE(LoopUntil([&] {
+    return client->GetActiveSeat() == 2 &&
+           StateOf(client->GetDialog(), CBlackJackClientTable::ID_DOUBLE) == 2;
+  })) << LastError();
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_DOUBLE);
+  // Every figure the tag shows beside the account's balance, in order: the stake, the insurance
+  // of 12.50 and the double (937.50 at the least) off the 1000 held till the hand is booked, then
+  // the booked 1037.50 once the chips have left the table. The server holds the same stake
+  // against the player's other seats.
+  std::vector<std::string> seen;
+  XDOUBLE serverStake = -1;
+  ASSERT_TRUE(LoopUntil([&] {
+    const char* tag = ControlText(client->GetDialog(), CBlackJackClientTable::ID_CASH + 2);
+    char pair[80];
+    snprintf(pair, sizeof pair, "%s of %.2f", tag ? tag : "(none)", Cash());
+    if (seen.empty() || seen.back() != pair) seen.push_back(pair);
+    if (serverStake < 0 && server->Player(2)->IsDoubled(1))
+      serverStake = server->GetUserStake(user);
+    return Betting();
+  })) << LastError();
+  const std::vector<std::string> expected = {"$962.50 of 1000.00", "$937.50 of 1000.00",
+                                             "$937.50 of 1037.50", "$1037.50 of 1037.50"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(serverStake, 62.5);
+}
+
 // ---- The client's own rules, on a table without a server ----
 
 class BlackJackRulesTest : public BlackJackClientTest {
