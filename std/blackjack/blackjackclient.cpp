@@ -347,7 +347,7 @@ XLONG CBlackJackClientTable::SetTimeOutMeter(XLONG total, XLONG elapsed) {
   CControlBase* meter = dialog ? dialog->GetCtrl(ID_METER) : nullptr;
   if (!meter) return 1;
   static_cast<CProgress*>(meter)->SetRange(0, total);
-  static_cast<CProgress*>(meter)->SetValue(elapsed);
+  static_cast<CProgress*>(meter)->SetValue(total - elapsed);
   return 1;
 }
 

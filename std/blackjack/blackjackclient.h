@@ -121,6 +121,7 @@ public:
   const char* GetHelpURL() override;
   const char* GetBrowserErrorText() override;
   XLONG UserWantsToQuit() override;
+  // The meter shows the time left: full as a turn's time starts, empty with no time running.
   XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) override;
   XLONG UpdatePlayers() override;
   XLONG GameHandler() override;
@@ -367,7 +368,11 @@ private:
   XLONG lastAction = 0;    // the decision last carried out
   XULONG resultShownAt = 0;  // when the round's result was paid out
   XULONG handDoneAt = 0;     // when a hand ended early
-  static constexpr XULONG HAND_DONE_HOLD_MS = 2500;
+  static constexpr XULONG HAND_DONE_HOLD_MS = blackjack::HAND_DONE_HOLD_MS;
+  // How long the round's result stays in view: the kit's frames at the frame time.
+  XULONG WinWaitMs() const;
+  // While `ms` have not passed since `since`; a reconnect's replay holds nothing.
+  bool Holding(XULONG since, XULONG ms) const;
   char refusal[160] = {};  // the wire value last refused
 
 public:

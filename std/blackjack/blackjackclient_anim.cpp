@@ -619,6 +619,15 @@ XLONG CBlackJackClientTable::PayOut() {
   return 1;
 }
 
+XULONG CBlackJackClientTable::WinWaitMs() const {
+  const XULONG step = glb && glb->updateTime ? glb->updateTime : CScene3D::DEFAULT_STEP_MS;
+  return static_cast<XULONG>(std::max<XLONG>(scene.winWaitTime, 0)) * step;
+}
+
+bool CBlackJackClientTable::Holding(XULONG since, XULONG ms) const {
+  return !IsReconnecting() && xTimeDiff(since, xGetTime()) < ms;
+}
+
 XLONG CBlackJackClientTable::AnimHandler() {
   SkipPointerSteps();
   const TFeltFlush flush(*this);
@@ -658,9 +667,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       // The round's result stays in view, the dealer's hand and the totals with it, before the
       // cards are gathered.
       if (!chipStack.IsDone()) chipStack.Animate();
-      const XULONG step = glb && glb->updateTime ? glb->updateTime : CScene3D::DEFAULT_STEP_MS;
-      const XULONG wait = static_cast<XULONG>(std::max<XLONG>(scene.winWaitTime, 0)) * step;
-      if (!IsReconnecting() && xTimeDiff(resultShownAt, xGetTime()) < wait) return 1;
+      if (Holding(resultShownAt, WinWaitMs())) return 1;
       ClearHandValues();
       for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = 2;
       for (XLONG s = 0; s < SEATS; s++)
@@ -684,11 +691,25 @@ XLONG CBlackJackClientTable::AnimHandler() {
       hands[s].blackjackPaid = 1;
       activeSeat = s;
       SpotOff();
+      handDoneAt = xGetTime();
+      BeginAnimation(24);
+      return 1;
+    }
+    case 24:
+      // The blackjack and its payment stay in view before the seat's cards are gathered.
+      if (!chipStack.IsDone()) chipStack.Animate();
+      if (Holding(handDoneAt, HAND_DONE_HOLD_MS)) return 1;
       clearTop = nullptr;
       clearingPhase = 3;
       BeginAnimation(15);
       return 1;
-    }
+    case 25:
+      // With no hand left to settle, the dealer's final hand stays in view as a result does
+      // before it is gathered.
+      if (Holding(resultShownAt, WinWaitMs())) return 1;
+      clearingPhase = 2;
+      BeginAnimation(14);
+      return 1;
     case 4:
       if (!IsReconnecting() && tableSound.IsPlaying(35) && tableSound.PlayNextInSequence() == 0)
         return 1;
@@ -848,7 +869,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
     case 23: {
       // A hand that ended early (a bust) stays on the felt long enough to read the card that
       // ended it, before its cards are gathered and its stake goes.
-      if (!IsReconnecting() && xTimeDiff(handDoneAt, xGetTime()) < HAND_DONE_HOLD_MS) return 1;
+      if (Holding(handDoneAt, HAND_DONE_HOLD_MS)) return 1;
       CBlackJackHand& h = hands[activeSeat < SEATS ? activeSeat : 0];
       h.resultShown[h.split ? handDoneHand : 0] = 1;
       clearingPhase = 3;

@@ -478,7 +478,7 @@ XLONG CBlackJackClientTable::CarryOut() {
   ActionButtons(0);
   doubleEnabled = splitEnabled = 0;
   arrow.Stop();
-  SetTimeOutMeter(1, 0);
+  SetTimeOutMeter(1, 1);
   // The hand's turn is over (a split plays on): the line goes with it.
   if (action != ACT_SPLIT) SlideAction(0);
   return 1;
@@ -526,7 +526,7 @@ XLONG CBlackJackClientTable::GameHandler() {
   arrow.Draw(glb ? glb->activeScreen : nullptr);
   switch (gameState) {
     case GS_STARTPLAY: {
-      SetTimeOutMeter(1, 0);
+      SetTimeOutMeter(1, 1);
       XLONG camera = -1;
       for (XLONG s = 0; s < SEATS; s++)
         if (IsMine(s) && Seat(s)->playing && !IsLeaving()) camera = s;
@@ -586,6 +586,8 @@ XLONG CBlackJackClientTable::GameHandler() {
         SlideAction(0);
       } else {
         SpotOn(seat);
+        // The turn's time is whole until the server's time for it comes.
+        SetTimeOutMeter(1, 0);
         ::EnableControl(dialog, ID_SPLIT, 0);
         ::EnableControl(dialog, ID_DOUBLE, 0);
         doubleEnabled = splitEnabled = actionSent = buttonsShown = 0;
@@ -695,7 +697,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (gameState == GS_RECVINSURANCE && tableSound.IsPlaying(8)) return 1;
       XLONG got = 0;
       if (gameState == GS_RECVINSURANCE) {
-        SetTimeOutMeter(1, 0);
+        SetTimeOutMeter(1, 1);
         if (!RecvInsuranceWin(got))
           return Fail("CBlackJackClientTable::GameHandler: RecvInsuranceWin failed");
       } else if (!Recv10scan(got)) {
@@ -722,8 +724,8 @@ XLONG CBlackJackClientTable::GameHandler() {
       BeginAnimation(23);
       return 1;
     case GS_NOPLAYERSCLEARDEALER:
-      clearingPhase = 2;
-      BeginAnimation(14);
+      resultShownAt = xGetTime();
+      BeginAnimation(25);
       gameState = 0;
       return 1;
     case GS_CLIENTPREPAREINSURANCE:

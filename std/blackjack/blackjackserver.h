@@ -137,6 +137,7 @@ private:
   CBlackJackServerPlayer** players = nullptr;
   XLONG settledCards = 0;
   XLONG cardsSent = 0;
+  XLONG handDoneSent = 0;  // the last action ended its hand before the round's end
   CCardDeck shoe;
   XLONG privateFlag = 0;
 };

@@ -6,6 +6,9 @@
 
 namespace {
 constexpr const char* kGameHandler = "CBlackJackServerTable::GameHandler: ";
+// A hand that ended before the round's end stays in view and is gathered before the next turn.
+constexpr XLONG kHandShownMs =
+    static_cast<XLONG>(blackjack::HAND_DONE_HOLD_MS + blackjack::HAND_GATHER_MS);
 }  // namespace
 
 XLONG CBlackJackServerTable::GameHandler() {
@@ -235,7 +238,7 @@ XLONG CBlackJackServerTable::StepPlayerBlackjack() {
   Player(currentSeat)->Reset();
   Seat(currentSeat)->betFlag = 0;
   gameState = ROUND_BLACKJACKS;
-  return Delay(2000);
+  return Delay(kHandShownMs);
 }
 
 XLONG CBlackJackServerTable::StepNextPlayer() {
@@ -287,9 +290,12 @@ XLONG CBlackJackServerTable::StepDecide() {
     }
   }
   XLONG turnOver = 0;
+  handDoneSent = 0;
   PlayAction(action, turnOver);
-  if (turnOver) gameState = ROUND_NEXT_PLAYER;
-  return 1;
+  if (!turnOver) return 1;
+  gameState = ROUND_NEXT_PLAYER;
+  // The players see the ended hand and its gathering before the next turn's time starts.
+  return handDoneSent ? Delay(kHandShownMs) : 1;
 }
 
 XLONG CBlackJackServerTable::StepDealer() {
@@ -511,6 +517,7 @@ XLONG CBlackJackServerTable::PlayAction(XLONG action, XLONG& turnOver) {
     }
     case ACTION_CLOSE:
       SendChangeGameState(GS_HANDDONE);
+      handDoneSent = 1;
       p->CloseHand();
       [[fallthrough]];
     case ACTION_STAND:
@@ -529,6 +536,7 @@ XLONG CBlackJackServerTable::PlayAction(XLONG action, XLONG& turnOver) {
       p->GetTotals(soft, hard);
       if (hard > 21) {
         SendChangeGameState(GS_HANDDONE);
+        handDoneSent = 1;
         p->CloseHand();
       }
       if (onHand2) {

@@ -3,6 +3,10 @@
 #include "corvex/corvex.h"
 
 namespace blackjack {
+// How long a hand that ended before the round's end (a bust, a blackjack) stays in view before
+// its cards are gathered; the server waits that long and the gathering before the next turn.
+inline constexpr XULONG HAND_DONE_HOLD_MS = 2500;
+inline constexpr XULONG HAND_GATHER_MS = 1000;
 enum EGameState : XLONG {
   GS_STARTPLAY = 1,
   GS_GETCARD,

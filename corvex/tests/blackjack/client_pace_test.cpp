@@ -1,14 +1,28 @@
 // The pace of a blackjack round as the player meets it: what the dealer says while the cards are
 // dealt, and how long a hand that ended stays on the felt to be read.
 #include <algorithm>
+#include <cstring>
 
+#include "corvex/gui/progress.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 
 namespace {
 
 using T = CBlackJackClientTable;
 
-class BlackJackPaceTest : public BlackJackClientTest {};
+class BlackJackPaceTest : public BlackJackClientTest {
+protected:
+  // A new table where the player's stake stands on `seats` (played from the highest) and the
+  // shoe deals `cards` next.
+  void StakeAndDeal(std::initializer_list<XLONG> seats, std::initializer_list<XLONG> cards) {
+    StartAndJoin();
+    for (XLONG seat : seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
+    }
+    Deal(cards);
+  }
+};
 
 // The deal is not held up by the players' totals: a hand's total is told at its turn, once, and
 // the dealer's up card alone says nothing.
@@ -24,10 +38,7 @@ TEST_F(BlackJackPaceTest, APlayersTotalIsToldAtHisTurnNotAfterEveryCardDealt) {
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
-    StartAndJoin();
-    ClickSeat(2);
-    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) > 0.0; })) << LastError();
-    Deal(k.cards);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal({2}, k.cards));
     ASSERT_TRUE(LoopUntil([&] {
       return client->GetActiveSeat() == 2 && client->GetGameState() == T::GS_DECIDE;
     })) << LastError();
@@ -54,10 +65,7 @@ TEST_F(BlackJackPaceTest, ABustedHandStaysOnTheFeltLongEnoughToRead) {
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
-    StartAndJoin();
-    ClickSeat(2);
-    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) > 0.0; })) << LastError();
-    Deal(k.cards);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal({2}, k.cards));
     auto bust = [&] {
       XLONG soft = 0, hard = 0;
       client->Hand(2).Totals(soft, hard);
@@ -80,6 +88,101 @@ TEST_F(BlackJackPaceTest, ABustedHandStaysOnTheFeltLongEnoughToRead) {
     ASSERT_TRUE(
         LoopUntil([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }))
         << LastError();
+    EndTables();
+  }
+}
+
+// Every result stays in view long enough to read before its cards are gathered, whatever the
+// server sends next: a player's blackjack paid at once, and the dealer's final hand whether a
+// hand is left to settle against it or the player's hand was settled before it (a bust, a
+// blackjack).
+TEST_F(BlackJackPaceTest, EveryResultStaysOnTheFeltLongEnoughToRead) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> cards;  // the player's two, the dealer's two, the draws
+    XLONG action;                        // what the player does at his turn, 0 no turn
+    const char* dealer;                  // the dealer's final total
+  };
+  const TCase cases[] = {
+      {"blackjack", {ACE, KING, SEVEN, NINE}, 0, "16"},
+      {"bust", {TEN, SIX, NINE, EIGHT, KING}, T::ID_HIT, "17"},
+      {"stand", {TEN, SEVEN, NINE, KING}, T::ID_STAND, "19"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal({2}, k.cards));
+    ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+        << LastError();
+    if (k.action) {
+      ASSERT_TRUE(LoopUntil([&] {
+        return client->GetActiveSeat() == 2 && client->GetGameState() == T::GS_DECIDE &&
+               client->GetDialog()->GetCtrl(k.action)->GetState() == CS_NORMAL;
+      })) << LastError();
+      client->OnControl(T::DIALOG, k.action);
+    }
+    // From the frame a result shows to the frame it goes: the player's paid blackjack (his
+    // cards), the dealer's final total.
+    XULONG paid = 0, paidGone = 0, told = 0, toldGone = 0;
+    ASSERT_TRUE(LoopUntil([&] {
+      const XULONG now = xGetTime();
+      if (!paid && client->Hand(2).blackjackPaid) paid = now;
+      if (paid && !paidGone && client->Hand(2).Count() < 2) paidGone = now;
+      const bool shown = !strcmp(client->ValueText(T::ID_VALUE + T::DEALER), k.dealer) &&
+                         client->Hand(T::DEALER).Count() >= 2;
+      if (!told && shown) told = now;
+      if (told && !toldGone && !shown) toldGone = now;
+      return client->GetClientState() != CClientTableBase::STATE_GAME;
+    })) << LastError();
+    if (k.action == 0) {
+      ASSERT_TRUE(paid && paidGone);
+      EXPECT_GE(xTimeDiff(paid, paidGone), 2500u);
+    }
+    ASSERT_TRUE(told && toldGone);
+    EXPECT_GE(xTimeDiff(told, toldGone), 2500u);
+    EndTables();
+  }
+}
+
+// The player gets his turn's whole time from the frame his seat's light shows: the meter is full
+// then and through the first second, whether his turn comes first or after a neighbour's hand
+// that ended early and stayed in view.
+TEST_F(BlackJackPaceTest, TheTurnsTimeIsWholeWhenTheSeatsLightShows) {
+  struct TCase {
+    const char* name;
+    XLONG seats;                         // 1: seat 2 alone; 2: seat 3 plays first
+    std::initializer_list<XLONG> cards;  // in deal order, then the draws
+  };
+  const TCase cases[] = {
+      {"first", 1, {TEN, SEVEN, NINE, KING}},
+      {"after a bust", 2, {TEN, TEN, SIX, SEVEN, NINE, EIGHT, KING}},
+      {"after a blackjack", 2, {ACE, TEN, KING, SEVEN, NINE, EIGHT}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.seats == 1)
+      ASSERT_NO_FATAL_FAILURE(StakeAndDeal({2}, k.cards));
+    else
+      StakeAndDeal({3, 2}, k.cards);
+    auto* meter = static_cast<CProgress*>(client->GetDialog()->GetCtrl(T::ID_METER));
+    ASSERT_NE(meter, nullptr);
+    XULONG lit = 0;
+    std::string shown;
+    ASSERT_TRUE(LoopUntil([&] {
+      // Seat 3 hits its 16.
+      if (client->GetActiveSeat() == 3 && client->GetGameState() == T::GS_DECIDE &&
+          client->GetDialog()->GetCtrl(T::ID_HIT)->GetState() == CS_NORMAL)
+        client->OnControl(T::DIALOG, T::ID_HIT);
+      if (!lit && client->GetActiveSeat() == 2 && client->GetSpotlight().GetCurrentSeat() == 2)
+        lit = xGetTime();
+      if (!lit) return false;
+      XLONG lo = 0, hi = 0;
+      meter->GetRange(lo, hi);
+      if (meter->GetValue() * 100 < hi * 95 && shown.empty())
+        shown = std::to_string(meter->GetValue()) + " of " + std::to_string(hi) + " after " +
+                std::to_string(xTimeDiff(lit, xGetTime())) + " ms";
+      return xTimeDiff(lit, xGetTime()) >= 1000;
+    })) << LastError();
+    EXPECT_EQ(shown, "");
     EndTables();
   }
 }
