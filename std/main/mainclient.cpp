@@ -23,6 +23,7 @@
 #include "std/main/connect.h"
 #include "std/main/dialogtext.h"
 #include "std/main/gameslist.h"
+#include "std/main/lobbybackdrop.h"
 #include "std/main/login.h"
 #include "std/main/options.h"
 #include "std/main/reconnectinfo.h"
@@ -87,6 +88,7 @@ MainClient::~MainClient() {
   }
   delete sound;
   SetClientUi(nullptr);
+  delete backdrop;
   delete clientDialogs;
   delete messageRes;
   if (mainClient == this) mainClient = nullptr;
@@ -168,6 +170,8 @@ XLONG MainClient::Init(const char* host, XLONG port, const char* chat, XLONG cha
   clientDialogs = new CClientDialogs(res, messageRes);
   if (!clientDialogs) return xErrorTxt("MainClient::Init: Out of memory");
   SetClientUi(clientDialogs);
+  backdrop = new CLobbyBackdrop(this, clientDialogs);
+  if (!backdrop || !backdrop->Start()) return xErrorTxt("MainClient::Init: Out of memory");
   AddTimer(TIMER_INTERVAL);
   return 1;
 }
@@ -502,6 +506,7 @@ XLONG MainClient::RunUserInfo() {
     if (details.countryChanged || details.nicknameChanged) {
       xStrncpy(login->displayName, details.texts[10], Login::TEXT_LENGTH);
       ShowBalance();
+      RegreyLobby();
       if (chat && !offline)
         chat->Connect(login->userId, login->displayName, login->secondName, 0, 1);
     }

@@ -22,6 +22,7 @@ class CCommRemoteClient;
 class CControlBase;
 class CDialog;
 class CGamesList;
+class CLobbyBackdrop;
 class COptions;
 class CPalette;
 class CResData;
@@ -71,6 +72,10 @@ public:
   XLONG Tick();
   void ShowLobby(XLONG show);
   void DrawLobbyBackground();
+  // The lobby's windows shown or hidden, nothing greyed or drawn.
+  void ShowLobbyWindows(bool show);
+  // Whether the lobby stands bright (ShowLobby(1) last).
+  bool LobbyShown() const { return lobbyShown != 0; }
   static void DialogCallback(XLONG msg, XLONG window, XLONG control, XLONG value, void* data);
   void TimerHandler(XULONG interval) override;
 
@@ -146,6 +151,8 @@ private:
   // The players the infodesk lists: asked of the chat, or the player alone offline.
   void ListInfodeskUsers();
   XLONG RunUserInfo();
+  // The greyed lobby behind the infodesk taken again, after its header changed.
+  void RegreyLobby();
   XLONG QuitQuestion();
   // State 29: "UserQuit", the link flushed; Tick then returns 0.
   XLONG Leave();
@@ -180,6 +187,7 @@ private:
   CResData* res;
   CResData* messageRes = nullptr;
   CClientDialogs* clientDialogs = nullptr;
+  CLobbyBackdrop* backdrop = nullptr;
   CGamesList* games = nullptr;
   CUPServer* userProcess = nullptr;
   CSound* sound = nullptr;
@@ -211,6 +219,7 @@ private:
   TPlayerInfo playerInfo{};
   TServerMessage* serverMessage = nullptr;
   XLONG inLobby = 0;
+  XLONG lobbyShown = 0;
   XLONG quitAnswer = 0;
   XLONG effects = 1;
   XULONG click = 0;

@@ -11,6 +11,7 @@
 #include "corvex/sound/sound.h"
 #include "std/main/dialogtext.h"
 #include "std/main/gameslist.h"
+#include "std/main/lobbybackdrop.h"
 #include "std/main/login.h"
 #include "std/main/mainclient.h"
 #include "std/main/options.h"
@@ -43,21 +44,42 @@ void MainClient::DrawLobbyBackground() {
   screen->CachePersistentBitmap();
 }
 
-void MainClient::ShowLobby(XLONG show) {
+void MainClient::ShowLobbyWindows(bool show) {
   CDialog* optionsWindow = options ? options->GetDialog() : nullptr;
+  for (CDialog* w : {lobbyWindow, lobbyBar, optionsWindow})
+    if (w) show ? w->ShowWindow() : w->HideWindow();
+}
+
+void MainClient::ShowLobby(XLONG show) {
+  // Under a message box the lobby is greyed already: greyed again, the box would stay in it.
+  const bool greyed = backdrop && backdrop->Greyed();
+  if (backdrop) backdrop->Release();
+  lobbyShown = show;
   if (show) {
     DrawLobbyBackground();
     xHandler();
     if (lobbyWindow) lobbyWindow->ShowWindow();
     if (lobbyBar) lobbyBar->ShowWindow();
     if (options) options->Revert();
-    if (optionsWindow) optionsWindow->ShowWindow();
+    if (CDialog* optionsWindow = options ? options->GetDialog() : nullptr)
+      optionsWindow->ShowWindow();
   } else {
-    if (glb->activeScreen) glb->activeScreen->SetScreenToPersistentGrey();
-    xHandler();
-    for (CDialog* w : {lobbyWindow, lobbyBar, optionsWindow})
-      if (w) w->HideWindow();
+    if (!greyed && glb->activeScreen) glb->activeScreen->SetScreenToPersistentGrey();
+    if (!greyed) xHandler();
+    ShowLobbyWindows(false);
   }
+}
+
+void MainClient::RegreyLobby() {
+  CScreenBase* screen = glb->activeScreen;
+  if (lobbyShown || !screen || !lobbyWindow) return;
+  // Drawn bright once more behind a held screen, without the infodesk, and greyed again.
+  screen->SetFlipScreen(0);
+  if (infodesk) infodesk->HideWindow();
+  ShowLobby(1);
+  ShowLobby(0);
+  if (infodesk) infodesk->ShowWindow();
+  screen->SetFlipScreen(1);
 }
 
 void MainClient::OpenLobbyMusic() {
@@ -70,6 +92,7 @@ void MainClient::OpenLobbyMusic() {
 XLONG MainClient::OpenLobby() {
   OpenLobbyMusic();
   if (!CreateLobbyWindows()) return 29;
+  lobbyShown = 1;
   StartTicker();
   ShowBalance();
   if (!reconnectPending) return 10;

@@ -235,18 +235,19 @@ TEST_F(MainClientCashierTest, UnusableFirstAnswerEndsTheCashier) {
   };
   ASSERT_EQ(RegisterMsg(&answerer, 2, 1), 1);
   InLobby("the lobby", [this] { player.Click(kLobby, kCashierButton); });
+  // The box stands over the lobby greyed.
   player.Then(
       "the lobby again, with the cashier's box",
-      [&] { return answered && InState(10) && CPlayerDriver::Window(kLobby); },
+      [&] { return answered && InState(10) && CPlayerDriver::Window(kMessageBox); },
       [&] {
         EXPECT_EQ(mainClient->GetCashier(), nullptr);
         EXPECT_EQ(CPlayerDriver::Window(kMain), nullptr);
-        EXPECT_EQ(CPlayerDriver::Text(16, 14),
+        EXPECT_EQ(CPlayerDriver::Text(kMessageBox, 14),
                   "Corrupt packet - Unable to find the TransferInfo chunk!");
         ASSERT_EQ(afterCashier.size(), 2u);
         EXPECT_NE(afterCashier[0].find("UserLeftCashier"), std::string::npos);
         EXPECT_NE(afterCashier[1].find("BalanceCheck"), std::string::npos);
-        player.Click(16, 15);
+        player.Click(kMessageBox, 15);
       });
   Leave();
   EXPECT_EQ(Run(), 1) << LastError();

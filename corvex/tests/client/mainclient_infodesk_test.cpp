@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/main/login.h"
 
 namespace {
@@ -22,6 +23,21 @@ std::string LineName(XLONG line) {
 bool LineButton(XLONG line) {
   CControlBase* c = mainClient->InfodeskLine(line, 3);
   return c && c->GetState() != CS_HIDDEN;
+}
+// The shown pixels where the lobby's header names the player, as red, green and blue bytes; empty
+// when one of them is not grey (the lobby stands bright).
+std::string GreyedName(const CShownFrame& frame) {
+  CDialog* lobby = mainClient->GetLobbyWindow();
+  CControlBase* name = lobby ? lobby->GetCtrl(MainClient::NAME) : nullptr;
+  if (!name) return "";
+  std::string pixels;
+  for (XLONG y = 0; y < name->height; y++)
+    for (XLONG x = 0; x < name->width; x++) {
+      const TRGBA c = frame.Pixel(lobby->x + name->x + x, lobby->y + name->y + y);
+      if (c.red != c.green || c.green != c.blue) return "";
+      pixels += static_cast<char>(c.red);
+    }
+  return pixels;
 }
 
 }  // namespace
@@ -44,13 +60,16 @@ protected:
 };
 
 TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
+  CShownFrame frame;
+  frame.Watch();
+  std::string oldName;
   player.Then(
       "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
       [this] { player.Click(kLobby, 201); });
   player.Then(
       "the player's own details",
       [] { return InState(12) && CPlayerDriver::Text(kInfodesk, 3106) == "Quill"; },
-      [this] {
+      [&] {
         EXPECT_EQ(CPlayerDriver::Window(kLobby), nullptr);
         EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3107), "40");
         EXPECT_EQ(CPlayerDriver::Text(kInfodesk, 3108), "Norway");
@@ -61,6 +80,8 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
         EXPECT_EQ(LineName(0), "Quill");
         EXPECT_TRUE(LineButton(0));
         EXPECT_FALSE(LineButton(1));
+        oldName = GreyedName(frame);
+        EXPECT_FALSE(oldName.empty()) << "the lobby is greyed behind the infodesk";
         Users(25);
       });
   player.Do("25 players", [this] {
@@ -120,9 +141,14 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
   // The list too shows the saved name while the infodesk stays open: offline the player alone.
   player.Then(
       "the new name listed", [] { return LineName(0) == "Nova"; },
-      [this] {
+      [&] {
         EXPECT_EQ(mainClient->InfodeskPages(), 1);
         EXPECT_EQ(LineName(1), "");
+        // The greyed lobby behind names the player anew, and stays greyed.
+        const std::string newName = GreyedName(frame);
+        EXPECT_FALSE(newName.empty()) << "the lobby is greyed behind the infodesk";
+        EXPECT_NE(newName, oldName) << "the greyed header keeps the old nickname";
+        EXPECT_NE(CPlayerDriver::Window(kInfodesk), nullptr);
         player.Click(kInfodesk, 3101);
       });
   player.Then(
