@@ -127,13 +127,22 @@ XLONG CCombobox::OpenListEvent(XLONG my, bool down) {
 
 XLONG CCombobox::MouseEvent(XLONG mx, XLONG my, XPTR buttons, void* extra) {
   const bool inside = mouseArea.IsPntInRect(mx, my) != 0;
+  // The whole box acts as its drop button: a click on the shown row opens or shuts the list too.
+  XLONG bx = mx, by = my;
+  if (inside) {
+    XLONG dw = 0, dh = 0;
+    drop.GetPos(bx, by);
+    drop.GetSize(dw, dh);
+    bx += dw / 2;
+    by += dh / 2;
+  }
   if (!open) {
-    const XLONG taken = drop.GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, extra);
+    const XLONG taken = drop.GuiMsgHandler(GUIMSG_MOUSE, bx, by, buttons, extra);
     return taken || inside ? 1 : 0;
   }
   if (scrollInUse && scrollbar.GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, extra)) return 2;
   // Its release closes the list.
-  if (drop.GuiMsgHandler(GUIMSG_MOUSE, mx, my, buttons, extra) || !open) return 2;
+  if (drop.GuiMsgHandler(GUIMSG_MOUSE, bx, by, buttons, extra) || !open) return 2;
   if (dropArea.IsPntInRect(mx, my)) return OpenListEvent(my, (buttons & 1) != 0);
   if (inside) return 2;
   if (buttons & 1) Close();

@@ -297,6 +297,27 @@ TEST_F(ComboboxTest, APickedRowIsSentAndClosesTheList) {
   EXPECT_EQ(combo.IsOpen(), 0);
 }
 
+// The whole box opens the list, not only its arrow: a click on the shown row opens it, another
+// shuts it, and a press that went down elsewhere and came up on the row does nothing.
+TEST_F(ComboboxTest, AClickOnTheShownRowOpensAndShutsTheList) {
+  Make(3);
+  const XLONG rowX = 40, rowY = 20;
+  for (XLONG open : {1, 0}) {
+    SCOPED_TRACE(open ? "opening" : "shutting");
+    EXPECT_EQ(Mouse(combo, rowX, rowY, false), open ? 1 : 2);
+    Mouse(combo, rowX, rowY, true);
+    Mouse(combo, rowX, rowY, false);
+    EXPECT_EQ(combo.IsOpen(), open);
+    EXPECT_EQ(combo.GetState(), open ? CS_PRESSED : CS_NORMAL);
+  }
+  EXPECT_TRUE(Sent().empty());
+  Mouse(combo, 200, 150, false);
+  Mouse(combo, 200, 150, true);
+  Mouse(combo, rowX, rowY, true);
+  Mouse(combo, rowX, rowY, false);
+  EXPECT_EQ(combo.IsOpen(), 0);
+}
+
 TEST_F(ComboboxTest, APressOutsideClosesItAndClearsItsDropArea) {
   Make(3);
   ClickDrop();
