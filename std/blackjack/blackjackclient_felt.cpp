@@ -9,25 +9,8 @@
 #include "std/blackjack/blackjackclient.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/object3d.h"
+#include "std/table/persistentareas.h"
 #include "std/table/polygon3d.h"
-
-namespace {
-
-// The screen's record of changed persistent areas, kept while a picture is made elsewhere.
-struct TPersistentAreas {
-  CRect list[CScreenBase::PAGES][CScreenBase::LIST_SIZE];
-  XLONG count[CScreenBase::PAGES];
-  explicit TPersistentAreas(const CScreenBase& s) {
-    std::memcpy(list, s.persistentList, sizeof list);
-    std::memcpy(count, s.persistentCount, sizeof count);
-  }
-  void Restore(CScreenBase& s) const {
-    std::memcpy(s.persistentList, list, sizeof list);
-    std::memcpy(s.persistentCount, count, sizeof count);
-  }
-};
-
-}  // namespace
 
 void CBlackJackClientTable::ComposeFelt() {
   // Away from the table the layer holds its grey picture; showing the table composes it.

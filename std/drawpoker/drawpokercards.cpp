@@ -172,10 +172,29 @@ XLONG CDrawpokerCards::PutCard(XLONG c, XLONG value) {
   if (!s) return 0;
   for (auto& w : lists)
     for (CMoveList& l : w[c]) table.StopMoveList(&l);
-  if (CObject3D* old = s->GetCard(1)) table.RemoveObject(old);
+  CObject3D* old = s->GetCard(1);
+  const XLONG oldValue = s->GetCardValue(1);
+  const bool lying = old && table.objects.IsItemInList(old) && !moving[c];
+  CRect picture;
+  const bool pictured = old && old->HasRect();
+  if (pictured) picture = old->GetRect();
+  if (old) table.RemoveObject(old);
   moving[c] = 0;
   s->Clear();
-  return s->AddCard(value);
+  if (!s->AddCard(value)) return 0;
+  // The new card takes the old one's place until its own turn: the picture the old one left in
+  // the persistent layer is the new one's to erase, and a back (or the same face) lies there in
+  // the scene as the layer shows it.
+  CObject3D* card = s->GetCard(1);
+  if (!card) return 0;
+  if (pictured) card->AddToRect(picture);
+  const XLONG w = WindowOf(position);
+  if (lying && w >= 0 && drawn[c] && (!faceUp[c] || oldValue == value)) {
+    const XLONG which = faceUp[c] ? LIST_FACE : LIST_BACK;
+    moves[w][c][which].target = card;
+    table.FinishMoveList(card, List(c, w, which));
+  }
+  return 1;
 }
 
 XLONG CDrawpokerCards::GetCard(XLONG c) {
@@ -224,6 +243,24 @@ void CDrawpokerCards::RedrawFaces() {
   needRender = 1;
 }
 
+void CDrawpokerCards::DrawStill(CScreenBase* screen) {
+  if (!screen || WindowOf(position) < 0) return;
+  for (table.drawList.First(); table.drawList.Exists(); table.drawList.Next()) {
+    CPolygon3D* quad = static_cast<CPolygon3D*>(table.drawList.Get());
+    CObject3D* owner = quad->GetOwner();
+    bool still = false;
+    for (XLONG c = 0; c < CARDS; c++)
+      if (owner && owner == Card(c)) still = drawn[c] && !moving[c];
+    if (!still || !quad->visible) continue;
+    quad->SetRotation(owner->rotation.x, owner->rotation.y, owner->rotation.z);
+    quad->SetOffset(owner->position);
+    quad->Transform();
+    if (!quad->Project(table.camera)) continue;
+    screen->SetPolygonMode(1, table.polygonMode);
+    quad->Draw(screen, 1, nullptr);
+  }
+}
+
 CObject3D* CDrawpokerCards::Card(XLONG c) {
   CCardStack3D* s = table.GetStack(c);
   return s ? s->GetCard(1) : nullptr;
@@ -240,6 +277,11 @@ void CDrawpokerCards::Erase(CObject3D* card) {
     table.RestoreBackground(grown);
   }
   card->ResetRect();
+  // A still picture waiting for the next render is dropped too: a card that starts its turn in
+  // the same frame would otherwise be drawn into the layer where its turn begins, and stay there
+  // under the turning card.
+  for (card->polygons.First(); card->polygons.Exists(); card->polygons.Next())
+    static_cast<CPolygon3D*>(card->polygons.Get())->changed = 0;
 }
 
 void CDrawpokerCards::Bake(CObject3D* card) {

@@ -8,6 +8,7 @@
 #include "std/table/move3d.h"
 
 class CBitmap;
+class CScreenBase;
 class CObject3D;
 class CResData;
 
@@ -42,6 +43,9 @@ public:
   void SetHoldFlags(const XLONG flags[CARDS]);
   // Every drawn card at the end of its last turn.
   void RedrawFaces();
+  // The cards lying still in their window drawn into the screen's persistent layer as their
+  // turns leave them, without touching what the cards' own drawing keeps.
+  void DrawStill(CScreenBase* screen);
   void SetPosition(XLONG position);
   // One frame: renders and steps the running turn and ends it when all is done.
   XLONG Frame();

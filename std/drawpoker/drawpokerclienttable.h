@@ -122,6 +122,9 @@ public:
     return machines && seat >= 0 && seat < SEATS ? machines[seat] : nullptr;
   }
   CBitmap* GetBackground() const { return background; }
+  // The persistent layer as it should stand, composed afresh into `into` (the screen's size and
+  // format): the assembled background and every machine's cards lying still.
+  XLONG ComposeInto(CBitmap& into);
   CDialog* GetMainWindow() const { return mainWindow; }
   CResData* GetResData() const { return res; }
   CTableSound* GetSeatSound(XLONG seat) { return seat >= 0 && seat < SEATS ? &sounds[seat] : nullptr; }

@@ -6,6 +6,7 @@
 #include "std/drawpoker/drawpokerclienttable.h"
 #include "std/drawpoker/drawpokerwire.h"
 #include "std/main/dialogtext.h"
+#include "std/table/persistentareas.h"
 #include "std/table/tablepanel.h"
 
 namespace {
@@ -325,6 +326,23 @@ XLONG CDrawpokerClientTable::DisableSlotAllocButtons() {
     EnableControlOf(id, 0);
     if (GetMySlot() >= 0) ShowControl(mainWindow, id, 0);
   }
+  return 1;
+}
+
+XLONG CDrawpokerClientTable::ComposeInto(CBitmap& into) {
+  CScreenBase* screen = glb ? glb->activeScreen : nullptr;
+  if (!screen || !screen->persistent || !background || !machines)
+    return xErrorTxt("CDrawpokerClientTable::ComposeInto(), no table to compose!");
+  const TPersistentAreas kept(*screen);
+  CBitmap* layer = screen->persistent;
+  screen->persistent = &into;
+  screen->PushClip();
+  screen->SetClip(0, 0, into.width - 1, into.height - 1);
+  screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
+  for (XLONG s = 0; s < SEATS; s++) machines[s]->GetScreen()->GetCards().DrawStill(screen);
+  screen->PopClip();
+  screen->persistent = layer;
+  kept.Restore(*screen);
   return 1;
 }
 

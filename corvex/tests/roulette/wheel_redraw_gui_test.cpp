@@ -3,48 +3,22 @@
 // seat, the marker, the landed win piles): rounds of chips placed on straights, splits and
 // outside bets, a neighbour's chips and wins beside hers and his leaving, the wheel's spin and
 // ball, the announcement, the win flights of the chips and the history.
-#include "corvex/gfx/bitmap.h"
-#include "corvex/gfx/screens/screen.h"
 #include "corvex/tests/roulette/wheel_bets.h"
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
 
 namespace {
 
-class WheelRedrawTest : public WheelClientTest {
+class WheelRedrawTest : public RedrawTest<WheelClientTest> {
 protected:
-  void SetUp() override {
-    WheelClientTest::SetUp();
-    if (HasFatalFailure()) return;
-    check.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name(), oldDir,
-                  [this] { LayerTurn(); });
-  }
-  void TearDown() override {
-    check.reset();
-    WheelClientTest::TearDown();
-  }
   // One frame, then the persistent layer against the layout composed afresh while the table
   // shows (a hidden table greys the layer).
-  void LayerTurn() {
+  void Turn() override {
     Loop();
     if (neighbour) neighbour->Poll();
-    if (!client || !check || !check->Difference().empty() ||
-        CRouletteClientTest::Active(*client) != 2)
-      return;
-    CScreenBase* s = glb->activeScreen;
-    if (!s || !s->persistent) return;
-    const CBitmap& layer = *s->persistent;
-    if (fresh.width != layer.width || fresh.height != layer.height) {
-      ASSERT_EQ(
-          fresh.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits, layer.greenBits,
-                          layer.blueBits, layer.redShift, layer.greenShift, layer.blueShift, 0),
-          1);
-    }
-    ASSERT_EQ(client->ComposeLayoutInto(fresh), 1) << LastError();
-    check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()));
+    if (client && CRouletteClientTest::Active(*client) == 2)
+      check->LayerIs([this](CBitmap& into) { return client->ComposeLayoutInto(into); });
   }
-  std::optional<CRedrawCheck> check;
-  CBitmap fresh;
   CScriptedClient* neighbour = nullptr;  // a scripted player at the same table
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/screens/screen.h"
@@ -182,6 +183,28 @@ bool CRedrawCheck::PersistentIs(const CBitmap& fresh, const std::string& when) {
   SaveBitmapPpm(redrawPicture, fresh);
   difference = when + ": " + d.Words("of the persistent layer differ from its fresh build");
   return false;
+}
+
+bool CRedrawCheck::LayerIs(const std::function<XLONG(CBitmap&)>& compose) {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  if (!difference.empty()) return false;
+  if (!s || !s->persistent) return true;
+  const CBitmap& layer = *s->persistent;
+  const std::string when = "frame " + std::to_string(frames);
+  if (!layerFresh) layerFresh = std::make_unique<CBitmap>();
+  CBitmap& fresh = *layerFresh;
+  if ((fresh.width != layer.width || fresh.height != layer.height) &&
+      !fresh.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits, layer.greenBits,
+                       layer.blueBits, layer.redShift, layer.greenShift, layer.blueShift, 0)) {
+    difference = when + ": no bitmap for the layer's fresh build";
+    return false;
+  }
+  if (!compose(fresh)) {
+    const char* why = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
+    difference = when + ": the layer could not be built afresh (" + (why ? why : "") + ")";
+    return false;
+  }
+  return PersistentIs(fresh, when);
 }
 
 CRedrawCheck::~CRedrawCheck() { UnRegisterMsgAll(this); }

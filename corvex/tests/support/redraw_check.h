@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
   // pixel for pixel (`when` names the moment). False at a difference, which is kept and saved
   // like a frame's.
   bool PersistentIs(const CBitmap& fresh, const std::string& when);
+  // The same for this frame, `compose` building the layer afresh into a bitmap of the layer's
+  // size and format (0 when it cannot, which counts as a difference).
+  bool LayerIs(const std::function<XLONG(CBitmap&)>& compose);
   // The first difference and where its pictures lie, for a failure's message.
   std::string Report() const;
 
@@ -60,10 +64,11 @@ private:
   std::string difference, screenPicture, redrawPicture;
   std::vector<XUBYTE> shown, fresh;
   std::vector<XUBYTE> skip;
+  std::unique_ptr<CBitmap> layerFresh;
 };
 
-// A game's client table fixture whose every turn (its Loop) is checked; the pictures of a
-// difference are named after the test suite.
+// A game's client table fixture whose every turn (its Loop, or what Turn adds to it) is checked;
+// the pictures of a difference are named after the test suite.
 template <class TFixture>
 class RedrawTest : public TFixture {
 protected:
@@ -71,8 +76,9 @@ protected:
     TFixture::SetUp();
     if (this->HasFatalFailure()) return;
     check.emplace(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name(),
-                  this->oldDir, [this] { this->Loop(); });
+                  this->oldDir, [this] { Turn(); });
   }
+  virtual void Turn() { this->Loop(); }
   void TearDown() override {
     check.reset();
     TFixture::TearDown();

@@ -1,7 +1,10 @@
-// The video-poker table's screen after every frame equals a fresh drawing of its windows: rounds
-// with bet one and bet max, holds, draws that win and lose, the view scrolled, inserts and
+// The video-poker table's screen after every frame equals a fresh drawing of its windows, and its
+// persistent layer a fresh composition of the background and the cards lying still: rounds with
+// bet one, bet max and Repeat, holds, draws that win and lose with their flying coins, the view
+// scrolled, a neighbour's hands beside hers, the table left and shown again, inserts and
 // cash-outs with their falling coins.
 #include "corvex/tests/support/redraw_check.h"
+#include "corvex/tests/table/senders_beside.h"
 #include "corvex/tests/videopoker/vp_client_fixture.h"
 
 namespace vp {
@@ -14,12 +17,23 @@ constexpr XLONG C(XLONG rank, XLONG suit) { return suit * 13 + rank; }
 
 class VpRedrawTest : public RedrawTest<VpClientTest> {
 protected:
+  // One frame (the neighbour's messages taken too), then the persistent layer against the
+  // table composed afresh while it shows (a hidden table greys the layer).
+  void Turn() override {
+    Loop();
+    if (neighbour) neighbour->Poll();
+    CDialog* w = client ? client->GetMainWindow() : nullptr;
+    if (w && !(w->GetFlags() & XWIN_HIDDEN) && client->GetBackground())
+      check->LayerIs([this](CBitmap& into) { return client->ComposeInto(into); });
+  }
+  bool Taken(XLONG s) { return client->Seat(s) && client->Seat(s)->IsTaken(); }
   // No card of any machine turns and no answer waits.
   bool Settled() {
     for (XLONG s = 0; s < T::SEATS; s++)
       if (client->Machine(s)->GetScreen()->GetCards().IsTurning()) return false;
     return !client->GetTableNode()->IsDataAvailable();
   }
+  CScriptedClient* neighbour = nullptr;
 };
 
 TEST_F(VpRedrawTest, EveryFrameOfPlayedRoundsEqualsAFreshDrawing) {
@@ -72,6 +86,82 @@ TEST_F(VpRedrawTest, EveryFrameOfPlayedRoundsEqualsAFreshDrawing) {
       Sit();
     }
   }
+  EXPECT_GT(c.Frames(), 500);
+}
+
+TEST_F(VpRedrawTest,
+       EveryFrameOfRepeatANeighboursHandsLeavingTheTableAndCashOutsEqualsAFreshDrawing) {
+  StartAndJoin(0);
+  Sit();
+  CTestSendersBeside senders(user);
+  server->SetSenderMap(&senders);
+  const XULONG bobId = TestAddUser(db, "bob", 1000.0);
+  ASSERT_NE(bobId, 0u);
+  CScriptedClient bob(server->GetGameCode(), TABLE_ID, bobId, &senders);
+  neighbour = &bob;
+  CRedrawCheck& c = *check;
+  // The neighbour on the machine beside hers, in one of her side windows.
+  const XLONG his = seat + 1 < T::SEATS ? seat + 1 : seat - 1;
+  ASSERT_EQ(bob.AllocateSlot(his), 1);
+  ASSERT_TRUE(c.Until([&] { return Taken(his); }, 2000)) << c.Report();
+  auto request = [&](const char* packet, std::vector<std::pair<const char*, XLONG>> items) {
+    ASSERT_EQ(bob.SendText(CScriptedClient::TABLE,
+                           RequestText(packet, static_cast<XLONG>(bobId), his, items)),
+              1);
+    ASSERT_TRUE(c.Turns(5)) << c.Report();
+  };
+  request("drawpokerprv_moneyinsert",
+          {{"drawpokerdata_mi_credits", 40}, {"drawpokerdata_mi_isbill", 0}});
+  // Her hand with Bet Max, then Repeat for the next, the neighbour dealing and drawing between.
+  Chip(4);
+  client->OnControl(T::ID_INSERT);
+  ASSERT_TRUE(c.Until([&] { return Settled(); })) << c.Report();
+  const std::vector<XLONG> kings = {C(12, 0), C(12, 1), C(2, 2), C(5, 3),
+                                    C(8, 0),  C(12, 2), C(3, 1), C(4, 1)};
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    Script(kings);
+    if (round) {
+      // Repeat sets the last bet; the deal is the player's own click.
+      client->OnControl(T::ID_REPEAT);
+      ASSERT_TRUE(c.Turns(3)) << c.Report();
+      ASSERT_EQ(Mine().GetBet(), 5);
+      client->OnControl(T::ID_DEAL);
+    } else {
+      client->OnControl(T::ID_BET_MAX);
+    }
+    ASSERT_TRUE(c.Until([&] { return Mine().GetState() == M::STATE_DEALT && Settled(); }))
+        << c.Report();
+    request("drawpokerprv_deal",
+            {{"drawpokerdata_deal_bet", 5}, {"drawpokerdata_deal_credits", 35 - 5 * round}});
+    ASSERT_TRUE(c.Until([&] { return Settled(); })) << c.Report();
+    client->OnControl(T::ID_HOLD_A);
+    ASSERT_TRUE(c.Turns(3)) << c.Report();
+    client->OnControl(T::ID_HOLD_A + 1);
+    ASSERT_TRUE(c.Turns(3)) << c.Report();
+    request("drawpokerprv_hold",
+            {{"drawpokerdata_hold_flags", 3}, {"drawpokerdata_deal_cards", 1}});
+    client->OnControl(T::ID_DEAL);
+    ASSERT_TRUE(c.Until([&] { return Mine().GetState() == M::STATE_BETTING && Settled(); }))
+        << c.Report();
+    ASSERT_TRUE(c.Turns(60)) << c.Report();  // the win's coins fly
+    if (round == 1) {
+      // Away to the lobby and back: the table shows its machines and cards again.
+      ASSERT_EQ(client->SetActive(0), 1);
+      ASSERT_TRUE(c.Turns(5)) << c.Report();
+      ASSERT_EQ(client->SetActive(1), 1);
+      ASSERT_TRUE(c.Turns(10)) << c.Report();
+    }
+  }
+  // The neighbour cashes out and leaves; then she cashes out.
+  request("drawpokerprv_cashout", {{"drawpokerdata_co_credits", 25}});
+  ASSERT_TRUE(c.Turns(100)) << c.Report();
+  ASSERT_EQ(bob.DeAllocateSlot(his), 1);
+  ASSERT_TRUE(c.Until([&] { return !Taken(his); }, 2000)) << c.Report();
+  client->OnControl(T::ID_CASHOUT);
+  ASSERT_TRUE(c.Until([&] { return client->GetMySlot() < 0; }, 20000)) << c.Report();
+  ASSERT_TRUE(c.Turns(60)) << c.Report();
+  neighbour = nullptr;
   EXPECT_GT(c.Frames(), 500);
 }
 
