@@ -105,7 +105,9 @@ XLONG CDrawpokerClientMachine::UpDateButtons() {
       table->EnableControlOf(CDrawpokerClientTable::ID_BET_ONE, credits > 0 && bet < MAX_BET);
       table->EnableControlOf(CDrawpokerClientTable::ID_BET_MAX, credits >= MAX_BET - bet);
       table->EnableControlOf(CDrawpokerClientTable::ID_DEAL, bet > 0);
-      table->EnableControlOf(CDrawpokerClientTable::ID_REPEAT, bet == 0 && lastBet > 0);
+      // Repeat lights only where it can place the last bet.
+      table->EnableControlOf(CDrawpokerClientTable::ID_REPEAT,
+                             bet == 0 && lastBet > 0 && credits >= lastBet);
       table->EnableControlOf(CDrawpokerClientTable::ID_CASHOUT, 1);
       for (XLONG c = 0; c < 5; c++)
         for (XLONG first : kHoldControls) table->EnableControlOf(first + c, 0);

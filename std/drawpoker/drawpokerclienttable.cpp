@@ -12,11 +12,12 @@
 namespace {
 constexpr const char* kScript = "./xrs/drawpoker_main.xrs";
 constexpr const char* kOptionsScript = "./xrs/drawpoker_options.xrs";
-// Player tags of the left, middle and right windows: bubble, icon, two tags, name, seat. The
-// name has its own control (180-182): the money control (175-177) is rewritten every frame, and
-// shows and hides with the tag as its first further tag.
+// Player tags of the left, middle and right windows: bubble, icon, two tags, name, seat (none:
+// "Play this machine" stands among the buttons, which the table enables itself). The name has its
+// own control (180-182): the money control (175-177) is rewritten every frame, and shows and
+// hides with the tag as its first further tag.
 constexpr XLONG kTagControls[3][6] = {
-    {145, 140, 175, 127, 180, 0}, {147, 142, 177, 129, 182, 122}, {146, 141, 176, 128, 181, 0}};
+    {145, 140, 175, 127, 180, 0}, {147, 142, 177, 129, 182, 0}, {146, 141, 176, 128, 181, 0}};
 // The lamps of the main window: pay-table columns and rows, hold marks, credit, logo and idle
 // lamps and the neighbours' arrows.
 constexpr XLONG kLamps[] = {160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 187,
@@ -56,6 +57,7 @@ XLONG CDrawpokerClientTable::ClientInit() {
   panel->SetChipFaces(CTablePanel::MACHINE_CHIPS);
   panel->SetChipColour(0);
   panel->SelectChip(1);
+  ShowFinalBet();
   if (!ClientInitScroll())
     return xErrorTxt("CDrawpokerClientMachine::ClientInitScreen(), unable to init jackpot scrolls!");
   // Whatever played before the table (the lobby's song) stops; the join opens the tune.
@@ -81,10 +83,11 @@ XLONG CDrawpokerClientTable::ClientGUIInit() {
   if (!LoadScript(kScript))
     return xErrorTxt("CDrawpokerClientTable::ClientGUIInit(), unable to find main res file!");
   mainWindow = NewDialog(res, MAIN_WINDOW, &VideoPokerWinCallback, this);
-  if (!mainWindow)
+  if (mainWindow) buttonsWindow = NewDialog(res, BUTTONS_WINDOW, &VideoPokerWinCallback, this);
+  if (!mainWindow || !buttonsWindow)
     return xErrorTxt("CDrawpokerClientTable::ClientGUIInit(), unable to create main window!");
   XLONG x = 0;
-  mainWindow->GetPos(x, mainY);
+  buttonsWindow->GetPos(x, buttonsY);
   return 1;
 }
 
@@ -93,11 +96,12 @@ XLONG CDrawpokerClientTable::ClientGuiExit() {
     delete t;
     t = nullptr;
   }
-  if (mainWindow) {
-    mainWindow->Destroy();
-    delete mainWindow;
-    mainWindow = nullptr;
-  }
+  for (CDialog** w : {&buttonsWindow, &mainWindow})
+    if (*w) {
+      (*w)->Destroy();
+      delete *w;
+      *w = nullptr;
+    }
   delete iconSheet;
   iconSheet = nullptr;
   FreeScript();

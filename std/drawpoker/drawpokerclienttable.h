@@ -16,6 +16,8 @@ public:
   static constexpr XLONG SEATS = 4;
   static constexpr XLONG SAMPLES = 6;
   static constexpr XLONG MAIN_WINDOW = 110;
+  // The machine's buttons, in a window of their own so that Hide takes them and nothing else.
+  static constexpr XLONG BUTTONS_WINDOW = 111;
   static constexpr XLONG WINDOWS = 3;  // left, middle, right
   enum : XLONG {
     ID_LEAVE = 13,
@@ -107,6 +109,8 @@ public:
 
   // ---- For the machines ----
   void DisableMachineControls();
+  // The panel's final-bet button, shown and disabled.
+  void ShowFinalBet();
   void EnableControlOf(XLONG control, XLONG on);
   XLONG IsControlEnabled(XLONG control);
   XLONG IsControlShown(XLONG control);
@@ -126,6 +130,9 @@ public:
   // format): the assembled background and every machine's cards lying still.
   XLONG ComposeInto(CBitmap& into);
   CDialog* GetMainWindow() const { return mainWindow; }
+  CDialog* GetButtonsWindow() const { return buttonsWindow; }
+  // The window that holds `control` (the buttons' or the main window).
+  CDialog* WindowOf(XLONG control) const;
   CResData* GetResData() const { return res; }
   CTableSound* GetSeatSound(XLONG seat) { return seat >= 0 && seat < SEATS ? &sounds[seat] : nullptr; }
   // Places the machines in the windows by the view; redraws them.
@@ -156,6 +163,7 @@ private:
   void RedrawMachines();
 
   CDialog* mainWindow = nullptr;
+  CDialog* buttonsWindow = nullptr;
   CDrawpokerClientMachine** machines = nullptr;
   XLONG view = 1;
   CTableSound sounds[SEATS];
@@ -175,6 +183,6 @@ private:
   XLONG slotSize[WINDOWS][2] = {};
   XLONG defaultChip = 2;
   XLONG betTimedOut = 0;
-  XLONG mainY = 0;
+  XLONG buttonsY = 0;
   char moneyTexts[WINDOWS][16] = {};
 };

@@ -25,9 +25,7 @@ XLONG CDrawpokerClientTable::DeletePlayerGame(XLONG seat) { return CreatePlayerG
 XLONG CDrawpokerClientTable::ZeroTable() {
   for (XLONG s = 0; s < SEATS; s++)
     if (CDrawpokerClientMachine* m = Machine(s)) m->ResetMachine();
-  if (CTablePanel* p = GetPanel())
-    if (CDialog* d = p->GetDialog(CTablePanel::DLG_BETS))
-      ShowControl(d, CTablePanel::ID_FINAL_BET, 1);
+  ShowFinalBet();
   const XLONG mine = GetMySlot();
   if (CPlayerConnection* c = Seat(mine)) c->playing = 1;
   return 1;
@@ -35,24 +33,31 @@ XLONG CDrawpokerClientTable::ZeroTable() {
 
 // ---- Controls ----
 
+CDialog* CDrawpokerClientTable::WindowOf(XLONG control) const {
+  return buttonsWindow && buttonsWindow->GetCtrl(control) ? buttonsWindow : mainWindow;
+}
+
 XLONG CDrawpokerClientTable::SetControlAppearance(XLONG control, XLONG on) {
-  if (!mainWindow || !mainWindow->GetCtrl(control))
+  CDialog* w = WindowOf(control);
+  if (!w || !w->GetCtrl(control))
     return xErrorTxt("CDrawpokerClientTable::SetControlAppearance(), illegal cntrl id nr!");
-  ShowControl(mainWindow, control, on);
+  ShowControl(w, control, on);
   return 1;
 }
 
 void CDrawpokerClientTable::EnableControlOf(XLONG control, XLONG on) {
-  ::EnableControl(mainWindow, control, on ? 1 : 0);
+  ::EnableControl(WindowOf(control), control, on ? 1 : 0);
 }
 
 XLONG CDrawpokerClientTable::IsControlEnabled(XLONG control) {
-  CControlBase* c = mainWindow ? mainWindow->GetCtrl(control) : nullptr;
+  CDialog* w = WindowOf(control);
+  CControlBase* c = w ? w->GetCtrl(control) : nullptr;
   return c && c->GetState() != CS_DISABLED && c->GetState() != CS_HIDDEN;
 }
 
 XLONG CDrawpokerClientTable::IsControlShown(XLONG control) {
-  CControlBase* c = mainWindow ? mainWindow->GetCtrl(control) : nullptr;
+  CDialog* w = WindowOf(control);
+  CControlBase* c = w ? w->GetCtrl(control) : nullptr;
   return c && c->GetState() != CS_HIDDEN;
 }
 
@@ -85,10 +90,11 @@ void CDrawpokerClientTable::OnControl(XLONG control) {
       return;
     case ID_HIDE:
       click();
-      if (mainWindow) {
+      // The buttons go below the screen; the machines, their lamps and marks stay in view.
+      if (buttonsWindow) {
         XLONG x = 0, y = 0;
-        mainWindow->GetPos(x, y);
-        mainWindow->SetPos(x, 600);
+        buttonsWindow->GetPos(x, y);
+        buttonsWindow->SetPos(x, 600);
       }
       hiddenLine = "<Casino> The machine's buttons are hidden: the Bets or Players tab below brings "
                    "them back.";
@@ -307,10 +313,16 @@ XLONG CDrawpokerClientTable::SendLeaveMachine() {
 XLONG CDrawpokerClientTable::BetTimeOut() {
   if (!IsSeated()) return 1;
   betTimedOut = 1;
+  ShowFinalBet();
+  return 1;
+}
+
+void CDrawpokerClientTable::ShowFinalBet() {
+  // Each hand is dealt by the machine's own buttons and no betting time runs out, so the
+  // panel's final bet has nothing to close: it stands, drawn disabled.
   if (CTablePanel* p = GetPanel())
     if (CDialog* d = p->GetDialog(CTablePanel::DLG_BETS))
-      ShowControl(d, CTablePanel::ID_FINAL_BET, 1);
-  return 1;
+      ::EnableControl(d, CTablePanel::ID_FINAL_BET, 0);
 }
 
 XLONG CDrawpokerClientTable::EnableSlotAllocButtons() {
@@ -353,14 +365,16 @@ XLONG CDrawpokerClientTable::SetActive(XLONG flag) {
     for (XLONG s = 0; s < SEATS; s++)
       if (CDrawpokerClientMachine* m = Machine(s)) m->SetPosition(CDrawpokerScreen::POS_HIDDEN);
     if (CTablePanel* p = GetPanel()) p->Hide();
-    if (mainWindow) mainWindow->HideWindow();
+    for (CDialog* w : {mainWindow, buttonsWindow})
+      if (w) w->HideWindow();
     activeFlag = 0;
     return 1;
   }
   if (activeFlag == 2) return 1;  // shown already
   if (screen && background) screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
   if (CTablePanel* p = GetPanel()) p->Show();
-  if (mainWindow) mainWindow->ShowWindow();
+  for (CDialog* w : {mainWindow, buttonsWindow})
+    if (w) w->ShowWindow();
   PlaceMachines();
   activeFlag = 2;
   return 1;
@@ -369,11 +383,11 @@ XLONG CDrawpokerClientTable::SetActive(XLONG flag) {
 XLONG CDrawpokerClientTable::PanelSwitched() {
   if (CDrawpokerClientMachine* m = Machine(view + 1)) m->GetScreen()->StopCashOut();
   // The panel stays in its place below the machines, so its tabs are the player's way back to
-  // the machines he hid.
-  if (mainWindow) {
+  // the buttons he hid.
+  if (buttonsWindow) {
     XLONG x = 0, y = 0;
-    mainWindow->GetPos(x, y);
-    if (y != mainY) mainWindow->SetPos(x, mainY);
+    buttonsWindow->GetPos(x, y);
+    if (y != buttonsY) buttonsWindow->SetPos(x, buttonsY);
   }
   return 1;
 }

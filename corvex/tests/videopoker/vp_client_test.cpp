@@ -80,6 +80,9 @@ TEST_F(VpClientTest, ButtonRulesByStateAndMoney) {
       {1, 9, 5, 0, 100, true, false, true, false, true, true, false},
       {1, 9, 0, 3, 100, false, true, true, true, true, true, false},
       {1, 9, 0, 3, 0.5, false, true, true, true, false, true, false},
+      // Repeat only where the credits cover the last bet.
+      {1, 3, 0, 3, 100, false, true, false, true, true, true, false},
+      {1, 2, 0, 3, 100, false, true, false, false, true, true, false},
       {2, 9, 5, 0, 100, true, false, false, false, true, false, true},
       {0, 9, 5, 0, 100, false, false, false, false, true, false, false},
   };
@@ -100,6 +103,23 @@ TEST_F(VpClientTest, ButtonRulesByStateAndMoney) {
     EXPECT_EQ(client->IsControlEnabled(158), c.cashout);
     for (XLONG id = 190; id <= 199; id++) EXPECT_EQ(client->IsControlEnabled(id), c.holds) << id;
   }
+}
+
+// Hands are dealt by the machine's buttons and no betting time runs out: the panel's final bet,
+// which would close nothing, stands disabled before the seat, while seated, after a hand and
+// after a time-out.
+TEST_F(VpClientTest, ThePanelsFinalBetStandsDisabled) {
+  StartAndJoin(2);
+  CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+  ASSERT_NE(bets, nullptr);
+  auto state = [&] { return bets->GetCtrl(CTablePanel::ID_FINAL_BET)->GetState(); };
+  EXPECT_EQ(state(), CS_DISABLED);
+  Sit();
+  EXPECT_EQ(state(), CS_DISABLED);
+  ASSERT_EQ(client->ZeroTable(), 1);
+  EXPECT_EQ(state(), CS_DISABLED);
+  ASSERT_EQ(client->BetTimeOut(), 1);
+  EXPECT_EQ(state(), CS_DISABLED);
 }
 
 TEST_F(VpClientTest, ClicksOfTheMachine) {
@@ -265,15 +285,17 @@ TEST_F(VpClientTest, TheViewArrowsShowOnlyWhileThePlayerStands) {
 // The middle player's picture and bubble cover none of the machine's buttons, marks and lamps.
 TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
   ASSERT_EQ(InitClient(), 1) << LastError();
-  CDialog* w = client->GetMainWindow();
+  // On the screen, whichever window holds the control.
   auto rect = [&](XLONG id) {
-    CControlBase* c = w->GetCtrl(id);
-    XLONG x = 0, y = 0, cw = 0, ch = 0;
+    CDialog* w = client->WindowOf(id);
+    CControlBase* c = w ? w->GetCtrl(id) : nullptr;
+    XLONG wx = 0, wy = 0, x = 0, y = 0, cw = 0, ch = 0;
     if (c) {
+      w->GetPos(wx, wy);
       c->GetPos(x, y);
       c->GetSize(cw, ch);
     }
-    return std::array<XLONG, 4>{x, y, x + cw, y + ch};
+    return std::array<XLONG, 4>{wx + x, wy + y, wx + x + cw, wy + y + ch};
   };
   std::vector<XLONG> others = {13,  122, 123, 150, 151, 152, 155, 156, 157, 158, 160, 161,
                                175, 176, 177, 180, 181, 182, 187, 202, 140, 141, 145, 146};
@@ -283,7 +305,7 @@ TEST_F(VpClientTest, ThePlayersPictureCoversNoControlOfTheMachine) {
     const auto a = rect(mine);
     ASSERT_GT(a[2], a[0]) << mine;
     for (XLONG id : others) {
-      ASSERT_NE(w->GetCtrl(id), nullptr) << id;
+      ASSERT_NE(client->WindowOf(id)->GetCtrl(id), nullptr) << id;
       const auto b = rect(id);
       const bool meet = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
       EXPECT_FALSE(meet) << mine << " covers " << id;
@@ -442,27 +464,33 @@ TEST_F(VpClientTest, TheTagShowsThePlayersNameBesideHisMoney) {
       << w->GetCtrl(177)->GetTextBuffer(1);
 }
 
-// Hide moves the machines below the screen; either tab of the panel, which stays in place, brings
-// them back where they were.
-TEST_F(VpClientTest, HiddenMachinesComeBackWithThePanelsTabs) {
+// Hide moves the machine's buttons below the screen and leaves the machines with their lamps and
+// marks in place; either tab of the panel, which stays in place, brings the buttons back.
+TEST_F(VpClientTest, HiddenButtonsComeBackWithThePanelsTabs) {
   StartAndJoin(2);
-  CDialog* w = client->GetMainWindow();
-  XLONG x0 = 0, y0 = 0;
-  w->GetPos(x0, y0);
-  auto at = [&] {
+  CDialog* buttons = client->GetButtonsWindow();
+  CDialog* machines = client->GetMainWindow();
+  ASSERT_NE(buttons, nullptr);
+  for (XLONG id : {13, 122, 123, 150, 151, 152, 157, 158, 190, 194, 202})
+    EXPECT_EQ(client->WindowOf(id), buttons) << id;
+  for (XLONG id : {155, 156, 162, 166, 167, 172, 177, 187, 195, 199, 301})
+    EXPECT_EQ(client->WindowOf(id), machines) << id;
+  auto at = [](CDialog* w) {
     XLONG x = 0, y = 0;
     w->GetPos(x, y);
     return std::array<XLONG, 2>{x, y};
   };
+  const auto home = at(buttons), still = at(machines);
   for (XLONG page : {CTablePanel::PAGE_USERS, CTablePanel::PAGE_BETS}) {
     SCOPED_TRACE(testing::Message() << "page " << page);
     client->hiddenLine.clear();
     client->OnControl(T::ID_HIDE);
-    EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, 600}));
+    EXPECT_EQ(at(buttons), (std::array<XLONG, 2>{home[0], 600}));
+    EXPECT_EQ(at(machines), still);
     // The player is told the way back.
     EXPECT_NE(client->hiddenLine.find("Bets or Players tab"), std::string::npos);
     client->GetPanel()->SwitchPanels(page);
-    EXPECT_EQ(at(), (std::array<XLONG, 2>{x0, y0}));
+    EXPECT_EQ(at(buttons), home);
   }
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr XLONG kLobby = 2000;
 constexpr XLONG kVideoPoker = 220;  // the games list's only button
-constexpr XLONG kMain = 110, kChips = 301;
+constexpr XLONG kMain = 110, kButtons = 111, kChips = 301;
 
 // Coins won per coin bet by win id (the machines' jacks-or-better table); the royal flush pays
 // 1000 a coin at five coins, 5000 in all.
@@ -126,15 +126,19 @@ TEST(VideoPokerPayTable, TheTestsTableIsTheMachines) {
 
 class VideoPokerLaunchTest : public MainClientTest {
 protected:
-  // The machines' window: the table window and the options dialog share its id.
-  static CDialog* Machines() {
+  // A window of the machines shown (`id` and a control it holds tell it from a dialog that
+  // shares its id).
+  static CDialog* Shown(XLONG id, XLONG control) {
     CWinCtrl* windows = glb->winCtrl;
     for (windows->WinFirst(); windows->WinExists(); windows->WinNext()) {
       auto* d = dynamic_cast<CDialog*>(windows->GetWindow());
-      if (d && d->GetID() == kMain && d->GetCtrl(150) && !(d->GetFlags() & XWIN_HIDDEN)) return d;
+      if (d && d->GetID() == id && d->GetCtrl(control) && !(d->GetFlags() & XWIN_HIDDEN))
+        return d;
     }
     return nullptr;
   }
+  // The machine's buttons, in a window of their own; the lamps and money texts are the main's.
+  static CDialog* Machines() { return Shown(kButtons, 150); }
   static bool Enabled(XLONG id) {
     CDialog* d = Machines();
     CControlBase* c = d ? d->GetCtrl(id) : nullptr;
@@ -142,7 +146,7 @@ protected:
   }
   static bool InGame() { return Machines() != nullptr; }
   static std::string MiddleMoney() {
-    CDialog* d = Machines();
+    CDialog* d = Shown(kMain, 177);
     CControlBase* c = d ? d->GetCtrl(177) : nullptr;
     const char* t = c ? c->GetTextBuffer(0) : nullptr;
     return t ? t : "?";

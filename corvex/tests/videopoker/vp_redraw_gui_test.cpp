@@ -14,6 +14,7 @@ using T = CDrawpokerClientTable;
 using M = CDrawpokerClientMachine;
 
 constexpr XLONG C(XLONG rank, XLONG suit) { return suit * 13 + rank; }
+constexpr XLONG kHeld1 = 162;  // the middle machine's HELD mark of card 1; 163-166 cards 2-5
 
 class VpRedrawTest : public RedrawTest<VpClientTest> {
 protected:
@@ -35,6 +36,28 @@ protected:
   }
   CScriptedClient* neighbour = nullptr;
 };
+
+// The screen's pixels of a main-window control, as the last frame left them.
+std::vector<XUBYTE> Shown(CDrawpokerClientTable& t, XLONG id) {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  const SVmode* mode = s ? s->GetActiveMode() : nullptr;
+  CDialog* w = t.GetMainWindow();
+  CControlBase* c = w ? w->GetCtrl(id) : nullptr;
+  XUBYTE* buffer = s ? s->LockScreenBuffer() : nullptr;
+  std::vector<XUBYTE> out;
+  if (!mode || !c || !buffer) return out;
+  XLONG wx = 0, wy = 0, x = 0, y = 0, cw = 0, ch = 0;
+  w->GetPos(wx, wy);
+  c->GetPos(x, y);
+  c->GetSize(cw, ch);
+  const XLONG bpp = mode->bytesPerPixel;
+  for (XLONG row = wy + y; row < wy + y + ch; row++) {
+    const XUBYTE* at =
+        buffer + static_cast<size_t>(row) * mode->pitch + static_cast<size_t>(wx + x) * bpp;
+    out.insert(out.end(), at, at + static_cast<size_t>(cw) * bpp);
+  }
+  return out;
+}
 
 TEST_F(VpRedrawTest, EveryFrameOfPlayedRoundsEqualsAFreshDrawing) {
   StartAndJoin(0);  // $0.25 a coin
@@ -163,6 +186,46 @@ TEST_F(VpRedrawTest,
   ASSERT_TRUE(c.Turns(60)) << c.Report();
   neighbour = nullptr;
   EXPECT_GT(c.Frames(), 500);
+}
+
+// Hide takes the machine's buttons away; the HELD marks of the held cards stay on the screen
+// until the draw, and the panel's tab brings the buttons back.
+TEST_F(VpRedrawTest, HiddenButtonsLeaveTheHeldMarksShowing) {
+  StartAndJoin(0);
+  Sit();
+  CRedrawCheck& c = *check;
+  Chip(4);
+  client->OnControl(T::ID_INSERT);
+  ASSERT_TRUE(c.Until([&] { return Settled(); })) << c.Report();
+  const std::vector<XUBYTE> empty = Shown(*client, kHeld1);
+  Script({C(12, 0), C(12, 1), C(2, 2), C(5, 3), C(8, 0), C(12, 2), C(3, 1), C(4, 1)});
+  client->OnControl(T::ID_BET_MAX);
+  ASSERT_TRUE(c.Until([&] { return Mine().GetState() == M::STATE_DEALT && Settled(); }))
+      << c.Report();
+  client->OnControl(T::ID_HOLD_A);
+  client->OnControl(T::ID_HOLD_A + 1);
+  ASSERT_TRUE(c.Turns(5)) << c.Report();
+  const std::vector<XLONG> marks = {kHeld1, kHeld1 + 1};
+  std::vector<std::vector<XUBYTE>> held;
+  for (XLONG id : marks) held.push_back(Shown(*client, id));
+  ASSERT_FALSE(held[0].empty());
+  ASSERT_NE(held[0], empty) << "no HELD mark drawn";
+  client->OnControl(T::ID_HIDE);
+  ASSERT_TRUE(c.Turns(10)) << c.Report();
+  XLONG bx = 0, by = 0;
+  client->GetButtonsWindow()->GetPos(bx, by);
+  EXPECT_EQ(by, 600) << "the buttons stay in view";
+  for (size_t m = 0; m < marks.size(); m++)
+    EXPECT_EQ(Shown(*client, marks[m]), held[m]) << "HELD mark " << m + 1 << " went with Hide";
+  // The tab brings the buttons back; the draw ends the holds and their marks.
+  client->GetPanel()->SwitchPanels(CTablePanel::PAGE_BETS);
+  ASSERT_TRUE(c.Turns(5)) << c.Report();
+  ASSERT_TRUE(client->IsControlEnabled(T::ID_DEAL));
+  client->OnControl(T::ID_DEAL);
+  ASSERT_TRUE(c.Until([&] { return Mine().GetState() == M::STATE_BETTING && Settled(); }))
+      << c.Report();
+  ASSERT_TRUE(c.Turns(5)) << c.Report();
+  EXPECT_EQ(Shown(*client, kHeld1), empty);
 }
 
 }  // namespace
