@@ -90,25 +90,46 @@ inline void SpotCentre(int spot, int& x, int& y) {
   }
 }
 
-// Whether a spot sits on a line of the grid (splits, streets, corners, lines, the zero's
-// neighbours): such a spot takes a small box around its centre.
-inline bool SmallSpot(int spot) {
-  if (spot >= 32 && spot <= 169) {
-    const int o = (spot - 32) % 12;
-    return !(o == 0 || o == 2 || o == 4);
+// How far either side of a grid line a click bets on the line: a split takes the whole line
+// between its two numbers, a corner the crossing of two lines, a street or six line the foot of
+// the grid, wherever along it the player clicks.
+constexpr int kLineHalf = 8;
+
+// The bet on the grid's lines under (x, y): splits, corners, streets, six lines and the zero's
+// neighbours; 0 off the lines.
+inline int LineSpotAt(int x, int y) {
+  if (x < kGridLeft - kLineHalf || x >= kGridRight || y < kGridTop ||
+      y > kGridBottom + kLineHalf)
+    return 0;
+  // The nearest vertical line (0: the zero's edge) and horizontal line (0: the top, 3: the foot).
+  const int j = (x - kGridLeft + kCellW / 2) / kCellW, i = (y - kGridTop + kCellH / 2) / kCellH;
+  const bool onColumnLine = std::abs(x - (kGridLeft + j * kCellW)) <= kLineHalf && j < kColumns;
+  const bool onRowLine = std::abs(y - (kGridTop + i * kCellH)) <= kLineHalf && i > 0;
+  // The column left of the vertical line, the cell's column and row (0 at the bottom).
+  const int left = j - 1, k = std::min((x - kGridLeft) / kCellW, kColumns - 1);
+  const int r = std::min(2 - (y - kGridTop) / kCellH, 2);
+  if (j == 0 && onColumnLine) {
+    // The zero's edge: 0/1, 0/1/2 and 0/2; the rest of it is the zero's or the number's.
+    if (onRowLine && i == 2) return 187;
+    if (!onRowLine && r == 0) return 186;
+    if (!onRowLine && r == 1) return 188;
   }
-  return spot >= 186 && spot <= 188;
+  if (onRowLine && i == 3) {
+    if (onColumnLine && j > 0) return 32 + 12 * left + 11;  // six line
+    return x >= kGridLeft ? 32 + 12 * k + 5 : 0;             // street
+  }
+  if (y >= kGridBottom) return 0;
+  if (onColumnLine && j > 0) {
+    if (onRowLine) return 32 + 12 * left + (i == 2 ? 7 : 9);  // corner
+    return 32 + 12 * left + 6 + 2 * r;                          // split across
+  }
+  if (onRowLine && x >= kGridLeft) return 32 + 12 * k + (i == 2 ? 1 : 3);  // split up
+  return 0;
 }
-constexpr int kSmallHalf = 8;
 
 // The spot under the table point (x, y), 0 for none.
 inline int SpotAt(int x, int y) {
-  for (int spot = kFirstSpot; spot < kSpots; spot++) {
-    if (!SmallSpot(spot)) continue;
-    int cx, cy;
-    SpotCentre(spot, cx, cy);
-    if (cx && std::abs(x - cx) <= kSmallHalf && std::abs(y - cy) <= kSmallHalf) return spot;
-  }
+  if (const int line = LineSpotAt(x, y)) return line;
   if (x >= kGridLeft && x < kGridRight && y >= kGridTop && y < kGridBottom) {
     const int k = (x - kGridLeft) / kCellW, r = 2 - (y - kGridTop) / kCellH;
     return 32 + 12 * k + 2 * r;

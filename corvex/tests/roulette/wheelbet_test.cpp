@@ -1,8 +1,14 @@
 // The roulette client table's betting against the real server table on the fake clock: chips
 // placed and taken by mouse, the limits, the final bet and its button, the old bet, leaving.
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/sdl_events.h"
 #include "std/main/dialogtext.h"
+#include "std/wheel/wheellayout.h"
+#include "tools/wheelgeometry.h"
 
 using WheelBetTest = WheelClientTest;
 
@@ -287,4 +293,79 @@ TEST_F(WheelBetTest, RoundsSatOutHearTheMinimumOnceAndRebetPlacesTheLastRoundPla
   EXPECT_EQ(client->SetOldBet(), 1);
   EXPECT_EQ(client->lastChatLine, "<Dealer> Your last bet of $5000.00 is more than you have.");
   EXPECT_EQ(client->SeatRecord(0).betTotal, 0);
+}
+
+// A player bets on a line by clicking anywhere along it, not only where its chips lie: each inside
+// bet clicked at its line's ends and middle (splits, corners, streets, six lines, the zero's
+// neighbours, and the straight numbers at their cells' middles) takes the chip, and the server
+// holds every one.
+TEST_F(WheelBetTest, EveryInsideBetIsPlacedByAClickAnywhereOnItsLine) {
+  using namespace wheelgeo;
+  StartAndSit(0);
+  Chip(1);
+  // The placeable spot that wins on exactly these numbers.
+  auto spotOf = [](std::set<XLONG> numbers) {
+    for (XLONG s = WHEEL_FIRST_SPOT; s < WHEEL_NUM_SPOTS; s++) {
+      if (s > WHEEL_FIRST_ZERO && (s < 186 || s > 188)) continue;
+      std::set<XLONG> won;
+      for (XLONG n = 0; n < WHEEL_NUMBERS; n++)
+        if (WheelSpotWins(s, n)) won.insert(n);
+      if (won == numbers) return s;
+    }
+    return XLONG(0);
+  };
+  struct Case {
+    std::set<XLONG> numbers;
+    std::vector<std::pair<int, int>> points;
+  };
+  std::vector<Case> cases;
+  auto column = [](int k) { return kGridLeft + k * kCellW; };  // left edge of column k
+  auto row = [](int r) { return kGridTop + (2 - r) * kCellH; };  // top edge of row r (0: bottom)
+  for (int k = 0; k < kColumns; k++)
+    for (int r = 0; r < kRows; r++) {
+      const XLONG n = 3 * k + r + 1;
+      cases.push_back({{n}, {{column(k) + kCellW / 2, row(r) + kCellH / 2}}});
+      if (k + 1 < kColumns)  // the split across, along its whole line
+        cases.push_back({{n, n + 3},
+                         {{column(k + 1), row(r) + 10},
+                          {column(k + 1) - 3, row(r) + kCellH / 2},
+                          {column(k + 1) + 3, row(r) + kCellH - 10}}});
+      if (r < 2)  // the split up
+        cases.push_back({{n, n + 1},
+                         {{column(k) + 10, row(r)},
+                          {column(k) + kCellW / 2, row(r) - 3},
+                          {column(k) + kCellW - 10, row(r) + 3}}});
+      if (r < 2 && k + 1 < kColumns)
+        cases.push_back({{n, n + 1, n + 3, n + 4}, {{column(k + 1) - 4, row(r) + 4}}});
+    }
+  for (int k = 0; k < kColumns; k++) {
+    const XLONG a = 3 * k + 1;
+    cases.push_back({{a, a + 1, a + 2},
+                     {{column(k) + 10, kGridBottom - 3},
+                      {column(k) + kCellW / 2, kGridBottom},
+                      {column(k) + kCellW - 10, kGridBottom + 3}}});
+    if (k + 1 < kColumns)
+      cases.push_back({{a, a + 1, a + 2, a + 3, a + 4, a + 5}, {{column(k + 1) + 3, kGridBottom - 3}}});
+  }
+  cases.push_back({{0, 1}, {{kGridLeft, row(0) + kCellH / 2}}});
+  cases.push_back({{0, 1, 2}, {{kGridLeft - 3, row(0) + 3}}});
+  cases.push_back({{0, 2}, {{kGridLeft + 3, row(1) + kCellH / 2}}});
+  BetTable want{};
+  for (const Case& c : cases) {
+    const XLONG spot = spotOf(c.numbers);
+    ASSERT_NE(spot, 0);
+    for (auto [x, y] : c.points) {
+      SCOPED_TRACE(testing::Message() << "spot " << spot << " at " << x << "," << y);
+      ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+      ASSERT_EQ(client->MouseBet(x, y, 1), 1) << LastError();
+      ASSERT_EQ(client->MouseBet(x, y, 0), 1);
+      want[spot] += 1;
+      EXPECT_EQ(client->SeatRecord(0).bets[spot], want[spot]);
+    }
+  }
+  ASSERT_TRUE(LoopUntil([&] {
+    for (XLONG s = WHEEL_FIRST_SPOT; s < WHEEL_NUM_SPOTS; s++)
+      if (ServerBet(0, s) != want[s]) return false;
+    return true;
+  })) << LastError();
 }
