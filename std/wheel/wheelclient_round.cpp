@@ -72,7 +72,6 @@ XLONG CRouletteClientTable::ZeroTable() {
       panel->UpdateChips();
     }
     PlaySample(SAMPLE_NEW_ROUND);
-    if (panel) panel->SwitchPanels(CTablePanel::PAGE_BETS);
     ShowBetTotal();
   }
   UpdatePlayers();
@@ -321,10 +320,8 @@ XLONG CRouletteClientTable::GetSpinData() {
 
 XLONG CRouletteClientTable::StartSpin() {
   spinReceived = 1;
-  if (panel) {
-    panel->DisableChips();
-    panel->SwitchPanels(CTablePanel::PAGE_USERS);
-  }
+  // The panel keeps the tab the player chose: the rounds turn no page of it.
+  if (panel) panel->DisableChips();
   ShowControl(dialog, ID_RESULT, 0);
   ShowControl(dialog, ID_CLOSE_VIEW, 1);
   if (!ball.StartSpin(number)) return xErrorTxt("CRouletteClientTable::GameHandler: no spin");

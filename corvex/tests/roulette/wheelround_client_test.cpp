@@ -300,3 +300,35 @@ TEST_F(WheelRoundTest, TheNextRoundsBetsAreNotShownUnderTheLastRoundsTotals) {
   Click(kRed);
   EXPECT_STREQ(ControlText(client->GetDialog(), CRouletteClientTable::ID_RESULT), "17 Seventeen\n");
 }
+
+// The panel's tabs are the player's: the tab he chose shows through the spin, the result and the
+// next round's betting, and its window stays where that tab puts it.
+TEST_F(WheelRoundTest, ThePanelKeepsTheTabThePlayerChoseThroughTheRounds) {
+  StartAndSit(0);
+  CTablePanel* panel = client->GetPanel();
+  for (XLONG page : {CTablePanel::PAGE_BETS, CTablePanel::PAGE_USERS}) {
+    SCOPED_TRACE(page);
+    panel->SwitchPanels(page);
+    Loops(panel->GetSlideSteps() + 2);
+    CDialog* shown = panel->GetDialog(page == CTablePanel::PAGE_BETS ? CTablePanel::DLG_BETS
+                                                                      : CTablePanel::DLG_USERS);
+    XLONG x = 0, y = 0;
+    shown->GetPos(x, y);
+    Chip(5);
+    Click(kSeventeen);
+    ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+    bool spun = false, turned = false;
+    ASSERT_TRUE(LoopUntil([&] {
+      spun = spun || client->GetAnimation() != 0;
+      turned = turned || panel->GetPage() != page;
+      return spun && client->GetAnimation() == 0 && Betting();
+    })) << LastError();
+    EXPECT_FALSE(turned);
+    Loops(panel->GetSlideSteps() + 2);
+    EXPECT_EQ(panel->GetPage(), page);
+    XLONG nx = 0, ny = 0;
+    shown->GetPos(nx, ny);
+    EXPECT_EQ(nx, x);
+    EXPECT_EQ(ny, y);
+  }
+}
