@@ -267,7 +267,7 @@ private:
   XLONG betButton = 0;
   XLONG infoY = 0, chatY = 0;
   XLONG gameStarted = 0;
-  XLONG sitOutTold = 0;  // the table minimum was said for a round sat out; once is enough
+  XLONG sitOutTold = 0;  // the table minimum was said for a round sat out in this seat
   char cashTexts[SEATS][32] = {};
   char winTexts[SEATS][32] = {};
   char resultText[256] = {};

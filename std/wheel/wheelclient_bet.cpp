@@ -144,14 +144,15 @@ XLONG CRouletteClientTable::BetTimeOut() {
   XDOUBLE total = 0;
   const char* text = nullptr;
   if (!checker.CheckBets(s.bets, GetMoney(seat), limits, &total, 1, &text)) {
-    // A player sitting rounds out hears the minimum once, not every round.
+    // A player sitting rounds out hears the minimum once while he holds the seat, however many
+    // rounds he plays between those he sits out.
     const bool sitsOut = s.betTotal == 0;
     if (!sitsOut || !sitOutTold) {
       char line[300];
       snprintf(line, sizeof line, "<Dealer> %s", text ? text : "");
       AddChatLine(line);
     }
-    sitOutTold = sitsOut;
+    if (sitsOut) sitOutTold = 1;
     checker.ClearInvalidBets(s.bets, limits, &total, &text);
     ClearLayout();
     redrawNeeded = 1;
@@ -166,10 +167,7 @@ XLONG CRouletteClientTable::BetTimeOut() {
   betSent = 1;
   UpdateBetButton();
   // A round sat out keeps the last round played for Rebet.
-  if (s.betTotal != 0) {
-    s.Save();
-    sitOutTold = 0;
-  }
+  if (s.betTotal != 0) s.Save();
   return 1;
 }
 

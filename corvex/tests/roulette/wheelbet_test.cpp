@@ -282,12 +282,12 @@ TEST_F(WheelBetTest, RoundsSatOutHearTheMinimumOnceAndRebetPlacesTheLastRoundPla
   EXPECT_EQ(client->SetOldBet(), 1);
   EXPECT_EQ(client->SeatRecord(0).betTotal, 5);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(0, kRed) == 5; })) << LastError();
-  // After a round played, sitting out is told again.
+  // A round played between rounds sat out does not make the dealer say it again.
   ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
   ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
   client->lastChatLine.clear();
   nextRound();
-  EXPECT_EQ(client->lastChatLine, "<Dealer> The table minimum is $5");
+  EXPECT_EQ(client->lastChatLine, "");
   // Above the money the dealer names the bet that could not be placed.
   client->SeatRecord(0).previousBetTotal = 5000;
   EXPECT_EQ(client->SetOldBet(), 1);
