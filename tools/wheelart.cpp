@@ -154,14 +154,33 @@ void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) 
 void DrawCloseFrame(CArtCanvas& c, int ox, int oy, int frame) {
   c.Clip(ox, oy, kCloseW, kCloseH);
   c.VGradient(ox, oy, kCloseW, kCloseH, TRGBA(20, 70, 40), TRGBA(8, 36, 20));
-  const double cx = ox + kCloseW / 2.0, cy = oy + kCloseH / 2.0 + 10;
-  c.Ellipse(cx, cy, 90, 44, TRGBA(112, 66, 34));
-  c.Ellipse(cx, cy, 74, 34, TRGBA(150, 110, 70));
-  for (int arm = 0; arm < 6; arm++) {
-    const double a = frame * 2 * kPi / kCloseFrames + arm * kPi / 3;
-    c.Line(cx, cy, cx + 60 * std::cos(a), cy + 28 * std::sin(a), 4, TRGBA(220, 190, 90));
+  const double cx = ox + kCloseCX, cy = oy + kCloseCY;
+  c.Ellipse(cx, cy, kCloseRimRX, kCloseRimRY, TRGBA(112, 66, 34));
+  c.Ellipse(cx, cy, kCloseTrackRX + 5, kCloseTrackRY + 3, TRGBA(150, 110, 70));
+  c.Ellipse(cx, cy, kClosePocketOutRX + 2, kClosePocketOutRY + 1, TRGBA(210, 180, 90));
+  // The pockets' ring at a slant, turning a pocket a frame as the wheel does.
+  for (int j = 0; j < kPockets; j++) {
+    const double a = (j + frame) * kPocketStep - kPocketStep / 2, b = a + kPocketStep;
+    std::vector<TPointF> p;
+    for (int s = 0; s <= 4; s++) {
+      const double t = a + (b - a) * s / 4;
+      p.push_back({cx + kClosePocketOutRX * std::cos(t), cy + kClosePocketOutRY * std::sin(t)});
+    }
+    for (int s = 4; s >= 0; s--) {
+      const double t = a + (b - a) * s / 4;
+      p.push_back({cx + kClosePocketInRX * std::cos(t), cy + kClosePocketInRY * std::sin(t)});
+    }
+    c.Polygon(p, PocketColour(kWheelOrder[j]));
+    c.Line(cx + kClosePocketInRX * std::cos(a), cy + kClosePocketInRY * std::sin(a),
+           cx + kClosePocketOutRX * std::cos(a), cy + kClosePocketOutRY * std::sin(a), 1.2,
+           TRGBA(210, 180, 90));
   }
-  c.Ellipse(cx, cy, 16, 9, TRGBA(240, 220, 150));
+  c.Ellipse(cx, cy, kClosePocketInRX, kClosePocketInRY, TRGBA(120, 70, 36));
+  for (int arm = 0; arm < 4; arm++) {
+    const double a = frame * kPocketStep + arm * kPi / 2;
+    c.Line(cx, cy, cx + 40 * std::cos(a), cy + 18 * std::sin(a), 4, TRGBA(220, 190, 90));
+  }
+  c.Ellipse(cx, cy, 14, 7, TRGBA(240, 220, 150));
   c.NoClip();
 }
 
@@ -343,6 +362,9 @@ int PrintData() {
   path("LITTLEBALLSPIN", 19, SpinPoint);
   path("LITTLEBALLDROP", 36, DropPoint);
   path("LITTLEBALLAROUND", kPockets, AroundPoint);
+  path("BIGBALLSPIN", 19, CloseSpinPoint);
+  path("BIGBALLDROP", 36, CloseDropPoint);
+  path("BIGBALLANIM", 12, CloseBouncePoint);
   // The close view shows no numbers: the big ball lands at one place whatever the pocket.
   PrintArray("BIGBALLCHANGE_X", std::vector<long>(kPockets, 0));
   PrintArray("BIGBALLCHANGE_Y", std::vector<long>(kPockets, 0));
@@ -409,7 +431,7 @@ int main(int argc, char** argv) {
   if (what == "led") return Save(out, 110, 21, DrawLed);
   if (what == "marker") return Save(out, 16, 16, DrawMarker);
   if (what == "littleball") return Save(out, 8, 8, DrawBall);
-  if (what == "bigball") return Save(out, 24, 24, DrawBall);
+  if (what == "bigball") return Save(out, kBigBall, kBigBall, DrawBall);
   if (what == "betsign") return Save(out, 600, 28, DrawBetSigns);
   return Usage();
 }

@@ -40,8 +40,17 @@ constexpr std::array<int, kPockets> kWheelOrder = {
 // one pocket clockwise.
 constexpr int kZeroFrame = 9;
 
-// The close view (control 135) and the result text (control 133) share one place.
+// The close view (control 135) and the result text (control 133) share one place. It shows the
+// wheel at a slant, the landing point at its front: its rim, the ball's track, the pockets' ring
+// and the rotor, as ellipses round one centre (x and y radii).
 constexpr int kCloseX = 262, kCloseY = 16, kCloseW = 200, kCloseH = 130;
+constexpr double kCloseCX = kCloseW / 2.0, kCloseCY = kCloseH / 2.0 + 10;
+constexpr double kCloseRimRX = 90, kCloseRimRY = 44, kCloseTrackRX = 82, kCloseTrackRY = 39;
+constexpr double kClosePocketOutRX = 72, kClosePocketOutRY = 33;
+constexpr double kClosePocketInRX = 50, kClosePocketInRY = 23;
+constexpr double kClosePocketRX = (kClosePocketOutRX + kClosePocketInRX) / 2;
+constexpr double kClosePocketRY = (kClosePocketOutRY + kClosePocketInRY) / 2;
+constexpr int kBigBall = 16;
 constexpr int kHistoryX = 742, kHistoryY = 12, kHistoryW = 45, kHistoryH = 17 * 11;
 
 inline int Red(int n) {
@@ -181,6 +190,40 @@ inline void DropPoint(int f, long& x, long& y) {
 // In the pocket that landed, f wheel frames after it stood at the landing point.
 inline void AroundPoint(int f, long& x, long& y) {
   Point(kLandingAngle + f * kPocketStep, kPocketR, x, y);
+}
+
+// The close view's ball (its centre, in the view), as the table's wheel shows it: round the track
+// while the little ball runs round the rim, falling towards the pockets with it, then its bounce
+// into the pocket at the front (frames 0-8) and its last hops there (frames 9-11).
+inline void ClosePoint(double angle, double rx, double ry, long& x, long& y) {
+  // The landing point, the top of the table's wheel, is the front of the close view.
+  x = std::lround(kCloseCX + rx * std::cos(angle + kPi));
+  y = std::lround(kCloseCY + ry * std::sin(angle + kPi));
+}
+inline void CloseSpinPoint(int f, long& x, long& y) {
+  ClosePoint(kLandingAngle + kDropTurn - f * 2 * kPi / 19, kCloseTrackRX, kCloseTrackRY, x, y);
+}
+inline void CloseDropPoint(int f, long& x, long& y) {
+  const double t = (f + 1) / 36.0;
+  ClosePoint(kLandingAngle + kDropTurn * (1 - t), kCloseTrackRX + (kClosePocketRX - kCloseTrackRX) * t,
+             kCloseTrackRY + (kClosePocketRY - kCloseTrackRY) * t, x, y);
+}
+// The drop's place when the bounce starts: the countdown runs from 55 to 48 at two steps a count.
+constexpr int kBounceFrom = 16;
+inline void CloseBouncePoint(int k, long& x, long& y) {
+  long x0, y0, x1, y1;
+  CloseDropPoint(kBounceFrom, x0, y0);
+  ClosePoint(kLandingAngle, kClosePocketRX, kClosePocketRY, x1, y1);
+  if (k >= 9) {
+    static const int kLast[3] = {4, 2, 0};
+    x = x1, y = y1 - kLast[k - 9];
+    return;
+  }
+  // Three hops, each lower, along the way from the track to the pocket.
+  const double t = (k + 1) / 9.0;
+  const double hop = 12 * (1 - t) * std::fabs(std::sin(3 * kPi * t));
+  x = std::lround(x0 + (x1 - x0) * t);
+  y = std::lround(y0 + (y1 - y0) * t - hop);
 }
 
 }  // namespace wheelgeo

@@ -71,6 +71,10 @@ XLONG CRouletteBall::ReadArrays(CResData* res) {
       {"BIGBALLANIM_Y", bigAnimY, BIG_FRAMES, "Couldn't get big ball anim y coords"},
       {"BIGBALLCHANGE_X", bigChangeX, POCKETS, "Couldn't get big ball linear change x coords"},
       {"BIGBALLCHANGE_Y", bigChangeY, POCKETS, "Couldn't get big ball linear change y coords"},
+      {"BIGBALLSPIN_X", bigSpinX, SPIN_POSITIONS, "Couldn't get big ball spin anim x coords"},
+      {"BIGBALLSPIN_Y", bigSpinY, SPIN_POSITIONS, "Couldn't get big ball spin anim y coords"},
+      {"BIGBALLDROP_X", bigDropX, DROP_POSITIONS, "Couldn't get big ball drop anim x coords"},
+      {"BIGBALLDROP_Y", bigDropY, DROP_POSITIONS, "Couldn't get big ball drop anim y coords"},
       {"LITTLEBALLSPIN_X", spinX, SPIN_POSITIONS, "Couldn't get little ball spin anim x coords"},
       {"LITTLEBALLSPIN_Y", spinY, SPIN_POSITIONS, "Couldn't get little ball spin anim y coords"},
       {"LITTLEBALLDROP_X", dropX, DROP_POSITIONS, "Couldn't get little ball drop anim x coords"},
@@ -152,6 +156,7 @@ void CRouletteBall::Place(CSprite& sprite, XLONG x, XLONG y) { sprite.SetPositio
 
 void CRouletteBall::RunFree() {
   if (!ready) return;
+  bigFollows = 0;
   phase = PHASE_AROUND;
   wheelToggle = 1;
   running = 1;
@@ -184,6 +189,9 @@ XLONG CRouletteBall::StartSpin(XLONG n) {
   turns = totalCalls / 40;
   phase = PHASE_SPIN;
   speed = static_cast<XDOUBLE>(SPIN_POSITIONS * turns - position) / totalCalls;
+  // The close view shows the ball from the spin's first frame, where the rim has it now.
+  bigFollows = 1;
+  PlaceBig(bigSpinX[position % SPIN_POSITIONS], bigSpinY[position % SPIN_POSITIONS]);
   // The table's animation handler drives the rest.
   running = 0;
   return 1;
@@ -218,6 +226,7 @@ XLONG CRouletteBall::Step() {
       break;
     case 47:
       bigPath = 1, bigFrame = 0;
+      bigFollows = 0;
       break;
     case 38:
       // The big ball stays where its fall ended until it settles: the close view never runs
@@ -248,10 +257,12 @@ void CRouletteBall::BallStep() {
   switch (phase) {
     case PHASE_SPIN:
       Place(littleBall, spinX[position] - littleHalfW, spinY[position] - littleHalfH);
+      if (bigFollows) PlaceBig(bigSpinX[position], bigSpinY[position]);
       position = (position + 1) % SPIN_POSITIONS;
       break;
     case PHASE_DROP:
       Place(littleBall, dropX[position] - littleHalfW, dropY[position] - littleHalfH);
+      if (bigFollows) PlaceBig(bigDropX[position], bigDropY[position]);
       if (++position >= DROP_POSITIONS) {
         phase = PHASE_AROUND;
         position = 0;
@@ -272,18 +283,23 @@ void CRouletteBall::BallStep() {
   }
 }
 
-void CRouletteBall::BigBallStep() {
-  if (!bigPath || !close) return;
+void CRouletteBall::PlaceBig(XLONG x, XLONG y) {
+  if (!close) return;
   XLONG wx = 0, wy = 0;
   if (close->parent) close->parent->GetPos(wx, wy);
-  Place(bigBall, bigAnimX[bigFrame] - bigChangeX[number] - bigHalfW + wx + close->x,
-        bigAnimY[bigFrame] - bigChangeY[number] - bigHalfH + wy + close->y);
+  Place(bigBall, x - bigHalfW + wx + close->x, y - bigHalfH + wy + close->y);
+}
+
+void CRouletteBall::BigBallStep() {
+  if (!bigPath || !close) return;
+  PlaceBig(bigAnimX[bigFrame] - bigChangeX[number], bigAnimY[bigFrame] - bigChangeY[number]);
   bigFrame++;
   if ((bigPath == 1 && bigFrame > 8) || (bigPath == 2 && bigFrame > 11)) bigPath = 0;
 }
 
 void CRouletteBall::Stop() {
   running = 0;
+  bigFollows = 0;
   RemoveTick();
   Place(littleBall, -100, -100);
   Place(bigBall, -100, -100);

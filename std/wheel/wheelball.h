@@ -2,7 +2,8 @@
 // The roulette wheel and its ball: between rounds the wheel turns by itself with the ball in the
 // last number's pocket; near the end of the betting the ball runs round the rim; at the spin the
 // wheel and ball are driven step by step until the wheel stands on the drawn number's pocket with
-// the ball in it, and a big ball bounces into the close view. Positions come from the table's
+// the ball in it. The close view shows the same ball big: round its track from the spin's start,
+// falling with it and bouncing into the pocket at its front. Positions come from the table's
 // script; the wheel is control 134 and the close view control 135 of the table's dialog.
 #include <functional>
 
@@ -68,6 +69,8 @@ private:
   void BallStep();
   void BigBallStep();
   void Place(CSprite& sprite, XLONG x, XLONG y);
+  // The big ball's centre at (x, y) of the close view.
+  void PlaceBig(XLONG x, XLONG y);
   void AddTick();
   void RemoveTick();
 
@@ -78,6 +81,8 @@ private:
   TSound sound;
   XLONG bigAnimX[BIG_FRAMES] = {}, bigAnimY[BIG_FRAMES] = {};
   XLONG bigChangeX[POCKETS] = {}, bigChangeY[POCKETS] = {};
+  XLONG bigSpinX[SPIN_POSITIONS] = {}, bigSpinY[SPIN_POSITIONS] = {};
+  XLONG bigDropX[DROP_POSITIONS] = {}, bigDropY[DROP_POSITIONS] = {};
   XLONG spinX[SPIN_POSITIONS] = {}, spinY[SPIN_POSITIONS] = {};
   XLONG dropX[DROP_POSITIONS] = {}, dropY[DROP_POSITIONS] = {};
   XLONG aroundX[POCKETS] = {}, aroundY[POCKETS] = {};
@@ -91,6 +96,8 @@ private:
   XLONG subCounter = 0, reload = SUB_STEPS;
   XLONG phase = PHASE_AROUND, position = 0;
   XLONG bigPath = 0, bigFrame = 0;
+  // The big ball follows the little one in the close view, from the spin until its bounce.
+  XLONG bigFollows = 0;
   XDOUBLE speed = 0, accumulator = 0;
   XLONG halfToggle = 1, halfCounter = 0;
   XLONG wheelToggle = 1;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "tools/wheelgeometry.h"
@@ -101,6 +102,10 @@ TEST_F(WheelBallTest, EachMissingArrayFailsTheSetUpWithItsText) {
       {"BIGBALLANIM_Y", "Couldn't get big ball anim y coords"},
       {"BIGBALLCHANGE_X", "Couldn't get big ball linear change x coords"},
       {"BIGBALLCHANGE_Y", "Couldn't get big ball linear change y coords"},
+      {"BIGBALLSPIN_X", "Couldn't get big ball spin anim x coords"},
+      {"BIGBALLSPIN_Y", "Couldn't get big ball spin anim y coords"},
+      {"BIGBALLDROP_X", "Couldn't get big ball drop anim x coords"},
+      {"BIGBALLDROP_Y", "Couldn't get big ball drop anim y coords"},
       {"LITTLEBALLSPIN_X", "Couldn't get little ball spin anim x coords"},
       {"LITTLEBALLSPIN_Y", "Couldn't get little ball spin anim y coords"},
       {"LITTLEBALLDROP_X", "Couldn't get little ball drop anim x coords"},
@@ -248,4 +253,50 @@ TEST_F(WheelClientTest, BothBallsStayInSightFromTheirFallUntilTheirViewsMoveOn) 
     ASSERT_LT(++restFrames, 20000);
   }
   EXPECT_GT(restFrames, 100);
+}
+
+// The close view shows the ball from the spin's first frame to the result: round its track with
+// the little ball, falling with it, and at rest in the pocket at the view's front, over the
+// pockets' ring the picture shows there, never on the hub.
+TEST_F(WheelClientTest, TheCloseViewShowsTheBallThroughTheWholeSpinAndItLandsInAPocket) {
+  chance.Set({17});
+  StartAndSit(0);
+  CSprite& big = client->GetBall().BigBall();
+  CDialog* dialog = client->GetDialog();
+  CControlBase* close = dialog->GetCtrl(CRouletteBall::CTRL_CLOSE);
+  XLONG wx = 0, wy = 0;
+  dialog->GetPos(wx, wy);
+  const double half = wheelgeo::kBigBall / 2.0;
+  auto inView = [&](double& x, double& y) {
+    x = big.GetPositionX() + half - wx - close->x;
+    y = big.GetPositionY() + half - wy - close->y;
+    return x >= 0 && y >= 0 && x < close->width && y < close->height;
+  };
+  ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() == CRouletteClientTable::ANIM_SPIN; }))
+      << LastError();
+  int frames = 0;
+  double x = 0, y = 0;
+  std::set<std::pair<int, int>> places;
+  while (client->GetAnimation() == CRouletteClientTable::ANIM_SPIN) {
+    ASSERT_TRUE(inView(x, y)) << "frame " << frames << " at " << x << "," << y;
+    places.insert({int(x), int(y)});
+    Loop();
+    ASSERT_LT(++frames, 5000);
+  }
+  // It moved round the view, not only in its last fall.
+  EXPECT_GT(places.size(), 40u);
+  ASSERT_TRUE(inView(x, y));
+  const double dx = (x - wheelgeo::kCloseCX), dy = (y - wheelgeo::kCloseCY);
+  const double in = std::hypot(dx / wheelgeo::kClosePocketInRX, dy / wheelgeo::kClosePocketInRY);
+  const double out = std::hypot(dx / wheelgeo::kClosePocketOutRX, dy / wheelgeo::kClosePocketOutRY);
+  EXPECT_GT(in, 1.0) << x << "," << y;
+  EXPECT_LT(out, 1.0) << x << "," << y;
+  EXPECT_GT(dy, 0) << "in front of the hub";
+  TRGBA under(0, 0, 0);
+  CBitmap* picture = close->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+  ASSERT_NE(picture, nullptr);
+  picture->GetPixel(std::lround(x), std::lround(y), &under);
+  const bool fret = under.red > 190 && under.green > 160 && under.blue < 120;
+  EXPECT_TRUE(PocketColour(under) >= 0 || fret)
+      << int(under.red) << " " << int(under.green) << " " << int(under.blue);
 }

@@ -187,6 +187,9 @@ TEST_F(WheelKitTest, TheBallsPlacesInTheScriptAreTheLayouts) {
   path("LITTLEBALLSPIN", CRouletteBall::SPIN_POSITIONS, wheelgeo::SpinPoint);
   path("LITTLEBALLDROP", CRouletteBall::DROP_POSITIONS, wheelgeo::DropPoint);
   path("LITTLEBALLAROUND", CRouletteBall::POCKETS, wheelgeo::AroundPoint);
+  path("BIGBALLSPIN", CRouletteBall::SPIN_POSITIONS, wheelgeo::CloseSpinPoint);
+  path("BIGBALLDROP", CRouletteBall::DROP_POSITIONS, wheelgeo::CloseDropPoint);
+  path("BIGBALLANIM", CRouletteBall::BIG_FRAMES, wheelgeo::CloseBouncePoint);
   longs("BIGBALLCHANGE_X", CRouletteBall::POCKETS);
   longs("BIGBALLCHANGE_Y", CRouletteBall::POCKETS);
   // The ball is seen in every pocket in every frame.
