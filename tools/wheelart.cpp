@@ -186,9 +186,10 @@ void DrawCloseFrame(CArtCanvas& c, int ox, int oy, int frame) {
 
 // ---- Small pictures ----
 
-// A chip seen from above at a slant: the seat's colour round a light face that names its value,
-// so a stake reads on the layout and the seat's colour tells whose it is.
-void DrawChip(CArtCanvas& c, CArtFont& font, int x, int y, TRGBA seat, TRGBA ink,
+// A chip seen from above at a slant, as the panel's chips look: its body in its value's colour
+// (white 1, red 5, green 25, black 100, purple 500) with the value in bold ink that stands out
+// from it, ringed in the seat's colour so that the seat's chips are told apart.
+void DrawChip(CArtCanvas& c, CArtFont& font, int x, int y, TRGBA seat, TRGBA body,
               const std::string& value) {
   const double cx = x + kChipW / 2.0, top = kChipH / 2.0 - 0.75;
   // Edges blend into felt, not into the see-through key, so no key-green fringe shows.
@@ -205,7 +206,11 @@ void DrawChip(CArtCanvas& c, CArtFont& font, int x, int y, TRGBA seat, TRGBA ink
       if (!inside(px, py, y + top + 1.5, top + 0.25) && !inside(px, py, y + top, top))
         c.Fill(x + i, y + j, 1, 1, kKey);
     }
-  c.Ellipse(cx, y + top, kChipW / 2.0 - 2.5, top - 1.5, TRGBA(246, 242, 228));
+  // A dark line keeps the ring apart from a body of the same colour.
+  c.Ellipse(cx, y + top, kChipW / 2.0 - 1.5, top - 1, TRGBA(20, 20, 20));
+  c.Ellipse(cx, y + top, kChipW / 2.0 - 2.5, top - 1.5, body);
+  const bool light = body.red + body.green + body.blue > 600;
+  const TRGBA ink = light ? TRGBA(20, 20, 20) : TRGBA(255, 255, 255);
   const int w = font.Width(value);
   font.Draw(c, static_cast<XLONG>(std::lround(cx - w / 2.0)),
             static_cast<XLONG>(y + top - font.Ascender() / 2.0 - 1.5), value, ink);
@@ -215,15 +220,17 @@ void DrawChips(CBitmap& b) {
   CArtCanvas c(b);
   c.Fill(0, 0, b.width, b.height, kKey);
   CArtFont font(kBold, 8);
-  static const TRGBA kSeat[5] = {TRGBA(200, 30, 30), TRGBA(30, 80, 210), TRGBA(226, 186, 20),
-                                 TRGBA(140, 50, 180), TRGBA(150, 150, 150)};
-  static const TRGBA kInk[5] = {TRGBA(30, 30, 30), TRGBA(190, 10, 10), TRGBA(0, 110, 40),
-                                TRGBA(10, 10, 10), TRGBA(110, 20, 150)};
+  // The seats' rings are the colour sets of the panel's chips, seat by seat.
+  static const TRGBA kSeat[5] = {TRGBA(222, 184, 84), TRGBA(60, 120, 220), TRGBA(220, 70, 60),
+                                 TRGBA(70, 190, 90), TRGBA(230, 140, 40)};
+  // The panel's chip colours; the green a shade darker, so white digits stand out on it.
+  static const TRGBA kBody[5] = {TRGBA(236, 236, 230), TRGBA(190, 30, 36), TRGBA(24, 124, 52),
+                                 TRGBA(30, 30, 34), TRGBA(120, 50, 150)};
   static const char* const kValue[5] = {"1", "5", "25", "100", "500"};
   for (int s = 0; s < 5; s++)
     for (int v = 0; v < 5; v++) {
       c.Clip(v * (kChipW + 1), s * kChipH, kChipW, kChipH);
-      DrawChip(c, font, v * (kChipW + 1), s * kChipH, kSeat[s], kInk[v], kValue[v]);
+      DrawChip(c, font, v * (kChipW + 1), s * kChipH, kSeat[s], kBody[v], kValue[v]);
     }
   c.NoClip();
 }

@@ -1,6 +1,6 @@
-// Chips on the roulette layout as the player reads them: every chip names its value on a light
-// face, and a stack on a number's cell or on its lines leaves the number (and the words of the
-// outside boxes) in sight.
+// Chips on the roulette layout as the player reads them: every chip shows its value in its
+// colour and names it, and a stack on a number's cell or on its lines leaves the number (and the
+// words of the outside boxes) in sight.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -28,43 +28,52 @@ double Contrast(const TRGBA& a, const TRGBA& b) {
 
 using WheelStacksTest = WheelClientTest;
 
-TEST_F(WheelStacksTest, EveryChipNamesItsValueInDarkInkOnALightFace) {
+// As at a real table a chip's value shows in its colour: every seat's chip of one value has the
+// same body, the five values five bodies far apart in colour, and the value's digits stand out
+// from the body.
+TEST_F(WheelStacksTest, EveryChipShowsItsValueInItsColourAndNamesItInInkThatStandsOut) {
   ASSERT_EQ(InitClient(), 1) << LastError();
   const XLONG cw = CRouletteClientTest::ChipWidth(*client);
   const XLONG ch = CRouletteClientTest::ChipHeight(*client);
   ASSERT_GT(cw, 0);
+  auto distance = [](const TRGBA& a, const TRGBA& b) {
+    return std::hypot(double(a.red) - b.red, double(a.green) - b.green, double(a.blue) - b.blue);
+  };
+  std::vector<TRGBA> bodies;  // seat 0's, by value
   for (XLONG seat = 0; seat < 5; seat++) {
     CBitmap* strip = CRouletteClientTest::Chips(*client, seat);
     ASSERT_NE(strip, nullptr);
-    std::vector<std::vector<TRGBA>> faces;
     for (XLONG v = 0; v < 5; v++) {
       SCOPED_TRACE(testing::Message() << "seat " << seat << ", chip " << v);
-      // The middle of the chip's top: a light face with the value's ink on it.
+      // The middle of the chip's top: the body's colour is the commonest there, the digits the
+      // pixels that stand out from it.
       std::vector<TRGBA> box;
-      TRGBA light(0, 0, 0);
       for (XLONG y = ch / 2 - 3; y <= ch / 2 + 1; y++)
-        for (XLONG x = cw / 2 - 5; x <= cw / 2 + 5; x++) {
+        for (XLONG x = cw / 2 - 6; x <= cw / 2 + 6; x++) {
           TRGBA c(0, 0, 0);
           strip->GetPixel(v * (cw + 1) + x, y, &c);
           box.push_back(c);
-          if (Luminance(c) > Luminance(light)) light = c;
         }
-      EXPECT_GT(Luminance(light), 0.6);
-      const auto ink = std::count_if(box.begin(), box.end(),
-                                     [&](const TRGBA& c) { return Contrast(c, light) >= 4.5; });
-      EXPECT_GE(ink, 6);
-      faces.push_back(box);
-    }
-    // Five values, five different faces.
-    for (size_t a = 0; a < faces.size(); a++)
-      for (size_t b = a + 1; b < faces.size(); b++) {
-        size_t differ = 0;
-        for (size_t i = 0; i < faces[a].size(); i++)
-          differ += faces[a][i].red != faces[b][i].red || faces[a][i].green != faces[b][i].green ||
-                    faces[a][i].blue != faces[b][i].blue;
-        EXPECT_GE(differ, 4u) << "seat " << seat << ", chips " << a << " and " << b;
+      TRGBA body = box[0];
+      size_t most = 0;
+      for (const TRGBA& c : box) {
+        const size_t n = std::count_if(box.begin(), box.end(), [&](const TRGBA& o) {
+          return o.red == c.red && o.green == c.green && o.blue == c.blue;
+        });
+        if (n > most) most = n, body = c;
       }
+      const auto ink = std::count_if(box.begin(), box.end(),
+                                     [&](const TRGBA& c) { return Contrast(c, body) >= 4.5; });
+      EXPECT_GE(ink, 6);
+      if (seat == 0)
+        bodies.push_back(body);
+      else
+        EXPECT_LT(distance(body, bodies[size_t(v)]), 10.0);
+    }
   }
+  for (size_t a = 0; a < bodies.size(); a++)
+    for (size_t b = a + 1; b < bodies.size(); b++)
+      EXPECT_GT(distance(bodies[a], bodies[b]), 80.0) << "chips " << a << " and " << b;
 }
 
 TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryInsideAndOutsideSpotLeaveEveryNumberAndWordSeen) {
