@@ -103,7 +103,7 @@ XLONG CBlackJackClientTable::ClientInit() {
   if (seatStrip) {
     XLONG x;
     seatStrip->GetPos(x, seatStripY);
-    seatStrip->SetPos(x, 600);
+    seatStrip->SetPos(x, SeatStripAwayY());
   }
   stripShown = 0;
   ActionButtons(0);
@@ -116,6 +116,9 @@ XLONG CBlackJackClientTable::ClientInit() {
   if (!arrow.Load(kArrow, &cardTable.camera, &cardTable.light, scene.arrowXSize, scene.arrowYSize,
                   scene.light[3]))
     return 0;
+  // The arrow floats over the hand it points at: its shadow could only fall on those cards, as
+  // a grey patch, or away from them on the felt; it is drawn without one.
+  arrow.SetShadow(0);
   xInit3DView(scene.hfov, scene.vfov);
   if (!InitCardTable()) return xErrorTxt("CBlackJackClientTable::ClientInit: InitCardTable failed");
   if (!CreateWheelPlayers())
@@ -332,12 +335,12 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
   activeFlag = 2;
   ComposeFelt();
   // The first step, told where the player reads the dealer: a chip on a lit circle takes the
-  // seat, the chip lit below.
+  // seat. The line names no chip: it stays in the chat while the player picks another.
   OfferSeatChips();
   const char* firstStep = ResString(10211);
   if (!reconnectMode && !IsSeated() && firstStep) {
     char line[200];
-    snprintf(line, sizeof line, "<Dealer> %s%ld", firstStep, static_cast<long>(GetChipValue()));
+    snprintf(line, sizeof line, "<Dealer> %s", firstStep);
     AddChatLine(line);
   }
   return 1;

@@ -241,6 +241,8 @@ private:
   void SlideAction(XLONG in);
   // The seat strip slides in while the player may take a seat, and away when he may not.
   void SlideSeatStrip(XLONG in);
+  // Where the seat strip waits out of view.
+  XLONG SeatStripAwayY() const;
   // The panel's bets (0) or players (1), switched when not shown yet.
   void ShowPanelPage(XLONG page);
   void UpdateBetButton();

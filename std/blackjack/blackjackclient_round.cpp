@@ -364,10 +364,31 @@ void CBlackJackClientTable::ActionButtons(XLONG on) {
   for (XLONG id = ID_HIT; id <= ID_DOUBLE; id++) ::EnableControl(dialog, id, on);
 }
 
+namespace {
+
+// Whether window `a` stands in front of window `b`.
+bool InFront(const CWindowBase* a, const CWindowBase* b) {
+  CWinCtrl* wm = glb ? glb->winCtrl : nullptr;
+  if (!wm) return false;
+  for (short ok = wm->WinFirst(); ok && wm->WinExists(); ok = wm->WinNext()) {
+    const CWindowBase* w = wm->GetWindow();
+    if (w == a || w == b) return w == a;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CBlackJackClientTable::SlideAction(XLONG in) {
   if (!actionWindow) return;
   XLONG x, y;
   actionWindow->GetPos(x, y);
+  // It comes from below the screen and goes back there, behind the chat: a click on the line
+  // raised it over the chat, which is put back in front so the line never passes over it.
+  CTablePanel* p = GetPanel();
+  if (CDialog* chat = p ? p->GetDialog(CTablePanel::DLG_CHAT) : nullptr;
+      chat && InFront(actionWindow, chat))
+    chat->ToFront();
   mover.MoveTo(actionWindow, x, in ? actionY : 600, scene.panelFrames);
 }
 
@@ -383,7 +404,15 @@ void CBlackJackClientTable::SlideSeatStrip(XLONG in) {
   if (!seatStrip) return;
   XLONG x, y;
   seatStrip->GetPos(x, y);
-  mover.MoveTo(seatStrip, x, in ? seatStripY : 600, scene.panelFrames);
+  mover.MoveTo(seatStrip, x, in ? seatStripY : SeatStripAwayY(), scene.panelFrames);
+}
+
+XLONG CBlackJackClientTable::SeatStripAwayY() const {
+  // The strip stands over the tags at the top: it goes out of view above the window, so its
+  // slides never cross the felt or the panel.
+  XLONG w = 0, h = 0;
+  if (seatStrip) seatStrip->GetSize(w, h);
+  return -h;
 }
 
 void CBlackJackClientTable::OnControl(XLONG dialogId, XLONG id) {

@@ -1,5 +1,7 @@
 #include "std/table/turnarrow.h"
 
+#include <algorithm>
+
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
@@ -62,14 +64,32 @@ void CTurnArrow::TimerHandler(XULONG) {
   if (seat >= 0) frame = (frame + 1) % FRAMES;
 }
 
-void CTurnArrow::Draw(CScreenBase* screen) {
-  if (seat < 0 || !loaded || !screen || !camera) return;
-  const TPoint3D& turn = rotations[static_cast<size_t>(seat)];
+XLONG CTurnArrow::Place(XLONG s, XLONG f) {
+  if (s < 0 || s >= GetNumSeats() || !loaded || !camera) return 0;
+  const TPoint3D& turn = rotations[static_cast<size_t>(s)];
   quad.SetRotation(turn.x, turn.y, turn.z);
-  quad.SetOffset(PathPoint(seat, frame));
+  quad.SetOffset(PathPoint(s, f));
   quad.Transform();
-  if (!quad.Project(*camera)) return;
+  return quad.Project(*camera);
+}
+
+void CTurnArrow::Draw(CScreenBase* screen) {
+  if (!screen || !Place(seat, frame)) return;
   screen->SetPolygonMode(1, 0);
-  if (light) quad.DrawShadow(screen, *camera, *light, shadowHeight);
+  if (light && shadowOn) quad.DrawShadow(screen, *camera, *light, shadowHeight);
   quad.Draw(screen, 0, nullptr);
+}
+
+XLONG CTurnArrow::ShadowArea(XLONG s, XLONG f, CRect& area) {
+  XLONG sx[4], sy[4];
+  if (!light || !Place(s, f) || !quad.ShadowCorners(*camera, *light, shadowHeight, sx, sy))
+    return 0;
+  // Projected corners count half pixels.
+  area.Set(sx[0], sy[0], sx[0], sy[0]);
+  for (int i = 1; i < 4; i++) {
+    area.left = std::min(area.left, sx[i]), area.right = std::max(area.right, sx[i]);
+    area.top = std::min(area.top, sy[i]), area.bottom = std::max(area.bottom, sy[i]);
+  }
+  area.Set(area.left / 2, area.top / 2, (area.right + 1) / 2, (area.bottom + 1) / 2);
+  return 1;
 }

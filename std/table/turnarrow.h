@@ -3,6 +3,7 @@
 // with its shadow, running up and down a path of 32 points per seat, one point every 20 ms.
 #include <vector>
 
+#include "corvex/core/rect.h"
 #include "corvex/core/timer.h"
 #include "corvex/core/types.h"
 #include "corvex/gfx/bitmap.h"
@@ -32,8 +33,13 @@ public:
   // Shows the arrow over `seat`; a seat at or past the count (or below 0) shows none.
   void Start(XLONG seat);
   void Stop();
-  // Draws the arrow and its shadow on the screen when a seat is set.
+  // Draws the arrow and, when it casts one, its shadow on the screen when a seat is set.
   void Draw(CScreenBase* screen);
+  // Whether the arrow casts its shadow (1, as loaded).
+  void SetShadow(XLONG on) { shadowOn = on; }
+  // The screen's bounding box, in pixels, of the shadow the arrow at `seat` and `frame` of its
+  // path would cast; 0 when it would cast none.
+  XLONG ShadowArea(XLONG seat, XLONG frame, CRect& area);
 
   XLONG GetSeat() const { return seat; }
   XLONG GetFrame() const { return frame; }
@@ -44,6 +50,9 @@ public:
   void TimerHandler(XULONG interval) override;
 
 private:
+  // The quad at `frame` of seat `s`'s path, projected; 0 for no seat or when it cannot be seen.
+  XLONG Place(XLONG s, XLONG f);
+
   CBitmap bitmap;
   XLONG loaded = 0;
   CPolygon3D quad;
@@ -54,4 +63,5 @@ private:
   std::vector<TPoint3D> rotations;
   XLONG seat = -1;
   XLONG frame = 0;
+  XLONG shadowOn = 1;
 };

@@ -2,6 +2,7 @@
 // composition of the table from the round's state (cloth, lit spots, piles, the cards lying
 // still), and the screen equals a fresh drawing over it: no pile, card, light or patch of cloth
 // is left behind, cut out or drawn over what lies above it, while the round is played.
+#include <algorithm>
 #include <deque>
 
 #include "corvex/gfx/bitmap.h"
@@ -40,6 +41,51 @@ protected:
     }
     ASSERT_EQ(client->ComposeFeltInto(fresh), 1);
     check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()) + " " + step);
+    if (shadowOnCard.empty()) ArrowShadowOnCards();
+  }
+  // The turn arrow's shadow darkens no card: on the screen, around the arrow's whole bob, no
+  // pixel is the layer's card paper darkened as a shadow darkens it.
+  void ArrowShadowOnCards() {
+    CTurnArrow& arrow = client->GetArrow();
+    const XLONG seat = arrow.GetSeat();
+    if (seat < 0) return;
+    CRect box, one;
+    bool any = false;
+    for (XLONG f = 0; f < CTurnArrow::FRAMES; f++)
+      if (arrow.ShadowArea(seat, f, one)) {
+        if (any)
+          box.Union(box, one);
+        else
+          box = one;
+        any = true;
+      }
+    if (!any) return;
+    CScreenBase* s = glb->activeScreen;
+    const SVmode* m = s->GetActiveMode();
+    const XUBYTE* buffer = s->LockScreenBuffer();
+    int dark = 0;
+    for (XLONG y = std::max<XLONG>(box.top, 0); y <= std::min<XLONG>(box.bottom, m->height - 1);
+         y++)
+      for (XLONG x = std::max<XLONG>(box.left, 0); x <= std::min<XLONG>(box.right, m->width - 1);
+           x++) {
+        TRGBA under;
+        s->persistent->GetPixel(x, y, &under);
+        if (under.red < 200 || under.green < 200 || under.blue < 200) continue;  // not paper
+        const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
+        const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
+        const int shown[3] = {XUBYTE(v >> m->redShift), XUBYTE(v >> m->greenShift),
+                              XUBYTE(v >> m->blueShift)};
+        const int paper[3] = {under.red, under.green, under.blue};
+        bool shadowed = true;
+        for (int k = 0; k < 3; k++)
+          shadowed &= paper[k] - shown[k] >= 40 && paper[k] - shown[k] <= 70;
+        dark += shadowed;
+      }
+    s->ReleaseScreenBuffer();
+    if (dark > 0)
+      shadowOnCard = "frame " + std::to_string(check->Frames()) + " " + step + ": " +
+                     std::to_string(dark) + " card pixels under the arrow of seat " +
+                     std::to_string(seat) + " are darkened by its shadow";
   }
   bool Deciding(XLONG seat) {
     return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
@@ -109,11 +155,13 @@ protected:
     ASSERT_TRUE(c.Until([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; },
                         30000))
         << c.Report();
+    EXPECT_EQ(shadowOnCard, "");
   }
 
   std::optional<CRedrawCheck> check;
   CBitmap fresh;
   std::string step;
+  std::string shadowOnCard;  // the first frame whose arrow shadow lay on a card
   int played = 0;
 };
 

@@ -239,9 +239,10 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
   EXPECT_TRUE(found.empty()) << found.size() << " overlaps:\n" << all;
 }
 
-// A shadow lies with what casts it: the turn arrow's on the first card of the hand it points at,
-// at every seat and both ends of its bob; a card's under the card. No dark patch stands apart on
-// the rail or the felt.
+// A shadow lies with what casts it: the turn arrow's would fall on the first card of the hand it
+// points at (the arrow is drawn without it, so no grey patch lies on that card), at every seat and
+// both ends of its bob; a card's under the card. No dark patch stands apart on the rail or the
+// felt.
 TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) {
   const SBlackJackScene& sc = client->GetScene();
   const CCardTable3D& table = client->GetCardTable();

@@ -2,6 +2,7 @@
 // circle takes the seat, so before he sits the chips are lit within the table's limits, a new
 // table with the smallest chosen and shown chosen, and the chip a click places is the one shown.
 #include <cstdlib>
+#include <string>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/shown_frame.h"
@@ -101,7 +102,7 @@ TEST_F(BlackJackChipsTest, ANewTableShowsItsSmallestChipChosenBeforeTheSeat) {
   EXPECT_TRUE(LitAlone(1));
   EXPECT_EQ(client->GetChipValue(), 1);
   EXPECT_STREQ(client->lastChatLine,
-               "<Dealer> Click a lit betting circle to sit there with a chip of $1");
+               "<Dealer> Choose a chip below, then click a lit betting circle to sit there");
   // The first click places what is shown.
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 1.0; })) << LastError();
@@ -111,6 +112,8 @@ TEST_F(BlackJackChipsTest, TheChipChosenBeforeTheSeatIsTheOnePlaced) {
   OpenWithoutChip();
   ClickChip(4);
   EXPECT_TRUE(LitAlone(4));
+  // What the dealer said of the first step still holds: it names no other chip.
+  EXPECT_EQ(std::string(client->lastChatLine).find('$'), std::string::npos) << client->lastChatLine;
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 100.0; })) << LastError();
   // Seated, the chips follow his money and keep his choice.

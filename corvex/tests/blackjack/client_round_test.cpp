@@ -57,7 +57,7 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   EXPECT_EQ(BetButton(*client), CS_DISABLED);
   // The dealer tells the first step: the chosen chip on a lit circle takes the seat.
   EXPECT_STREQ(client->lastChatLine,
-               "<Dealer> Click a lit betting circle to sit there with a chip of $25");
+               "<Dealer> Choose a chip below, then click a lit betting circle to sit there");
   // The pointer over a free seat's spot is the hand.
   xPlatformSetSystemCursor(XSYSCURSOR_ARROW);
   XLONG x = 0, y = 0;
@@ -735,8 +735,10 @@ void ExpectSlide(const std::vector<XLONG>& ys, XLONG from, XLONG to, const char*
 // The panel's seat strip and its betting window stand in view while the player bets, slide away
 // over several frames when the bets close, stay away through the round (hit and stand stay on
 // the table), and slide back with the next bets, where the strip, the circles and Rebet take the
-// player's clicks again. Bets closed with nothing staked (the chip taken back) start no round:
-// both stay in view, not a frame away, through to the next bets.
+// player's clicks again. The strip, at the top, comes from above the window and goes back there:
+// in no frame, from the table's opening on, does it stand over the felt or the panel. Bets closed
+// with nothing staked (the chip taken back) start no round: both stay in view, not a frame away,
+// through to the next bets.
 TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAndBackWithTheNext) {
   struct SCase {
     const char* name;
@@ -744,18 +746,24 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
   };
   for (const SCase& k : {SCase{"a round played", true}, SCase{"nothing staked", false}}) {
     SCOPED_TRACE(k.name);
-    StartAndJoin();
+    Start();
     CTablePanel* panel = client->GetPanel();
     CDialog* strip = panel->GetDialog(CBlackJackClientTable::SEAT_STRIP);
     CDialog* bets = panel->GetDialog(CTablePanel::DLG_BETS);
     ASSERT_TRUE(strip && bets);
-    // Their places in the kit: the strip at the top left, the bets on the panel; away is below
-    // the screen.
+    // Their places in the kit: the strip at the top left, the bets on the panel; the bets go away
+    // below the screen, the strip above it.
     constexpr XLONG kStripY = 8, kBetsY = 536, kAway = 600;
     XLONG stripX = 0, y = 0, w = 0, h = 0;
     strip->GetPos(stripX, y);
     strip->GetSize(w, h);
-    ASSERT_TRUE(LoopUntil([&] { return YOf(strip) == kStripY; })) << LastError();
+    const XLONG stripAway = -h;
+    std::vector<XLONG> opening{YOf(strip)};
+    ASSERT_TRUE(LoopUntil([&] {
+      opening.push_back(YOf(strip));
+      return client->IsJoined() && client->GetSeatButtonState() == 2 && YOf(strip) == kStripY;
+    })) << LastError();
+    ExpectSlide(opening, stripAway, kStripY, "the strip at the opening");
     EXPECT_EQ(YOf(bets), kBetsY);
     ClickSeat(2);
     ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
@@ -783,9 +791,9 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
     ASSERT_TRUE(LoopUntil([&] {
       stripYs.push_back(YOf(strip));
       betYs.push_back(YOf(bets));
-      return stripYs.back() == kAway && betYs.back() == kAway;
+      return stripYs.back() == stripAway && betYs.back() == kAway;
     })) << LastError();
-    ExpectSlide(stripYs, kStripY, kAway, "the strip going");
+    ExpectSlide(stripYs, kStripY, stripAway, "the strip going");
     ExpectSlide(betYs, kBetsY, kAway, "the bets going");
     Loops(2);
     // The strip is no longer drawn at its place.
@@ -796,7 +804,7 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
              client->GetGameState() == CBlackJackClientTable::GS_DECIDE &&
              StateOf(client->GetDialog(), CBlackJackClientTable::ID_STAND) == CS_NORMAL;
     })) << LastError();
-    EXPECT_EQ(YOf(strip), kAway);
+    EXPECT_EQ(YOf(strip), stripAway);
     EXPECT_EQ(YOf(bets), kAway);
     EXPECT_EQ(StateOf(client->GetDialog(), CBlackJackClientTable::ID_HIT), CS_NORMAL);
     client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
@@ -806,14 +814,14 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
     ASSERT_TRUE(LoopUntil([&] {
       stripYs.push_back(YOf(strip));
       betYs.push_back(YOf(bets));
-      if ((stripYs.back() != kAway || betYs.back() != kAway) &&
+      if ((stripYs.back() != stripAway || betYs.back() != kAway) &&
           (client->GetClientState() == CClientTableBase::STATE_GAME || client->IsBetsClosed()))
         backInTheRound = true;
       return stripYs.back() == kStripY && betYs.back() == kBetsY;
     })) << LastError();
     EXPECT_FALSE(backInTheRound);
     EXPECT_EQ(client->Hand(2).Count(), 0);
-    ExpectSlide(stripYs, kAway, kStripY, "the strip coming back");
+    ExpectSlide(stripYs, stripAway, kStripY, "the strip coming back");
     ExpectSlide(betYs, kAway, kBetsY, "the bets coming back");
     Loops(2);
     EXPECT_GT(Same(Shown(stripX, kStripY, w, h), inView), inView.size() * 9 / 10);
@@ -843,4 +851,61 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
     EXPECT_EQ(StateOf(strip, CBlackJackClientTable::ID_SEAT), CS_DISABLED);
     EndTables();
   }
+}
+
+// The turn line comes from below the screen and goes back there behind the panel: in no frame of
+// its slides does it stand over the chat or the chips, even after a click on it raised it.
+TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedIt) {
+  StartAndJoin();
+  CTablePanel* panel = client->GetPanel();
+  CDialog* line = panel->GetDialog(CBlackJackClientTable::ACTION_WINDOW);
+  CDialog* chat = panel->GetDialog(CTablePanel::DLG_CHAT);
+  CDialog* chips = panel->GetDialog(CTablePanel::DLG_CHIPS);
+  ASSERT_TRUE(line && chat && chips);
+  // Where the window stands in the window list: 0 in front.
+  auto depth = [](CDialog* d) {
+    CWinCtrl* wm = glb->winCtrl;
+    int n = 0;
+    for (short ok = wm->WinFirst(); ok && wm->WinExists() && wm->GetWindow() != d;
+         ok = wm->WinNext())
+      n++;
+    return n;
+  };
+  // Each frame: the line in front of a panel window it overlaps.
+  std::vector<std::string> over;
+  auto watch = [&](const char* when) {
+    if (YOf(line) >= 600) return;  // out of view
+    for (CDialog* d : {chat, chips}) {
+      if (line->frameRect.Meets(d->frameRect) && depth(line) < depth(d))
+        over.push_back(std::string(when) + " at y " + std::to_string(YOf(line)) + " over window " +
+                       std::to_string(d->GetID()));
+    }
+  };
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  // The chips and the chat were clicked last before the round.
+  for (CDialog* d : {chips, chat}) glb->winCtrl->ToFront(d->GetID());
+  Deal({Card(TEN), Card(NINE, 1), Card(SEVEN), Card(KING)});
+  XLONG shownY = 0;
+  CBlackJackClientTest::ActionWindow(*client, shownY);
+  ASSERT_TRUE(LoopUntil([&] {
+    watch("coming");
+    return client->GetGameState() == CBlackJackClientTable::GS_DECIDE && YOf(line) == shownY;
+  })) << LastError();
+  // A click on the line raises it in front of every window.
+  auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+  const int cx = dib->windowOffsetX + line->x + 4, cy = dib->windowOffsetY + line->y + 4;
+  PushMouse(SDL_MOUSEMOTION, cx, cy);
+  PushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+  PushMouse(SDL_MOUSEBUTTONUP, cx, cy);
+  Loops(2);
+  ASSERT_EQ(depth(line), 0);
+  client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
+  ASSERT_TRUE(LoopUntil([&] {
+    watch("going");
+    return YOf(line) == 600;
+  })) << LastError();
+  std::string all;
+  for (const std::string& o : over) all += o + "\n";
+  EXPECT_TRUE(over.empty()) << "the turn line over the panel:\n" << all;
 }
