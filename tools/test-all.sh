@@ -60,5 +60,8 @@ cmake --build build-tsan --target sound_mixer_tests
 
 # The libFuzzer targets of the sanitizer build, as many side by side as there are cores.
 phase fuzz
-FUZZ_BUILD=build-asan tools/fuzz.sh
+# Fifteen seconds a target where there are cores for it, eight on a small machine.
+fuzz_seconds=15
+if [ "$jobs" -lt 4 ]; then fuzz_seconds=8; fi
+FUZZ_BUILD=build-asan FUZZ_SECONDS=$fuzz_seconds tools/fuzz.sh
 phase done
