@@ -1,5 +1,6 @@
 #include "std/reels/clientmachine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,7 @@ void CClientMachine::Reset() {
   winCoins = bonusCoins = 0.0;
   items[0] = items[1] = items[2] = 0;
   cashOutCount = cashOutRunning = cashOutDone = 0;
+  betMaxShort = 0;
   active = 0;
 }
 
@@ -105,8 +107,12 @@ void CClientMachine::RedrawCash() {
 
 XLONG CClientMachine::UpdateCounters(XLONG immediate) {
   scene.GetPaytable().ShowCoins(coinsBet);
-  const XDOUBLE win = std::min(winCoins + bonusCoins, 2e9);
-  return scene.GetCounters().Update(coinsBet, credits, static_cast<XLONG>(win), immediate);
+  // The bonus prize counts once it has flown in, not while it is still being dug up.
+  const XDOUBLE held = bonusGame ? bonusCoins : 0.0;
+  const XDOUBLE win = std::min(winCoins + bonusCoins - held, 2e9);
+  const XLONG shownCredits =
+      static_cast<XLONG>(std::max(0.0, static_cast<XDOUBLE>(credits) - held));
+  return scene.GetCounters().Update(coinsBet, shownCredits, static_cast<XLONG>(win), immediate);
 }
 
 // ---- Buttons ----
@@ -158,7 +164,9 @@ XLONG CClientMachine::SpinClick(XLONG handlePull) {
     return 0;
   }
   handle = handlePull;
+  // The last win goes off the counter as the new spin starts.
   winCoins = bonusCoins = 0.0;
+  UpdateCounters(1);
   if (!handlePull) scene.GetReels().StartMoving();
   for (XLONG id : {ID_BET_ONE, ID_BET_MAX, ID_SPIN, ID_INSERT, ID_HANDLE, ID_CASH_OUT, ID_REBET})
     Button(id, 0);
@@ -226,6 +234,8 @@ XLONG CClientMachine::CashOutPress() {
   cashOutCount = std::min<XLONG>(credits + coinsBet, MAX_CASHOUT);
   credits = 0;
   coinsBet = 0;
+  // Nothing is left in the machine, the last win included.
+  winCoins = bonusCoins = 0.0;
   UpdateCounters(1);
   if (cashOutCount > 0) {
     cashOutRunning = 1;
@@ -258,12 +268,17 @@ void CClientMachine::UpdateButtons() {
     Button(ID_INSERT, insert);
   }
   if (!coinsRunning && !AnyRunning({10608})) {
-    Button(ID_BET_MAX, credits >= MAX_COINS - coinsBet);
+    const bool betMax = credits >= MAX_COINS - coinsBet;
+    // A greyed Bet Max is explained once each time the credits fall short of it.
+    if (!betMax && betMaxShort == 0 && credits > 0) table->Say(CSlMachineClientTable::IDS_BET_MAX);
+    betMaxShort = betMax ? 0 : credits > 0 ? 1 : betMaxShort;
+    Button(ID_BET_MAX, betMax);
     Button(ID_BET_ONE, credits > 0 && coinsBet <= 3);
     Button(ID_SPIN, coinsBet > 0);
     Button(ID_HANDLE, coinsBet > 0);
     Button(ID_REBET, coinsBet == 0 && lastBet != 0);
-    Button(ID_CASH_OUT, 1);
+    // An empty machine has nothing to pay out; Leave gives up the seat.
+    Button(ID_CASH_OUT, credits + coinsBet > 0);
   }
   if (!table->ShowPendingServerMsg())
     xErrorTxt("CClientMachine::AnimationCallback(), error in checking for messages from server!");

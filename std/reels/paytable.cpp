@@ -179,6 +179,7 @@ void CPaytable::Report(XLONG id) {
 }
 
 void CPaytable::RestartIdle() {
+  swapAfterShow = 0;
   RemoveAllTimers();
   rolling = 0;
   pauseTimer = startTimer = 0;
@@ -195,6 +196,7 @@ void CPaytable::RestartIdle() {
 }
 
 void CPaytable::RestartNoDelay() {
+  swapAfterShow = 0;
   RemoveAllTimers();
   rolling = 0;
   pauseTimer = startTimer = 0;
@@ -207,6 +209,7 @@ void CPaytable::RestartNoDelay() {
 }
 
 void CPaytable::BringUpReelPaytable() {
+  swapAfterShow = 0;
   if (scene && scene->IsSkipping()) {
     RemoveAllTimers();
     rolling = 0;
@@ -256,7 +259,30 @@ void CPaytable::BringUpReelPaytable() {
   }
 }
 
+void CPaytable::TakeOverForShow() {
+  if (followUp == FOLLOW_IDLE) swapAfterShow = 1;
+  if (followUp == FOLLOW_BRING_UP) swapAfterShow = 0;
+  if (pauseTimer) RemoveTimer(pauseTimer);
+  if (startTimer) RemoveTimer(startTimer);
+  pauseTimer = startTimer = 0;
+  // A title caught mid-swap goes at once: the show rolls the reel pay-table, which would close
+  // over it and leave it standing behind the show's panels.
+  SetPanel(ID_TITLE, 0, 0);
+}
+
+void CPaytable::EndShow() {
+  if (swapAfterShow) {
+    swapAfterShow = 0;
+    followUp = FOLLOW_IDLE;
+    StartPause();
+    return;
+  }
+  step = STEP_STOPPED;
+  StopRoller();
+}
+
 void CPaytable::BonusGame() {
+  TakeOverForShow();
   height = PanelHeight(ID_REEL);
   step = STEP_CLOSE_REEL;
   followUp = FOLLOW_BONUS;
@@ -272,6 +298,7 @@ void CPaytable::EndBonusGame() {
 }
 
 void CPaytable::ThreeItemLoss() {
+  TakeOverForShow();
   height = full[0];
   step = STEP_CLOSE_REEL;
   followUp = FOLLOW_LOSS;
@@ -280,6 +307,7 @@ void CPaytable::ThreeItemLoss() {
 }
 
 void CPaytable::Fireworks() {
+  TakeOverForShow();
   height = PanelHeight(ID_REEL);
   step = STEP_CLOSE_REEL;
   followUp = FOLLOW_FIREWORKS;
@@ -355,8 +383,7 @@ void CPaytable::TimerHandler(XULONG interval) {
     if (step == STEP_OPEN_REEL) {
       switch (followUp) {
         case FOLLOW_BONUS_END:
-          step = STEP_STOPPED;
-          StopRoller();
+          EndShow();
           Report(10596);
           break;
         case FOLLOW_IDLE:
@@ -367,7 +394,7 @@ void CPaytable::TimerHandler(XULONG interval) {
           Report(10594);
           break;
         case FOLLOW_RESUME:
-          StopRoller();
+          EndShow();
           Report(10591);
           break;
         default:

@@ -51,6 +51,7 @@ public:
 
   XLONG GetStep() const { return step; }
   XLONG GetFollowUp() const { return followUp; }
+  XLONG SwapsAfterShow() const { return swapAfterShow; }
   XLONG GetHeight() const { return height; }
   XLONG GetLitLamp() const { return litLamp; }
   XLONG GetStartDelay() const { return startDelay; }
@@ -60,6 +61,10 @@ public:
   XLONG IsRolling() const { return rolling; }
 
 private:
+  // A show (bonus game, three-item loss, fireworks) takes the blind; at its end the blind stops
+  // on the reel pay-table, or goes back to the idle swap it left.
+  void TakeOverForShow();
+  void EndShow();
   XLONG MovingPanel() const;
   CControlBase* Panel(XLONG id) const { return panels[id - ID_REEL]; }
   void SetPanel(XLONG id, XLONG h, XLONG show);
@@ -81,6 +86,8 @@ private:
   XLONG panelTop = 0;
   XLONG height = 1;
   XLONG step = STEP_OPEN_TITLE, followUp = FOLLOW_IDLE;
+  // The idle swap ran when a show took the blind over: it goes on once the show has ended.
+  XLONG swapAfterShow = 0;
   XLONG rollMs = 20, reelStep = 4, rollerOffset = 0, bonusStep = 4, titleStep = 4, pauseMs = 3000;
   XLONG startDelay = 0;
   XULONG startTimer = 0, pauseTimer = 0;

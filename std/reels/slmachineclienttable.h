@@ -178,8 +178,8 @@ public:
   // The kit's text `stringId` said by the casino in the panel's chat rows.
   XLONG Say(XLONG stringId);
   // The kit's texts said to the player: credits left when he would leave; his stay ended by a
-  // cash-out.
-  enum : XLONG { IDS_NO_QUIT = 10210, IDS_CASHED_OUT = 10211 };
+  // cash-out; too few credits for Bet Max.
+  enum : XLONG { IDS_NO_QUIT = 10210, IDS_CASHED_OUT = 10211, IDS_BET_MAX = 10212 };
   XLONG GetSoundPan(XLONG seat) const { return pans[seat]; }
   // Gives the seat up and stays at the table.
   XLONG SendSeatLeave(XLONG seat) { return SendSeatRequest("DeAllocateSlot", seat); }

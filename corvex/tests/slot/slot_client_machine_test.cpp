@@ -1,6 +1,8 @@
 // The slot client's machines against the real server table on the fake clock: the buttons'
 // rules, betting, money inserts, spins whose money the database books, cash-outs and leaving.
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "corvex/tests/slot/slot_client_fixture.h"
@@ -12,18 +14,33 @@ namespace {
 // The server's draw for no win, then three blank stops for the fill.
 const std::vector<XULONG> kNoWin = {99999999, 1, 3, 5};
 
-using SlotMachineTest = SlotClientTest;
+class SlotMachineTest : public SlotClientTest {
+protected:
+  // One coin bet and spun as soon as Bet One is lit, on outcome row `row` (no win below 0).
+  void SpinOneCoin(XLONG row) {
+    if (row < 0)
+      Script(kNoWin);
+    else
+      ScriptRow(row, 1);
+    ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CClientMachine::ID_BET_ONE) == CS_NORMAL; }))
+        << LastError();
+    Press(CClientMachine::ID_BET_ONE);
+    Press(CClientMachine::ID_SPIN);
+    ASSERT_EQ(Mine().IsSpinning(), 1);
+  }
+};
 
 TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
   StartAndSit();
   struct TCase {
     XLONG credits, coins, lastBet;
-    XLONG betMax, betOne, spin, rebet;
+    XLONG betMax, betOne, spin, rebet, cashOut;
   };
   const TCase cases[] = {
-      {0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 1, 0, 0}, {4, 0, 0, 1, 1, 0, 0},
-      {3, 1, 0, 1, 1, 1, 0}, {0, 4, 0, 1, 0, 1, 0}, {5, 4, 0, 1, 0, 1, 0},
-      {2, 3, 0, 1, 1, 1, 0}, {9, 0, 2, 1, 1, 0, 1}, {9, 1, 2, 1, 1, 1, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 1, 0, 0, 1}, {4, 0, 0, 1, 1, 0, 0, 1},
+      {3, 1, 0, 1, 1, 1, 0, 1}, {0, 4, 0, 1, 0, 1, 0, 1}, {5, 4, 0, 1, 0, 1, 0, 1},
+      {2, 3, 0, 1, 1, 1, 0, 1}, {9, 0, 2, 1, 1, 0, 1, 1}, {9, 1, 2, 1, 1, 1, 0, 1},
+      {0, 0, 3, 0, 0, 0, 1, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -38,7 +55,30 @@ TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
     EXPECT_EQ(on(CClientMachine::ID_SPIN), c.spin);
     EXPECT_EQ(on(CClientMachine::ID_HANDLE), c.spin);
     EXPECT_EQ(on(CClientMachine::ID_REBET), c.rebet);
-    EXPECT_EQ(on(CClientMachine::ID_CASH_OUT), 1);
+    EXPECT_EQ(on(CClientMachine::ID_CASH_OUT), c.cashOut);
+  }
+}
+
+// Bet Max greys for want of credits with a word why, once each time the credits fall short.
+TEST_F(SlotMachineTest, AGreyedBetMaxSaysWhyOnceEachTimeTheCreditsFallShort) {
+  StartAndSit();
+  const std::string why =
+      "<Casino> Bet Max bets 4 coins and needs the credits for them: insert money, or bet with "
+      "Bet One.";
+  struct TStep {
+    XLONG credits, coins;
+    bool said;
+  };
+  // Lit, then short (said), still short (quiet), empty (quiet), lit again, short again (said).
+  const TStep steps[] = {{9, 0, false}, {3, 0, true},  {2, 0, false}, {0, 0, false},
+                         {1, 3, false}, {4, 0, false}, {2, 1, true}};
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(testing::Message() << "credits " << step.credits << " coins " << step.coins);
+    client->ClearLastChatLine();
+    Mine().SetCredits(step.credits);
+    Mine().SetCoinsBet(step.coins);
+    Mine().UpdateButtons();
+    EXPECT_EQ(client->GetLastChatLine(), step.said ? why : "");
   }
 }
 
@@ -439,19 +479,8 @@ TEST_F(SlotMachineTest, ABonusGameHoldsItsSpinAndLateShowEndsLeaveTheNextSpinAlo
   client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
   Press(CClientMachine::ID_INSERT);
   CSlotScreen& scene = Mine().GetScene();
-  const auto spin = [&](XLONG row) {
-    if (row < 0)
-      Script(kNoWin);
-    else
-      ScriptRow(row, 1);
-    ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CClientMachine::ID_BET_ONE) == CS_NORMAL; }))
-        << LastError();
-    Press(CClientMachine::ID_BET_ONE);
-    Press(CClientMachine::ID_SPIN);
-    ASSERT_EQ(Mine().IsSpinning(), 1);
-  };
   // Three items at one coin: the bonus game.
-  ASSERT_NO_FATAL_FAILURE(spin(9));
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(9));
   ASSERT_TRUE(LoopUntil([&] { return scene.IsAnimationStarted(10673) != 0; })) << LastError();
   ASSERT_NE(Mine().GetBonusId(), 0);
   ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
@@ -459,19 +488,69 @@ TEST_F(SlotMachineTest, ABonusGameHoldsItsSpinAndLateShowEndsLeaveTheNextSpinAlo
   EXPECT_FALSE(scene.GetFlyingItem().IsFlying());
   EXPECT_EQ(Mine().GetCredits(), server->Machine(mine)->GetCredits());
   // Two items, then all of them lost.
-  ASSERT_NO_FATAL_FAILURE(spin(8));
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(8));
   ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
-  ASSERT_NO_FATAL_FAILURE(spin(12));
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(12));
   ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
   const XLONG before = Mine().GetCredits();
   // The next spin as soon as Spin is back: it ends only once its reels have stopped.
-  ASSERT_NO_FATAL_FAILURE(spin(-1));
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(-1));
   ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
   EXPECT_FALSE(scene.GetReels().IsBusy());
   EXPECT_EQ(Mine().GetCredits(), before - 1);
   EXPECT_EQ(Mine().GetCredits(), server->Machine(mine)->GetCredits());
   EXPECT_EQ(Mine().GetLastBet(), 1);
   EXPECT_EQ(Mine().GetCoinsBet(), 0);
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
+// The win counter shows the spin's own win: the last one goes at the next spin and at a cash-out,
+// and a bonus prize reaches the credit and win counters only once it has flown in.
+TEST_F(SlotMachineTest, TheCountersShowAWinOnlyFromItsShowToTheNextSpin) {
+  StartAndSit();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  CSlotScreen& scene = Mine().GetScene();
+  CCounters& counters = scene.GetCounters();
+  const auto shownWin = [&] {
+    XLONG value = 0;
+    for (XLONG i = 0; i < counters.Digits(2); i++)
+      value = value * 10 + std::max<XLONG>(counters.DigitShown(2, i), 0);
+    return value;
+  };
+  // A single pays; the next spin starts with the win counter at 0.
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(0));
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  ASSERT_GT(shownWin(), 0);
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(-1));
+  EXPECT_EQ(shownWin(), 0) << "the last win stays on the counter through the next spin";
+  ASSERT_TRUE(LoopUntil([&] { return !Mine().IsSpinning(); })) << LastError();
+  // The bonus game: while its prize is dug up and flies, the counters leave it out.
+  ASSERT_NO_FATAL_FAILURE(SpinOneCoin(9));
+  int bonusFrames = 0;
+  std::string early;
+  ASSERT_TRUE(LoopUntil([&] {
+    // The spin ends as the prize opens.
+    const bool digging = scene.IsAnimationStarted(10673) || scene.IsAnimationStarted(10674) ||
+                         scene.GetFlyingItem().IsFlying();
+    if (digging && Mine().IsSpinning() && Mine().GetBonusCoins() > 0) {
+      bonusFrames++;
+      const XLONG credits = Mine().GetCredits() - static_cast<XLONG>(Mine().GetBonusCoins());
+      if (early.empty() && (counters.GetTargetCredits() > credits ||
+                            shownWin() > static_cast<XLONG>(Mine().GetWinCoins())))
+        early = "credits " + std::to_string(counters.GetTargetCredits()) + " win " +
+                std::to_string(shownWin()) + " before the prize flew in";
+    }
+    return !Mine().IsSpinning();
+  })) << LastError();
+  EXPECT_GT(bonusFrames, 10);
+  EXPECT_EQ(early, "");
+  EXPECT_EQ(counters.GetTargetCredits(), Mine().GetCredits());
+  EXPECT_EQ(shownWin(), static_cast<XLONG>(Mine().GetWinCoins() + Mine().GetBonusCoins()));
+  ASSERT_GT(shownWin(), 0);
+  // A cash-out empties the machine, its win counter too.
+  Press(CClientMachine::ID_CASH_OUT);
+  EXPECT_EQ(shownWin(), 0) << "the last win stays on the counter through a cash-out";
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 

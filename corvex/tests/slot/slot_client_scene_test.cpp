@@ -372,4 +372,22 @@ TEST_F(SlotSceneTest, TheBonusGameDigsRaisesTheChestFliesThePrizeAndEnds) {
   EXPECT_EQ(Mine().GetLastBet(), 2);
 }
 
+// The player's own machine swaps its title and pay table between spins; a bonus game caught with
+// the title half open takes the title away at once, and the swap goes on after the bonus, where
+// it used to stop on the pay table until the cash-out.
+TEST_F(SlotSceneTest, TheSwapGoesOnAfterABonusGameAndNoTitleStaysHalfOpenUnderIt) {
+  CPaytable& p = Scene().GetPaytable();
+  p.RestartIdle();
+  ASSERT_TRUE(LoopUntil(
+      [&] { return p.GetStep() == CPaytable::STEP_OPEN_TITLE && p.GetHeight() >= 60; }, 2000));
+  Mine().SetCoinsBet(1);
+  ASSERT_EQ(Scene().ShowBonusGame(2), 1);
+  EXPECT_FALSE(p.IsPanelShown(CPaytable::ID_TITLE)) << "the title stays half open under the show";
+  ASSERT_TRUE(LoopUntil([&] { return !Scene().IsAnimationStarted(10674); }, 5000));
+  ASSERT_TRUE(
+      LoopUntil([&] { return p.GetStep() == CPaytable::STEP_OPEN_REEL && !p.IsRolling(); }, 2000));
+  EXPECT_TRUE(LoopUntil([&] { return p.IsPanelShown(CPaytable::ID_TITLE) != 0; }, 1000))
+      << "the swap stopped on the pay table after the bonus game";
+}
+
 }  // namespace
