@@ -96,13 +96,24 @@ void DrawFrame(CArtCanvas& c, XLONG x0, XLONG y0, const TSheet& s, XLONG k, XLON
     case 0:
       c.Disc(cx, cy, (0.25 + 0.2 * t) * std::min(s.w, s.h), s.colour);
       break;
-    case 1:  // a bird with beating wings
-      c.Ellipse(cx, cy + 4, s.w * 0.22, s.h * 0.3, s.colour);
-      c.Disc(cx, cy - s.h * 0.22, s.w * 0.13, s.colour);
-      c.Disc(cx + 3, cy - s.h * 0.24, 2, TRGBA(250, 250, 250));
-      c.Line(cx - 4, cy, cx - s.w * 0.42, cy - 10 + 20 * t, 4, dark);
-      c.Line(cx + 4, cy, cx + s.w * 0.42, cy - 10 + 20 * t, 4, dark);
+    case 1: {  // a parrot seen from the side, facing the cabinet, beating its wing
+      // Red tail, body, lighter belly, head, hooked yellow beak, eye; everything a few pixels
+      // inside the frame, so no feather touches the next machine.
+      c.Polygon({{cx + 1, cy + 6}, {cx + 7, cy + 5}, {cx + 10, cy + 18}, {cx + 5, cy + 18}},
+                TRGBA(200, 40, 40));
+      c.Ellipse(cx + 1, cy + 3, 7, 10, s.colour);
+      c.Ellipse(cx - 2, cy + 5, 4, 7, xMixColor(s.colour, TRGBA(250, 240, 120), 0.45));
+      c.Disc(cx - 2, cy - 8, 6, s.colour);
+      c.Polygon({{cx - 7, cy - 11}, {cx - 13, cy - 8}, {cx - 11, cy - 3}, {cx - 8, cy - 5}},
+                TRGBA(245, 190, 40));
+      c.Disc(cx - 4, cy - 9, 2, TRGBA(250, 250, 250));
+      c.Disc(cx - 4.5, cy - 9, 1, TRGBA(10, 10, 10));
+      const double wing = (-0.9 + 1.7 * t);
+      c.Line(cx + 2, cy, cx + 2 + 9 * std::cos(wing), cy + 9 * std::sin(wing), 5, dark);
+      c.Line(cx - 2, cy + 13, cx - 3, cy + 17, 2, TRGBA(90, 90, 90));
+      c.Line(cx + 3, cy + 13, cx + 3, cy + 17, 2, TRGBA(90, 90, 90));
       break;
+    }
     case 2:  // a figure that sways
       c.Disc(cx + 6 * (t - 0.5), y0 + s.h * 0.2, s.w * 0.15, TRGBA(230, 190, 150));
       c.RoundRect(cx - s.w * 0.2, y0 + s.h * 0.32, s.w * 0.4, s.h * 0.45, 3, s.colour);

@@ -274,6 +274,8 @@ void CPaytable::EndShow() {
   if (swapAfterShow) {
     swapAfterShow = 0;
     followUp = FOLLOW_IDLE;
+    // The lamps stay dark while the swap runs, as before the show.
+    LampsOff();
     StartPause();
     return;
   }

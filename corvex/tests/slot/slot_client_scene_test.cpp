@@ -388,6 +388,31 @@ TEST_F(SlotSceneTest, TheSwapGoesOnAfterABonusGameAndNoTitleStaysHalfOpenUnderIt
       LoopUntil([&] { return p.GetStep() == CPaytable::STEP_OPEN_REEL && !p.IsRolling(); }, 2000));
   EXPECT_TRUE(LoopUntil([&] { return p.IsPanelShown(CPaytable::ID_TITLE) != 0; }, 1000))
       << "the swap stopped on the pay table after the bonus game";
+  // While it swaps, the coin lamps stay dark: the one the show lit goes out.
+  EXPECT_EQ(p.GetLitLamp(), 0);
+  for (XLONG id = 313; id <= 316; id++)
+    EXPECT_EQ(StateOf(mine, id), CS_HIDDEN) << "coin lamp " << id << " stays lit after the show";
+}
+
+// A bonus game's spin, from the reels' stop to a lit Bet One (dig, chest, the prize's flight and
+// the parrot's return), takes a few seconds of the fake clock.
+TEST_F(SlotSceneTest, ABonusGameIsOverWithinSecondsOfTheReelsStop) {
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  Loops(3);
+  ScriptRow(9, 1);  // three items: the bonus game
+  Press(CClientMachine::ID_BET_ONE);
+  Press(CClientMachine::ID_SPIN);
+  ASSERT_EQ(Mine().IsSpinning(), 1);
+  const auto betOneLit = [&] {
+    CControlBase* c = client->GetWindow(mine)->GetCtrl(CClientMachine::ID_BET_ONE);
+    return c && c->GetState() == CS_NORMAL;
+  };
+  ASSERT_TRUE(LoopUntil([&] { return !Scene().GetReels().IsBusy(); }));
+  XLONG frames = 0;
+  while ((Mine().IsSpinning() || !betOneLit()) && frames < 20000 && Loop()) frames++;
+  ASSERT_NE(Mine().GetBonusId(), 0);
+  EXPECT_LE(frames * 20, 3000) << "the bonus game after the reels stopped";
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ protected:
       if (!seeThrough.empty()) return "machine " + std::to_string(seat) + ": " + seeThrough;
       const std::string turning = TurningReelFault(seat, *m, window, mode, shownAt);
       if (!turning.empty()) return "machine " + std::to_string(seat) + ": " + turning;
+      const std::string placed = ControlPlaceFault(window);
+      if (!placed.empty()) return "machine " + std::to_string(seat) + ": " + placed;
       const std::vector<CControlBase*> shown = ShownControls(window);
       for (XLONG id : AnimationIds()) {
         CAnimation* a = m->GetScene().GetAnimation(id);
@@ -111,6 +113,35 @@ protected:
         return "animation " + std::to_string(id) + " at " + std::to_string(c.x) + "," +
                std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
                std::to_string(c.height) + " leaves its place " + p.where;
+    return "";
+  }
+  // The coin lamps stand beside the cabinet (x 20 to 246, rows 34 to 254), never across its rim;
+  // the flying prize keeps to the floor beside the chest, clear of the tag, the counters and the
+  // buttons.
+  static std::string ControlPlaceFault(CDialog* window) {
+    const auto across = [](const CControlBase& c, XLONG left, XLONG top, XLONG right,
+                           XLONG bottom) {
+      const bool outside =
+          c.x + c.width <= left || c.x >= right || c.y + c.height <= top || c.y >= bottom;
+      const bool inside =
+          c.x >= left && c.x + c.width <= right && c.y >= top && c.y + c.height <= bottom;
+      return !outside && !inside;
+    };
+    const auto where = [](const CControlBase& c) {
+      return " at " + std::to_string(c.x) + "," + std::to_string(c.y) + " " +
+             std::to_string(c.width) + "x" + std::to_string(c.height);
+    };
+    for (XLONG id = 313; id <= 316; id++) {
+      CControlBase* lamp = window->GetCtrl(id);
+      if (lamp && lamp->GetState() != CS_HIDDEN && across(*lamp, 20, 34, 246, 254))
+        return "coin lamp " + std::to_string(id) + where(*lamp) +
+               " stands across the cabinet's rim";
+    }
+    CControlBase* prize = window->GetCtrl(368);
+    if (prize && prize->GetState() != CS_HIDDEN &&
+        (prize->x < 0 || prize->y < 424 || prize->x + prize->width > 266 ||
+         prize->y + prize->height > 512))
+      return "the flying prize" + where(*prize) + " leaves the floor";
     return "";
   }
   // A reel that turns reads as turning: what it shows is never a stop's picture, which a player
