@@ -93,16 +93,22 @@ inline void SpotCentre(int spot, int& x, int& y) {
   } else if (spot == 182) {
     x = (kZeroLeft + kGridLeft) / 2;
     y = kZeroLabelY + 44;
-  } else if (spot >= 186 && spot <= 188) {
+  } else if ((spot >= 186 && spot <= 188) || spot == 191 || spot == 192) {
+    // The zero's edge, bottom to top: 0/1, 0/1/2, 0/2, 0/2/3, 0/3.
     x = kGridLeft;
-    y = spot == 186 ? rowCentre(0) : spot == 187 ? rowLine(0) : rowCentre(1);
+    y = spot == 186 ? rowCentre(0)
+        : spot == 187 ? rowLine(0)
+        : spot == 188 ? rowCentre(1)
+        : spot == 191 ? rowLine(1)
+                      : rowCentre(2);
   }
 }
 
 // How far either side of a grid line a click bets on the line: a split takes the whole line
 // between its two numbers, a corner the crossing of two lines, a street or six line the foot of
-// the grid, wherever along it the player clicks.
-constexpr int kLineHalf = 8;
+// the grid, wherever along it the player clicks. The crossing's bet takes only the square of
+// kCrossHalf round it, so a click on a split's line near its end stays the split's.
+constexpr int kLineHalf = 8, kCrossHalf = 5;
 
 // The bet on the grid's lines under (x, y): splits, corners, streets, six lines and the zero's
 // neighbours; 0 off the lines.
@@ -112,16 +118,25 @@ inline int LineSpotAt(int x, int y) {
     return 0;
   // The nearest vertical line (0: the zero's edge) and horizontal line (0: the top, 3: the foot).
   const int j = (x - kGridLeft + kCellW / 2) / kCellW, i = (y - kGridTop + kCellH / 2) / kCellH;
-  const bool onColumnLine = std::abs(x - (kGridLeft + j * kCellW)) <= kLineHalf && j < kColumns;
-  const bool onRowLine = std::abs(y - (kGridTop + i * kCellH)) <= kLineHalf && i > 0;
+  const int dx = std::abs(x - (kGridLeft + j * kCellW)), dy = std::abs(y - (kGridTop + i * kCellH));
+  bool onColumnLine = dx <= kLineHalf && j < kColumns;
+  bool onRowLine = dy <= kLineHalf && i > 0;
+  if (onColumnLine && onRowLine && (dx > kCrossHalf || dy > kCrossHalf)) {
+    // Near a crossing but off it: the nearer line's bet; the foot has no line down, the zero's
+    // side no line across.
+    if (y >= kGridBottom || (x >= kGridLeft && dy < dx))
+      onColumnLine = false;
+    else
+      onRowLine = false;
+  }
   // The column left of the vertical line, the cell's column and row (0 at the bottom).
   const int left = j - 1, k = std::min((x - kGridLeft) / kCellW, kColumns - 1);
   const int r = std::min(2 - (y - kGridTop) / kCellH, 2);
-  if (j == 0 && onColumnLine) {
-    // The zero's edge: 0/1, 0/1/2 and 0/2; the rest of it is the zero's or the number's.
-    if (onRowLine && i == 2) return 187;
-    if (!onRowLine && r == 0) return 186;
-    if (!onRowLine && r == 1) return 188;
+  if (j == 0 && onColumnLine && y < kGridBottom && !(onRowLine && i == 3)) {
+    // The zero's edge: 0/1, 0/1/2, 0/2, 0/2/3 and 0/3.
+    if (onRowLine) return i == 2 ? 187 : 191;
+    static const int kBeside[3] = {186, 188, 192};
+    return kBeside[r];
   }
   if (onRowLine && i == 3) {
     if (onColumnLine && j > 0) return 32 + 12 * left + 11;  // six line

@@ -10,15 +10,6 @@
 #include "std/wheel/wheelclient.h"
 #include "std/wheel/wheellayout.h"
 
-namespace {
-
-// The spots of the single-zero layout: the grid, the outside bets, zero and its neighbours.
-bool StandardSpot(XLONG spot) {
-  return (spot >= WHEEL_FIRST_SPOT && spot <= WHEEL_FIRST_ZERO) || (spot >= 186 && spot <= 188);
-}
-
-}  // namespace
-
 bool CRouletteClientTable::ChunkAllowed(CCommNode* node, XULONG user, XLONG seat) {
   return node == GetTableNode() || CClientTableBase::ChunkAllowed(node, user, seat);
 }
@@ -48,7 +39,7 @@ XLONG CRouletteClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
     return 1;
   XLONG spot = spotMap->pixels[(y / 2) * spotMap->pitch + (x / 2) * spotMap->bytesPerPixel];
   // Only the layout's own spots take chips: no other value indexes the bets.
-  if (!StandardSpot(spot)) spot = 0;
+  if (!WheelSpotPlaceable(spot)) spot = 0;
   if (spot && glb && glb->mouse) glb->mouse->SetCursor(XCURSOR_FINGER, 0);
   if (!(buttons & 3)) {
     clickLatch = 0;

@@ -87,10 +87,12 @@ constexpr bool Wins(XLONG spot, XLONG n) {
       return n == 0 || n == 2;
     case 190:
       return n == 2;
+    // Where the double zero stood beside 2 and 3 the single zero stands: these are the zero's
+    // trio with 2 and 3 and its split with 3, as the layout places them.
     case 191:
-      return n == 2 || n == 3;
+      return n == 0 || n == 2 || n == 3;
     default:
-      return n == 3;  // 192
+      return n == 0 || n == 3;  // 192
   }
 }
 
@@ -138,3 +140,8 @@ const std::array<std::array<XULONG, WHEEL_MAX_WINNERS>, WHEEL_NUMBERS> wheelWinn
     MakeWinners();
 
 XLONG WheelSpotWins(XLONG spot, XLONG number) { return Wins(spot, number) ? 1 : 0; }
+
+bool WheelSpotPlaceable(XLONG spot) {
+  return (spot >= WHEEL_FIRST_SPOT && spot <= WHEEL_FIRST_ZERO) || (spot >= 186 && spot <= 188) ||
+         spot == 191 || spot == 192;
+}

@@ -3,7 +3,8 @@
 // Spots 32-169 are the number grid (twelve rows of three numbers, twelve spots a row, the last row
 // six), 170-181 the outside bets, 182-192 the zero area. The spots of the zero area that name a
 // double zero keep their odds and win only on the numbers they share with this wheel; 184, the
-// double zero itself, never wins.
+// double zero itself, never wins. 191 and 192, beside 2 and 3, are the zero's trio 0/2/3 and its
+// split 0/3.
 #include <array>
 
 #include "corvex/core/types.h"
@@ -25,3 +26,6 @@ extern const std::array<std::array<XULONG, WHEEL_MAX_WINNERS>, WHEEL_NUMBERS> wh
 
 // 1 when `number` (0-36) wins on `spot`.
 XLONG WheelSpotWins(XLONG spot, XLONG number);
+// 1 when the single-zero layout shows `spot`, so a player can place chips on it: the grid, the
+// outside bets, the zero and its neighbours.
+bool WheelSpotPlaceable(XLONG spot);

@@ -30,7 +30,7 @@ TEST(LayoutTest, TablesEqualThePublishedLayout) {
     EXPECT_LE(want.size(), 19u);
     EXPECT_EQ(wheelWinningSpots[n][WHEEL_MAX_WINNERS - 1], 0u);
   }
-  EXPECT_EQ(Row(0), (std::vector<XULONG>{182, 183, 185, 186, 187, 188, 189}));
+  EXPECT_EQ(Row(0), (std::vector<XULONG>{182, 183, 185, 186, 187, 188, 189, 191, 192}));
   EXPECT_EQ(Row(1),
             (std::vector<XULONG>{32, 33, 37, 38, 39, 43, 170, 173, 176, 178, 180, 185, 186, 187}));
   EXPECT_EQ(Row(36), (std::vector<XULONG>{161, 162, 163, 167, 168, 169, 172, 175, 177, 178, 181}));
@@ -44,8 +44,8 @@ TEST(LayoutTest, ReturnsOverTheWheel) {
     for (XLONG n = 0; n < WHEEL_NUMBERS; ++n)
       if (WheelSpotWins(s, n)) returned += wheelOdds[s] + 1;
     XULONG want = 36;
-    if (s == 183 || s == 190 || s == 192) want = 18;
-    if (s == 189 || s == 191) want = 24;
+    if (s == 183 || s == 190) want = 18;
+    if (s == 189) want = 24;
     if (s == 185) want = 28;
     if (s == 184) want = 0;
     EXPECT_EQ(returned, want) << "spot " << s;

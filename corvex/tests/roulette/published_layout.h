@@ -2,7 +2,7 @@
 // The single-zero layout as published, written apart from the game's tables: which numbers each
 // spot covers (the number grid's geometry, columns, dozens, low/high, even/odd, the standard red
 // set) and its odds, plus this wheel's zero area, where the double-zero spots win only on the
-// numbers they share with the wheel.
+// numbers they share with the wheel, but for the two beside 3, which the single zero takes.
 #include <set>
 
 #include "std/wheel/wheellayout.h"
@@ -49,7 +49,8 @@ inline PublishedLayout Published() {
   }
   for (XLONG s = 170; s < 176; ++s) cov.odds[s] = 2;
   for (XLONG s = 176; s < 182; ++s) cov.odds[s] = 1;
-  // The zero area: the double-zero spots win on the numbers they share with this wheel.
+  // The zero area: the double-zero spots win on the numbers they share with this wheel; the two
+  // beside 3 are the single zero's trio 0/2/3 and split 0/3 where the layout shows them.
   put(182, 35, {0});
   put(183, 17, {0});
   put(184, 35, {});
@@ -59,7 +60,7 @@ inline PublishedLayout Published() {
   put(188, 17, {0, 2});
   put(189, 11, {0, 2});
   put(190, 17, {2});
-  put(191, 11, {2, 3});
-  put(192, 17, {3});
+  put(191, 11, {0, 2, 3});
+  put(192, 17, {0, 3});
   return cov;
 }

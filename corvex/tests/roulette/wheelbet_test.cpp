@@ -297,8 +297,9 @@ TEST_F(WheelBetTest, RoundsSatOutHearTheMinimumOnceAndRebetPlacesTheLastRoundPla
 
 // A player bets on a line by clicking anywhere along it, not only where its chips lie: each inside
 // bet clicked at its line's ends and middle (splits, corners, streets, six lines, the zero's
-// neighbours, and the straight numbers at their cells' middles) takes the chip, and the server
-// holds every one.
+// splits and trios with every number beside it, and the straight numbers at their cells'
+// middles) takes the chip, a split clicked on its line 8 px from a crossing stays the split, and
+// the server holds every one.
 TEST_F(WheelBetTest, EveryInsideBetIsPlacedByAClickAnywhereOnItsLine) {
   using namespace wheelgeo;
   StartAndSit(0);
@@ -306,7 +307,7 @@ TEST_F(WheelBetTest, EveryInsideBetIsPlacedByAClickAnywhereOnItsLine) {
   // The placeable spot that wins on exactly these numbers.
   auto spotOf = [](std::set<XLONG> numbers) {
     for (XLONG s = WHEEL_FIRST_SPOT; s < WHEEL_NUM_SPOTS; s++) {
-      if (s > WHEEL_FIRST_ZERO && (s < 186 || s > 188)) continue;
+      if (!WheelSpotPlaceable(s)) continue;
       std::set<XLONG> won;
       for (XLONG n = 0; n < WHEEL_NUMBERS; n++)
         if (WheelSpotWins(s, n)) won.insert(n);
@@ -329,12 +330,16 @@ TEST_F(WheelBetTest, EveryInsideBetIsPlacedByAClickAnywhereOnItsLine) {
         cases.push_back({{n, n + 3},
                          {{column(k + 1), row(r) + 10},
                           {column(k + 1) - 3, row(r) + kCellH / 2},
-                          {column(k + 1) + 3, row(r) + kCellH - 10}}});
+                          {column(k + 1) + 3, row(r) + kCellH - 10},
+                          {column(k + 1), row(r) + 8},
+                          {column(k + 1) + 1, row(r) + kCellH - 8}}});
       if (r < 2)  // the split up
         cases.push_back({{n, n + 1},
                          {{column(k) + 10, row(r)},
                           {column(k) + kCellW / 2, row(r) - 3},
-                          {column(k) + kCellW - 10, row(r) + 3}}});
+                          {column(k) + kCellW - 10, row(r) + 3},
+                          {column(k) + 8, row(r)},
+                          {column(k) + kCellW - 8, row(r) - 1}}});
       if (r < 2 && k + 1 < kColumns)
         cases.push_back({{n, n + 1, n + 3, n + 4}, {{column(k + 1) - 4, row(r) + 4}}});
     }
@@ -347,9 +352,15 @@ TEST_F(WheelBetTest, EveryInsideBetIsPlacedByAClickAnywhereOnItsLine) {
     if (k + 1 < kColumns)
       cases.push_back({{a, a + 1, a + 2, a + 3, a + 4, a + 5}, {{column(k + 1) + 3, kGridBottom - 3}}});
   }
-  cases.push_back({{0, 1}, {{kGridLeft, row(0) + kCellH / 2}}});
-  cases.push_back({{0, 1, 2}, {{kGridLeft - 3, row(0) + 3}}});
-  cases.push_back({{0, 2}, {{kGridLeft + 3, row(1) + kCellH / 2}}});
+  // The zero's edge, bottom to top, and its crossings.
+  cases.push_back({{0, 1}, {{kGridLeft, row(0) + kCellH / 2}, {kGridLeft + 2, row(0) + 8}}});
+  cases.push_back({{0, 1, 2}, {{kGridLeft - 3, row(0) + 3}, {kGridLeft, row(0)}}});
+  cases.push_back({{0, 2}, {{kGridLeft + 3, row(1) + kCellH / 2}, {kGridLeft, row(1) + 8}}});
+  cases.push_back({{0, 2, 3}, {{kGridLeft - 3, row(1) + 3}, {kGridLeft + 2, row(1) - 2}}});
+  cases.push_back({{0, 3},
+                   {{kGridLeft, row(2) + kCellH / 2},
+                    {kGridLeft - 4, row(2) + 6},
+                    {kGridLeft + 4, row(2) + kCellH - 8}}});
   BetTable want{};
   for (const Case& c : cases) {
     const XLONG spot = spotOf(c.numbers);

@@ -102,7 +102,7 @@ TEST_F(WheelKitTest, EverySpotCentreLiesOnItsSpotAndTheMapHoldsOnlyTheLayoutsSpo
   auto at = [&](XLONG x, XLONG y) { return XLONG{map->pixels[y * map->pitch + x]}; };
   std::set<XLONG> standard;
   for (XLONG s = 32; s <= 182; s++) standard.insert(s);
-  for (XLONG s : {186, 187, 188}) standard.insert(s);
+  for (XLONG s : {186, 187, 188, 191, 192}) standard.insert(s);
   for (XLONG s = 32; s < 193; s++) {
     int gx = 0, gy = 0;
     wheelgeo::SpotCentre(static_cast<int>(s), gx, gy);

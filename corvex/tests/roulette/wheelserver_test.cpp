@@ -57,14 +57,14 @@ TEST_F(WheelServerTest, PayoutsByExactEnumeration) {
       if (spot != 184 && layout.numbers[spot].count(n)) s.push_back(spot);
     return s;
   };
-  EXPECT_EQ(winners(0), (std::vector<XLONG>{182, 183, 185, 186, 187, 188, 189}));
+  EXPECT_EQ(winners(0), (std::vector<XLONG>{182, 183, 185, 186, 187, 188, 189, 191, 192}));
   EXPECT_EQ(winners(36),
             (std::vector<XLONG>{161, 162, 163, 167, 168, 169, 172, 175, 177, 178, 181}));
   // Over the wheel a standard spot returns 36 of 37 staked; the kept double-zero spots less.
   for (XLONG s = WHEEL_FIRST_SPOT; s < WHEEL_NUM_SPOTS; ++s) {
     XDOUBLE want = 36;
-    if (s == 183 || s == 190 || s == 192) want = 18;
-    if (s == 189 || s == 191) want = 24;
+    if (s == 183 || s == 190) want = 18;
+    if (s == 189) want = 24;
     if (s == 185) want = 28;
     if (s == 184) want = 0;
     EXPECT_EQ(returned[s], want) << "spot " << s;
