@@ -200,6 +200,9 @@ private:
   XLONG SendSpot(XLONG spot);
   XLONG SendTable(XLONG final);
   void UpdateBetButton();
+  // Once a seat is taken and its money known, the chip lit for the player is the smallest that
+  // meets the table minimum where the money allows.
+  void LightChipForMinimum();
   XLONG BetChange(XLONG seat, XLONG spot, XDOUBLE amount);
   XLONG ReadTableInfo(XLONG seat, XULONG user);
   // 0: no packet; 1: a spin read; -1 with the failure's text.
@@ -267,7 +270,8 @@ private:
   XLONG betButton = 0;
   XLONG infoY = 0, chatY = 0;
   XLONG gameStarted = 0;
-  XLONG sitOutTold = 0;  // the table minimum was said for a round sat out in this seat
+  XLONG minimumTold = 0;  // the table minimum was said since the player took this seat
+  XLONG minimumChipDue = 0;  // a seat was taken and no chip was lit for it yet
   char cashTexts[SEATS][32] = {};
   char winTexts[SEATS][32] = {};
   char resultText[256] = {};

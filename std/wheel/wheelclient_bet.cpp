@@ -118,6 +118,22 @@ XLONG CRouletteClientTable::SendTable(XLONG final) {
   return 1;
 }
 
+void CRouletteClientTable::LightChipForMinimum() {
+  // The panel lights the smallest chip the money covers once it is known; a lone chip below the
+  // table minimum would be taken now and voided at the close.
+  const XLONG lit = minimumChipDue && panel ? panel->GetSelectedChip() : 0;
+  if (!lit) return;
+  minimumChipDue = 0;
+  if (panel->GetChipValue(lit) >= limits.minTable) return;
+  for (XLONG chip = lit + 1; chip <= CTablePanel::CHIPS; chip++) {
+    const XLONG value = panel->GetChipValue(chip);
+    if (value >= limits.minTable && HasEnoughMoney(value)) {
+      panel->SelectChip(chip);
+      return;
+    }
+  }
+}
+
 void CRouletteClientTable::UpdateBetButton() {
   const XLONG seat = GetMySlot();
   XDOUBLE total = 0;
@@ -135,15 +151,16 @@ XLONG CRouletteClientTable::BetTimeOut() {
   XDOUBLE total = 0;
   const char* text = nullptr;
   if (!checker.CheckBets(s.bets, GetMoney(seat), limits, &total, 1, &text)) {
-    // A player sitting rounds out hears the minimum once while he holds the seat, however many
-    // rounds he plays between those he sits out.
+    // Bets taken away are always explained; a round sat out names the minimum only while this
+    // seat has not heard it yet, whether at a round sat out or at bets below it.
     const bool sitsOut = s.betTotal == 0;
-    if (!sitsOut || !sitOutTold) {
+    const char* minimum = CBetChecker::defaultTexts[CBetChecker::TEXT_MINTABLE];
+    if (!sitsOut || !minimumTold) {
       char line[300];
       snprintf(line, sizeof line, "<Dealer> %s", text ? text : "");
       AddChatLine(line);
     }
-    if (sitsOut) sitOutTold = 1;
+    if (sitsOut || (text && !strncmp(text, minimum, strlen(minimum)))) minimumTold = 1;
     checker.ClearInvalidBets(s.bets, limits, &total, &text);
     ClearLayout();
     redrawNeeded = 1;
@@ -283,7 +300,10 @@ XLONG CRouletteClientTable::UpdateCashDisplay() {
       cashTexts[s][0] = 0;
     CopyControlText(dialog, ID_CASH + s, cashTexts[s]);
   }
-  if (!spinReceived && GetMySlot() >= 0 && panel) panel->UpdateChips();
+  if (!spinReceived && GetMySlot() >= 0 && panel) {
+    panel->UpdateChips();
+    LightChipForMinimum();
+  }
   return 1;
 }
 

@@ -82,10 +82,12 @@ XLONG CRouletteClientTable::ZeroTable() {
 XLONG CRouletteClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer) {
   if (user != userId || answer != 1 || seat < 0 || seat >= SEATS) return 1;
   if (CPlayerConnection* c = Seat(seat)) c->playing = 1;
-  sitOutTold = 0;
+  minimumTold = 0;
+  minimumChipDue = 1;
   if (!spinReceived && panel) {
     panel->SetChipColour(seat);
     panel->UpdateChips();
+    LightChipForMinimum();
     panel->SwitchPanels(CTablePanel::PAGE_BETS);
   }
   ShowBetTotal();

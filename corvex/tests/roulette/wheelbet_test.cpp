@@ -243,10 +243,29 @@ TEST_F(WheelBetTest, AReleasedSeatShowsTheInfoBoxAndItsButtonClosesIt) {
   EXPECT_EQ(client->played.back(), CRouletteClientTable::SAMPLE_BUTTON);
 }
 
-TEST_F(WheelBetTest, SittingDownSelectsTheSmallestChip) {
+// The first chip lit is the smallest that meets the table's minimum on its own, so that a first
+// bet of one chip is not voided at the close.
+TEST_F(WheelBetTest, SittingDownSelectsTheSmallestChipThatMeetsTheTableMinimum) {
+  const struct {
+    XLONG limits;  // the created table's limit choice
+    XLONG chip;    // the chip lit, 1 to 5
+    XLONG value;
+  } cases[] = {{115, 1, 1}, {116, 2, 5}, {117, 3, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limits " << c.limits);
+    limitSet = c.limits;
+    ASSERT_NO_FATAL_FAILURE(StartAndSit(0));
+    EXPECT_EQ(client->GetPanel()->GetSelectedChip(), c.chip);
+    EXPECT_EQ(CRouletteClientTest::ChipValueOf(*client), c.value);
+    // A click on the layout is a bet the close keeps.
+    Click(kSeventeen);
+    EXPECT_EQ(client->SeatRecord(0).betTotal, c.value);
+    EXPECT_EQ(client->GetBetButton(), 1);
+    EndTables();
+  }
+  limitSet = 0;
   StartAndSit(0);
-  EXPECT_EQ(client->GetPanel()->GetSelectedChip(), 1);
-  EXPECT_EQ(CRouletteClientTest::ChipValueOf(*client), 1);
+  EXPECT_EQ(client->GetPanel()->GetSelectedChip(), 2);
   // A chip the player chose stays chosen over the next rounds.
   Chip(25);
   ASSERT_TRUE(LoopUntil([&] { return !Betting(); })) << LastError();
@@ -293,6 +312,30 @@ TEST_F(WheelBetTest, RoundsSatOutHearTheMinimumOnceAndRebetPlacesTheLastRoundPla
   EXPECT_EQ(client->SetOldBet(), 1);
   EXPECT_EQ(client->lastChatLine, "<Dealer> Your last bet of $5000.00 is more than you have.");
   EXPECT_EQ(client->SeatRecord(0).betTotal, 0);
+}
+
+// Bets below the table minimum are voided at the close with its words, every time; the round sat
+// out after such a void does not say them again while the seat is held.
+TEST_F(WheelBetTest, TheMinimumIsSaidAtEachVoidAndNotAgainForTheRoundsSatOutAfterIt) {
+  StartAndSit(0);
+  const std::string minimum = "<Dealer> The table minimum is $5";
+  auto closeWithOneDollar = [&] {
+    Chip(1);
+    Click(kSeventeen);
+    ASSERT_EQ(client->SeatRecord(0).betTotal, 1);
+    client->lastChatLine.clear();
+    ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+    EXPECT_EQ(client->lastChatLine, minimum);
+    EXPECT_EQ(client->SeatRecord(0).betTotal, 0);
+    ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  };
+  closeWithOneDollar();
+  EXPECT_EQ(ServerBet(0, kSeventeen), 0);
+  client->lastChatLine.clear();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetSent(); })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  EXPECT_EQ(client->lastChatLine, "");
+  closeWithOneDollar();
 }
 
 // A player bets on a line by clicking anywhere along it, not only where its chips lie: each inside
