@@ -310,8 +310,9 @@ XLONG CRouletteClientTable::UpdateCashDisplay() {
 XLONG CRouletteClientTable::SetTimeOutMeter(XLONG total, XLONG elapsed) {
   CControlBase* meter = dialog ? dialog->GetCtrl(ID_METER) : nullptr;
   if (!meter) return 1;
+  // The meter shows the time left, as every later frame's ShowTimeLeft does.
   static_cast<CProgress*>(meter)->SetRange(0, total);
-  static_cast<CProgress*>(meter)->SetValue(elapsed);
+  static_cast<CProgress*>(meter)->SetValue(total - elapsed);
   return 1;
 }
 

@@ -249,7 +249,7 @@ XLONG CRouletteClientTable::HandleReconnectEnd() {
 XLONG CRouletteClientTable::GameHandler() {
   if (!gameStarted) {
     gameStarted = 1;
-    SetTimeOutMeter(1, 0);
+    SetTimeOutMeter(1, 1);  // no betting time runs during the spin
   }
   const XLONG got = GetSpinData();
   if (got < 0) return xErrorTxt("Can't get spin data");
