@@ -96,12 +96,24 @@ XLONG CRouletteClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer
 }
 
 XLONG CRouletteClientTable::HandleDeallocate(XLONG, XULONG user) {
+  // The seat's tag lets its player go at once, also behind the box that says why.
+  const XLONG shown = UpdatePlayers();
   if (user == userId && GetMySlot() < 0) ShowInfoBox();
-  return 1;
+  return shown;
 }
 
 XLONG CRouletteClientTable::UpdatePlayers() {
   if (!dialog) return 1;
+  auto hide = [this](XLONG id) {
+    CControlBase* a = dialog->GetCtrl(id);
+    if (!a) return;
+    a->SetState(CS_HIDDEN);
+    XLONG wx = 0, wy = 0;
+    dialog->GetPos(wx, wy);
+    if (glb && glb->activeScreen)
+      glb->activeScreen->AddClearAreaGui(wx + a->x, wy + a->y, wx + a->x + a->width,
+                                         wy + a->y + a->height);
+  };
   for (XLONG s = 0; s < SEATS; s++) {
     CPlayerConnection* c = Seat(s);
     if (!c || !tags[s]) continue;
@@ -110,22 +122,15 @@ XLONG CRouletteClientTable::UpdatePlayers() {
     if (c->IsTaken()) {
       tags[s]->ShowThinkBubble(GetThinkBubble(s));
       ShowPlayerIcon(tags[s], s);
-      tags[s]->HideSeatButton();
+      // A taken seat shows its tag alone: the seat's win chips fly to where its button stood
+      // and land there, with no dead button drawn over them.
+      hide(ID_SEAT + s);
       if (CControlBase* a = dialog->GetCtrl(ID_AREA + s)) a->SetState(CS_NORMAL);
     } else {
       tags[s]->ShowThinkBubble(0);
-      if (seatButtonsShown)
-        tags[s]->ShowSeatButton();
-      else
-        tags[s]->HideSeatButton();
-      if (CControlBase* a = dialog->GetCtrl(ID_AREA + s)) {
-        a->SetState(CS_HIDDEN);
-        XLONG wx = 0, wy = 0;
-        dialog->GetPos(wx, wy);
-        if (glb && glb->activeScreen)
-          glb->activeScreen->AddClearAreaGui(wx + a->x, wy + a->y, wx + a->x + a->width,
-                                             wy + a->y + a->height);
-      }
+      tags[s]->HideSeatButton();  // greyed, or back from hidden when the seat was just left
+      if (seatButtonsShown) tags[s]->ShowSeatButton();
+      hide(ID_AREA + s);
     }
   }
   return UpdateCashDisplay();
@@ -143,7 +148,8 @@ XLONG CRouletteClientTable::EnableSlotAllocButtons() {
 XLONG CRouletteClientTable::DisableSlotAllocButtons() {
   SlideChat(chatY);
   seatButtonsShown = 0;
-  for (XLONG s = 0; s < SEATS; s++) ::EnableControl(dialog, ID_SEAT + s, 0);
+  for (XLONG s = 0; s < SEATS; s++)
+    if (!(Seat(s) && Seat(s)->IsTaken())) ::EnableControl(dialog, ID_SEAT + s, 0);
   return 1;
 }
 

@@ -35,6 +35,11 @@ public:
   static CBitmap* Signs(CRouletteClientTable& t) { return t.betSigns; }
   static XLONG& BetSign(CRouletteClientTable& t) { return t.betSign; }
   static void SetAnimation(CRouletteClientTable& t, XLONG id) { t.animationId = id; }
+  static CPlayerTag* Tag(CRouletteClientTable& t, XLONG seat) { return t.tags[seat]; }
+  // Where a seat's win chips land.
+  static void Handout(CRouletteClientTable& t, XLONG seat, XLONG& x, XLONG& y) {
+    x = t.handoutX[seat], y = t.handoutY[seat];
+  }
 };
 
 // The persistent layer's pixel as red << 16 | green << 8 | blue.

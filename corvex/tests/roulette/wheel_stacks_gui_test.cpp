@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "tools/wheelgeometry.h"
 
 namespace {
@@ -129,6 +130,54 @@ TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryInsideAndOutsideSpotLeaveEveryNu
       continue;  // red and black are the diamonds' colours, not words
     EXPECT_GT(ink, 20);
     EXPECT_EQ(covered, 0) << "of " << ink << " pixels of the label";
+  }
+}
+
+// A seat's win chips land by its tag in sight: from the frames they land to the next round no
+// control of the table (its seat's button among them) is drawn over the pile, for the first seat
+// and the last.
+TEST_F(WheelStacksTest, WinChipsLandInSightBesideTheSeatsTag) {
+  for (XLONG seat : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << "seat " << seat);
+    chance.Set({17});
+    ASSERT_NO_FATAL_FAILURE(StartAndSit(seat));
+    CShownFrame shown;
+    shown.Watch();
+    Chip(5);
+    Click(kSeventeen);
+    ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return client->GetAnimation() != 0; })) << LastError();
+    XLONG hx = 0, hy = 0;
+    CRouletteClientTest::Handout(*client, seat, hx, hy);
+    const XLONG cw = CRouletteClientTest::ChipWidth(*client);
+    const XLONG ch = CRouletteClientTest::ChipHeight(*client);
+    CBitmap* table = client->GetTablePicture();
+    // The pile's lowest chip: on the layer once it landed, and on the screen as the layer has it.
+    int landedFrames = 0;
+    std::string covered;
+    int seen = shown.Frames();
+    ASSERT_TRUE(LoopUntil([&] {
+      if (shown.Frames() == seen) return false;
+      seen = shown.Frames();
+      int pile = 0, hidden = 0;
+      for (XLONG y = hy - ch / 2 + 2; y < hy + ch / 2 - 2; y++)
+        for (XLONG x = hx - cw / 2 + 3; x < hx + cw / 2 - 3; x++) {
+          const XULONG layer = PersistentPixel(x, y);
+          if (layer == PicturePixel(table, x, y)) continue;
+          pile++;
+          const TRGBA s = shown.Pixel(screen->windowOffsetX + x, screen->windowOffsetY + y);
+          if ((XULONG(s.red) << 16 | XULONG(s.green) << 8 | s.blue) != layer) hidden++;
+        }
+      // The layer takes the pile as the flight's last step goes; the screen shows it within two
+      // frames.
+      if (pile > 20 && ++landedFrames > 2 && hidden && covered.empty())
+        covered = std::to_string(hidden) + " of " + std::to_string(pile) + " pixels in frame " +
+                  std::to_string(landedFrames);
+      return Betting();
+    }, 60000)) << LastError();
+    EXPECT_GT(landedFrames, 10);
+    EXPECT_EQ(covered, "");
+    EndTables();
   }
 }
 

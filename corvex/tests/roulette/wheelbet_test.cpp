@@ -6,6 +6,7 @@
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/sdl_events.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/main/dialogtext.h"
 #include "std/wheel/wheellayout.h"
 #include "tools/wheelgeometry.h"
@@ -233,8 +234,30 @@ TEST_F(WheelBetTest, APlayerWithBetsWhoAsksToLeaveKeepsHisSeat) {
 TEST_F(WheelBetTest, AReleasedSeatShowsTheInfoBoxAndItsButtonClosesIt) {
   maxIdle = 1;
   StartAndSit(0);
+  CShownFrame shown;
+  shown.Watch();
   ASSERT_TRUE(LoopUntil([&] { return client->IsInfoBoxShown() != 0; }, 40000)) << LastError();
   EXPECT_EQ(client->GetMySlot(), -1);
+  // Behind the box the seat's tag no longer shows the player: the felt lies where his picture
+  // and name were.
+  Loops(3);
+  CDialog* table = client->GetDialog();
+  for (XLONG part : {CPlayerTag::ICON, CPlayerTag::NAME}) {
+    CControlBase* c = CRouletteClientTest::Tag(*client, 0)->GetControl(part);
+    ASSERT_NE(c, nullptr);
+    XLONG x = 0, y = 0, w = 0, h = 0;
+    c->GetPos(x, y);
+    c->GetSize(w, h);
+    int drawn = 0;
+    for (XLONG py = y; py < y + h; py++)
+      for (XLONG px = x; px < x + w; px++) {
+        const TRGBA s = shown.Pixel(screen->windowOffsetX + table->x + px,
+                                    screen->windowOffsetY + table->y + py);
+        const XULONG p = XULONG(s.red) << 16 | XULONG(s.green) << 8 | s.blue;
+        if (p != PersistentPixel(table->x + px, table->y + py)) drawn++;
+      }
+    EXPECT_EQ(drawn, 0) << "tag part " << part;
+  }
   EXPECT_STREQ(ControlText(client->GetInfoBox(), CRouletteClientTable::ID_INFO_TEXT),
                "You did not bet for 1 rounds, so your seat was given up. Choose a seat to play "
                "again.");
