@@ -54,6 +54,24 @@ TEST_F(WheelBetTest, ClicksPlaceAndTakeChipsAndTheServerHoldsWhatTheClientShows)
   }
 }
 
+TEST_F(WheelBetTest, TheStakeFieldWritesEveryAmountInOneForm) {
+  StartAndSit(0);
+  auto stake = [&] {
+    return std::string(
+        ControlText(client->GetPanel()->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_CASH));
+  };
+  EXPECT_EQ(stake(), "$0.00");
+  const struct {
+    XLONG chip, spot;
+    const char* shown;
+  } cases[] = {{5, kSeventeen, "$5.00"}, {25, kRed, "$30.00"}, {100, 170, "$130.00"}};
+  for (const auto& c : cases) {
+    Chip(c.chip);
+    Click(c.spot);
+    EXPECT_EQ(stake(), c.shown);
+  }
+}
+
 TEST_F(WheelBetTest, AHeldButtonPlacesOneChipAndPointsOffTheMapOrOffTheLayoutDoNothing) {
   StartAndSit(0);
   Chip(5);
