@@ -9,6 +9,8 @@
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
+#include "std/table/object3d.h"
+#include "std/table/polygon3d.h"
 
 namespace {
 
@@ -42,6 +44,37 @@ protected:
     ASSERT_EQ(client->ComposeFeltInto(fresh), 1);
     check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()) + " " + step);
     if (shadowOnCard.empty()) ArrowShadowOnCards();
+    if (detached.empty()) DetachedShadows();
+  }
+  // A moving card's shadow stays with the card: on the screen the two touch in every frame, so
+  // no dark card-shaped block stands on the felt away from a card in flight.
+  void DetachedShadows() {
+    CCardTable3D& t = client->GetCardTable();
+    if (!t.shadows) return;
+    for (t.drawList.First(); t.drawList.Exists() && detached.empty(); t.drawList.Next()) {
+      CPolygon3D* q = static_cast<CPolygon3D*>(t.drawList.Get());
+      CObject3D* o = q->GetOwner();
+      if (!o || !q->visible || q->changed) continue;
+      q->SetRotation(o->rotation.x, o->rotation.y, o->rotation.z);
+      q->SetOffset(o->position);
+      q->Transform();
+      XLONG sx[4], sy[4];
+      if (!q->Project(t.camera) || !q->ShadowCorners(t.camera, t.light, t.planeHeight, sx, sy))
+        continue;
+      CRect card(q->corners[0].sx, q->corners[0].sy, q->corners[0].sx, q->corners[0].sy),
+          shadow(sx[0], sy[0], sx[0], sy[0]);
+      for (int i = 1; i < 4; i++) {
+        CRect c(q->corners[i].sx, q->corners[i].sy, q->corners[i].sx, q->corners[i].sy),
+            d(sx[i], sy[i], sx[i], sy[i]);
+        card.Union(card, c);
+        shadow.Union(shadow, d);
+      }
+      if (!card.Meets(shadow))
+        detached = "frame " + std::to_string(check->Frames()) + " " + step +
+                   ": a moving card's shadow at " + std::to_string(shadow.left / 2) + "," +
+                   std::to_string(shadow.top / 2) + " stands apart from the card at " +
+                   std::to_string(card.left / 2) + "," + std::to_string(card.top / 2);
+    }
   }
   // The turn arrow's shadow darkens no card: on the screen, around the arrow's whole bob, no
   // pixel is the layer's card paper darkened as a shadow darkens it.
@@ -156,12 +189,14 @@ protected:
                         30000))
         << c.Report();
     EXPECT_EQ(shadowOnCard, "");
+    EXPECT_EQ(detached, "");
   }
 
   std::optional<CRedrawCheck> check;
   CBitmap fresh;
   std::string step;
   std::string shadowOnCard;  // the first frame whose arrow shadow lay on a card
+  std::string detached;      // the first frame with a card's shadow apart from the card
   int played = 0;
 };
 
