@@ -138,6 +138,7 @@ private:
   XLONG settledCards = 0;
   XLONG cardsSent = 0;
   XLONG handDoneSent = 0;  // the last action ended its hand before the round's end
+  XLONG hand1Waits = 0;    // a split's first hand is played once its ended second hand was shown
   CCardDeck shoe;
   XLONG privateFlag = 0;
 };

@@ -153,6 +153,7 @@ XLONG CBlackJackServerTable::StepStart() {
   }
   shoe.Refill();
   currentSeat = DEALER;
+  hand1Waits = 0;
   if (!GameState(GS_STARTPLAY, "TWENTYONESTARTPLAY") || !GameState(GS_GETCARD, "TWENTYONEGETCARD"))
     return 0;
   cardsSent = 0;
@@ -269,8 +270,15 @@ XLONG CBlackJackServerTable::StepNextPlayer() {
 XLONG CBlackJackServerTable::StepDecide() {
   CPlayerConnection* c = Seat(currentSeat);
   if (!c || !c->IsTaken() || !IsBetting(currentSeat)) {
+    hand1Waits = 0;
     gameState = ROUND_NEXT_PLAYER;
     return 1;
+  }
+  if (hand1Waits) {
+    // The ended second hand was held and gathered: the first hand's turn starts now.
+    hand1Waits = handDoneSent = 0;
+    XLONG turnOver = 0;
+    return GoToHand1(turnOver);
   }
   XLONG soft = 0, hard = 0;
   Player(currentSeat)->GetTotals(soft, hard);
@@ -292,6 +300,7 @@ XLONG CBlackJackServerTable::StepDecide() {
   XLONG turnOver = 0;
   handDoneSent = 0;
   PlayAction(action, turnOver);
+  if (hand1Waits) return Delay(kHandShownMs);
   if (!turnOver) return 1;
   gameState = ROUND_NEXT_PLAYER;
   // The players see the ended hand and its gathering before the next turn's time starts.
@@ -489,6 +498,13 @@ XLONG CBlackJackServerTable::EndTurn(XLONG& turnOver) {
 }
 
 XLONG CBlackJackServerTable::GoToHand1(XLONG& turnOver) {
+  turnOver = 0;
+  // A second hand that ended early stays in view as a single hand does, before the first
+  // hand's turn and its time.
+  if (handDoneSent) {
+    hand1Waits = 1;
+    return 1;
+  }
   CBlackJackServerPlayer* p = Player(currentSeat);
   p->SetCurrentHand(1);
   if (p->GetCardCount() < 2) {

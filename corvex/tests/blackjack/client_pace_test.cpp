@@ -5,6 +5,7 @@
 
 #include "corvex/gui/progress.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "std/table/cardstack3d.h"
 
 namespace {
 
@@ -183,6 +184,54 @@ TEST_F(BlackJackPaceTest, TheTurnsTimeIsWholeWhenTheSeatsLightShows) {
       return xTimeDiff(lit, xGetTime()) >= 1000;
     })) << LastError();
     EXPECT_EQ(shown, "");
+    EndTables();
+  }
+}
+
+// A split's second hand that busts stays in view as a single hand does, and the first hand's
+// turn and its time start only once it was gathered: the meter is full when the first hand's
+// turn shows.
+TEST_F(BlackJackPaceTest, ASplitsBustedSecondHandIsHeldBeforeTheFirstHandsTurn) {
+  struct TCase {
+    const char* name;
+    XLONG action;  // what busts the second hand's 13
+  };
+  const TCase cases[] = {{"a hit", T::ID_HIT}, {"a double", T::ID_DOUBLE}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    // Eights split against the dealer's 16; the second hand draws 5 and K, the first a 3.
+    ASSERT_NO_FATAL_FAILURE(
+        StakeAndDeal({2}, {EIGHT, Card(EIGHT, 1), NINE, SEVEN, FIVE, KING, THREE}));
+    const CBlackJackHand& h = client->Hand(2);
+    auto deciding = [&](XLONG button) {
+      return client->GetActiveSeat() == 2 && client->GetGameState() == T::GS_DECIDE &&
+             client->GetDialog()->GetCtrl(button)->GetState() == CS_NORMAL;
+    };
+    ASSERT_TRUE(LoopUntil([&] { return deciding(T::ID_SPLIT); })) << LastError();
+    client->OnControl(T::DIALOG, T::ID_SPLIT);
+    ASSERT_TRUE(LoopUntil([&] {
+      return h.split && h.currentHand == 2 && h.Stack(2)->GetNumCards() == 2 && deciding(k.action);
+    })) << LastError();
+    client->OnControl(T::DIALOG, k.action);
+    ASSERT_TRUE(LoopUntil([&] { return h.Stack(2)->GetNumCards() == 3; })) << LastError();
+    const XULONG busted = xGetTime();
+    auto* meter = static_cast<CProgress*>(client->GetDialog()->GetCtrl(T::ID_METER));
+    XULONG gathered = 0, lit = 0;
+    XLONG lost = -1;  // of the first hand's time, in milliseconds, as its turn shows
+    ASSERT_TRUE(LoopUntil([&] {
+      const XULONG now = xGetTime();
+      if (!gathered && h.Stack(2)->GetNumCards() < 3) gathered = now;
+      if (h.currentHand != 1 || !deciding(T::ID_STAND)) return false;
+      lit = now;
+      XLONG lo = 0, hi = 0;
+      meter->GetRange(lo, hi);
+      lost = hi - meter->GetValue();
+      return true;
+    })) << LastError();
+    ASSERT_NE(gathered, 0u);
+    EXPECT_GE(xTimeDiff(busted, gathered), 2000u);
+    EXPECT_LE(gathered, lit);
+    EXPECT_LT(lost, 1000);
     EndTables();
   }
 }
