@@ -22,6 +22,7 @@ struct SClientFuzzGame {
   std::unique_ptr<CScriptedServer> server;
   const char* code = "";
   XULONG tableId = 0;
+  int joins = 0;  // tables joined so far: a new one has seen none of the inputs' settings
 
   XLONG Turn() {
     xTestAdvanceClock(20);
@@ -33,6 +34,7 @@ struct SClientFuzzGame {
   }
   // A client table joined to its scripted server; false when that fails.
   bool Join() {
+    joins++;
     client = std::make_unique<TTable>();
     client->SetUserId(kUser);
     client->SetUserName("ann");
