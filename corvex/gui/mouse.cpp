@@ -2,6 +2,7 @@
 
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
+#include "corvex/core/timing.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/screens/screen.h"
 #include "corvex/gfx/sprite.h"
@@ -133,7 +134,7 @@ void CMouseBase::GetDelta(XLONG* dx, XLONG* dy, char* held) {
 }
 
 void CMouseBase::QueueStep(XLONG held) {
-  history[stepSerial++ % MAX_STEPS] = {x, y, held, nullptr};
+  history[stepSerial++ % MAX_STEPS] = {x, y, held, nullptr, xGetTime()};
 }
 
 XLONG CMouseBase::StepsSince(XULONG& serial, TMouseStep* out, XLONG max) const {

@@ -44,11 +44,13 @@ struct TMouseDeltaHandler {
 
 typedef void (*TMouseUpdateFunc)(XLONG x, XLONG y, XLONG buttons);
 
-// The pointer's place and the held buttons (bits 0-2) at one moment, and the window that took
-// the change when the window manager routed it (none: no window took it, or not routed yet).
+// The pointer's place and the held buttons (bits 0-2) at one moment, when it came (xGetTime),
+// and the window that took the change when the window manager routed it (none: no window took
+// it, or not routed yet).
 struct TMouseStep {
   XLONG x, y, held;
   const void* window = nullptr;
+  XULONG time = 0;
 };
 
 class CORVEX_API CMouseBase {

@@ -326,6 +326,8 @@ XLONG CBlackJackClientTable::SetActive(XLONG flag) {
     return 1;
   }
   if (activeFlag == 2) return 1;  // already shown
+  // The clicks made while the table was away were a dialog's.
+  SkipPointerSteps();
   const XLONG on = tableSound.IsSoundOn();
   tableSound.SetSoundOn(0);
   tableSound.SetSoundOn(on);

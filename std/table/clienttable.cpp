@@ -3,6 +3,7 @@
 #include "std/table/clienttable.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "corvex/comm/commclient.h"
@@ -423,9 +424,8 @@ XLONG CClientTableBase::MouseBetSteps() {
   TMouseStep steps[32];
   const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
   for (XLONG i = 0; i < n; i++) {
-    if (steps[i].window && steps[i].window != TableWindow()) foreignHeld = steps[i].held & 3;
-    foreignHeld &= steps[i].held;
-    if (!MouseBet(steps[i].x, steps[i].y, steps[i].held & 3 & ~foreignHeld)) return 0;
+    const bool foreign = steps[i].window && steps[i].window != TableWindow();
+    if (!MouseBet(steps[i].x, steps[i].y, TableButtons(steps[i], foreign))) return 0;
   }
   XLONG x = 0, y = 0;
   char buttons = 0;
@@ -434,13 +434,40 @@ XLONG CClientTableBase::MouseBetSteps() {
   return MouseBet(x, y, buttons & 3 & ~foreignHeld);
 }
 
+XLONG CClientTableBase::TableButtons(const TMouseStep& step, bool foreign) {
+  // A press this soon after another window's click, at its place, is the second click of a
+  // double click on that window (the OK that brought the table), not one on the table.
+  constexpr XULONG kDoubleClickMs = 500;
+  constexpr XLONG kDoubleClickRadius = 32;
+  const XLONG held = step.held & 3;
+  const XLONG went = held & ~pointerHeld;
+  if (foreign)
+    foreignHeld |= pointerHeld | held;
+  else if (went && foreignUpSeen && step.time - foreignUp.time <= kDoubleClickMs &&
+           std::abs(step.x - foreignUp.x) <= kDoubleClickRadius &&
+           std::abs(step.y - foreignUp.y) <= kDoubleClickRadius)
+    foreignHeld |= went;
+  if (foreignHeld & pointerHeld & ~held) {
+    foreignUp = step;
+    foreignUpSeen = 1;
+  }
+  foreignHeld &= held;
+  pointerHeld = held;
+  return held & ~foreignHeld;
+}
+
 void CClientTableBase::SkipPointerSteps() {
   if (!glb || !glb->mouse) return;
-  pointerSerial = glb->mouse->StepSerial();
+  // Read, not dropped: a click another window took among them may have its second half still
+  // to come.
+  TMouseStep steps[32];
+  const XLONG n = glb->mouse->StepsSince(pointerSerial, steps, 32);
+  for (XLONG i = 0; i < n; i++)
+    TableButtons(steps[i], steps[i].window && steps[i].window != TableWindow());
   XLONG x = 0, y = 0;
   char buttons = 0;
   glb->mouse->GetState(&x, &y, &buttons);
-  foreignHeld = buttons & 3;
+  foreignHeld = pointerHeld = buttons & 3;
 }
 
 XLONG CClientTableBase::StateWaitNewRound() {

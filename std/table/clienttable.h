@@ -7,6 +7,7 @@
 #include "corvex/comm/timediff/timediff.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
+#include "corvex/gui/mouse.h"
 #include "corvex/startup/pluginentry.h"
 #include "std/table/tablebase.h"
 #include "std/table/ticker.h"
@@ -103,11 +104,14 @@ public:
   virtual const CWindowBase* TableWindow() const { return nullptr; }
   // MouseBet for each button change since the last frame, then for the pointer as it stands:
   // a press and release within one frame count as a click. Nothing reaches the table before it
-  // shows, nor a button pressed on another window (a dialog, the panel) until it is released.
+  // shows, nor a button pressed on another window (a dialog, the panel) until it is released,
+  // nor the second click of a double click whose first another window took.
   XLONG MouseBetSteps();
   // Button changes until now, and the buttons held now, are not the bets' (the clicks that
   // opened the table, a click during the round).
   void SkipPointerSteps();
+  // The buttons of one change that are the table's (`foreign`: another window took it).
+  XLONG TableButtons(const TMouseStep& step, bool foreign);
   // A line of the chat: to the panel's chat window, when there is a chat.
   virtual XLONG AddChatLine(const char* text);
   // The music plays or pauses by the panel's music option, which is then saved.
@@ -268,6 +272,9 @@ protected:
   XLONG betsOpenedTold = 0;  // BetsOpened ran for this round's bets
   XULONG pointerSerial = 0;  // the mouse's next button change not yet seen by the bets
   XLONG foreignHeld = 0;     // buttons pressed on another window, not yet released
+  XLONG pointerHeld = 0;     // the buttons held at the last change seen
+  TMouseStep foreignUp{};    // where and when a button pressed on another window came up
+  XLONG foreignUpSeen = 0;
   XLONG creating = 0;
   XLONG started = 0;  // the start state's activation has been done
   XLONG done = 0;

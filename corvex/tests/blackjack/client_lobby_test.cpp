@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "corvex/tests/client/launch_fixture.h"
 #include "corvex/tests/support/output.h"
@@ -194,23 +195,30 @@ protected:
     return true;
   }
   // Motion, press and release at screen point (x, y).
-  void ClickAt(XLONG x, XLONG y) {
+  void ClickAt(XLONG x, XLONG y) { PressesAt(x, y, {1, 20, 0, 20}); }
+  // Motion to screen point (x, y), then the presses and releases there, a frame each: 1 press,
+  // 0 release, more: that many milliseconds go by (the frames pass at 20 ms).
+  void PressesAt(XLONG x, XLONG y, const std::vector<int>& presses) {
     auto* screen = static_cast<CDibScreen*>(glb->activeScreen);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = screen->windowOffsetX + x;
     e.motion.y = screen->windowOffsetY + y;
     player.events.push_back(e);
-    for (bool down : {true, false}) {
+    for (int p : presses) {
+      if (p > 1) {
+        for (int ms = 20; ms <= p; ms += 20) player.events.push_back(SDL_Event{});
+        continue;
+      }
       e = SDL_Event{};
-      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.type = p ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
       e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.state = p ? SDL_PRESSED : SDL_RELEASED;
       e.button.x = screen->windowOffsetX + x;
       e.button.y = screen->windowOffsetY + y;
       player.events.push_back(e);
-      player.events.push_back(SDL_Event{});  // a frame for the table to see the button
     }
+    player.events.push_back(SDL_Event{});
   }
   void ClickTable(XLONG control) {
     CDialog* d = Table();
@@ -330,9 +338,21 @@ TEST_F(BlackJackLobbyTest, ARoundFromTheLobbyIsBookedToTheCentOfItsCards) {
   }
 }
 
-// The OK that makes the table lies over a betting spot of the table behind it: the quick click
-// closes the options and nothing else. No seat is asked for on the wire and no stake booked.
-TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
+// The OK that makes the table lies over a betting spot of the table behind it: the click that
+// closes the options does nothing else, however it is made: a quick tap, a double click or a held
+// click followed by a quick one (the second click lands once the table shows). No seat is asked
+// for and no bet sent on the wire, and no stake booked.
+struct SOkClick {
+  const char* name;
+  std::vector<int> presses;  // on the OK, as PressesAt takes them
+  std::vector<int> then;     // the same as soon as the table shows
+};
+void PrintTo(const SOkClick& c, std::ostream* os) { *os << c.name; }
+
+class BlackJackOkTest : public BlackJackLobbyTest,
+                        public ::testing::WithParamInterface<SOkClick> {};
+
+TEST_P(BlackJackOkTest, TheOkThatMakesTheTableTakesNoSeat) {
   XULONG user = 0;
   XDOUBLE before = 0;
   XLONG spotX = 0, spotY = 0;
@@ -353,12 +373,25 @@ TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
         ok->GetPos(cx, cy);
         ok->GetSize(cw, ch);
         options->SetPos(spotX - cx - cw / 2, spotY - cy - ch / 2);
-        player.ClickOn(options, ok);
+        PressesAt(spotX, spotY, GetParam().presses);
       });
+  if (!GetParam().then.empty())
+    player.Then(
+        "the table", [] { return Table() != nullptr; },
+        [&] {
+          // Still within a double click's time of the release on the OK.
+          TMouseStep steps[32];
+          XULONG serial = 0;
+          const XLONG n = glb->mouse->StepsSince(serial, steps, 32);
+          ASSERT_GT(n, 0);
+          EXPECT_EQ(steps[n - 1].held, 0);
+          EXPECT_LT(xGetTime() + 40 - steps[n - 1].time, 500u);
+          PressesAt(spotX, spotY, GetParam().then);
+        });
   // The table shows and offers its seats; frames go by with the pointer on the spot, long enough
   // for a stake taken to be dealt.
   player.Then(
-      "the seats", [] { return SeatOffered(kSeat); }, [] {});
+      "the seats", [n = 0]() mutable { return SeatOffered(kSeat) || ++n > 200; }, [] {});
   player.Then(
       "a while at the table",
       [n = 0]() mutable { return !TableText(159 + kSeat).empty() || ++n > 400; },
@@ -370,16 +403,25 @@ TEST_F(BlackJackLobbyTest, TheOkThatMakesTheTableTakesNoSeat) {
   LeaveTableAndQuit();
   EXPECT_EQ(Run(), 1) << LastError();
   const std::string log = ReadFile("commnode.log");
-  // The seats the client asked for, among the packets it wrote.
-  size_t asked = 0;
+  // The seats the client asked for and the bets it sent, among the packets it wrote.
+  size_t asked = 0, bets = 0;
   for (size_t at = 0; (at = log.find(">WRITE<", at)) != npos; at++) {
     const size_t end = log.find(">READ<", at);
     const std::string packet = log.substr(at, end == npos ? npos : end - at);
-    if (packet.find("Node type: CLIENT") != npos && packet.find(", AllocateSlot,") != npos) asked++;
+    if (packet.find("Node type: CLIENT") == npos) continue;
+    if (packet.find(", AllocateSlot,") != npos) asked++;
+    if (packet.find("TwentyonePlayerBet") != npos) bets++;
   }
   EXPECT_EQ(asked, 0u);
+  EXPECT_EQ(bets, 0u);
   EXPECT_EQ(DatabaseCash(user), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clicks, BlackJackOkTest,
+                         ::testing::Values(SOkClick{"Quick", {1, 0}, {}},
+                                           SOkClick{"Double", {1, 0}, {1, 0}},
+                                           SOkClick{"HeldThenQuick", {1, 300, 0}, {1, 0}}),
+                         [](const ::testing::TestParamInfo<SOkClick>& i) { return i.param.name; });
 
 // While the player chooses a new table's options, the screen behind them is greyed and nothing
 // of the table stands bright on it (its panel came up with the table, before the table showed):
