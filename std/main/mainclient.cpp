@@ -419,6 +419,8 @@ XLONG MainClient::OpenTables() {
   start.chatUsers = &chatUsers;
   start.chat = chat;
   start.music = tableMusic;
+  start.lastTable = returnTable;
+  returnTable = 0;
   tableWindow = new CTableWindow;
   if (!tableWindow || !tableWindow->Init(start)) {
     delete tableWindow;
@@ -458,6 +460,7 @@ XLONG MainClient::PlayGame() {
     return 10;
   }
   tableMusic = res->GetResString(LOBBY_MUSIC);
+  returnTable = launchTableId;
   // The screen keeps presenting: the table selection window draws on it as it comes (it does
   // not switch presenting on itself, so stopping here would leave it unseen).
   return 18;

@@ -205,6 +205,7 @@ private:
   CCashierClient* cashier = nullptr;
   XLONG chatAttempts = 0;
   XULONG launchTableId = 0;
+  XULONG returnTable = 0;  // the table left, whose room the table window opens next
   XLONG launchCreator = 0;
   XLONG launchGameId = 0;
   XLONG offline = 1;

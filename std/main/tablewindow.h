@@ -76,6 +76,8 @@ public:
     CChatClient* chat = nullptr;
     // The song the window opens, or null to keep the one that is open.
     const char* music = nullptr;
+    // The table the player comes back from (0 none): the window opens that table's room.
+    XULONG lastTable = 0;
   };
 
   CTableWindow() = default;

@@ -84,7 +84,12 @@ XLONG CTableWindow::Init(const TStart& s) {
   }
   CopyControlText(window, NAME, s.displayName ? s.displayName : "");
   ShowBalance();
+  // Back from a table the player finds its room, and himself among the game's players at once.
   room = 1;
+  if (s.lastTable > baseTableId && tables > 0 && tablesPerRoom > 0 &&
+      s.lastTable - baseTableId <= static_cast<XULONG>(tables))
+    room = static_cast<XLONG>(s.lastTable - baseTableId - 1) / tablesPerRoom + 1;
+  TakePlayers();
   ShowRoom();
   DrawPlayers();
   AddTimer(1000);

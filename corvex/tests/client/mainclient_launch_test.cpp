@@ -78,6 +78,51 @@ TEST_F(MainClientLaunchTest, ANewTableIsPlayedInThePluginAndThePlayerComesBackTo
       << ReadFile("nullgame.txt");
 }
 
+// A table played in the second room brings the player back to that room, where the status line
+// counts him among the game's players from the first frame.
+TEST_F(MainClientLaunchTest, ThePlayerComesBackToTheRoomOfHisTableAndIsCounted) {
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, kGameButton); });
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::STATUS),
+                  "Room 1 Users 1");
+        player.Click(CTableWindow::WINDOW, CTableWindow::ROOM_NEXT);
+      });
+  player.Then(
+      "the second room", [] { return mainClient->GetTableWindow()->Room() == 2; },
+      [this] { player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2); });
+  player.Then(
+      "the options",
+      [] { return CPlayerDriver::Window(CClientCreateTable::DIALOG_ID) != nullptr && InState(16); },
+      [this] {
+        EXPECT_EQ(mainClient->LaunchTableId(), 10624013u);
+        player.Click(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
+      });
+  player.Then(
+      "the tables again", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        EXPECT_EQ(mainClient->GetTableWindow()->Room(), 2);
+        EXPECT_EQ(CPlayerDriver::Text(CTableWindow::WINDOW, CTableWindow::STATUS),
+                  "Room 2 Users 1");
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  // From the lobby the game's tables open in the first room again.
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kLobby, kGameButton); });
+  player.Then(
+      "the first room", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [this] {
+        EXPECT_EQ(mainClient->GetTableWindow()->Room(), 1);
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+}
+
 #ifdef CORVEX_HAS_MIDI
 // The song that is open and whether it plays: "-" when none.
 std::string Song() {

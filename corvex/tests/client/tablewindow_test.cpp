@@ -191,7 +191,8 @@ TEST_F(TableWindowTest, RoomsAreTitledAndTheLastHasNoNextRoom) {
     EXPECT_EQ(window.Room(), room);
     EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), titles[room - 1]);
     EXPECT_EQ(WindowText(CTableWindow::ROOM_NEXT_TITLE), next[room - 1]);
-    EXPECT_EQ(WindowText(CTableWindow::STATUS), "Room " + std::to_string(room) + " Users 0");
+    // The player himself is in the game's channel while the window shows.
+    EXPECT_EQ(WindowText(CTableWindow::STATUS), "Room " + std::to_string(room) + " Users 1");
     const XLONG next = window.Window()->GetCtrl(CTableWindow::ROOM_NEXT)->GetState();
     if (room == 5)
       EXPECT_EQ(next, CS_DISABLED);
