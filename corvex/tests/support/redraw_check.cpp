@@ -284,12 +284,17 @@ void CRedrawCheck::Check() {
 
   TDifferences d(mode->width, mode->height);
   const XLONG bpp = mode->bytesPerPixel;
-  for (XLONG y = 0; y < mode->height; y++)
+  const size_t rowBytes = static_cast<size_t>(mode->width) * bpp;
+  for (XLONG y = 0; y < mode->height; y++) {
+    // Most rows agree whole: one compare each keeps the check cheap under the sanitizers.
+    const size_t row = static_cast<size_t>(y) * mode->pitch;
+    if (std::memcmp(&shown[row], &fresh[row], rowBytes) == 0) continue;
     for (XLONG x = 0; x < mode->width; x++) {
       if (skip[static_cast<size_t>(y) * mode->width + x]) continue;
       const size_t at = static_cast<size_t>(y) * mode->pitch + static_cast<size_t>(x) * bpp;
       if (std::memcmp(&shown[at], &fresh[at], bpp) != 0) d.Add(x, y);
     }
+  }
   if (!d.count) return;
   screenPicture = folder + "/" + name + "_screen.ppm";
   redrawPicture = folder + "/" + name + "_redraw.ppm";
