@@ -44,7 +44,9 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DCORVEX_SANITIZE=ON -DCORVEX_FUZZ=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="$sanitizer_flags" -DCMAKE_C_FLAGS_DEBUG="$sanitizer_flags" \
   -DCORVEX_TEST_FLAGS="$line_tables;-O0"
-cmake --build build-asan
+# The build lists each test program's tests by running it: the leak check at each exit adds a
+# quarter of a second to each of some three hundred runs and finds nothing the tests miss.
+ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
 (corpus="$PWD/build-fuzz/corpus" && cd build-asan &&
