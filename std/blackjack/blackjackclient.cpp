@@ -152,6 +152,7 @@ XLONG CBlackJackClientTable::ClientGUIInit() {
     }
     insuranceDialogs[s]->HideWindow();
   }
+  UpdateRebetButton();
   return 1;
 }
 
@@ -414,7 +415,8 @@ XLONG CBlackJackClientTable::SlotAllocBlocked() {
   // who plays does this in his bets.
   if (!IsPlaying() && joined) MouseBetSteps();
   const XLONG mine = MySeatCount();
-  if (mine >= scene.maxHands || roundRunning) return 1;
+  // The seats are offered again with the next bets, not while the round's end is awaited.
+  if (mine >= scene.maxHands || roundRunning || clientState == STATE_GAME) return 1;
   if (!mine) return 0;
   return IsDone();
 }

@@ -246,6 +246,7 @@ private:
   // The panel's bets (0) or players (1), switched when not shown yet.
   void ShowPanelPage(XLONG page);
   void UpdateBetButton();
+  void UpdateRebetButton();
   void ShowStake();
   // A player without a seat has the chips lit within the table's limits: his chip on a free
   // circle takes the seat, whenever he clicks it.
@@ -360,6 +361,7 @@ private:
   XLONG sayAfter = 0;
   XLONG timeOutShown = 0;
   XLONG refused[SEATS] = {};
+  XLONG minimumTold[SEATS] = {};  // the seat sat a round out and heard the table minimum
   XLONG payoutSeat = 0;
   XLONG soundFlag = 0;
   XLONG lastSeatDealt = DEALER;

@@ -621,7 +621,9 @@ XLONG CBlackJackClientTable::PayOut() {
 
 XULONG CBlackJackClientTable::WinWaitMs() const {
   const XULONG step = glb && glb->updateTime ? glb->updateTime : CScene3D::DEFAULT_STEP_MS;
-  return static_cast<XULONG>(std::max<XLONG>(scene.winWaitTime, 0)) * step;
+  // Never longer than the server waits before the next bets, or their time would be cut.
+  return std::min(static_cast<XULONG>(std::max<XLONG>(scene.winWaitTime, 0)) * step,
+                  blackjack::RESULT_HOLD_MS);
 }
 
 bool CBlackJackClientTable::Holding(XULONG since, XULONG ms) const {

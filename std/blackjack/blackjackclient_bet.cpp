@@ -51,6 +51,15 @@ void CBlackJackClientTable::UpdateBetButton() {
   betButton = any ? 1 : 0;
   if (CTablePanel* p = GetPanel())
     ::EnableControl(p->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, betButton);
+  UpdateRebetButton();
+}
+
+void CBlackJackClientTable::UpdateRebetButton() {
+  // Rebet offers nothing until a seat of the player's has a bet that played to repeat.
+  bool again = false;
+  for (XLONG s = 0; s < SEATS; s++)
+    if (IsMine(s) && hands[s].previousBet > 0) again = true;
+  ::EnableControl(dialog, ID_REBET, again ? 1 : 0);
 }
 
 void CBlackJackClientTable::ShowStake() {
@@ -209,7 +218,8 @@ XLONG CBlackJackClientTable::HandleBet() {
 }
 
 XLONG CBlackJackClientTable::SetOldBet() {
-  if (rebetDone || !IsSeated()) return 1;
+  // Outside the open bets a stake sent would reach no betting at the server.
+  if (rebetDone || !IsSeated() || betsClosed || clientState != STATE_BETTING) return 1;
   rebetDone = 1;
   for (XLONG s = 0; s < SEATS; s++) {
     if (!IsMine(s)) continue;
@@ -230,16 +240,23 @@ XLONG CBlackJackClientTable::SetOldBet() {
 }
 
 XLONG CBlackJackClientTable::BetTimeOut() {
-  bool anyRefused = false, anyStake = false;
+  bool anyRefused = false, anyStake = false, sitOutSaid = false;
   for (XLONG s = 0; s < SEATS; s++) {
     refused[s] = 0;
     if (!IsMine(s)) continue;
     CBlackJackHand& h = hands[s];
     char message[CBlackJackBetChecker::TEXT_SIZE];
     if (!checker.Check(h.bet, GetMoney(s), minTable, maxTable, 1, message, sizeof message)) {
-      char line[CBlackJackBetChecker::TEXT_SIZE + 16];
-      snprintf(line, sizeof line, "<Dealer> %s", message);
-      AddChatLine(line);
+      // A seat sitting rounds out hears the minimum once while the player holds it, and seats
+      // sitting out together hear it once.
+      const bool sitsOut = h.bet <= 0;
+      if (!sitsOut || (!minimumTold[s] && !sitOutSaid)) {
+        char line[CBlackJackBetChecker::TEXT_SIZE + 16];
+        snprintf(line, sizeof line, "<Dealer> %s", message);
+        AddChatLine(line);
+        sitOutSaid = sitOutSaid || sitsOut;
+      }
+      if (sitsOut) minimumTold[s] = 1;
       refused[s] = 1;
       anyRefused = true;
       h.settledBet = 0;
@@ -248,7 +265,8 @@ XLONG CBlackJackClientTable::BetTimeOut() {
       anyStake = anyStake || h.bet > 0;
     }
     if (!SendBet(s, 1)) return xErrorTxt("CBlackJackClientTable::BetTimeOut: SendBet failed");
-    h.previousBet = h.bet;
+    // Rebet repeats the last bet that played, not a round sat out or a stake refused.
+    if (!refused[s]) h.previousBet = h.bet;
     h.stakeOnTable = refused[s] ? 0 : h.bet;
   }
   SetBetSent(1);
@@ -328,6 +346,7 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
     return 1;
   }
   if (answer != 1) return 1;
+  minimumTold[seat] = 0;
   if (MySeatCount() == 1 && seat != cameraSeat && !SetCameraPosition(seat)) return 0;
   // A seat taken while the bets are open plays this round.
   if (clientState == STATE_BETTING && !betsClosed) Seat(seat)->playing = 1;
@@ -359,5 +378,6 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   ClearChips(seat);
   UpdateCashDisplay();
   OfferSeatChips();
+  UpdateRebetButton();
   return 1;
 }

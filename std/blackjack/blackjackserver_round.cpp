@@ -9,6 +9,8 @@ constexpr const char* kGameHandler = "CBlackJackServerTable::GameHandler: ";
 // A hand that ended before the round's end stays in view and is gathered before the next turn.
 constexpr XLONG kHandShownMs =
     static_cast<XLONG>(blackjack::HAND_DONE_HOLD_MS + blackjack::HAND_GATHER_MS);
+constexpr XLONG kResultHoldMs = static_cast<XLONG>(blackjack::RESULT_HOLD_MS);
+constexpr XLONG kDealerSaysMs = static_cast<XLONG>(blackjack::DEALER_SAYS_MS);
 }  // namespace
 
 XLONG CBlackJackServerTable::GameHandler() {
@@ -339,7 +341,12 @@ XLONG CBlackJackServerTable::StepSettle() {
   if (!CheckAndSendWin(any)) return xErrorf("%sCheckAndSendWin failed", kGameHandler);
   if (!any && !GameState(GS_NOPLAYERSCLEARDEALER, "TWENTYONENOPLAYERSCLEARDEALER")) return 0;
   gameState = ROUND_END;
-  return Delay(((Player(DEALER)->GetCardCount() + CountFinalBets()) * 5 + settledCards) * 200);
+  // The next bets open once the players have seen the dealer's cards turned and told, the result
+  // held and the cards and chips gathered: their time is whole when they see it start.
+  const XLONG dealerCards = Player(DEALER)->GetCardCount();
+  const XLONG told = dealerCards > 1 ? dealerCards - 1 : 0;
+  return Delay(((dealerCards + CountFinalBets()) * 5 + settledCards) * 200 + told * kDealerSaysMs +
+               kResultHoldMs);
 }
 
 // ---- Player input ----

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corvex/tests/blackjack/bj_fixture.h"
 #include "corvex/tests/support/player_driver.h"
 #include "corvex/tests/support/sdl_events.h"
 #include "corvex/tests/table/game_client_fixture.h"
 #include "std/blackjack/blackjackclient.h"
+#include "std/table/cardstack3d.h"
 #include "std/table/tablesources.h"
 
 // Reaches the client table's round state for the tests.
@@ -79,7 +81,9 @@ protected:
   // Both tables, as the plug-in's entry makes them offline; the player has chosen the panel's
   // chip `chip` (1 to 5; the $25 chip these rounds stake, 0 none).
   void Start(XLONG betTime = 20, XLONG chip = 3) {
-    server = std::make_unique<CBlackJackServerTable>();
+    auto table = std::make_unique<CTestBlackJackTable>();
+    recording = table.get();
+    server = std::move(table);
     server->SetSenderMap(&local);
     shoe.shoe = &server->Shoe();
     server->SetRandom(&shoe);
@@ -126,6 +130,32 @@ protected:
   }
   // The seat's bet as the server table holds it.
   XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
+  // The player's bookings the server table made so far, as "-25.00@50".
+  std::vector<std::string> Bookings() {
+    const bool live = recording && server.get() == recording && recording->db;
+    return live ? recording->db->Bookings(user) : std::vector<std::string>{};
+  }
+  // The seat's turn, its hand's `action` button offered and nothing moving.
+  bool Deciding(XLONG seat, XLONG action) {
+    return client->GetActiveSeat() == seat &&
+           client->GetGameState() == CBlackJackClientTable::GS_DECIDE && !client->IsAnimating() &&
+           client->GetDialog()->GetCtrl(action)->GetState() == CS_NORMAL;
+  }
+  // The player takes `control` at the seat's turn once it is offered; a split plays on with the
+  // same buttons, on its second hand's cards once they lie.
+  void Decide(XLONG seat, XLONG control) {
+    ASSERT_TRUE(LoopUntil([&] { return Deciding(seat, control); }))
+        << LastError() << " seat " << seat << " control " << control;
+    client->OnControl(CBlackJackClientTable::DIALOG, control);
+    ASSERT_TRUE(LoopUntil([&] {
+      return CBlackJackClientTest::PendingAction(*client) == CBlackJackClientTable::ACT_NONE;
+    })) << LastError();
+    const CBlackJackHand& h = client->Hand(seat);
+    if (control == CBlackJackClientTable::ID_SPLIT) {
+      ASSERT_TRUE(LoopUntil([&] { return h.split && h.Stack(2)->GetNumCards() == 2; }))
+          << LastError();
+    }
+  }
   bool Betting() {
     return client->GetClientState() == CClientTableBase::STATE_BETTING && !client->IsBetsClosed();
   }
@@ -180,4 +210,5 @@ protected:
   }
 
   CShoeScript shoe;
+  CTestBlackJackTable* recording = nullptr;  // the server table, which owns its database
 };

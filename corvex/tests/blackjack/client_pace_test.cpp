@@ -236,4 +236,48 @@ TEST_F(BlackJackPaceTest, ASplitsBustedSecondHandIsHeldBeforeTheFirstHandsTurn) 
   }
 }
 
+// The next bets' time is whole when the player sees the bets open: the server opens them once
+// the dealer's cards were turned and told, the result held and the cards and chips gathered, so
+// the meter is full at the first frame of the bets, whatever the round was.
+TEST_F(BlackJackPaceTest, TheNextBetsTimeIsWholeWhenTheyOpen) {
+  struct TAction {
+    XLONG seat, control;
+  };
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> seats;
+    std::initializer_list<XLONG> cards;  // in deal order, then the draws
+    std::initializer_list<TAction> actions;
+  };
+  const TCase cases[] = {
+      // 17 stands; the dealer turns 16 and draws to 18.
+      {"the dealer draws", {2}, {TEN, SEVEN, SIX, Card(TEN, 1), TWO}, {{2, T::ID_STAND}}},
+      // Seat 3 doubles 11 to 21; seat 2 splits eights to 18 and 17; the dealer busts: every
+      // hand is paid and its chips go to the tag.
+      {"two seats, a double and a split, all paid",
+       {3, 2},
+       {FIVE, EIGHT, SIX, Card(EIGHT, 1), Card(SIX, 1), TEN, Card(TEN, 1), Card(TEN, 2), NINE,
+        SEVEN},
+       {{3, T::ID_DOUBLE}, {2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_STAND}}},
+      // A bust leaves no hand to settle: the dealer's hand alone is shown and gathered.
+      {"a bust", {2}, {TEN, SIX, NINE, EIGHT, KING}, {{2, T::ID_HIT}}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal(k.seats, k.cards));
+    for (const TAction& a : k.actions) ASSERT_NO_FATAL_FAILURE(Decide(a.seat, a.control));
+    ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+        << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+    auto* meter = static_cast<CProgress*>(client->GetDialog()->GetCtrl(T::ID_METER));
+    ASSERT_NE(meter, nullptr);
+    XLONG lo = 0, hi = 0;
+    meter->GetRange(lo, hi);
+    EXPECT_EQ(hi, 20000);
+    // No more has gone than the few frames the client takes to read the bets' opening.
+    EXPECT_GE(meter->GetValue(), hi - 100);
+    EndTables();
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "corvex/gui/progress.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
@@ -20,10 +21,6 @@ protected:
     CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
     const char* text = bets ? ControlText(bets, CTablePanel::ID_CASH) : nullptr;
     return text ? text : "";
-  }
-  bool Deciding(XLONG seat, XLONG action) {
-    return client->GetActiveSeat() == seat && client->GetGameState() == T::GS_DECIDE &&
-           !client->IsAnimating() && client->GetDialog()->GetCtrl(action)->GetState() == CS_NORMAL;
   }
 };
 
@@ -110,20 +107,7 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
         opening += 25;
       }
     shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
-    for (const SAction& a : c.actions) {
-      ASSERT_TRUE(LoopUntil([&] { return Deciding(a.seat, a.control); }))
-          << LastError() << " seat " << a.seat << " control " << a.control;
-      client->OnControl(T::DIALOG, a.control);
-      ASSERT_TRUE(LoopUntil([&] {
-        return CBlackJackClientTest::PendingAction(*client) == T::ACT_NONE;
-      })) << LastError();
-      // A split plays on with the same buttons: the next decision is on its second hand's cards.
-      CBlackJackHand& h = client->Hand(a.seat);
-      if (a.control == T::ID_SPLIT) {
-        ASSERT_TRUE(LoopUntil([&] { return h.split && h.Stack(2)->GetNumCards() == 2; }))
-            << LastError();
-      }
-    }
+    for (const SAction& a : c.actions) ASSERT_NO_FATAL_FAILURE(Decide(a.seat, a.control));
     // The next round's betting, with nothing placed yet.
     ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
         << LastError();
@@ -167,6 +151,108 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
     EXPECT_STREQ(client->lastChatLine, "");
     EndTables();
   }
+}
+
+// Rebet clicked with more than half the betting time left, as the player sees it open, repeats
+// both seats' opening bets after a round with a split or a double: the server still holds the
+// second seat then, takes both stakes and books them to the cent.
+TEST_F(BlackJackRebetTest, RebetWithHalfTheBetsTimeLeftRepeatsBothSeatsAndBooksThem) {
+  struct SCase {
+    const char* what;
+    std::vector<XLONG> cards;  // seat 3's and seat 2's two, the dealer's two (19), the draws
+    std::vector<SAction> actions;
+    XDOUBLE lost;
+  };
+  const SCase cases[] = {
+      // Seat 3 stands on 17; seat 2 splits eights and stands on 18 and 17.
+      {"after a split",
+       {Card(TEN), Card(EIGHT), Card(SEVEN), Card(EIGHT, 1), Card(NINE), Card(TEN, 1), Card(TEN, 2),
+        Card(NINE, 2)},
+       {{3, T::ID_STAND}, {2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_STAND}},
+       100},
+      // Seat 3 doubles 5, 6 to 13; seat 2 stands on 17.
+      {"after a double",
+       {Card(FIVE), Card(TEN), Card(SIX), Card(SEVEN), Card(NINE), Card(TEN, 1), Card(TWO)},
+       {{3, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       125},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    XLONG result = 0;
+    ASSERT_EQ(db.SetUserCash(user, 1000, result), 1);
+    shoe.wanted.clear();
+    StartAndJoin();
+    // Seat 3 stakes two $25 chips, seat 2 one.
+    for (XLONG seat : {3, 3, 2}) {
+      const XDOUBLE before = ServerBet(seat);
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == before + 25.0; })) << LastError();
+    }
+    shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
+    for (const SAction& a : c.actions) ASSERT_NO_FATAL_FAILURE(Decide(a.seat, a.control));
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
+        << LastError();
+    ASSERT_EQ(Cash(), 1000 - c.lost);
+    // The bets' time is whole on the player's screen as they open, but for the few frames the
+    // client takes to read their opening.
+    auto* meter = static_cast<CProgress*>(client->GetDialog()->GetCtrl(T::ID_METER));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_GE(meter->GetValue(), 20000 - 100);
+    // Nine and a half of the twenty seconds after the bets opened on the player's screen.
+    const XULONG opened = xGetTime();
+    ASSERT_TRUE(LoopUntil([&] { return xTimeDiff(opened, xGetTime()) >= 9500; })) << LastError();
+    // Both stand on 17 against the dealer's 19: each stake is booked as it was placed.
+    Deal({Card(TEN), Card(TEN, 1), Card(SEVEN), Card(SEVEN, 1), Card(NINE, 1), Card(TEN, 2)});
+    const size_t booked = Bookings().size();
+    ClickControl(T::ID_REBET, true);
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    EXPECT_TRUE(client->IsMine(3));
+    EXPECT_EQ(ServerBet(3), 50.0);
+    EXPECT_EQ(ServerBet(2), 25.0);
+    for (XLONG seat : {3, 2}) {
+      ASSERT_TRUE(LoopUntil([&] { return Deciding(seat, T::ID_STAND); })) << LastError();
+      client->OnControl(T::DIALOG, T::ID_STAND);
+    }
+    ASSERT_TRUE(LoopUntil([&] { return Bookings().size() >= booked + 2; })) << LastError();
+    const std::vector<std::string> all = Bookings();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(booked), all.end()),
+              (std::vector<std::string>{"-25.00@50", "-50.00@50"}));
+    EXPECT_EQ(Cash(), 1000 - c.lost - 75);
+    EndTables();
+  }
+}
+
+// Rounds sat out keep the last bet that played for Rebet and hear the table minimum once; a
+// Rebet once the bets have closed places nothing (a stake sent then would wait at the server for
+// the next round's bets). A new table has nothing to repeat: its Rebet is not offered.
+TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOnce) {
+  StartAndJoin();
+  CControlBase* rebet = client->GetDialog()->GetCtrl(T::ID_REBET);
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED);
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED);
+  // 17 against the dealer's 19; the player stands.
+  Deal({Card(TEN), Card(SEVEN), Card(NINE), Card(TEN, 1)});
+  ASSERT_TRUE(LoopUntil([&] { return Deciding(2, T::ID_STAND); })) << LastError();
+  client->OnControl(T::DIALOG, T::ID_STAND);
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
+        << LastError();
+    EXPECT_NE(rebet->GetState(), CS_DISABLED);
+    client->AddChatLine("");
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    EXPECT_STREQ(client->lastChatLine, round == 0 ? "<Dealer> The table minimum is $5" : "");
+    client->OnControl(T::DIALOG, T::ID_REBET);
+    Loops(20);
+    EXPECT_EQ(ServerBet(2), 0.0);
+    EXPECT_EQ(client->Hand(2).bet, 0.0);
+  }
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  ClickControl(T::ID_REBET, true);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+  EXPECT_EQ(client->Hand(2).bet, 25.0);
 }
 
 }  // namespace

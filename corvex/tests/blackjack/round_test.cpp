@@ -194,12 +194,13 @@ TEST_F(BlackJackRoundTest, TheSettlementDelayAndTheSeatsLeftInTheRound) {
   ASSERT_TRUE(RunUntil([&] { return InGame(T::ROUND_END); }, 2000, 10)) << LastError();
   EXPECT_EQ(table->IsPlayerPlaying(bob.User()), 0);
   EXPECT_EQ(table->Player(T::DEALER)->GetCardCount(), 3);
-  // ((3 dealer cards + 2 seats) x 5 + 5 settled cards) x 200 ms.
-  EXPECT_EQ(table->GetTimeLimit(), 6000);
+  // ((3 dealer cards + 2 seats) x 5 + 5 settled cards) x 200 ms, with the dealer's two cards
+  // after the deal told (1300 ms each) and the result held (3000 ms) before the next bets.
+  EXPECT_EQ(table->GetTimeLimit(), 11600);
   const XULONG settled = xGetTime();
   ASSERT_TRUE(RunUntil([&] { return table->GetGameState() == T::ROUND_START; }, 20000, 10));
-  EXPECT_GE(xGetTime() - settled, 6000u);
-  EXPECT_LE(xGetTime() - settled, 6030u);
+  EXPECT_GE(xGetTime() - settled, 11600u);
+  EXPECT_LE(xGetTime() - settled, 11630u);
 }
 
 }  // namespace
