@@ -108,7 +108,8 @@ XLONG CDrawpokerClientMachine::UpDateButtons() {
       // Repeat lights only where it can place the last bet.
       table->EnableControlOf(CDrawpokerClientTable::ID_REPEAT,
                              bet == 0 && lastBet > 0 && credits >= lastBet);
-      table->EnableControlOf(CDrawpokerClientTable::ID_CASHOUT, 1);
+      // With nothing on the machine a cash-out would only give up the seat.
+      table->EnableControlOf(CDrawpokerClientTable::ID_CASHOUT, bet + credits > 0);
       for (XLONG c = 0; c < 5; c++)
         for (XLONG first : kHoldControls) table->EnableControlOf(first + c, 0);
       break;
@@ -241,6 +242,8 @@ XLONG CDrawpokerClientMachine::MoneyInsertedLocal() {
 
 XLONG CDrawpokerClientMachine::CashOutClick() {
   XLONG coins = bet + credits;
+  // A click that beat the button's going out: nothing to pay, and the seat stays.
+  if (coins <= 0) return 1;
   if (coins > MAX_CASHOUT) coins = MAX_CASHOUT;
   credits = bet = 0;
   table->UpdateCashDisplay();

@@ -74,7 +74,9 @@ TEST_F(VpClientTest, ButtonRulesByStateAndMoney) {
     bool deal, one, max, repeat, insert, cashout, holds;
   };
   const SCase cases[] = {
-      {1, 0, 0, 0, 100, false, false, false, false, true, true, false},
+      // Nothing on the machine: Cash Out would only give up the seat.
+      {1, 0, 0, 0, 100, false, false, false, false, true, false, false},
+      {1, 0, 1, 0, 100, true, false, false, false, true, true, false},
       {1, 3, 1, 0, 100, true, true, false, false, true, true, false},
       {1, 4, 1, 0, 100, true, true, true, false, true, true, false},
       {1, 9, 5, 0, 100, true, false, true, false, true, true, false},
@@ -170,6 +172,25 @@ TEST_F(VpClientTest, CashOutSendsAtMostFiftyCoinsAndLeavesTheSeat) {
   EXPECT_EQ(server->GetUserId(seat), 0u);
 }
 
+// With no credit and no bet Cash Out stands disabled, and a click that comes anyway sends nothing:
+// the player keeps his machine. Once money goes in it is lit.
+TEST_F(VpClientTest, NothingOnTheMachineCashesNothingOutAndKeepsTheSeat) {
+  StartAndJoin(2);
+  Sit();
+  const XDOUBLE before = Cash();
+  EXPECT_FALSE(client->IsControlEnabled(T::ID_CASHOUT));
+  client->OnControl(T::ID_CASHOUT);
+  Loops(100);
+  EXPECT_EQ(client->GetMySlot(), seat);
+  EXPECT_EQ(server->GetUserId(seat), user);
+  EXPECT_FALSE(Mine().GetScreen()->IsAnimationRunning(CDrawpokerScreen::ANIM_COIN1));
+  EXPECT_DOUBLE_EQ(Cash(), before);
+  Chip(2);
+  client->OnControl(T::ID_INSERT);
+  ASSERT_TRUE(LoopUntil([&] { return server->GetCredits(seat) == 1; })) << LastError();
+  EXPECT_TRUE(client->IsControlEnabled(T::ID_CASHOUT));
+}
+
 // Sit, insert, play, cash out: the seat's button comes back at once, and the player takes a
 // machine again, inserts and is dealt a hand, on the same machine and on the next one.
 TEST_F(VpClientTest, ACashedOutPlayerTakesAMachineAgain) {
@@ -181,10 +202,14 @@ TEST_F(VpClientTest, ACashedOutPlayerTakesAMachineAgain) {
     Chip(2);  // $1
     client->OnControl(T::ID_INSERT);
     ASSERT_TRUE(LoopUntil([&] { return server->GetCredits(seat) == 1; })) << LastError();
+    // Two kings kept and a third drawn: something is left to cash out.
+    Script({12, 25, 2, 18, 34, 38, 3, 4});
     client->OnControl(T::ID_BET_ONE);
     client->OnControl(T::ID_DEAL);
     ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_DEALT; })) << LastError();
     ASSERT_TRUE(Settle());
+    client->OnControl(T::ID_HOLD_A);
+    client->OnControl(T::ID_HOLD_A + 1);
     client->OnControl(T::ID_DEAL);
     ASSERT_TRUE(LoopUntil([&] { return Mine().GetState() == M::STATE_BETTING; })) << LastError();
     ASSERT_TRUE(Settle());
