@@ -319,9 +319,11 @@ XLONG CDrawpokerCards::ShowCards(const XLONG cards[CARDS], XLONG animate, XLONG 
 }
 
 void CDrawpokerCards::StartTurn(const XLONG cards[CARDS], XLONG animate, XLONG setFaces) {
-  if (setFaces)
-    for (XLONG c = 0; c < CARDS; c++)
-      if (cards[c] >= 0 && cards[c] < 52) PutCard(c, cards[c]);
+  for (XLONG c = 0; c < CARDS; c++) {
+    // A held card that shows its face keeps it through the draw: the player sees it was kept.
+    kept[c] = setFaces && hold[c] && faceUp[c] && (cards[c] == -1 || cards[c] == GetCard(c));
+    if (setFaces && !kept[c] && cards[c] >= 0 && cards[c] < 52) PutCard(c, cards[c]);
+  }
   turning = 1;
   next = 0;
   turnAnimate = animate;
@@ -336,8 +338,8 @@ void CDrawpokerCards::TurnNext() {
   const XLONG w = WindowOf(position);
   while (next < CARDS) {
     const XLONG c = next++;
-    // Turning to the backs leaves the held cards showing their faces.
-    if (w < 0 || !drawn[c] || (!turnFaces && hold[c])) continue;
+    // Held cards show their faces through both turns of a draw.
+    if (w < 0 || !drawn[c] || (!turnFaces && hold[c]) || kept[c]) continue;
     CCardStack3D* s = table.GetStack(c);
     CObject3D* card = s ? s->GetCard(1) : nullptr;
     if (!card) continue;

@@ -101,6 +101,7 @@ private:
   XLONG drawn[CARDS] = {};
   XLONG faceUp[CARDS] = {};
   XLONG hold[CARDS] = {};
+  XLONG kept[CARDS] = {};  // held cards the running turn to the faces leaves lying
   XLONG started = 0;  // a first request came (it only marks the cards without DefaultTurn)
   XLONG turning = 0, next = 0, turnAnimate = 0, turnFaces = 0;
   XLONG pendingCards[CARDS] = {};

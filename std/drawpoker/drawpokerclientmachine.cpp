@@ -385,6 +385,9 @@ XLONG CDrawpokerClientMachine::OnDealFirst(CKCBL& doc) {
   credits = got;
   winId = id;
   for (XLONG c = 0; c < 5; c++) cards[c] = dealt[c];
+  // A new hand holds nothing yet.
+  holdFlags = 0;
+  screen->ShowHoldMarks(0);
   // A hand is on: "GAME OVER" goes out on every machine, the player's own too.
   screen->SetIdleLamp(0);
   if (IsMine()) {
@@ -439,8 +442,7 @@ XLONG CDrawpokerClientMachine::OnDealFinal(CKCBL& doc) {
     ShowBacks();
     screen->ShowCards(cards, 1, 1);
   }
-  screen->ShowHoldMarks(0);
-  holdFlags = 0;
+  // The held cards keep their marks until the new cards lie (AnimationCallback).
   return 1;
 }
 
@@ -498,6 +500,9 @@ void CDrawpokerClientMachine::AnimationCallback(XLONG id) {
   if (state != STATE_DEALT) {
     if (IsMine() && bet > 0) lastBet = bet;
     screen->SetIdleLamp(1);
+    // The drawn hand lies: the holds are over.
+    holdFlags = 0;
+    screen->ShowHoldMarks(0);
   }
   if (!UpDateCounters(wonCoins))
     xErrorTxt("CDrawpokerClientMachine::ProcessMessage(), unable to update counter!");

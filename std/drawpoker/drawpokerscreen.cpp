@@ -221,7 +221,7 @@ XLONG CDrawpokerScreen::ShowCards(const XLONG shown[5], XLONG animate, XLONG set
     for (XLONG c = 0; c < 5; c++) flags[c] = (holdMarks >> (4 - c)) & 1;
     cards.SetHoldFlags(flags);
   }
-  ShowHoldMarks(0);
+  // The marks stay with the held cards until the machine has shown the drawn hand.
   return cards.ShowCards(shown, animate, setFaces);
 }
 

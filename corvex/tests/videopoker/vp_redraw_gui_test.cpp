@@ -6,6 +6,8 @@
 #include "corvex/tests/support/redraw_check.h"
 #include "corvex/tests/table/senders_beside.h"
 #include "corvex/tests/videopoker/vp_client_fixture.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/object3d.h"
 
 namespace vp {
 namespace {
@@ -26,7 +28,17 @@ protected:
     CDialog* w = client ? client->GetMainWindow() : nullptr;
     if (w && !(w->GetFlags() & XWIN_HIDDEN) && client->GetBackground())
       check->LayerIs([this](CBitmap& into) { return client->ComposeInto(into); });
+    CheckHeld();
   }
+  // From now until `EndHeld`, every frame must show the player's held cards and their HELD marks
+  // as they look now: a draw replaces only the others.
+  void WatchHeld();
+  // What a frame showed otherwise (empty when nothing), and the watch ends.
+  std::string EndHeld() {
+    held.clear();
+    return std::exchange(heldFault, "");
+  }
+  void CheckHeld();
   bool Taken(XLONG s) { return client->Seat(s) && client->Seat(s)->IsTaken(); }
   // No card of any machine turns and no answer waits.
   bool Settled() {
@@ -35,28 +47,91 @@ protected:
     return !client->GetTableNode()->IsDataAvailable();
   }
   CScriptedClient* neighbour = nullptr;
+  struct SHeld {
+    XLONG card;
+    CRect face;
+    std::vector<XUBYTE> pixels, mark;
+  };
+  std::vector<SHeld> held;
+  std::string heldFault;
 };
 
-// The screen's pixels of a main-window control, as the last frame left them.
-std::vector<XUBYTE> Shown(CDrawpokerClientTable& t, XLONG id) {
+// The screen's pixels inside `r`, as the last frame left them.
+std::vector<XUBYTE> ShownIn(const CRect& r) {
   CScreenBase* s = glb ? glb->activeScreen : nullptr;
   const SVmode* mode = s ? s->GetActiveMode() : nullptr;
-  CDialog* w = t.GetMainWindow();
-  CControlBase* c = w ? w->GetCtrl(id) : nullptr;
   XUBYTE* buffer = s ? s->LockScreenBuffer() : nullptr;
   std::vector<XUBYTE> out;
-  if (!mode || !c || !buffer) return out;
+  if (!mode || !buffer) return out;
+  const XLONG bpp = mode->bytesPerPixel;
+  for (XLONG row = r.top; row < r.bottom; row++) {
+    const XUBYTE* at =
+        buffer + static_cast<size_t>(row) * mode->pitch + static_cast<size_t>(r.left) * bpp;
+    out.insert(out.end(), at, at + static_cast<size_t>(r.right - r.left) * bpp);
+  }
+  return out;
+}
+
+// Where a main-window control lies on the screen (empty when it does not exist).
+CRect ControlRect(CDrawpokerClientTable& t, XLONG id) {
+  CDialog* w = t.GetMainWindow();
+  CControlBase* c = w ? w->GetCtrl(id) : nullptr;
+  if (!c) return CRect();
   XLONG wx = 0, wy = 0, x = 0, y = 0, cw = 0, ch = 0;
   w->GetPos(wx, wy);
   c->GetPos(x, y);
   c->GetSize(cw, ch);
-  const XLONG bpp = mode->bytesPerPixel;
-  for (XLONG row = wy + y; row < wy + y + ch; row++) {
-    const XUBYTE* at =
-        buffer + static_cast<size_t>(row) * mode->pitch + static_cast<size_t>(wx + x) * bpp;
-    out.insert(out.end(), at, at + static_cast<size_t>(cw) * bpp);
+  return CRect(wx + x, wy + y, wx + x + cw, wy + y + ch);
+}
+
+std::vector<XUBYTE> Shown(CDrawpokerClientTable& t, XLONG id) {
+  return ShownIn(ControlRect(t, id));
+}
+
+// The lower half of a HELD mark, where its word stands: a neighbouring card turning towards the
+// viewer may reach over its upper edge.
+CRect MarkText(CDrawpokerClientTable& t, XLONG card) {
+  CRect r = ControlRect(t, kHeld1 + card);
+  r.top += (r.bottom - r.top) / 2;
+  return r;
+}
+
+void VpRedrawTest::WatchHeld() {
+  held.clear();
+  heldFault.clear();
+  CDrawpokerCards& cards = Mine().GetScreen()->GetCards();
+  for (XLONG c = 0; c < 5; c++) {
+    if (!(Mine().GetHoldFlags() & (16 >> c))) continue;
+    CCardStack3D* stack = cards.GetTable().GetStack(c);
+    CObject3D* card = stack ? stack->GetCard(1) : nullptr;
+    ASSERT_TRUE(card && card->HasRect()) << "held card " << c + 1 << " lies nowhere";
+    // Inside the card's picture, clear of the edges a neighbouring card's turn repaints.
+    const CRect& r = card->GetRect();
+    const CRect face(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
+    held.push_back({c, face, ShownIn(face), ShownIn(MarkText(*client, c))});
+    ASSERT_FALSE(held.back().pixels.empty());
   }
-  return out;
+  ASSERT_FALSE(held.empty()) << "no card held";
+}
+
+void VpRedrawTest::CheckHeld() {
+  if (!heldFault.empty() || held.empty()) return;
+  // The draw is over once the drawn hand lies: its holds end there.
+  if (Mine().GetState() == M::STATE_BETTING && !Mine().GetScreen()->GetCards().IsTurning()) {
+    held.clear();
+    return;
+  }
+  for (const SHeld& h : held) {
+    std::string what;
+    if (ShownIn(h.face) != h.pixels)
+      what = "is no longer its face as held";
+    else if (ShownIn(MarkText(*client, h.card)) != h.mark)
+      what = "lost its HELD mark";
+    if (what.empty()) continue;
+    heldFault = "frame " + std::to_string(check->Frames()) + ": held card " +
+                std::to_string(h.card + 1) + " " + what;
+    return;
+  }
 }
 
 TEST_F(VpRedrawTest, EveryFrameOfPlayedRoundsEqualsAFreshDrawing) {
@@ -93,9 +168,12 @@ TEST_F(VpRedrawTest, EveryFrameOfPlayedRoundsEqualsAFreshDrawing) {
     ASSERT_TRUE(c.Turns(3)) << c.Report();
     client->OnControl(T::ID_HOLD_B + (round + 2) % 5);
     ASSERT_TRUE(c.Until([&] { return Settled(); })) << c.Report();
+    ASSERT_TRUE(c.Turns(3)) << c.Report();
+    WatchHeld();
     client->OnControl(T::ID_DEAL);
     ASSERT_TRUE(c.Until([&] { return Mine().GetState() == M::STATE_BETTING && Settled(); }))
         << c.Report();
+    EXPECT_EQ(EndHeld(), "");
     ASSERT_TRUE(c.Turns(40)) << c.Report();
     if (round % 4 == 1) {
       client->OnControl(round % 8 == 1 ? T::ID_SCROLL_LEFT : T::ID_SCROLL_RIGHT);

@@ -210,7 +210,18 @@ TEST_F(VpScreenTest, TurningToBacksSkipsTheHeldCards) {
   EXPECT_EQ(cards.GetTurnsStarted() - before, 3);
   const bool faces[5] = {true, false, false, true, false};
   for (XLONG k = 0; k < 5; k++) EXPECT_EQ(cards.ShowsFace(k) != 0, faces[k]) << k;
-  EXPECT_FALSE(host.Lit(162));  // the marks went to the cards
+  // The marks stay with the held cards until the drawn hand lies, and the turn to the new faces
+  // leaves the held cards lying too.
+  EXPECT_TRUE(host.Lit(162));
+  EXPECT_TRUE(host.Lit(165));
+  const XLONG drawn[5] = {5, 16, 17, 8, 19};
+  screen->ShowCards(drawn, 1, 1);
+  ASSERT_TRUE(FrameUntil([&] { return !cards.IsTurning(); }));
+  EXPECT_EQ(cards.GetTurnsStarted() - before, 6);
+  for (XLONG k = 0; k < 5; k++) {
+    EXPECT_EQ(cards.GetCard(k), drawn[k]) << k;
+    EXPECT_TRUE(cards.ShowsFace(k)) << k;
+  }
 }
 
 TEST_F(VpScreenTest, AReplaySetsTheFacesAndReportsAtOnce) {
