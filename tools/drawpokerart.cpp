@@ -105,12 +105,14 @@ void Bush(CBitmap& b, bool left) {
   }
 }
 
+// Black is each lamp's clear colour: the window keys a lamp's picture by its top-left pixel, so
+// no lamp's shape touches its top corners.
 void Lamps(CBitmap& b) {
   CArtCanvas c(b);
   c.Fill(0, 0, b.width, b.height, TRGBA(0, 0, 0));
-  c.RoundRect(0, 0, 46, 6, 2, kYellow);                                  // column lamp
-  c.RoundRect(0, 8, 30, 5, 2, kYellow);                                  // small column lamp
-  c.Polygon({{50, 0}, {62, 6}, {50, 12}}, kRed);                         // row lamp
+  c.RoundRect(1, 0, 44, 6, 2, kYellow);                                  // column lamp
+  c.RoundRect(1, 8, 28, 5, 2, kYellow);                                  // small column lamp
+  c.Polygon({{50, 1}, {61, 6}, {50, 11}}, kRed);                         // row lamp
   c.Disc(74, 8, 7.5, kRed);                                              // logo lamp
   c.Disc(74, 8, 3, TRGBA(255, 200, 200));
   CArtFont bold(kBold, 12), small(kBold, 10);
@@ -119,8 +121,8 @@ void Lamps(CBitmap& b) {
   bold.Centred(c, 122, 0, "HELD", TRGBA(20, 20, 60), TRGBA(20, 20, 60));
   c.RoundRect(90, 20, 44, 14, 3, kYellow);
   small.Centred(c, 112, 21, "HELD", TRGBA(20, 20, 60), TRGBA(20, 20, 60));
-  c.Polygon({{180, 0}, {160, 10}, {180, 20}}, kGold);                    // left arrow
-  c.Polygon({{182, 0}, {202, 10}, {182, 20}}, kGold);                    // right arrow
+  c.Polygon({{179, 1}, {161, 10}, {179, 19}}, kGold);                    // left arrow
+  c.Polygon({{183, 1}, {201, 10}, {183, 19}}, kGold);                    // right arrow
   small.Centred(c, 50, 42, "INSERT COIN", kRed, kRed);
   small.Centred(c, 35, 58, "INSERT", kRed, kRed);
   small.Centred(c, 160, 42, "GAME OVER", kYellow, kYellow);

@@ -306,5 +306,54 @@ TEST_F(VpRedrawTest, HiddenButtonsLeaveTheHeldMarksShowing) {
   EXPECT_EQ(Shown(*client, kHeld1), empty);
 }
 
+// Every lamp of the machines shows only its shape: where its picture is clear the machine beneath
+// shows through (the win arrow, the logo lamps and the rest once blinked in black squares).
+TEST_F(VpRedrawTest, EveryLampShowsItsShapeOverTheMachineBeneath) {
+  StartAndJoin(0);
+  CRedrawCheck& c = *check;
+  ASSERT_TRUE(c.Turns(20)) << c.Report();
+  CScreenBase* screen = glb->activeScreen;
+  const SVmode* mode = screen->GetActiveMode();
+  // What lies beneath: the table's background with the cards lying on it (the frames' own check
+  // holds the layer to a fresh composition of them).
+  const CBitmap* under = screen->persistent;
+  ASSERT_TRUE(mode && under);
+  ASSERT_EQ(under->bytesPerPixel, mode->bytesPerPixel);
+  const XLONG bpp = mode->bytesPerPixel;
+  // The middle window's win row, bet column, logo, HELD mark, credit and idle lamps, the view
+  // arrows, and the side windows' column, row, logo, HELD mark and credit lamps.
+  const XLONG lamps[] = {311, 301, 341, 162, 351, 187, 160, 161, 321, 331, 343, 167, 352};
+  for (XLONG id : lamps) {
+    SCOPED_TRACE(testing::Message() << "lamp " << id);
+    // The logo lamps also follow their own timer: lit again until a drawn frame shows them lit.
+    for (int tries = 0; tries < 5; tries++) {
+      ASSERT_EQ(client->SetControlAppearance(id, 1), 1);
+      ASSERT_TRUE(c.Turns(3)) << c.Report();
+      if (client->IsControlShown(id)) break;
+    }
+    ASSERT_TRUE(client->IsControlShown(id));
+    const CRect r = ControlRect(*client, id);
+    const std::vector<XUBYTE> shown = ShownIn(r);
+    const XLONG w = r.right - r.left;
+    auto beneath = [&](XLONG x, XLONG y) {
+      const XUBYTE* at = under->pixels + static_cast<size_t>(r.top + y) * under->pitch +
+                         static_cast<size_t>(r.left + x) * bpp;
+      return std::vector<XUBYTE>(at, at + bpp);
+    };
+    auto on = [&](XLONG x, XLONG y) {
+      const auto at = shown.begin() + (static_cast<long>(y) * w + x) * bpp;
+      return std::vector<XUBYTE>(at, at + bpp);
+    };
+    EXPECT_EQ(on(0, 0), beneath(0, 0)) << "the top-left corner hides the machine";
+    EXPECT_EQ(on(w - 1, 0), beneath(w - 1, 0)) << "the top-right corner hides the machine";
+    bool lit = false;
+    for (XLONG y = 0; y < r.bottom - r.top && !lit; y++)
+      for (XLONG x = 0; x < w && !lit; x++) lit = on(x, y) != beneath(x, y);
+    EXPECT_TRUE(lit) << "the lamp shows nothing";
+    ASSERT_EQ(client->SetControlAppearance(id, 0), 1);
+    ASSERT_TRUE(c.Turns(3)) << c.Report();
+  }
+}
+
 }  // namespace
 }  // namespace vp
