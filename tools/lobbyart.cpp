@@ -9,6 +9,8 @@
 //               the status icons, the empty seat, the player list's separator and the small
 //               player icons (laid out as "players", 24 x 24)
 //   slottables  the same sheet for the slots: a row of four machines in place of the table
+//   pokertables the same for video poker: a row of four video-poker machines
+//   wheeltables the same for roulette: a wheel table, the wheel beside its betting layout
 //   twentyone, drawpoker, reels, wheel   a game button: its normal and its lit face side by side
 // data/xrs/mc_main.xrs (positions, icon sizes and counts), data/tables/tables.xrs.in (the tables
 // sheet's rectangles) and data/games.txt (face size) follow the sizes here; they change together.
@@ -369,6 +371,62 @@ void DrawSlotTables(CArtCanvas& c) {
   }
 }
 
+// The video-poker hall's sheet: a row of four video-poker machines, each showing its pay table
+// and a hand of five cards, a seat (SEAT_COORDS of video poker) under each.
+void DrawPokerTables(CArtCanvas& c) {
+  DrawTables(c);
+  c.Fill(0, 0, 172, 84, kClear);
+  c.RoundRect(0, 0, 172, 84, 12, TRGBA(20, 30, 70));
+  c.RoundRect(3, 3, 166, 78, 10, TRGBA(34, 50, 110));
+  c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
+  for (int k = 0; k < 4; k++) {
+    const double x = 30 + 27 * k;
+    const XLONG ix = static_cast<XLONG>(x);
+    c.RoundRect(x + 1, 9, 24, 48, 3, TRGBA(10, 14, 34));
+    c.RoundRect(x, 8, 24, 48, 3, TRGBA(34, 66, 150));
+    c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+    // The pay table's rows, then the five cards on the screen's felt.
+    c.Fill(ix + 3, 11, 18, 10, TRGBA(16, 20, 60));
+    for (int r = 0; r < 4; r++) c.Fill(ix + 4, 12 + 2 * r, 16, 1, TRGBA(250, 210, 90));
+    c.Fill(ix + 3, 23, 18, 11, TRGBA(18, 90, 60));
+    for (int card = 0; card < 5; card++) c.Fill(ix + 4 + 3 * card, 25, 2, 7, kCream);
+    c.Fill(ix + 5, 44, 14, 6, kInk);
+  }
+  // The empty seat in a pale ring that shows on the hall's blue.
+  c.Fill(328, 0, 24, 24, kClear);
+  c.Ring(340, 12, 9, 10.5, TRGBA(130, 160, 220));
+}
+
+// The roulette tables' sheet: a felt table with the wheel at its left and the betting layout at
+// its right, the seats (SEAT_COORDS of roulette) along its foot.
+void DrawWheelTables(CArtCanvas& c) {
+  DrawTables(c);
+  // The layout: the zero, then three rows of twelve numbers in their colours.
+  const double gx = 70, gy = 14, cell = 7.5;
+  c.Fill(static_cast<XLONG>(gx) - 7, static_cast<XLONG>(gy), 7, 22, TRGBA(20, 130, 60));
+  for (int col = 0; col < 12; col++)
+    for (int row = 0; row < 3; row++) {
+      const int number = 3 * col + 3 - row;
+      static const bool kRedNumber[37] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1,
+                                          1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1};
+      const XLONG x = static_cast<XLONG>(gx + col * cell), y = static_cast<XLONG>(gy + row * cell);
+      c.Fill(x, y, 7, 7, kRedNumber[number] ? kRed : kInk);
+    }
+  c.RoundFrame(gx - 8, gy - 1, 12 * cell + 9, 3 * cell + 2, 1, 1, kCream);
+  // The wheel: a wooden bowl, its ring of pockets, the cone and the ball.
+  const double wx = 40, wy = 31;
+  c.Disc(wx, wy, 21, kWoodBottom);
+  c.Disc(wx, wy, 19, kWoodTop);
+  for (int p = 0; p < 37; p++) {
+    const double a = p * 2 * M_PI / 37;
+    c.Line(wx + 10 * std::cos(a), wy + 10 * std::sin(a), wx + 16 * std::cos(a),
+           wy + 16 * std::sin(a), 2.2, p == 0 ? TRGBA(20, 130, 60) : (p % 2 ? kRed : kInk));
+  }
+  c.Disc(wx, wy, 9, kGold);
+  c.Disc(wx, wy, 4, kWoodTop);
+  c.Disc(wx + 12, wy - 9, 1.8, kWhite);
+}
+
 struct TPicture {
   XLONG width, height;
   std::function<void(CArtCanvas&)> draw;
@@ -397,6 +455,8 @@ std::map<std::string, TPicture> Pictures() {
       {"players", {(kIcon + 1) * widest + 1, (kIcon + 1) * 3 + 1, DrawPlayers}},
       {"tables", {400, 192, DrawTables}},
       {"slottables", {400, 192, DrawSlotTables}},
+      {"pokertables", {400, 192, DrawPokerTables}},
+      {"wheeltables", {400, 192, DrawWheelTables}},
       {"twentyone", game("twentyone", "Blackjack", TRGBA(24, 110, 56))},
       {"drawpoker", game("drawpoker", "Video Poker", TRGBA(34, 66, 150))},
       {"reels", game("reels", "Slots", TRGBA(112, 34, 124))},

@@ -135,10 +135,11 @@ protected:
     ClickAt(100 + 330 + 60, 70 + 16 + 414 + 15);
     ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
   }
-  // The table window: table 1's felt (button 1110 at 16, 60) green at its middle.
+  // The table window: its slate ground between the first two tables (the halls' tables differ
+  // by game: felt, machines, a wheel).
   bool TablesShown() {
-    const TColour c = Pixel(16 + 86, 60 + 42);
-    return c.g > 60 && c.r < 60 && c.b < 90;
+    const TColour c = Pixel(240, 60 + 42);
+    return std::abs(c.r - 44) < 8 && std::abs(c.g - 54) < 8 && std::abs(c.b - 74) < 8;
   }
   // The lobby's first game button (220, 260 x 64 at 60, 128); its table window follows.
   void OpenGameTables() {

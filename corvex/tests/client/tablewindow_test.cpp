@@ -7,6 +7,7 @@
 #include "corvex/gui/dialog.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/options.h"
 #include "std/main/tablewindow.h"
@@ -125,9 +126,11 @@ TEST_F(TableWindowTest, EachGameOpensWithItsTablesAndNoRecordedError) {
     EXPECT_EQ(list.Entry(1)->node->GetType(), static_cast<XULONG>(CNODE_CLIENT));
     EXPECT_EQ(WindowText(CTableWindow::NAME), "Quill");
     EXPECT_EQ(WindowText(CTableWindow::BALANCE), "$100.00");
-    // The slots' rooms are halls of machines.
-    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE),
-              std::string(game.module) == "reels" ? "VIP Slot Hall" : "VIP-Room");
+    // The slots' and video poker's rooms are halls of machines.
+    const std::string module = game.module;
+    EXPECT_EQ(WindowText(CTableWindow::ROOM_TITLE), module == "reels"       ? "VIP Slot Hall"
+                                                    : module == "drawpoker" ? "VIP Poker Hall"
+                                                                            : "VIP-Room");
     EXPECT_EQ(WindowText(CTableWindow::FIRST_PLAYERS), "");
     EXPECT_NE(window.Panel(), nullptr);
     Turn(3);
@@ -157,9 +160,11 @@ TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
     const char* second;
     const char* third;
   };
-  const Case cases[] = {{"reels", "VIP Slot Hall", "Slot Hall 2", "Slot Hall 3"},
-                        {"odd", "VIP Slot Hall", "Room 2", "Room 3"},
-                        {"wheel", "VIP-Room", "Room 2", "Room 3"}};
+  const Case cases[] = {
+      {"reels", "VIP Slot Hall", "Slot Hall 2", "Slot Hall 3"},
+      {"drawpoker", "VIP Poker Hall", "Poker Hall 2", "Poker Hall 3"},
+      {"odd", "VIP Slot Hall", "Room 2", "Room 3"},
+      {"wheel", "VIP-Room", "Room 2", "Room 3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     Open({c.module, "MMQX", 4, 10496000});
@@ -179,6 +184,38 @@ TEST_F(TableWindowTest, TheSlotsRoomsAreNamedAsTheirHall) {
     ClickControl(info, CTableWindow::OK, [this] { Turn(); });
     window.Exit();
   }
+}
+
+// Each hall shows what it holds: blackjack its card tables, video poker and the slots rows of
+// their machines, roulette a wheel table; no hall shows another's picture.
+TEST_F(TableWindowTest, EachHallShowsWhatItHolds) {
+  CShownFrame shown;
+  shown.Watch();
+  std::vector<std::vector<XULONG>> pictures;
+  for (const TGame& game : kGames) {
+    SCOPED_TRACE(game.module);
+    Open(game);
+    Turn(3);
+    CControlBase* first = window.Window()->GetCtrl(CTableWindow::FIRST_TABLE);
+    ASSERT_NE(first, nullptr);
+    XLONG wx = 0, wy = 0, x = 0, y = 0, w = 0, h = 0;
+    window.Window()->GetPos(wx, wy);
+    first->GetPos(x, y);
+    first->GetSize(w, h);
+    // The table's middle, clear of its number and of the seats along its foot.
+    std::vector<XULONG> picture;
+    for (XLONG row = 16; row < h / 2 + 2; row++)
+      for (XLONG col = w / 3; col < 2 * w / 3; col++) {
+        const TRGBA p = shown.Pixel(wx + x + col, wy + y + row);
+        picture.push_back(static_cast<XULONG>(p.red) << 16 | p.green << 8 | p.blue);
+      }
+    pictures.push_back(picture);
+    window.Exit();
+  }
+  for (size_t a = 0; a < pictures.size(); a++)
+    for (size_t b = a + 1; b < pictures.size(); b++)
+      EXPECT_NE(pictures[a], pictures[b])
+          << kGames[a].module << " and " << kGames[b].module << " show the same table";
 }
 
 TEST_F(TableWindowTest, RoomsAreTitledAndTheLastHasNoNextRoom) {
