@@ -100,6 +100,24 @@ TRGBA PocketColour(int number) {
   return Red(number) ? kRed : kBlack;
 }
 
+// Pocket `number` between angles a0 and a1 and between the ellipses of radii `in` and `out` about
+// (cx, cy) (circles on the wheel, a slant in the close view), with its brass edge at a0.
+void PocketSector(CArtCanvas& c, double cx, double cy, double a0, double a1, TPointF in,
+                  TPointF out, int number) {
+  std::vector<TPointF> p;
+  for (int s = 0; s <= 4; s++) {
+    const double t = a0 + (a1 - a0) * s / 4;
+    p.push_back({cx + out.x * std::cos(t), cy + out.y * std::sin(t)});
+  }
+  for (int s = 4; s >= 0; s--) {
+    const double t = a0 + (a1 - a0) * s / 4;
+    p.push_back({cx + in.x * std::cos(t), cy + in.y * std::sin(t)});
+  }
+  c.Polygon(p, PocketColour(number));
+  c.Line(cx + in.x * std::cos(a0), cy + in.y * std::sin(a0), cx + out.x * std::cos(a0),
+         cy + out.y * std::sin(a0), 1.2, TRGBA(210, 180, 90));
+}
+
 void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) {
   const double cx = ox + kWheelSize / 2.0, cy = oy + kWheelSize / 2.0;
   c.Clip(ox, oy, kWheelSize, kWheelSize);
@@ -112,18 +130,7 @@ void DrawWheelFrame(CArtCanvas& c, int ox, int oy, int frame, CArtFont& digits) 
     const double a = PocketAngle(j, frame);
     const double a0 = a - kPocketStep / 2, a1 = a + kPocketStep / 2;
     const double r0 = kPocketR - 16, r1 = kPocketR + 16;
-    std::vector<TPointF> p;
-    for (int s = 0; s <= 4; s++) {
-      const double t = a0 + (a1 - a0) * s / 4;
-      p.push_back({cx + r1 * std::cos(t), cy + r1 * std::sin(t)});
-    }
-    for (int s = 4; s >= 0; s--) {
-      const double t = a0 + (a1 - a0) * s / 4;
-      p.push_back({cx + r0 * std::cos(t), cy + r0 * std::sin(t)});
-    }
-    c.Polygon(p, PocketColour(kWheelOrder[j]));
-    c.Line(cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), cx + r1 * std::cos(a0),
-           cy + r1 * std::sin(a0), 1.2, TRGBA(210, 180, 90));
+    PocketSector(c, cx, cy, a0, a1, {r0, r0}, {r1, r1}, kWheelOrder[j]);
     const std::string label = std::to_string(kWheelOrder[j]);
     // The number at the pocket's outer end, the ball's place nearer the hub.
     const double tr = kPocketR + 9;
@@ -161,19 +168,8 @@ void DrawCloseFrame(CArtCanvas& c, int ox, int oy, int frame) {
   // The pockets' ring at a slant, turning a pocket a frame as the wheel does.
   for (int j = 0; j < kPockets; j++) {
     const double a = (j + frame) * kPocketStep - kPocketStep / 2, b = a + kPocketStep;
-    std::vector<TPointF> p;
-    for (int s = 0; s <= 4; s++) {
-      const double t = a + (b - a) * s / 4;
-      p.push_back({cx + kClosePocketOutRX * std::cos(t), cy + kClosePocketOutRY * std::sin(t)});
-    }
-    for (int s = 4; s >= 0; s--) {
-      const double t = a + (b - a) * s / 4;
-      p.push_back({cx + kClosePocketInRX * std::cos(t), cy + kClosePocketInRY * std::sin(t)});
-    }
-    c.Polygon(p, PocketColour(kWheelOrder[j]));
-    c.Line(cx + kClosePocketInRX * std::cos(a), cy + kClosePocketInRY * std::sin(a),
-           cx + kClosePocketOutRX * std::cos(a), cy + kClosePocketOutRY * std::sin(a), 1.2,
-           TRGBA(210, 180, 90));
+    PocketSector(c, cx, cy, a, b, {kClosePocketInRX, kClosePocketInRY},
+                 {kClosePocketOutRX, kClosePocketOutRY}, kWheelOrder[j]);
   }
   c.Ellipse(cx, cy, kClosePocketInRX, kClosePocketInRY, TRGBA(120, 70, 36));
   for (int arm = 0; arm < 4; arm++) {

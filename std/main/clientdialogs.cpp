@@ -9,13 +9,6 @@
 #include "corvex/gui/window.h"
 #include "std/main/dialogtext.h"
 
-namespace {
-// The window manager draws the windows on message 2 at priority 100; a closed box is removed
-// just before.
-constexpr XULONG kFrameMessage = 2;
-constexpr XLONG kBeforeDrawing = 101;
-}  // namespace
-
 CClientDialogs::CClientDialogs(CResData* program, CResData* message)
     : programRes(program), messageRes(message) {}
 
@@ -75,7 +68,7 @@ void CClientDialogs::OnMessageBox(XLONG msg, XLONG window, XLONG control, XLONG,
 XLONG CClientDialogs::ShowBox(TBox& box, const char* title, const char* text, XULONG kind) {
   if (!messageRes) return 0;
   if (!registered) {
-    if (!RegisterMsg(this, kFrameMessage, kBeforeDrawing)) return 0;
+    if (!RegisterMsg(this, FRAME_MESSAGE, BEFORE_DRAWING)) return 0;
     registered = 1;
   }
   if (!box.dialog) {
@@ -121,7 +114,7 @@ XLONG CClientDialogs::IsMessageBoxOpen() { return boxes[0].dialog && !boxes[0].c
 XLONG CClientDialogs::IsServerMessageOpen() { return boxes[1].dialog && !boxes[1].closeClicked; }
 
 XLONG CClientDialogs::MsgHandler(XULONG message, XLONG, XLONG) {
-  if (message != kFrameMessage) return 1;
+  if (message != FRAME_MESSAGE) return 1;
   for (TBox& box : boxes)
     if (box.closeClicked) DestroyBox(box);
   return 1;

@@ -25,6 +25,10 @@ public:
   // "iconBm" holds square icons of this size side by side; kinds from ICON_KINDS on show icon 0.
   static constexpr XLONG ICON_SIZE = 48;
   static constexpr XULONG ICON_KINDS = 10;
+  // The window manager draws the windows on message FRAME_MESSAGE at priority 100; a closed box
+  // is removed just before, at BEFORE_DRAWING (the lobby's backdrop goes before that).
+  static constexpr XULONG FRAME_MESSAGE = 2;
+  static constexpr XLONG BEFORE_DRAWING = 101;
 
   // Both containers outlive the holder; the dialogs use their texts in place.
   CClientDialogs(CResData* programRes, CResData* messageRes);

@@ -7,10 +7,10 @@
 #include "std/main/mainclient.h"
 
 namespace {
-// Before the message boxes' holder removes a closed box (101) and before the window manager
-// draws (100); the screen takes a grey picture after the frame is drawn (-102).
-constexpr XULONG kFrameMessage = 2;
-constexpr XLONG kBeforeBoxes = 102;
+// Before the message boxes' holder removes a closed box and before the window manager draws;
+// the screen takes a grey picture after the frame is drawn (-102).
+constexpr XULONG kFrameMessage = CClientDialogs::FRAME_MESSAGE;
+constexpr XLONG kBeforeBoxes = CClientDialogs::BEFORE_DRAWING + 1;
 }  // namespace
 
 CLobbyBackdrop::CLobbyBackdrop(MainClient* owner, CClientDialogs* holder)
