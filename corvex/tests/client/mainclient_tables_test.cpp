@@ -38,7 +38,7 @@ TEST_F(MainClientTablesTest, EachGamesButtonOpensItsTablesAndANewTableIsCreatedO
     XULONG base;
     const char* firstRoom;
   } games[] = {{220, 10240000, "VIP-Room"},
-               {221, 10368000, "VIP-Room"},
+               {221, 10368000, "VIP Poker Hall"},
                {222, 10496000, "VIP Slot Hall"},
                {223, 10624000, "VIP-Room"}};
   for (const auto& g : games) {
