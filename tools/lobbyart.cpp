@@ -346,21 +346,31 @@ void DrawTables(CArtCanvas& c) {
   c.NoClip();
 }
 
+// A machine hall: the tables sheet with its table replaced by a framed hall in two tones.
+void MachineHall(CArtCanvas& c, TRGBA outer, TRGBA inner) {
+  DrawTables(c);
+  c.Fill(0, 0, 172, 84, kClear);
+  c.RoundRect(0, 0, 172, 84, 12, outer);
+  c.RoundRect(3, 3, 166, 78, 10, inner);
+  c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
+}
+
+// One machine's cabinet in the hall, gold-framed over its shadow.
+void MachineCabinet(CArtCanvas& c, double x, TRGBA shadow, TRGBA body) {
+  c.RoundRect(x + 1, 9, 24, 48, 3, shadow);
+  c.RoundRect(x, 8, 24, 48, 3, body);
+  c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+}
+
 // The slots' sheet: the tables sheet with its table replaced by a row of four slot machines on
 // the hall's carpet, each with its seat (SEAT_COORDS of the slots) below it; the table number
 // and the status icons keep their corners.
 void DrawSlotTables(CArtCanvas& c) {
-  DrawTables(c);
-  c.Fill(0, 0, 172, 84, kClear);
-  c.RoundRect(0, 0, 172, 84, 12, TRGBA(70, 16, 40));
-  c.RoundRect(3, 3, 166, 78, 10, TRGBA(120, 30, 60));
-  c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
+  MachineHall(c, TRGBA(70, 16, 40), TRGBA(120, 30, 60));
   const TRGBA symbols[3] = {kRed, kGold, TRGBA(40, 150, 70)};
   for (int k = 0; k < 4; k++) {
     const double x = 30 + 27 * k;
-    c.RoundRect(x + 1, 9, 24, 48, 3, TRGBA(30, 8, 20));
-    c.RoundRect(x, 8, 24, 48, 3, TRGBA(112, 34, 124));
-    c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+    MachineCabinet(c, x, TRGBA(30, 8, 20), TRGBA(112, 34, 124));
     c.RoundRect(x + 3, 11, 18, 7, 2, kRed);
     c.Fill(static_cast<XLONG>(x) + 3, 21, 18, 13, kCream);
     for (int r = 0; r < 3; r++) c.Disc(x + 6 + 6 * r, 27.5, 2.3, symbols[(r + k) % 3]);
@@ -374,17 +384,11 @@ void DrawSlotTables(CArtCanvas& c) {
 // The video-poker hall's sheet: a row of four video-poker machines, each showing its pay table
 // and a hand of five cards, a seat (SEAT_COORDS of video poker) under each.
 void DrawPokerTables(CArtCanvas& c) {
-  DrawTables(c);
-  c.Fill(0, 0, 172, 84, kClear);
-  c.RoundRect(0, 0, 172, 84, 12, TRGBA(20, 30, 70));
-  c.RoundRect(3, 3, 166, 78, 10, TRGBA(34, 50, 110));
-  c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
+  MachineHall(c, TRGBA(20, 30, 70), TRGBA(34, 50, 110));
   for (int k = 0; k < 4; k++) {
     const double x = 30 + 27 * k;
     const XLONG ix = static_cast<XLONG>(x);
-    c.RoundRect(x + 1, 9, 24, 48, 3, TRGBA(10, 14, 34));
-    c.RoundRect(x, 8, 24, 48, 3, TRGBA(34, 66, 150));
-    c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+    MachineCabinet(c, x, TRGBA(10, 14, 34), TRGBA(34, 66, 150));
     // The pay table's rows, then the five cards on the screen's felt.
     c.Fill(ix + 3, 11, 18, 10, TRGBA(16, 20, 60));
     for (int r = 0; r < 4; r++) c.Fill(ix + 4, 12 + 2 * r, 16, 1, TRGBA(250, 210, 90));
