@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "corvex/tests/comm/comm_objects_support.h"
@@ -20,26 +21,45 @@ const int kEmptyConfig = setenv("OPENSSL_CONF", "/dev/null", 1);
 
 class TlsTest : public CorvexTest {
 protected:
-  void SetUp() override {
-    CorvexTest::SetUp();
-    ASSERT_EQ(kEmptyConfig, 0);
-    const char* script =
-        "set -e; exec 2>certs.log;"
+  // The keys and certificates are made once for each suite (an RSA key takes a while) and copied
+  // into each test's folder.
+  static void SetUpTestSuite() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "corvex-certs-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    certDir = tmpl;
+    // The expired one is signed for minus one day: it ends before it begins, so it is
+    // valid nowhere and reads "expired" to a client (no clock faking needed).
+    const std::string script =
+        "set -e; cd '" + certDir + "'; exec 2>certs.log;"
         "req() { openssl req -newkey rsa:2048 -nodes -subj \"/CN=$1\" \"${@:2}\"; };"
         "sign() { printf 'subjectAltName=%s\\n' \"$4\" > $1.ext;"
-        "  $3 openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days 2"
+        "  openssl x509 -req -in srv.csr -CA $2.pem -CAkey $2.key -CAcreateserial -days $3"
         "  -out $1.pem -extfile $1.ext; };"
         "ca() { openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
         "  -days 2 -subj \"/CN=$1\" -keyout $2.key -out $2.pem; };"
         "ca TestCA ca;"
         "ca ForeignCA foreign-ca;"
         "req localhost -keyout srv.key -out srv.csr;"
-        "sign srv ca \"\" IP:127.0.0.1,DNS:localhost;"
-        "sign foreign foreign-ca \"\" IP:127.0.0.1,DNS:localhost;"
-        "sign other ca \"\" DNS:other.test;"
-        "sign expired ca \"faketime -f -3d\" IP:127.0.0.1,DNS:localhost";
-    ASSERT_EQ(std::system(("/bin/bash -c '" + Escape(script) + "'").c_str()), 0)
-        << ReadFile("certs.log");
+        "sign srv ca 2 IP:127.0.0.1,DNS:localhost;"
+        "sign foreign foreign-ca 2 IP:127.0.0.1,DNS:localhost;"
+        "sign other ca 2 DNS:other.test;"
+        "sign expired ca -1 IP:127.0.0.1,DNS:localhost;"
+        "touch made";
+    if (std::system(("/bin/bash -c '" + Escape(script) + "'").c_str()) != 0)
+      certLog = ReadFile(certDir + "/certs.log");
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!certDir.empty()) std::filesystem::remove_all(certDir, ec);
+    certDir.clear();
+    certLog.clear();
+  }
+  void SetUp() override {
+    CorvexTest::SetUp();
+    ASSERT_EQ(kEmptyConfig, 0);
+    ASSERT_TRUE(std::filesystem::exists(certDir + "/made")) << certLog;
+    for (const auto& entry : std::filesystem::directory_iterator(certDir))
+      std::filesystem::copy_file(entry.path(), entry.path().filename());
     ASSERT_EQ(xStartupSockets(started, 1, client.crypt), 1);
   }
   void TearDown() override {
@@ -69,6 +89,7 @@ protected:
                 "server-out.bin");
   }
 
+  static inline std::string certDir, certLog;
   XULONG started = 0;
   End client;
 };
