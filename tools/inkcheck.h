@@ -18,20 +18,44 @@ namespace inkcheck {
 // The contrast a text needs against its ground to read well.
 constexpr double kMinContrast = 4.5;
 
+// The screen's bytes as read back, a row after another (the pitch's padding left out), turned
+// into colours only where they are looked at: the lint reads the whole screen three times for each
+// text, and making a colour of every pixel was most of its time.
 struct TShot {
-  std::vector<TRGBA> pixels;
-  XLONG width = 0, height = 0;
+  std::vector<XUBYTE> bytes;
+  XLONG width = 0, height = 0, bytesPerPixel = 0;
+  SVmode mode{};
+
+  size_t RowBytes() const { return static_cast<size_t>(width) * bytesPerPixel; }
+  const XUBYTE* Row(XLONG y) const { return bytes.data() + y * RowBytes(); }
+  TRGBA Colour(XLONG x, XLONG y) const {
+    const XUBYTE* p = Row(y) + static_cast<size_t>(x) * bytesPerPixel;
+    if (bytesPerPixel == 3) {
+      // Each channel's byte as the screen's blits place it.
+      return TRGBA(p[(16 - mode.redShift) / 8], p[(16 - mode.greenShift) / 8],
+                   p[(16 - mode.blueShift) / 8]);
+    }
+    const XULONG v = p[0] | (p[1] << 8);
+    auto channel = [&](XLONG bits, XLONG shift) {
+      const XULONG c = (v >> shift) & ((1u << bits) - 1);
+      return static_cast<XUBYTE>(c * 255 / ((1u << bits) - 1));
+    };
+    return TRGBA(channel(mode.redBits, mode.redShift), channel(mode.greenBits, mode.greenShift),
+                 channel(mode.blueBits, mode.blueShift));
+  }
 };
 
-// The whole screen over `fill`, with every window drawn afresh by the window manager, read back.
-inline TShot DrawnScreen(XUBYTE fill) {
-  TShot shot;
+// The whole screen over `fill`, with every window drawn afresh by the window manager, read back
+// into `shot` (whose buffer is kept from one reading to the next).
+inline void DrawnScreen(XUBYTE fill, TShot& shot) {
+  shot.width = shot.height = 0;
+  shot.bytes.clear();  // keeps its memory for the next reading
   CScreenBase* s = glb ? glb->activeScreen : nullptr;
   CWinCtrl* wm = glb ? glb->winCtrl : nullptr;
   const SVmode* m = s ? s->GetActiveMode() : nullptr;
-  if (!s || !wm || !m || m->bytesPerPixel < 2) return shot;
+  if (!s || !wm || !m || m->bytesPerPixel < 2) return;
   XUBYTE* buffer = s->LockScreenBuffer();
-  if (!buffer) return shot;
+  if (!buffer) return;
   for (XLONG y = 0; y < m->height; y++)
     std::memset(buffer + static_cast<size_t>(y) * m->pitch, fill,
                 static_cast<size_t>(m->width) * m->bytesPerPixel);
@@ -39,30 +63,25 @@ inline TShot DrawnScreen(XUBYTE fill) {
   s->clip = all;
   wm->Validate(&all, 0);
   wm->GfxHandler();
+  shot.mode = *m;
   shot.width = m->width;
   shot.height = m->height;
-  shot.pixels.resize(static_cast<size_t>(m->width) * m->height);
+  // A 16-bit pixel is read as two bytes whatever the mode's size.
+  shot.bytesPerPixel = m->bytesPerPixel == 3 ? 3 : 2;
+  shot.bytes.resize(shot.RowBytes() * m->height);
   for (XLONG y = 0; y < m->height; y++) {
     const XUBYTE* p = buffer + static_cast<size_t>(y) * m->pitch;
-    for (XLONG x = 0; x < m->width; x++, p += m->bytesPerPixel) {
-      TRGBA& out = shot.pixels[static_cast<size_t>(y) * m->width + x];
-      if (m->bytesPerPixel == 3) {
-        // Each channel's byte as the screen's blits place it.
-        out = TRGBA(p[(16 - m->redShift) / 8], p[(16 - m->greenShift) / 8],
-                    p[(16 - m->blueShift) / 8]);
-        continue;
-      }
-      const XULONG v = p[0] | (p[1] << 8);
-      auto channel = [&](XLONG bits, XLONG shift) {
-        const XULONG c = (v >> shift) & ((1u << bits) - 1);
-        return static_cast<XUBYTE>(c * 255 / ((1u << bits) - 1));
-      };
-      out = TRGBA(channel(m->redBits, m->redShift), channel(m->greenBits, m->greenShift),
-                  channel(m->blueBits, m->blueShift));
+    XUBYTE* out = shot.bytes.data() + y * shot.RowBytes();
+    if (shot.bytesPerPixel == static_cast<XLONG>(m->bytesPerPixel)) {
+      std::memcpy(out, p, shot.RowBytes());
+      continue;
+    }
+    for (XLONG x = 0; x < m->width; x++, p += m->bytesPerPixel, out += 2) {
+      out[0] = p[0];
+      out[1] = p[1];
     }
   }
   s->ReleaseScreenBuffer();
-  return shot;
 }
 
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
@@ -110,37 +129,54 @@ inline TInk Measure(char*& slot, const char* sample) {
     slot = const_cast<char*>(sample);
   }
   m.shown = slot;
-  const TShot with = DrawnScreen(0);
+  static TShot with, without, otherFill;
+  DrawnScreen(0, with);
   static char empty[] = "";
   slot = empty;
-  const TShot without = DrawnScreen(0);
-  const TShot otherFill = DrawnScreen(0xFF);
+  DrawnScreen(0, without);
+  DrawnScreen(0xFF, otherFill);
   slot = saved;
-  if (with.pixels.empty() || without.pixels.size() != with.pixels.size() ||
-      otherFill.pixels.size() != with.pixels.size())
+  if (with.bytes.empty() || without.bytes.size() != with.bytes.size() ||
+      otherFill.bytes.size() != with.bytes.size())
     return m;
   m.drawn = true;
+
+  // Whether two readings show the same colour at a pixel: equal bytes always do.
+  const size_t size = static_cast<size_t>(with.bytesPerPixel);
+  auto same = [&](const TShot& a, const TShot& b, XLONG x, XLONG y) {
+    const size_t at = static_cast<size_t>(x) * size;
+    return std::memcmp(a.Row(y) + at, b.Row(y) + at, size) == 0 ||
+           Same(a.Colour(x, y), b.Colour(x, y));
+  };
+  // Calls `ink` at each pixel the text changes; rows alike byte for byte are passed over.
+  auto eachInkPixel = [&](auto ink) {
+    for (XLONG y = 0; y < with.height; y++) {
+      if (std::memcmp(with.Row(y), without.Row(y), with.RowBytes()) == 0) continue;
+      for (XLONG x = 0; x < with.width; x++)
+        if (!same(with, without, x, y)) ink(x, y);
+    }
+  };
 
   // The fonts' coloured copies scale the text's colour by each pixel's coverage: the text's own
   // colour is the brightest of its ink, where a glyph covers its pixel whole.
   XULONG inkKey = 0;
   double brightest = -1;
-  for (size_t i = 0; i < with.pixels.size(); i++) {
-    if (Same(with.pixels[i], without.pixels[i])) continue;
+  eachInkPixel([&](XLONG x, XLONG y) {
     m.inked = true;
-    const double l = Luminance(with.pixels[i]);
-    if (l > brightest) brightest = l, inkKey = Key(with.pixels[i]), m.ink = with.pixels[i];
-  }
+    const TRGBA c = with.Colour(x, y);
+    const double l = Luminance(c);
+    if (l > brightest) brightest = l, inkKey = Key(c), m.ink = c;
+  });
   if (!m.inked) return m;
 
   // The ground under the ink's body, where the windows own it.
   std::vector<double> contrasts;
-  for (size_t i = 0; i < with.pixels.size(); i++) {
-    if (Same(with.pixels[i], without.pixels[i]) || Key(with.pixels[i]) != inkKey) continue;
-    if (!Same(without.pixels[i], otherFill.pixels[i])) continue;  // see-through
-    m.ground = without.pixels[i];
+  eachInkPixel([&](XLONG x, XLONG y) {
+    if (Key(with.Colour(x, y)) != inkKey) return;
+    if (!same(without, otherFill, x, y)) return;  // see-through
+    m.ground = without.Colour(x, y);
     contrasts.push_back(Contrast(m.ink, m.ground));
-  }
+  });
   if (contrasts.empty()) return m;
   std::sort(contrasts.begin(), contrasts.end());
   m.judged = true;
