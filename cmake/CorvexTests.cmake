@@ -1,3 +1,12 @@
+# The list tool as the tests that only set up an installation with it run it (its own tests run
+# $<TARGET_FILE:fvlists>): the other build's where the stage is made with another build's tools,
+# since under the sanitizers it packs the staged files six times slower.
+if(CORVEX_TOOLS_DIR)
+  set(CORVEX_SETUP_FVLISTS ${CORVEX_TOOLS_DIR}/fvlists)
+else()
+  set(CORVEX_SETUP_FVLISTS $<TARGET_FILE:fvlists>)
+endif()
+
 # A GoogleTest program of the suite, built into build/tests.
 # corvex_test_program(<target> SOURCES <files...> [LIBS <libs...>])
 function(corvex_test_program target)

@@ -142,7 +142,12 @@ TEST_F(ListsTest, StagedInstallationPassesItsOwnCheck) {
 
 TEST_F(ListsTest, GameModuleIsInstalledWithItsPlugin) {
   WriteFile("manifest.txt", kTestManifest);
-  CopyStage("base");
+  // A small core beside the game: the tool's run over the whole staged installation is the test
+  // above, and here only which module a file falls to counts.
+  fs::create_directories("base/xrs");
+  fs::copy_file(std::string(CORVEX_STAGE_DIR) + "/xrs/mc_main.xrs", "base/xrs/mc_main.xrs");
+  WriteFile("base/libcorvex.so", std::string(5000, '\x7f') + "ELF core library");
+  WriteFile("base/main", std::string(4000, '\x7f') + "ELF client program");
   WriteFile("base/testgame.so", std::string(3000, '\x7f') + "ELF test module");
   WriteFile("base/xrs/testgame_main.xrs", "; script\n");
   fs::create_directories("base/testgame");
