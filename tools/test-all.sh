@@ -49,6 +49,12 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
+# CTest starts the slowest tests first by the times it recorded; a fresh build has none and would
+# start them in the order they are listed, so one may start last and hold the run while the other
+# cores idle. tools/ci-test-costs.txt gives the slowest ones' seconds (name, runs, seconds) to
+# start from; a test missing there only starts later.
+costs=build-asan/Testing/Temporary/CTestCostData.txt
+if [ ! -e "$costs" ]; then mkdir -p "$(dirname "$costs")" && cp tools/ci-test-costs.txt "$costs"; fi
 (corpus="$PWD/build-fuzz/corpus" && cd build-asan &&
   CORVEX_FUZZ_CORPUS="$corpus" ctest "${ctest_args[@]}" -j"$test_jobs")
 
