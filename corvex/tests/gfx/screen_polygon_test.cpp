@@ -296,17 +296,21 @@ TEST_F(PolygonTest, FarOffQuadsStayInsideEveryTarget) {
     ScreenPicture(s, small, 10, 10, [](XLONG, XLONG) { return TRGBA(1, 2, 3); });
     small.clip.Set(2, 2, 7, 7);
     s.SetTexture(&tex);
+    // The copies from before each drawing keep their memory from one drawing to the next: a new
+    // screen-sized copy each time was most of the test's time under the sanitizers.
+    std::string screenBefore, persistentBefore, smallBefore;
     for (const auto& q : corners)
       for (const auto& t : texCorners)
         for (XLONG filtered : {0, 1})
           for (int target = 0; target < 3; target++)
             for (bool shadow : {false, true}) {
-              const std::string screenBefore = Snapshot();
-              const std::string persistentBefore(
+              screenBefore.assign(reinterpret_cast<char*>(s.LockScreenBuffer()),
+                                  static_cast<size_t>(Mode().pitch) * Mode().height);
+              persistentBefore.assign(
                   reinterpret_cast<char*>(s.persistent->pixels),
                   static_cast<size_t>(s.persistent->pitch) * s.persistent->height);
-              const std::string smallBefore(reinterpret_cast<char*>(small.pixels),
-                                            static_cast<size_t>(small.pitch) * small.height);
+              smallBefore.assign(reinterpret_cast<char*>(small.pixels),
+                                 static_cast<size_t>(small.pitch) * small.height);
               s.SetPolygonMode(0, filtered);
               s.SetPolygon(q[0], q[1], 0, q[2], q[3], 0, q[4], q[5], 0, q[6], q[7], 0);
               s.SetTextureCoords(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
@@ -319,7 +323,8 @@ TEST_F(PolygonTest, FarOffQuadsStayInsideEveryTarget) {
                 shadow ? s.DrawShadowPolygonBitmap(&small, drawn)
                        : s.DrawPolygonBitmap(&small, drawn);
               if (target != 0) {
-                ASSERT_EQ(Snapshot(), screenBefore);
+                ASSERT_EQ(0,
+                          memcmp(s.LockScreenBuffer(), screenBefore.data(), screenBefore.size()));
               }
               if (target != 1) {
                 ASSERT_EQ(0, memcmp(s.persistent->pixels, persistentBefore.data(),
