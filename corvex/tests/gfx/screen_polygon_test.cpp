@@ -106,7 +106,12 @@ TEST_F(PolygonTest, CoverageAgainstAPointInQuadReference) {
         x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
       }
       XLONG near = 0, all = 0;
-      for (XLONG y = 0; y < Mode().height; y++)
+      const std::vector<XUBYTE> blankRow(static_cast<size_t>(Mode().width) * Mode().bytesPerPixel);
+      for (XLONG y = 0; y < Mode().height; y++) {
+        // A row away from the quad is only counted, and one with no byte set counts nothing.
+        if ((y < y0 - 2 || y > y1 + 2) &&
+            memcmp(Pixel(0, y), blankRow.data(), blankRow.size()) == 0)
+          continue;
         for (XLONG x = 0; x < Mode().width; x++) {
           const XULONG v = Read(x, y);
           all += v != 0;
@@ -123,6 +128,7 @@ TEST_F(PolygonTest, CoverageAgainstAPointInQuadReference) {
             ASSERT_EQ(v, white) << "quad " << n << " missed " << x << "," << y;
           }
         }
+      }
       ASSERT_EQ(all, near) << "quad " << n;
     }
   }
