@@ -99,6 +99,9 @@ XLONG CTablePanel::ReadValues() {
   const char* missing = nullptr;
   for (const TValue& v : values)
     if (!missing && !ReadDataLongs(res, v.name, v.values, v.count)) missing = v.name;
+  // A script without it groups the tables by six.
+  if (!ReadDataLongs(res, "TABLESPERROOM", &tablesPerRoom, 1) || tablesPerRoom < 1)
+    tablesPerRoom = DEFAULT_TABLES_PER_ROOM;
   res->ExitDataChunk();
   if (missing) return xErrorf("CTablePanel::Init: Couldn't get %s", missing);
   if (numBitmaps <= 0) return xErrorTxt("CTablePanel::Init: NUM_BITMAPS must not be 0");
@@ -200,7 +203,7 @@ void CTablePanel::UpdateUserCount() {
   if (table && buffer && size > 0) {
     const XLONG n = static_cast<XLONG>(table->GetTableId() % 1000);
     snprintf(buffer, static_cast<size_t>(size), "Table %ld:%ld Users %ld",
-             static_cast<long>((n - 1) / 6 + 1), static_cast<long>(n),
+             static_cast<long>((n - 1) / tablesPerRoom + 1), static_cast<long>(n),
              static_cast<long>(users.size()));
     c->Validate();
   }

@@ -106,7 +106,8 @@ public:
   void AddChatText(const char* line);
   // The stake, "$%5.2f" cut to the control's buffer.
   void ShowCash(XDOUBLE amount);
-  // "Table <group>:<n> Users <count>" into control 430, then the user list drawn.
+  // "Table <room>:<n> Users <count>" into control 430, the room as the lobby groups its tables
+  // (the script's TABLESPERROOM), then the user list drawn.
   void UpdateUserCount();
   // Name and words of a player asking to join; the box slides in.
   void ShowJoinRequest(const char* name, const char* reason);
@@ -174,6 +175,9 @@ private:
   XLONG chipLightPos[4 * CHIPS] = {};
   XLONG switchDownX = 0, switchDownY = 0, switchUpX = 0, switchUpY = 0, switchFrames = 1;
   XLONG rightUpY = 0, optionsY = 0;
+  // The lobby's rooms hold this many tables: the players tab names the table's room.
+  static constexpr XLONG DEFAULT_TABLES_PER_ROOM = 6;
+  XLONG tablesPerRoom = DEFAULT_TABLES_PER_ROOM;
   CBitmap* lightBm = nullptr;  // the script's
   CBitmap* cleanBm = nullptr;
   CBitmap* stripBm = nullptr;

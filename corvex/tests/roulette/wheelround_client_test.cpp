@@ -99,7 +99,7 @@ TEST_F(WheelRoundTest, OfflineThePlayersTabCountsAndListsTheSeatedPlayer) {
   xTestAdvanceClock(CTablePanel::COUNT_MS);
   Loop();
   CDialog* users = panel->GetDialog(CTablePanel::DLG_USERS);
-  EXPECT_STREQ(ControlText(users, CTablePanel::ID_USER_COUNT), "Table 24:141 Users 1");
+  EXPECT_STREQ(ControlText(users, CTablePanel::ID_USER_COUNT), "Table 15:141 Users 1");
   ASSERT_EQ(panel->GetNumUsers(), 1);
   // The list's first line carries the name in white, the second nothing.
   CControlBase* list = users->GetCtrl(CTablePanel::ID_USER_LIST);

@@ -15,6 +15,7 @@
 #include "corvex/tests/table/panel_fixture.h"
 #include "std/main/chatclient.h"
 #include "std/main/options.h"
+#include "std/main/resvalues.h"
 
 namespace {
 
@@ -90,12 +91,17 @@ TEST_F(PanelTest, TableAndUserCountsAreBoundedByTheirBuffer) {
     XLONG buffer;
     const char* text;
   } const cases[] = {
-      // Offline the player at the table, "ann", is its one user.
-      {1007, 32, "Table 2:7 Users 1"},
+      // Offline the player at the table, "ann", is its one user. The room is the lobby's, ten
+      // tables a room: blackjack's table 14 stands in room 2.
+      {1007, 32, "Table 1:7 Users 1"},
       {6, 32, "Table 1:6 Users 1"},
+      {10240010, 32, "Table 1:10 Users 1"},
+      {10240011, 32, "Table 2:11 Users 1"},
+      {10240014, 32, "Table 2:14 Users 1"},
+      {10624050, 32, "Table 5:50 Users 1"},
       {12000, 32, "Table 1:0 Users 1"},
-      {999999, 23, "Table 167:999 Users 1"},
-      {999999, 10, "Table 167"},
+      {999999, 23, "Table 100:999 Users 1"},
+      {999999, 10, "Table 100"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Start(c.table), 1) << LastError();
@@ -111,7 +117,22 @@ TEST_F(PanelTest, TableAndUserCountsAreBoundedByTheirBuffer) {
   xUpdateObjTimers();
   xTestAdvanceClock(P::COUNT_MS);
   xUpdateObjTimers();
-  EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 2:7 Users 2");
+  EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 1:7 Users 2");
+}
+
+TEST_F(PanelTest, ThePanelsRoomsAreEveryLobbysRooms) {
+  // The players tab names the room the lobby shows the table in, so both group alike.
+  auto perRoom = [](const char* script) {
+    CResData r;
+    XLONG n = 0;
+    EXPECT_EQ(r.Load(script), 1) << script;
+    EXPECT_EQ(ReadDataValue(&r, "TABLESPERROOM", &n, "none"), 1) << script;
+    return n;
+  };
+  const XLONG panel = perRoom("xrs/panel.xrs");
+  EXPECT_EQ(panel, 10);
+  for (const char* game : {"twentyone", "drawpoker", "reels", "wheel"})
+    EXPECT_EQ(perRoom(("xrs/" + std::string(game) + "_tables.xrs").c_str()), panel) << game;
 }
 
 TEST_F(PanelTest, CashIsShownAsDollarsWithinItsBuffer) {
@@ -327,7 +348,7 @@ TEST_F(PanelTest, WithAChatThePlayersAndTheirMarksAreTheChats) {
   // With a chat the chat window shows its edit line.
   EXPECT_EQ(Pos(Panel()->GetDialog(P::DLG_CHAT)).second, 522);
   Panel()->UpdateUserCount();
-  EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 2:7 Users 3");
+  EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 1:7 Users 3");
   // Ignoring goes to the chat's ignore list, by the name before the entry's first "<".
   ASSERT_EQ(Panel()->ToggleIgnoreAtLine(1), 1);
   EXPECT_EQ(chat.IsIgnored("Mr X"), 1);
@@ -449,7 +470,7 @@ TEST_F(PanelTest, OverALiveChatTheListIsTheChannelsAndAClickIgnores) {
     Panel()->SwitchPanels(P::PAGE_USERS);
     Tick(Panel()->GetSlideSteps());
     Panel()->UpdateUserCount();
-    EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 2:7 Users 3");
+    EXPECT_STREQ(Text(P::DLG_USERS, P::ID_USER_COUNT), "Table 1:7 Users 3");
     ASSERT_EQ(Panel()->GetNumUsers(), 3);
     CControlBase* list = Control(P::DLG_USERS, P::ID_USER_LIST);
     const auto marked = [&](XLONG line) {
