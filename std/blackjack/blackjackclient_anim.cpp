@@ -107,12 +107,14 @@ XLONG CBlackJackClientTable::SetupMoves() {
     m->SetTurnZ(rz, 0, rz, 0);
     return m;
   };
+  // Turned over end to end, so the card ends as the face-up cards lie; a half turn about its
+  // long side would leave its picture upside down.
   auto turn = [&](CMove3D* m, XDOUBLE x0) {
     m->SetMoveX(x0, 0.035, hidden.x, 0);
     m->SetMoveY(sc.tableY, sc.tableYStrength, sc.tableY, sc.tableYStrength);
     m->SetMoveZ(hidden.z, 0, hidden.z, 0);
-    m->SetTurnX(90, 0, 90, 0);
-    m->SetTurnY(0, 0, -180, 0);
+    m->SetTurnX(90, 0, -90, 0);
+    m->SetTurnY(0, 0, 0, 0);
     m->SetTurnZ(rz, 0, rz, 0);
     return m;
   };

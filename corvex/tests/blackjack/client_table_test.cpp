@@ -127,10 +127,11 @@ TEST_F(BlackJackClientTest, TheMovePathsEndOnTheirPlacesAndTheHiddenCardTurnsFac
     }
   // The second hand of split seat 2 (stack 5 + 2 x 2 + 2) deals to hand position 13.
   EXPECT_DOUBLE_EQ(last(11, 3)->tracks[CMove3D::X].end, sc.deckPos[26] + 3 * sc.deckOffset[26]);
-  // The turned hidden card lies face up: x +90, y -180, on the dealer's second place.
+  // The turned hidden card lies face up as the dealt cards lie (x -90, y 0: not turned half way
+  // round, which shows its picture upside down), on the dealer's second place.
   const CMove3D* turned = last(5, M + 1);
-  EXPECT_DOUBLE_EQ(turned->tracks[CMove3D::TURN_X].end, 90);
-  EXPECT_DOUBLE_EQ(turned->tracks[CMove3D::TURN_Y].end, -180);
+  EXPECT_DOUBLE_EQ(turned->tracks[CMove3D::TURN_X].end, -90);
+  EXPECT_DOUBLE_EQ(turned->tracks[CMove3D::TURN_Y].end, 0);
   EXPECT_DOUBLE_EQ(turned->tracks[CMove3D::X].end, sc.Place(5, 1).x);
   // The scan lifts the card by SCANYOFFSET and tilts it to SCANXROT.
   const CMove3D* peek = last(5, M + 3);
