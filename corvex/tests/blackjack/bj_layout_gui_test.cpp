@@ -1,9 +1,9 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
 // totals, player tags or insurance boxes cover one another or the cards, the dealer's hand and
-// total stay clear of them, the tags (with the longest cash figure) stay inside the table's window
-// and off the felt, and nothing of a seat covers the table's buttons, time meter or turn line.
-// Shadows lie with what casts them.
+// total stay clear of them and of each other, the tags (with the longest cash figure) stay inside
+// the table's window and off the felt, and nothing of a seat covers the table's buttons, time meter
+// or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -193,8 +193,11 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
     ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
     std::vector<std::string> here;
     const TGroup fixed = Fixed();
-    const TGroup dealer = Join({Hand(SBlackJackScene::DEALER_HAND, HAND_CARDS, "dealer's hand"),
-                                {Total(T::ID_VALUE + 5, "dealer's total")}});
+    const TGroup dealerHand = Hand(SBlackJackScene::DEALER_HAND, HAND_CARDS, "dealer's hand");
+    const TGroup dealer = Join({dealerHand, {Total(T::ID_VALUE + 5, "dealer's total")}});
+    // His total stands clear of his own cards, "Black Jack" or a bust as wide as it gets.
+    Meet({Total(T::ID_VALUE + 5, "dealer's total"), Total(T::ID_VALUE + 5, "dealer's bust", true)},
+         dealerHand, here);
     for (XLONG a = 0; a < T::SEATS; a++) {
       const TGroup tagA = Tag(a);
       // The tag inside the window and off the felt.
