@@ -186,12 +186,13 @@ void CTablePanel::Show() {
 void CTablePanel::AddChatText(const char* line) { chat.AddLine(line); }
 
 void CTablePanel::ShowCash(XDOUBLE amount) {
-  // Large amounts are cut at the buffer, never written past it.
+  // Large amounts are cut at the buffer, never written past it. Unpadded, so $5.00 reads as the
+  // table's other amounts do, not "$ 5.00".
   CControlBase* c = Control(DLG_BETS, ID_CASH);
   const XLONG size = c ? c->GetTextBufferSize() : 0;
   char* buffer = c ? c->GetTextBuffer(0) : nullptr;
   if (!buffer || size <= 0) return;
-  snprintf(buffer, static_cast<size_t>(size), "$%5.2f", amount);
+  snprintf(buffer, static_cast<size_t>(size), "$%.2f", amount);
   c->Validate();
 }
 

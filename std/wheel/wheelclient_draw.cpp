@@ -220,11 +220,7 @@ void CRouletteClientTable::DrawBetSign() {
 void CRouletteClientTable::ShowBetTotal() {
   const XLONG seat = GetMySlot();
   if (seat < 0 || seat >= SEATS || !panel) return;
-  // In the one form of every amount at this table ("$5.00" as "$35.00"), not the panel's padded
-  // one that reads "$ 5.00".
-  char text[32];
-  FormatAmount(text, sizeof text, "", seats[seat].betTotal, "");
-  CopyControlText(panel->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_CASH, text);
+  panel->ShowCash(seats[seat].betTotal);
 }
 
 void CRouletteClientTable::FormatAmount(char* out, size_t size, const char* before,

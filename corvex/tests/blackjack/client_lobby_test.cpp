@@ -397,7 +397,7 @@ TEST_P(BlackJackOkTest, TheOkThatMakesTheTableTakesNoSeat) {
       [n = 0]() mutable { return !TableText(159 + kSeat).empty() || ++n > 400; },
       [&] {
         EXPECT_TRUE(SeatOffered(kSeat));
-        EXPECT_TRUE(Stake() == "" || Stake() == "$ 0.00") << Stake();
+        EXPECT_TRUE(Stake() == "" || Stake() == "$0.00") << Stake();
         ClickTable(kLeaveTable);
       });
   LeaveTableAndQuit();

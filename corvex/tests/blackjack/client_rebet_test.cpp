@@ -113,7 +113,7 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
         << LastError();
     ASSERT_EQ(Cash(), c.cash - c.lost);
     // The panel's stake field shows what is staked now: nothing yet, then the opening bets.
-    EXPECT_EQ(PanelStake(), "$ 0.00");
+    EXPECT_EQ(PanelStake(), "$0.00");
     // The chips wake with the bets, the chosen $25 lit, before anything is placed.
     CDialog* chips = client->GetPanel()->GetDialog(CTablePanel::DLG_CHIPS);
     ASSERT_NE(chips, nullptr);
@@ -142,7 +142,7 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
       EXPECT_STREQ(ControlText(client->GetDialog(), T::ID_CASH + b.seat), shown);
     }
     EXPECT_STREQ(client->lastChatLine, "");
-    snprintf(shown, sizeof shown, "$%5.2f", opening);
+    snprintf(shown, sizeof shown, "$%.2f", opening);
     EXPECT_EQ(PanelStake(), shown);
     // The bets close with them: the dealer refuses none.
     ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();

@@ -339,7 +339,7 @@ TEST_F(SlotMachineTest, AfterACashOutEveryMoneyShownIsTheDatabases) {
   const XDOUBLE cash = Cash();
   EXPECT_EQ(cash, 5001.0);
   char want[32];
-  snprintf(want, sizeof want, "$%5.2f", cash);
+  snprintf(want, sizeof want, "$%.2f", cash);
   CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
   EXPECT_STREQ(bets->GetCtrl(CTablePanel::ID_CASH)->GetTextBuffer(0), want);
   // The machine's own money line is free again: its seat is empty.

@@ -84,7 +84,7 @@ TEST_F(SlotClientTest, ThreeMachinesWithStoppedReelsOnARealDisplay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   char want[32];
-  snprintf(want, sizeof want, "$%5.2f", Cash());
+  snprintf(want, sizeof want, "$%.2f", Cash());
   EXPECT_STREQ(client->GetPanel()
                    ->GetDialog(CTablePanel::DLG_BETS)
                    ->GetCtrl(CTablePanel::ID_CASH)

@@ -142,7 +142,7 @@ TEST_F(PanelTest, CashIsShownAsDollarsWithinItsBuffer) {
     XLONG buffer;
     const char* text;
   } const cases[] = {
-      {1234.5, 16, "$1234.50"}, {5, 16, "$ 5.00"},       {0, 16, "$ 0.00"},
+      {1234.5, 16, "$1234.50"}, {5, 16, "$5.00"},         {0, 16, "$0.00"},
       {1e12, 10, "$10000000"},  {1e12, 32, "$1000000000000.00"},
   };
   for (const Case& c : cases) {
