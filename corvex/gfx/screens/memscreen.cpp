@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
@@ -19,11 +20,28 @@ struct TModeRow {
 constexpr TModeRow kModes[] = {{640, 480, 24, 13}, {640, 480, 16, 14}, {640, 480, 8, 15},
                                {800, 600, 8, 19},  {800, 600, 16, 21}, {800, 600, 24, 23}};
 
+// What the GUI left in this frame on each screen (a window moved or hidden, a see-through
+// control redrawn): put back from the persistent layer at the flip, before the windows draw, so
+// nothing of the GUI shows twice in the frame that changes it. Apart from the game's clear list,
+// which holds what the game drew onto the screen and is put back after the flip.
+struct TGuiLeft {
+  CRect list[CScreenBase::LIST_SIZE];
+  XLONG count = 0;
+};
+
+std::map<const CMemoryScreen*, TGuiLeft>& GuiLeft() {
+  static std::map<const CMemoryScreen*, TGuiLeft> left;
+  return left;
+}
+
 }  // namespace
 
 CMemoryScreen::CMemoryScreen() { active = 1; }
 
-CMemoryScreen::~CMemoryScreen() { ExitMode(); }
+CMemoryScreen::~CMemoryScreen() {
+  ExitMode();
+  GuiLeft().erase(this);
+}
 
 SVmode* CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name) {
   XLONG pitch;
@@ -233,6 +251,11 @@ XLONG CMemoryScreen::ClearBuffer() {
 
 void CMemoryScreen::RestoreListedAreas() {
   SendMsg(3, 0, 0);
+  // What the GUI left after this frame's flip (or with no window manager) goes with the rest.
+  TGuiLeft& left = GuiLeft()[this];
+  for (XLONG i = 0; i < left.count; i++)
+    AddClearArea(left.list[i].left, left.list[i].top, left.list[i].right, left.list[i].bottom);
+  left.count = 0;
   const struct {
     CRect* list;
     XLONG* count;
@@ -250,6 +273,32 @@ void CMemoryScreen::RestoreListedAreas() {
 }
 
 XLONG CMemoryScreen::Validate() {
+  // What the GUI left is put back first, but not where the game drew onto the screen this
+  // frame: that drawing stays until the frame's clear.
+  auto restore = [this](auto& self, CRect r, XLONG from) -> void {
+    for (XLONG i = from; i < clearCount[page]; i++) {
+      CRect drawn = clearList[page][i], cut;
+      if (!cut.Intersect(r, drawn)) continue;
+      // The parts of r above, below, left and right of the drawing, each against the rest.
+      const CRect parts[4] = {{r.left, r.top, r.right, cut.top - 1},
+                              {r.left, cut.bottom + 1, r.right, r.bottom},
+                              {r.left, cut.top, cut.left - 1, cut.bottom},
+                              {cut.right + 1, cut.top, r.right, cut.bottom}};
+      for (const CRect& part : parts)
+        if (part.left <= part.right && part.top <= part.bottom) self(self, part, i + 1);
+      return;
+    }
+    RestoreFromPersistent(r);
+  };
+  TGuiLeft& left = GuiLeft()[this];
+  for (XLONG i = 0; i < left.count; i++) {
+    CRect r = left.list[i];
+    r.Normalize();
+    if (MayRestore()) restore(restore, r, 0);
+    ASA(r.left, r.top, r.right, r.bottom);
+    MarkShown(r);
+  }
+  left.count = 0;
   for (XLONG i = 0; i < clearCount[page]; i++) {
     const CRect r = clearList[page][i];
     ASA(r.left, r.top, r.right, r.bottom);
@@ -270,7 +319,11 @@ XLONG CMemoryScreen::Validate() {
 }
 
 void CMemoryScreen::AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) {
-  AddClearArea(left, top, right, bottom);
+  if (persistentFlag == 0) return;
+  CRect r(left, top, right, bottom);
+  r.Normalize();
+  TGuiLeft& gui = GuiLeft()[this];
+  MergeInto(gui.list, gui.count, r, true, true);
 }
 
 void CMemoryScreen::SetPalette(CPalette* newPalette) {

@@ -223,6 +223,50 @@ TEST_F(ScreenFrameTest, ValidateAndFlipSwitch) {
   glb->screenWinHook = nullptr;
 }
 
+TEST_F(ScreenFrameTest, WhatTheGuiLeavesIsBackBeforeTheWindowsDrawButNotOverTheGamesDrawing) {
+  Open(640, 480, 24);
+  CMemoryScreen& s = *screen;
+  ASSERT_EQ(s.SetPersistentMode(1), 1);
+  WinHook hook;
+  glb->screenWinHook = &hook;
+  CBitmap back, window, card;
+  Solid(s, back, 640, 480, TRGBA(40, 80, 120));
+  Solid(s, window, 100, 40, TRGBA(200, 200, 200));
+  Solid(s, card, 20, 20, TRGBA(255, 255, 0));
+  s.DrawBitmapPersistent(&back, 0, 0, 0, 0, -1, -1, 0, 0);
+  s.FlipPage();
+  s.ClearBuffer();
+  const XULONG felt = Read(5, 5);
+  // A window drawn at (100, 100) by the window manager, then moved away in a later frame where
+  // the game drew a card across its right edge.
+  s.DrawBitmapScreenGui(&window, 0, 0, 100, 100, -1, -1, 0, 0);
+  s.FlipPage();
+  s.ClearBuffer();
+  const XULONG grey = Read(110, 110);
+  s.DrawBitmapScreen(&card, 0, 0, 190, 110, -1, -1, 0, 0);
+  const XULONG yellow = Read(195, 115);
+  s.AddClearAreaGui(99, 99, 201, 141);
+  hook.areas.clear();
+  // The flip's validation, before the windows draw: the old place shows the felt again, the
+  // card stays, the window manager redraws the area and the flip shows it.
+  EXPECT_EQ(s.Validate(), 1);
+  EXPECT_NE(grey, felt);
+  EXPECT_EQ(Read(110, 110), felt);
+  EXPECT_EQ(Read(185, 135), felt);
+  EXPECT_EQ(Read(195, 115), yellow);
+  bool redrawn = false;
+  for (const CRect& a : hook.areas) redrawn |= a.Holds(CRect(99, 99, 201, 141)) != 0;
+  EXPECT_TRUE(redrawn);
+  s.FlipPage();
+  bool shown = false;
+  for (XLONG i = 0; i < s.shownCount; i++) shown |= s.shown[i].Holds(CRect(99, 99, 201, 141));
+  EXPECT_TRUE(shown);
+  // The card's place is put back at the frame's clear, as before.
+  s.ClearBuffer();
+  EXPECT_EQ(Read(195, 115), felt);
+  glb->screenWinHook = nullptr;
+}
+
 TEST_F(ScreenFrameTest, LayersComeAndGo) {
   Open(800, 600, 16);
   CMemoryScreen& s = *screen;
