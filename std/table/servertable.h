@@ -304,6 +304,7 @@ private:
   XLONG* picIndexes = nullptr;
   XLONG* iconFlags = nullptr;
   XLONG betTime = 0;
+  // Held in the reconnect record's layout only: no seat is released while the bets are open.
   XLONG releaseTime = 0;
   XLONG releaseDone = 0;
   XLONG delayFlag = 0;

@@ -101,8 +101,6 @@ XLONG CServerTableBase::StepNewRound() {
   if (!tableNode->SendKCBLPacket())
     return xErrorTxt("CServerTableBase::ServerHandler: tableNode SendKCBLPacket failed");
   SetTimeOut((betTime + 10) * 1000, KEEP_TOTAL);
-  releaseDone = 0;
-  releaseTime = betTime * 1000 / 2 + 10000;
   StartTimeOut();
   if (!SendChangeClientState(CLIENT_CHECK_BETS))
     return xErrorTxt("CServerTableBase::ServerHandler: SendChangeClientState CLIENTTABLECHECKBETS");
@@ -123,19 +121,10 @@ XLONG CServerTableBase::StepBets() {
       if (!ok) xErrorTxt("CServerTableBase::ServerHandler: CheckIncomingBetData failed");
     }
   }
-  const XLONG left = GetTimeLeft();
-  if (left >= 0 && !AllBetsIn()) {
-    if (!releaseDone && left <= releaseTime) {
-      releaseDone = 1;
-      for (XLONG i = 0; i < numConnections; i++) {
-        CPlayerConnection* c = playerConnections[i];
-        if (!c->IsTaken() || !c->secondSeat || HasBet(i)) continue;
-        if (!SendDeallocateSlot(i, c->userId))
-          xErrorf(kDeallocFailed, static_cast<long>(c->userId), static_cast<long>(i));
-      }
-    }
-    return 1;
-  }
+  // A seat the player holds stays his until the bets close, as his screen shows it: a second
+  // seat still without a bet goes with the idle seats after the close, so a Rebet late in the
+  // bets still finds it.
+  if (GetTimeLeft() >= 0 && !AllBetsIn()) return 1;
   for (XLONG i = 0; i < numConnections; i++) RemoveBetFlagForInvalidPlayers(i);
   serverState = STATE_IDLE_PLAYERS;
   return 1;

@@ -153,15 +153,16 @@ TEST_F(BlackJackRebetTest, RebetPlacesEachSeatsOpeningBetAfterSplitsAndDoubles) 
   }
 }
 
-// Rebet clicked with more than half the betting time left, as the player sees it open, repeats
-// both seats' opening bets after a round with a split or a double: the server still holds the
-// second seat then, takes both stakes and books them to the cent.
-TEST_F(BlackJackRebetTest, RebetWithHalfTheBetsTimeLeftRepeatsBothSeatsAndBooksThem) {
+// Rebet clicked at any moment of the open bets, as the player sees them, repeats both seats'
+// opening bets after a round with a split or a double: the server holds the second seat for the
+// whole betting time, takes both stakes and books them to the cent.
+TEST_F(BlackJackRebetTest, RebetAnyTimeInTheBetsRepeatsBothSeatsAndBooksThem) {
   struct SCase {
     const char* what;
     std::vector<XLONG> cards;  // seat 3's and seat 2's two, the dealer's two (19), the draws
     std::vector<SAction> actions;
     XDOUBLE lost;
+    XULONG clickMs;  // the Rebet click, after the bets opened on the player's screen
   };
   const SCase cases[] = {
       // Seat 3 stands on 17; seat 2 splits eights and stands on 18 and 17.
@@ -169,12 +170,20 @@ TEST_F(BlackJackRebetTest, RebetWithHalfTheBetsTimeLeftRepeatsBothSeatsAndBooksT
        {Card(TEN), Card(EIGHT), Card(SEVEN), Card(EIGHT, 1), Card(NINE), Card(TEN, 1), Card(TEN, 2),
         Card(NINE, 2)},
        {{3, T::ID_STAND}, {2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_STAND}},
-       100},
+       100,
+       9500},
       // Seat 3 doubles 5, 6 to 13; seat 2 stands on 17.
       {"after a double",
        {Card(FIVE), Card(TEN), Card(SIX), Card(SEVEN), Card(NINE), Card(TEN, 1), Card(TWO)},
        {{3, T::ID_DOUBLE}, {2, T::ID_STAND}},
-       125},
+       125,
+       9500},
+      // The same, the click in the second half of the bets' twenty seconds.
+      {"after a double, clicked late",
+       {Card(FIVE), Card(TEN), Card(SIX), Card(SEVEN), Card(NINE), Card(TEN, 1), Card(TWO)},
+       {{3, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       125,
+       17000},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,15 +207,17 @@ TEST_F(BlackJackRebetTest, RebetWithHalfTheBetsTimeLeftRepeatsBothSeatsAndBooksT
     auto* meter = static_cast<CProgress*>(client->GetDialog()->GetCtrl(T::ID_METER));
     ASSERT_NE(meter, nullptr);
     EXPECT_GE(meter->GetValue(), 20000 - 100);
-    // Nine and a half of the twenty seconds after the bets opened on the player's screen.
     const XULONG opened = xGetTime();
-    ASSERT_TRUE(LoopUntil([&] { return xTimeDiff(opened, xGetTime()) >= 9500; })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return xTimeDiff(opened, xGetTime()) >= c.clickMs; }))
+        << LastError();
+    ASSERT_TRUE(client->IsMine(2));
     // Both stand on 17 against the dealer's 19: each stake is booked as it was placed.
     Deal({Card(TEN), Card(TEN, 1), Card(SEVEN), Card(SEVEN, 1), Card(NINE, 1), Card(TEN, 2)});
     const size_t booked = Bookings().size();
     ClickControl(T::ID_REBET, true);
     ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
     EXPECT_TRUE(client->IsMine(3));
+    EXPECT_TRUE(client->IsMine(2));
     EXPECT_EQ(ServerBet(3), 50.0);
     EXPECT_EQ(ServerBet(2), 25.0);
     for (XLONG seat : {3, 2}) {

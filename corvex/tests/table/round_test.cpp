@@ -42,29 +42,24 @@ TEST_F(RoundTest, BetPhaseTimesAndTheSecondSeatRelease) {
   Turn();
   EXPECT_EQ(table->Seat(0)->betFlag, 1);
 
-  // The second seat without a bet goes when 17.5 s are left, once.
-  AdvanceTo(opened + 7499);
-  Turn();
-  EXPECT_EQ(table->Seat(2)->userId, ann.User());
-  AdvanceTo(opened + 7500);
-  Turn();
-  EXPECT_EQ(table->Seat(2)->userId, 0u);
-  EXPECT_EQ(ann.Count(C::SLOT_ALLOC, "DeallocateSlot"), 1u);
-  ann.AllocateSlot(2);
-  Turn();
-  ASSERT_EQ(table->Seat(2)->userId, ann.User());
-  AdvanceTo(opened + 12000);
-  Turn();
-  EXPECT_EQ(ann.Count(C::SLOT_ALLOC, "DeallocateSlot"), 1u);
+  // The second seat without a bet stays the player's for the whole bet phase (a Rebet late in it
+  // still bets on it); it goes with the idle seats after the close.
+  for (XULONG at : {7499u, 7500u, 12000u, 25000u}) {
+    SCOPED_TRACE(at);
+    AdvanceTo(opened + at);
+    Turn();
+    EXPECT_EQ(table->Seat(2)->userId, ann.User());
+    EXPECT_EQ(ann.Count(C::SLOT_ALLOC, "DeallocateSlot"), 0u);
+  }
 
   // The phase lasts the bet time and 10 s: over once the time left is negative.
-  AdvanceTo(opened + 25000);
-  Turn();
   EXPECT_EQ(table->GetServerState(), S::STATE_BETS);
   AdvanceTo(opened + 25001);
   Turn();
   EXPECT_EQ(table->GetServerState(), S::STATE_IDLE_PLAYERS);
   Turn();
+  EXPECT_EQ(table->Seat(2)->userId, 0u);
+  EXPECT_EQ(ann.Count(C::SLOT_ALLOC, "DeallocateSlot"), 1u);
   EXPECT_EQ(table->GetServerState(), S::STATE_TABLE_INFO);
   Turn();
   EXPECT_EQ(table->GetServerState(), S::STATE_GAME);
