@@ -251,6 +251,9 @@ private:
   // A player without a seat has the chips lit within the table's limits: his chip on a free
   // circle takes the seat, whenever he clicks it.
   void OfferSeatChips();
+  // Once the table's limits are known, the chip first lit for the player is the smallest that
+  // meets the table minimum on its own, as far as his money allows.
+  void LightChipForMinimum();
   // The pointer shows a hand over a spot the player may bet on.
   void PointAt(XLONG seat);
 
@@ -361,7 +364,9 @@ private:
   XLONG sayAfter = 0;
   XLONG timeOutShown = 0;
   XLONG refused[SEATS] = {};
-  XLONG minimumTold[SEATS] = {};  // the seat sat a round out and heard the table minimum
+  XLONG minimumTold[SEATS] = {};  // the seat heard the table minimum since it was taken
+  XLONG limitsKnown = 0;          // the table's minimum and maximum have come
+  XLONG minimumChipDue = 1;       // no chip was lit for the table minimum yet
   XLONG payoutSeat = 0;
   XLONG soundFlag = 0;
   XLONG lastSeatDealt = DEALER;

@@ -78,6 +78,23 @@ void CBlackJackClientTable::OfferSeatChips() {
   if (!p || !p->IsReady() || IsSeated()) return;
   p->SetChipColour(0);
   p->UpdateChips();
+  LightChipForMinimum();
+}
+
+void CBlackJackClientTable::LightChipForMinimum() {
+  // A lone chip below the minimum would take the seat with a stake voided at the close.
+  CTablePanel* p = GetPanel();
+  const XLONG lit = minimumChipDue && limitsKnown && p ? p->GetSelectedChip() : 0;
+  if (!lit) return;
+  minimumChipDue = 0;
+  if (p->GetChipValue(lit) >= minTable) return;
+  for (XLONG chip = lit + 1; chip <= CTablePanel::CHIPS; chip++) {
+    const XLONG value = p->GetChipValue(chip);
+    if (value >= minTable && HasEnoughMoney(value)) {
+      p->SelectChip(chip);
+      return;
+    }
+  }
 }
 
 XLONG CBlackJackClientTable::BetsOpened() {
@@ -240,23 +257,25 @@ XLONG CBlackJackClientTable::SetOldBet() {
 }
 
 XLONG CBlackJackClientTable::BetTimeOut() {
-  bool anyRefused = false, anyStake = false, sitOutSaid = false;
+  bool anyRefused = false, anyStake = false, minimumSaid = false;
   for (XLONG s = 0; s < SEATS; s++) {
     refused[s] = 0;
     if (!IsMine(s)) continue;
     CBlackJackHand& h = hands[s];
     char message[CBlackJackBetChecker::TEXT_SIZE];
     if (!checker.Check(h.bet, GetMoney(s), minTable, maxTable, 1, message, sizeof message)) {
-      // A seat sitting rounds out hears the minimum once while the player holds it, and seats
-      // sitting out together hear it once.
+      // A stake taken away is always explained; the minimum is said once for all the seats at
+      // one close, and a seat sitting rounds out does not hear it again while the player holds
+      // it, whether it heard it at a round sat out or at a stake below it.
       const bool sitsOut = h.bet <= 0;
-      if (!sitsOut || (!minimumTold[s] && !sitOutSaid)) {
+      const bool minimum = h.bet < minTable;
+      if (!minimum || (!minimumSaid && (!sitsOut || !minimumTold[s]))) {
         char line[CBlackJackBetChecker::TEXT_SIZE + 16];
         snprintf(line, sizeof line, "<Dealer> %s", message);
         AddChatLine(line);
-        sitOutSaid = sitOutSaid || sitsOut;
+        minimumSaid = minimumSaid || minimum;
       }
-      if (sitsOut) minimumTold[s] = 1;
+      if (minimum) minimumTold[s] = 1;
       refused[s] = 1;
       anyRefused = true;
       h.settledBet = 0;

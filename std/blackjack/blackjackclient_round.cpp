@@ -321,6 +321,7 @@ XLONG CBlackJackClientTable::RecvGameSpecData() {
   if (!Amount(hi) || lo > hi) return Refuse("MaxTable", hi);
   minTable = lo;
   maxTable = hi;
+  limitsKnown = 1;
   OfferSeatChips();
   if (IsReconnecting() && clientState == STATE_BETTING) UpdateBetButton();
   return 1;

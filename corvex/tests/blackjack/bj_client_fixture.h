@@ -90,9 +90,19 @@ protected:
     server->SetMaxIdle(5);
     server->SetBetTime(betTime);
     ASSERT_EQ(server->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
+    if (limitChoice) {
+      ASSERT_NO_FATAL_FAILURE(ChooseLimits(limitChoice));
+    }
     serverStarted = true;
     ASSERT_EQ(InitClient(), 1) << LastError();
     if (chip) client->GetPanel()->SelectChip(chip);
+  }
+  // The creator's limit choice (115: $1 to $100, 116: $5 to $500, 117: $25 to $1000) as the
+  // table's options parser reads it.
+  void ChooseLimits(XLONG choice) {
+    XLONG refuse = 1;
+    ASSERT_EQ(OfferTableOptions(*server, {{118, choice}}, -1, refuse), 1);
+    ASSERT_EQ(refuse, 0);
   }
   // Joined, with the seat buttons offered.
   void StartAndJoin() {
@@ -211,4 +221,5 @@ protected:
 
   CShoeScript shoe;
   CTestBlackJackTable* recording = nullptr;  // the server table, which owns its database
+  XLONG limitChoice = 0;                      // the table's limits as created; 0 the default
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvex/tests/table/table_fixture.h"
@@ -52,6 +53,24 @@ public:
     return 0;
   }
 };
+
+// Offers `table` the creator's "OptionsAnswer" with `controls` (control id, value) as its
+// options parser reads them, `count` of them (all when -1); `refuse` gets the parser's word.
+inline XLONG OfferTableOptions(CBlackJackServerTable& table,
+                               const std::vector<std::pair<XLONG, XLONG>>& controls, XLONG count,
+                               XLONG& refuse) {
+  CKCBL answer;
+  answer.NewItem("OptionsAnswer", KLONG, static_cast<XLONG>(controls.size()), KEND);
+  for (const auto& [id, value] : controls) answer.NewItem("Cntrl", KLONG, id, KLONG, value, KEND);
+  const std::string text = TestKcblText(answer);
+  CKCBL& doc = table.GetSlotAllocNode()->RecvDocument();
+  if (!doc.Import(text.data(), static_cast<XLONG>(text.size()))) return -1;
+  doc.MainChunk();
+  doc.FirstItem();
+  refuse = 1;
+  const XLONG n = count < 0 ? static_cast<XLONG>(controls.size()) : count;
+  return CBlackJackServerTable::ParseTableOptions(table.GetSlotAllocNode(), n, refuse, &table);
+}
 
 // The KCBL text of one private chunk of a client, with the items `fill` adds.
 template <class F>

@@ -97,15 +97,16 @@ protected:
 
 TEST_F(BlackJackChipsTest, ANewTableShowsItsSmallestChipChosenBeforeTheSeat) {
   OpenWithoutChip();
-  // The $5 to $500 table: every chip can take a seat, the $1 is chosen and lit.
+  // The $5 to $500 table: every chip can take a seat; the $5, the smallest that meets the
+  // minimum on its own, is chosen and lit.
   for (XLONG chip = 1; chip <= P::CHIPS; chip++) EXPECT_TRUE(Awake(chip)) << chip;
-  EXPECT_TRUE(LitAlone(1));
-  EXPECT_EQ(client->GetChipValue(), 1);
+  EXPECT_TRUE(LitAlone(2));
+  EXPECT_EQ(client->GetChipValue(), 5);
   EXPECT_STREQ(client->lastChatLine,
                "<Dealer> Choose a chip below, then click a lit betting circle to sit there");
   // The first click places what is shown.
   ClickSeat(2);
-  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 1.0; })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 5.0; })) << LastError();
 }
 
 TEST_F(BlackJackChipsTest, TheChipChosenBeforeTheSeatIsTheOnePlaced) {

@@ -3,6 +3,7 @@
 // insurance offered, taken once and declined at the time-out; and the client's own rules of
 // deciding and betting on a table of its own.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,68 @@ TEST_F(BlackJackRoundTest, TheTagFollowsTheBookingsThroughInsuranceAndADouble) {
                                              "$937.50 of 1037.50", "$1037.50 of 1037.50"};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(serverStake, 62.5);
+}
+
+// The first chip lit is the smallest that meets the table's minimum on its own, so that a seat
+// taken with one chip is not voided at the close.
+TEST_F(BlackJackRoundTest, SittingDownSelectsTheSmallestChipThatMeetsTheTableMinimum) {
+  const struct {
+    XLONG limits;  // the created table's limit choice
+    XLONG chip;    // the chip lit, 1 to 5
+    XDOUBLE value;
+  } cases[] = {{115, 1, 1}, {116, 2, 5}, {117, 3, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limits " << c.limits);
+    limitChoice = c.limits;
+    ASSERT_NO_FATAL_FAILURE(Start(20, 0));
+    ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
+        << LastError();
+    EXPECT_EQ(client->GetPanel()->GetSelectedChip(), c.chip);
+    // A click on a circle takes the seat with a stake the close keeps.
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == c.value; })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return server->GetServerState() == CServerTableBase::STATE_GAME; }))
+        << LastError();
+    EXPECT_EQ(ServerBet(2), c.value);
+    EXPECT_EQ(server->Seat(2)->betFlag, 1);
+    EndTables();
+  }
+}
+
+// A stake below the table minimum is voided at the close with its words, every time, once for
+// all the player's seats; the rounds sat out after it do not say them again.
+TEST_F(BlackJackRoundTest, TheMinimumIsSaidAtEachVoidAndNotAgainForTheRoundsSatOutAfterIt) {
+  StartAndJoin();
+  auto minimumLines = [&] {
+    CChatWindow* chat = client->GetPanel()->GetChatWindow();
+    int n = 0;
+    for (XLONG i = 0; i < chat->GetNumEntries(); i++)
+      if (const char* text = chat->GetEntryText(i); text && strstr(text, "table minimum is $5"))
+        n++;
+    return n;
+  };
+  client->GetPanel()->SelectChip(1);
+  // Seat 2 holds $1; seat 3 is held without a bet (its chip taken back).
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 1.0; })) << LastError();
+  ClickSeat(3);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 1.0; })) << LastError();
+  ClickSeat(3, 2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 0.0; })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+  EXPECT_EQ(minimumLines(), 1);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 0.0 && client->Hand(2).bet == 0.0; }))
+      << LastError();
+  // The next round sat out says nothing.
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+  EXPECT_EQ(minimumLines(), 1);
+  // Another stake below it is explained again.
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  ClickSeat(2);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 1.0; })) << LastError();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+  EXPECT_EQ(minimumLines(), 2);
 }
 
 // ---- The client's own rules, on a table without a server ----

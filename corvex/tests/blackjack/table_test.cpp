@@ -24,17 +24,9 @@ protected:
   }
   // Offers the table the creator's "OptionsAnswer" with `controls` as its parser would see it.
   XLONG Options(const std::vector<std::pair<XLONG, XLONG>>& controls, XLONG count = -1) {
-    CKCBL answer;
-    answer.NewItem("OptionsAnswer", KLONG, static_cast<XLONG>(controls.size()), KEND);
-    for (const auto& [id, value] : controls) answer.NewItem("Cntrl", KLONG, id, KLONG, value, KEND);
-    const std::string text = TestKcblText(answer);
-    CKCBL& doc = table->GetSlotAllocNode()->RecvDocument();
-    EXPECT_TRUE(doc.Import(text.data(), static_cast<XLONG>(text.size())));
-    doc.MainChunk();
-    doc.FirstItem();
     XLONG refuse = 1;
-    const XLONG n = count < 0 ? static_cast<XLONG>(controls.size()) : count;
-    const XLONG ok = T::ParseTableOptions(table->GetSlotAllocNode(), n, refuse, table.get());
+    const XLONG ok = OfferTableOptions(*table, controls, count, refuse);
+    EXPECT_NE(ok, -1) << "the answer does not read";
     EXPECT_EQ(refuse, 0);
     return ok;
   }
