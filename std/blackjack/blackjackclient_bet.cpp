@@ -55,10 +55,12 @@ void CBlackJackClientTable::UpdateBetButton() {
 }
 
 void CBlackJackClientTable::UpdateRebetButton() {
-  // Rebet offers nothing until a seat of the player's has a bet that played to repeat.
+  // Rebet offers nothing until a seat of the player's has a bet that played to repeat, and
+  // nothing outside the open bets, where it is refused.
+  const bool open = clientState == STATE_BETTING && !betsClosed;
   bool again = false;
   for (XLONG s = 0; s < SEATS; s++)
-    if (IsMine(s) && hands[s].previousBet > 0) again = true;
+    if (open && IsMine(s) && hands[s].previousBet > 0) again = true;
   ::EnableControl(dialog, ID_REBET, again ? 1 : 0);
 }
 
@@ -98,6 +100,7 @@ void CBlackJackClientTable::LightChipForMinimum() {
 }
 
 XLONG CBlackJackClientTable::BetsOpened() {
+  UpdateRebetButton();
   if (IsReconnecting()) return 1;
   // The stake field leaves the last round's total (its splits and doubles) for what stands now,
   // and the chips wake with the chosen one lit before the first click.

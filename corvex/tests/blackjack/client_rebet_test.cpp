@@ -254,6 +254,8 @@ TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOn
     EXPECT_NE(rebet->GetState(), CS_DISABLED);
     client->AddChatLine("");
     ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    // Closed bets refuse a Rebet: it is not offered.
+    EXPECT_EQ(rebet->GetState(), CS_DISABLED);
     EXPECT_STREQ(client->lastChatLine, round == 0 ? "<Dealer> The table minimum is $5" : "");
     client->OnControl(T::DIALOG, T::ID_REBET);
     Loops(20);
@@ -264,6 +266,12 @@ TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOn
   ClickControl(T::ID_REBET, true);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
   EXPECT_EQ(client->Hand(2).bet, 25.0);
+  // Nor during the deal and the player's turn.
+  Deal({Card(TEN), Card(SEVEN), Card(NINE), Card(TEN, 1)});
+  ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).Count() > 0; })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED);
+  ASSERT_TRUE(LoopUntil([&] { return Deciding(2, T::ID_STAND); })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED);
 }
 
 }  // namespace
