@@ -369,6 +369,15 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
   }
   if (answer != 1) return 1;
   minimumTold[seat] = 0;
+  // The dealer greets the player at his first seat: the first step's line is done with.
+  const char* sit = ResString(10208);
+  const char* luck = ResString(10209);
+  if (MySeatCount() == 1 && !reconnectMode && !IsReconnecting() && sit && luck) {
+    char line[200];
+    snprintf(line, sizeof line, "<Dealer> %s %lu. %s", sit,
+             static_cast<unsigned long>(GetTableId() % 1000), luck);
+    AddChatLine(line);
+  }
   if (MySeatCount() == 1 && seat != cameraSeat && !SetCameraPosition(seat)) return 0;
   // A seat taken while the bets are open plays this round.
   if (clientState == STATE_BETTING && !betsClosed) Seat(seat)->playing = 1;

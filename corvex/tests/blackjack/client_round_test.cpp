@@ -69,6 +69,8 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
   EXPECT_EQ(client->Hand(2).bet, 25.0);
+  // The first step is done: the dealer's newest line greets the seated player.
+  EXPECT_STREQ(client->lastChatLine, "<Dealer> You sit at table 107. Good luck!");
   ClickSeat(2);  // another chip
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
   EXPECT_EQ(client->betButton, 1);
