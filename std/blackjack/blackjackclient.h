@@ -217,6 +217,8 @@ private:
   XLONG Refuse(const char* item, double value);
   XLONG Fail(const char* text);
   void SayHandValue(XLONG seat);
+  // Each hand the settlement made a push says so at its value, as a bust does.
+  void ShowPushWords();
   XLONG ValueControl(XLONG seat) const;
 
   // Round flow.

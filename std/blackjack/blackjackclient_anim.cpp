@@ -190,6 +190,25 @@ void CBlackJackClientTable::SayHandValue(XLONG seat) {
   sayAfter = 1;
 }
 
+void CBlackJackClientTable::ShowPushWords() {
+  for (XLONG s = 0; s < SEATS; s++) {
+    CBlackJackHand& h = hands[s];
+    const XLONG current = h.currentHand;
+    for (XLONG hand = 1; hand <= (h.split ? 2 : 1); hand++) {
+      if ((hand == 2 ? h.condition2 : h.condition1) != HAND_PUSH) continue;
+      h.currentHand = hand;
+      XLONG soft = 0, hard = 0;
+      h.Totals(soft, hard);
+      if (h.Count() == 0) continue;
+      const XLONG control = ValueControl(s);
+      snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%ld PUSH",
+               static_cast<long>(soft <= 21 ? soft : hard));
+      CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
+    }
+    h.currentHand = current;
+  }
+}
+
 XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
   const XLONG M = scene.maxCards;
   CCardStack3D* dealerStack = cardTable.GetStack(DEALER);

@@ -659,6 +659,7 @@ XLONG CBlackJackClientTable::GameHandler() {
         lastWinLine = line;
       }
       if (mine && net > 0.0) PlaySample(2);
+      ShowPushWords();
       payoutSeat = 0;
       BeginAnimation(2);
       return 1;

@@ -113,6 +113,39 @@ TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFi
   EXPECT_NE(std::find(client->played.begin(), client->played.end(), 2), client->played.end());
 }
 
+// A push is named at its hand for the result's hold, as a bust is: the stake stays, nothing is
+// won.
+TEST_F(BlackJackRoundTest, APushIsNamedAtItsHand) {
+  const struct {
+    const char* what;
+    std::vector<XLONG> cards;  // the player's two, the dealer's two
+    XLONG action;              // the player's decision, 0 none
+    const char* shown;
+  } cases[] = {
+      {"eighteens", {TEN, EIGHT, Card(TEN, 1), Card(EIGHT, 1)}, CBlackJackClientTable::ID_STAND,
+       "18 PUSH"},
+      // The dealer's ten peeks at his ace: both blackjacks.
+      {"blackjacks", {ACE, KING, Card(TEN, 1), Card(ACE, 1)}, 0, "21 PUSH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAndJoin();
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
+    if (c.action) {
+      ASSERT_NO_FATAL_FAILURE(Decide(2, c.action));
+    }
+    ASSERT_TRUE(LoopUntil([&] {
+      return client->Hand(2).condition1 == CBlackJackClientTable::HAND_PUSH &&
+             client->GetAnimation() == 21;
+    })) << LastError();
+    EXPECT_STREQ(client->ValueText(CBlackJackClientTable::ID_VALUE + 2), c.shown);
+    EXPECT_EQ(client->Hand(2).win1, 0.0);
+    EndTables();
+  }
+}
+
 // Past the most seats a player may hold, a click on a free circle asks for nothing and the
 // dealer says why.
 TEST_F(BlackJackRoundTest, AFreeCirclePastTheSeatLimitIsRefusedWithTheReason) {
