@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
@@ -20,28 +19,11 @@ struct TModeRow {
 constexpr TModeRow kModes[] = {{640, 480, 24, 13}, {640, 480, 16, 14}, {640, 480, 8, 15},
                                {800, 600, 8, 19},  {800, 600, 16, 21}, {800, 600, 24, 23}};
 
-// What the GUI left in this frame on each screen (a window moved or hidden, a see-through
-// control redrawn): put back from the persistent layer at the flip, before the windows draw, so
-// nothing of the GUI shows twice in the frame that changes it. Apart from the game's clear list,
-// which holds what the game drew onto the screen and is put back after the flip.
-struct TGuiLeft {
-  CRect list[CScreenBase::LIST_SIZE];
-  XLONG count = 0;
-};
-
-std::map<const CMemoryScreen*, TGuiLeft>& GuiLeft() {
-  static std::map<const CMemoryScreen*, TGuiLeft> left;
-  return left;
-}
-
 }  // namespace
 
 CMemoryScreen::CMemoryScreen() { active = 1; }
 
-CMemoryScreen::~CMemoryScreen() {
-  ExitMode();
-  GuiLeft().erase(this);
-}
+CMemoryScreen::~CMemoryScreen() { ExitMode(); }
 
 SVmode* CMemoryScreen::AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name) {
   XLONG pitch;
@@ -252,10 +234,9 @@ XLONG CMemoryScreen::ClearBuffer() {
 void CMemoryScreen::RestoreListedAreas() {
   SendMsg(3, 0, 0);
   // What the GUI left after this frame's flip (or with no window manager) goes with the rest.
-  TGuiLeft& left = GuiLeft()[this];
-  for (XLONG i = 0; i < left.count; i++)
-    AddClearArea(left.list[i].left, left.list[i].top, left.list[i].right, left.list[i].bottom);
-  left.count = 0;
+  for (XLONG i = 0; i < guiLeftCount; i++)
+    AddClearArea(guiLeft[i].left, guiLeft[i].top, guiLeft[i].right, guiLeft[i].bottom);
+  guiLeftCount = 0;
   const struct {
     CRect* list;
     XLONG* count;
@@ -290,15 +271,14 @@ XLONG CMemoryScreen::Validate() {
     }
     RestoreFromPersistent(r);
   };
-  TGuiLeft& left = GuiLeft()[this];
-  for (XLONG i = 0; i < left.count; i++) {
-    CRect r = left.list[i];
+  for (XLONG i = 0; i < guiLeftCount; i++) {
+    CRect r = guiLeft[i];
     r.Normalize();
     if (MayRestore()) restore(restore, r, 0);
     ASA(r.left, r.top, r.right, r.bottom);
     MarkShown(r);
   }
-  left.count = 0;
+  guiLeftCount = 0;
   for (XLONG i = 0; i < clearCount[page]; i++) {
     const CRect r = clearList[page][i];
     ASA(r.left, r.top, r.right, r.bottom);
@@ -322,8 +302,7 @@ void CMemoryScreen::AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bo
   if (persistentFlag == 0) return;
   CRect r(left, top, right, bottom);
   r.Normalize();
-  TGuiLeft& gui = GuiLeft()[this];
-  MergeInto(gui.list, gui.count, r, true, true);
+  MergeInto(guiLeft, guiLeftCount, r, true, true);
 }
 
 void CMemoryScreen::SetPalette(CPalette* newPalette) {

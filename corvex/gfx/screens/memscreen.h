@@ -77,4 +77,10 @@ protected:
 
 private:
   XUBYTE* buffer = nullptr;
+  // What the GUI left in this frame (a window moved or hidden, a see-through control redrawn):
+  // put back from the persistent layer at the flip, before the windows draw, so nothing of the
+  // GUI shows twice in the frame that changes it. Apart from the clear list, which holds what the
+  // game drew onto the screen and is put back after the flip.
+  CRect guiLeft[LIST_SIZE];
+  XLONG guiLeftCount = 0;
 };
