@@ -18,10 +18,11 @@ constexpr int kGridRight = kGridLeft + kColumns * kCellW, kGridBottom = kGridTop
 constexpr int kZeroLeft = kGridLeft - 50;
 constexpr int kColumnBetRight = kGridRight + 52;
 constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 36;
-// A cell's number sits in its upper part and the chips in its lower part, so a stack on the
-// cell or on its lines leaves the number in sight; outside boxes keep their words left of the
-// chips.
-constexpr int kLabelY = 14, kChipY = 35, kOutsideShift = 12, kOutsideChip = 26;
+// A bet's chips lie on the middle of the place a click takes it from, so the chips of two bets
+// never share a place: a number's on its cell's middle, a split's on the middle of its line. The
+// number sits in the cell's upper part, clear of a chip on its cell and on its lines. A box of
+// its own (a column, a dozen, an even chance) keeps its words above or left of its chips.
+constexpr int kLabelY = 12, kColumnChipY = 35, kOutsideShift = 12, kOutsideChip = 26;
 constexpr int kZeroLabelY = kGridTop + kRows * kCellH / 2 - 12;
 
 // The wheel: its centre, the pockets' and the ball track's radii, the landing point's angle.
@@ -63,7 +64,7 @@ inline int Red(int n) {
 // The spot's centre on the table, or (0, 0) for the double-zero spots this layout leaves out.
 inline void SpotCentre(int spot, int& x, int& y) {
   x = y = 0;
-  auto rowCentre = [](int r) { return kGridTop + (2 - r) * kCellH + kChipY; };  // r 0: bottom
+  auto rowCentre = [](int r) { return kGridTop + (2 - r) * kCellH + kCellH / 2; };  // r 0: bottom
   auto rowLine = [](int r) { return kGridTop + (2 - r) * kCellH; };  // between r and r + 1
   if (spot >= 32 && spot <= 169) {
     const int k = (spot - 32) / 12, o = (spot - 32) % 12;
@@ -83,7 +84,7 @@ inline void SpotCentre(int spot, int& x, int& y) {
   }
   if (spot >= 170 && spot <= 172) {
     x = (kGridRight + kColumnBetRight) / 2;
-    y = rowCentre(spot - 170);
+    y = kGridTop + (2 - (spot - 170)) * kCellH + kColumnChipY;
   } else if (spot >= 173 && spot <= 175) {
     x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW + 2 * kOutsideChip;
     y = (kGridBottom + kDozenBottom) / 2;

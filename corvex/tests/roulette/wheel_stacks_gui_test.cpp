@@ -1,6 +1,7 @@
 // Chips on the roulette layout as the player reads them: every chip shows its value in its
-// colour and names it, and a stack on a number's cell or on its lines leaves the number (and the
-// words of the outside boxes) in sight.
+// colour and names it, lies on the middle of its bet's place apart from every other bet's, and
+// the stacks on a number's lines and a chip on its cell leave the number (and the words of the
+// outside boxes) in sight.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
 #include "corvex/tests/support/shown_frame.h"
+#include "std/wheel/wheellayout.h"
 #include "tools/wheelgeometry.h"
 
 namespace {
@@ -77,13 +79,101 @@ TEST_F(WheelStacksTest, EveryChipShowsItsValueInItsColourAndNamesItInInkThatStan
       EXPECT_GT(distance(bodies[a], bodies[b]), 80.0) << "chips " << a << " and " << b;
 }
 
-TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryInsideAndOutsideSpotLeaveEveryNumberAndWordSeen) {
+// A chip says which bet it stands for by where it lies: on the middle of the place a click takes
+// that bet from (the spot map the clicks read), and apart from every other bet's chip. A number's
+// chip lay 11 px low on its cell, into the split below it, and a split across a line as low on
+// its line, onto the corner beneath (split 0/2 and trio 0/1/2 showed as one stack).
+TEST_F(WheelStacksTest, EveryBetsChipLiesOnTheMiddleOfItsPlaceAndApartFromEveryOtherBets) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  CBitmap* map = client->GetSpotMap();
+  CBitmap* table = client->GetTablePicture();
+  ASSERT_TRUE(map && table);
+  // Each spot's place: the table pixels the map gives it, their middle and their bounds.
+  struct TPlace {
+    double sx = 0, sy = 0, n = 0;
+    int left = 9999, top = 9999, right = -1, bottom = -1;
+  };
+  std::vector<TPlace> places(WHEEL_NUM_SPOTS);
+  for (int my = 0; my < map->height; my++)
+    for (int mx = 0; mx < map->width; mx++) {
+      TPlace& p = places[map->pixels[my * map->pitch + mx]];
+      p.sx += 2 * mx + 0.5, p.sy += 2 * my + 0.5, p.n++;
+      p.left = std::min(p.left, 2 * mx), p.right = std::max(p.right, 2 * mx + 1);
+      p.top = std::min(p.top, 2 * my), p.bottom = std::max(p.bottom, 2 * my + 1);
+    }
+  CBitmap out;
+  ASSERT_TRUE(out.CreateRGB(table->width, table->height, table->depth, table->redBits,
+                            table->greenBits, table->blueBits, table->redShift, table->greenShift,
+                            table->blueShift, 0));
+  struct TChip {
+    XLONG spot;
+    int left, top, right, bottom;
+  };
+  std::vector<TChip> chips;
+  SWheelSeat& seat = client->SeatRecord(0);
+  for (XLONG spot = WHEEL_FIRST_SPOT; spot < WHEEL_NUM_SPOTS; spot++) {
+    if (!WheelSpotPlaceable(spot)) continue;
+    SCOPED_TRACE(testing::Message() << "spot " << spot);
+    const TPlace& p = places[size_t(spot)];
+    ASSERT_GT(p.n, 0);
+    const double cx = p.sx / p.n, cy = p.sy / p.n;
+    // One $1 chip on the spot alone; what it changed near its place is the chip.
+    seat.Clear();
+    seat.bets[spot] = 1;
+    ASSERT_EQ(client->ComposeLayoutInto(out), 1) << LastError();
+    TChip c{spot, 9999, 9999, -1, -1};
+    for (int y = p.top - 20; y <= p.bottom + 20; y++)
+      for (int x = p.left - 20; x <= p.right + 20; x++)
+        if (PicturePixel(&out, x, y) != PicturePixel(table, x, y))
+          c.left = std::min(c.left, x), c.right = std::max(c.right, x),
+          c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
+    ASSERT_GE(c.right, c.left) << "no chip within 20 px of the place";
+    const double chipX = (c.left + c.right) / 2.0, chipY = (c.top + c.bottom) / 2.0;
+    if (spot >= WHEEL_FIRST_COLUMN && spot <= WHEEL_FIRST_ZERO) {
+      // A box of its own (a column, dozen, even chance, the zero) holds its chip whole, beside
+      // its words.
+      EXPECT_TRUE(c.left >= p.left && c.right <= p.right && c.top >= p.top &&
+                  c.bottom <= p.bottom)
+          << "chip " << c.left << "," << c.top << "-" << c.right << "," << c.bottom
+          << " beyond its box " << p.left << "," << p.top << "-" << p.right << "," << p.bottom;
+    } else {
+      // The cells of the top row and of the last column take clicks up to the grid's edge:
+      // their places' middles lie 4 px off their cells' middles, where the chips lie.
+      EXPECT_NEAR(chipX, cx, 6);
+      EXPECT_NEAR(chipY, cy, 6);
+    }
+    chips.push_back(c);
+  }
+  seat.Clear();
+  // Two bets' chips never overlap, and one above the other they lie at least half a chip apart,
+  // so they never read as one stack.
+  const int ch = int(CRouletteClientTest::ChipHeight(*client));
+  for (size_t a = 0; a < chips.size(); a++)
+    for (size_t b = a + 1; b < chips.size(); b++) {
+      const TChip &u = chips[a], &v = chips[b];
+      const bool columns = u.left <= v.right && v.left <= u.right;
+      const bool rows = u.top <= v.bottom && v.top <= u.bottom;
+      EXPECT_FALSE(columns && rows) << "the chips of spots " << u.spot << " and " << v.spot
+                                    << " overlap";
+      if (columns && !rows) {
+        EXPECT_GE(std::max(v.top - u.bottom, u.top - v.bottom) - 1, ch / 2)
+            << "rows between the chips of spots " << u.spot << " and " << v.spot;
+      }
+    }
+}
+
+TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryLineAndBoxAndAChipOnEveryNumberLeaveEveryLabelSeen) {
   StartAndSit(0);
-  // Four chips ($100, $25, $5, $1) on every spot at once: each cell carries its straight stack
-  // and the stacks of its lines and corners, the zero and the outside boxes theirs.
+  // Four chips ($100, $25, $5, $1) on every spot at once but the numbers: each cell carries the
+  // stacks of its lines and corners, the zero and the outside boxes theirs. A number's own chip
+  // lies on the middle of its cell, under its number: one chip leaves the number seen; a taller
+  // stack of its own covers it.
   SWheelSeat& own = client->SeatRecord(0);
-  for (XLONG spot = WHEEL_FIRST_SPOT; spot < WHEEL_NUM_SPOTS; spot++)
-    if (client->SpotX()[spot] || client->SpotY()[spot]) own.bets[spot] = 131;
+  for (XLONG spot = WHEEL_FIRST_SPOT; spot < WHEEL_NUM_SPOTS; spot++) {
+    const XLONG onRow = (spot - WHEEL_FIRST_SPOT) % 12;
+    const bool number = spot < WHEEL_FIRST_COLUMN && onRow < 5 && onRow % 2 == 0;
+    if (client->SpotX()[spot] || client->SpotY()[spot]) own.bets[spot] = number ? 1 : 131;
+  }
   CRouletteClientTest::RedrawNeeded(*client) = 1;
   client->RedrawSpots(-1, 0);
   Loops(2);
