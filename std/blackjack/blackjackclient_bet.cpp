@@ -86,17 +86,9 @@ void CBlackJackClientTable::OfferSeatChips() {
 void CBlackJackClientTable::LightChipForMinimum() {
   // A lone chip below the minimum would take the seat with a stake voided at the close.
   CTablePanel* p = GetPanel();
-  const XLONG lit = minimumChipDue && limitsKnown && p ? p->GetSelectedChip() : 0;
-  if (!lit) return;
+  if (!minimumChipDue || !limitsKnown || !p || !p->GetSelectedChip()) return;
   minimumChipDue = 0;
-  if (p->GetChipValue(lit) >= minTable) return;
-  for (XLONG chip = lit + 1; chip <= CTablePanel::CHIPS; chip++) {
-    const XLONG value = p->GetChipValue(chip);
-    if (value >= minTable && HasEnoughMoney(value)) {
-      p->SelectChip(chip);
-      return;
-    }
-  }
+  LightChipMeeting(minTable);
 }
 
 XLONG CBlackJackClientTable::BetsOpened() {

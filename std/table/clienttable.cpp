@@ -415,6 +415,18 @@ XLONG CClientTableBase::RunClientState() {
   }
 }
 
+void CClientTableBase::LightChipMeeting(XDOUBLE minimum) {
+  const XLONG lit = panel ? panel->GetSelectedChip() : 0;
+  if (!lit || panel->GetChipValue(lit) >= minimum) return;
+  for (XLONG chip = lit + 1; chip <= CTablePanel::CHIPS; chip++) {
+    const XLONG value = panel->GetChipValue(chip);
+    if (value >= minimum && HasEnoughMoney(value)) {
+      panel->SelectChip(chip);
+      return;
+    }
+  }
+}
+
 XLONG CClientTableBase::MouseBetSteps() {
   if (!glb || !glb->mouse) return 1;
   if (activeFlag != 2) {

@@ -154,6 +154,9 @@ public:
   // are taken with a chip offers its chips before the player sits.
   virtual XDOUBLE ChipMoneyLeft() { return GetMyMoneyLeft(); }
   XLONG HasEnoughMoney(XDOUBLE amount) { return ChipMoneyLeft() >= amount; }
+  // From the panel's lit chip up, lights the first that meets `minimum` on its own and the money
+  // covers: a lone chip below the table minimum would be taken now and voided at the close.
+  void LightChipMeeting(XDOUBLE minimum);
   void SetChipValue(XLONG value) { chipValue = value; }
   XLONG GetChipValue() const { return chipValue; }
   XLONG IsSlotStatusKnown();

@@ -104,7 +104,7 @@ public:
 
   // ---- Texts ----
   void AddChatText(const char* line);
-  // The stake, "$%5.2f" cut to the control's buffer.
+  // The stake, "$%.2f" cut to the control's buffer.
   void ShowCash(XDOUBLE amount);
   // "Table <room>:<n> Users <count>" into control 430, the room as the lobby groups its tables
   // (the script's TABLESPERROOM), then the user list drawn.

@@ -119,19 +119,10 @@ XLONG CRouletteClientTable::SendTable(XLONG final) {
 }
 
 void CRouletteClientTable::LightChipForMinimum() {
-  // The panel lights the smallest chip the money covers once it is known; a lone chip below the
-  // table minimum would be taken now and voided at the close.
-  const XLONG lit = minimumChipDue && panel ? panel->GetSelectedChip() : 0;
-  if (!lit) return;
+  // The panel lights the smallest chip the money covers once it is known.
+  if (!minimumChipDue || !panel || !panel->GetSelectedChip()) return;
   minimumChipDue = 0;
-  if (panel->GetChipValue(lit) >= limits.minTable) return;
-  for (XLONG chip = lit + 1; chip <= CTablePanel::CHIPS; chip++) {
-    const XLONG value = panel->GetChipValue(chip);
-    if (value >= limits.minTable && HasEnoughMoney(value)) {
-      panel->SelectChip(chip);
-      return;
-    }
-  }
+  LightChipMeeting(limits.minTable);
 }
 
 void CRouletteClientTable::UpdateBetButton() {
