@@ -179,6 +179,9 @@ public:
   CSpotlight& GetSpotlight() { return spots; }
   CTableSound& GetSound() { return tableSound; }
   CTurnArrow& GetArrow() { return arrow; }
+  // The arrow's place over the seat's hand `hand` (0 unsplit, 1 and 2 a split's first and
+  // second): the seats' places (a split's first hand lies on its seat's), then the second hands'.
+  static XLONG ArrowPlace(XLONG seat, XLONG hand) { return seat + (hand == 2 ? SEATS : 0); }
   const SBlackJackScene& GetScene() const { return scene; }
   CBitmap* GetBackground() const { return background; }
   CBitmap* GetAreaMap() const { return areaMap; }

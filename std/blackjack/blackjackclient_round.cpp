@@ -606,7 +606,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (seat < SEATS) {
         SayHandValue(seat), sayAfter = 0;
         const CBlackJackHand& h = hands[seat];
-        arrow.Start(seat + (h.split && h.currentHand == 2 ? SEATS : 0));
+        arrow.Start(ArrowPlace(seat, h.split ? h.currentHand : 0));
         XLONG soft, hard;
         h.Totals(soft, hard);
         if (soft == 21 || hard >= 21) arrow.Stop();

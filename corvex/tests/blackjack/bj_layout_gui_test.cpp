@@ -1,9 +1,11 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
-// totals, player tags or insurance boxes cover one another or the cards, the dealer's hand and
-// total stay clear of them and of each other, the tags (with the longest cash figure) stay inside
-// the table's window and off the felt, and nothing of a seat covers the table's buttons, time meter
-// or turn line. Shadows lie with what casts them.
+// totals, player tags or insurance boxes cover one another or the cards, a turn arrow stands on
+// nothing but the cards of the hand it points at (no stake, no other hand) and hides none of
+// their corner indexes, the dealer's hand and total stay clear of them
+// and of each other, the tags (with the longest cash figure) stay inside the table's window and
+// off the felt, and nothing of a seat covers the table's buttons, time meter or turn line.
+// Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
+#include "std/table/chipstack.h"
 #include "std/table/polygon3d.h"
 
 namespace {
@@ -57,6 +60,7 @@ class BlackJackLayoutTest : public BlackJackClientTest {
 protected:
   // Cards a hand is checked with: five, a long hand; a dealt pair while insurance is asked.
   static constexpr XLONG HAND_CARDS = 5, PAIR = 2;
+  static constexpr XLONG CHIP_W = 36, CHIP_H = 14;  // one chip of a pile on the screen
 
   void SetUp() override {
     BlackJackClientTest::SetUp();
@@ -84,6 +88,24 @@ protected:
       TShape s{name + " card " + std::to_string(k + 1), {}};
       for (const TCorner3D& c : face.corners) s.corners.push_back({c.sx / 2.0, c.sy / 2.0});
       g.push_back(s);
+    }
+    return g;
+  }
+  // The corner indexes (value over suit) of each card of a hand on the screen: a third of the
+  // picture's width and two fifths of its height at its top left and, turned, its bottom right.
+  static TGroup Indexes(const TGroup& hand) {
+    TGroup g;
+    for (const TShape& c : hand) {
+      auto at = [&](double u, double v) {
+        const auto& k = c.corners;
+        const double tx = k[0].first + (k[1].first - k[0].first) * u;
+        const double ty = k[0].second + (k[1].second - k[0].second) * u;
+        const double bx = k[3].first + (k[2].first - k[3].first) * u;
+        const double by = k[3].second + (k[2].second - k[3].second) * u;
+        return std::make_pair(tx + (bx - tx) * v, ty + (by - ty) * v);
+      };
+      g.push_back({c.name + "'s index", {at(0, 0), at(0.33, 0), at(0.33, 0.4), at(0, 0.4)}});
+      g.push_back({c.name + "'s lower index", {at(0.67, 0.6), at(1, 0.6), at(1, 1), at(0.67, 1)}});
     }
     return g;
   }
@@ -127,7 +149,7 @@ protected:
   }
   // What a seat shows: its hands with `cards` cards, unsplit or split, and their totals.
   struct TSeat {
-    TGroup hands, totals;
+    TGroup hands, totals, piles, arrows;
   };
   TSeat Seat(XLONG s, bool split, XLONG cards) {
     const std::string n = "seat " + std::to_string(s) + "'s ";
@@ -136,22 +158,71 @@ protected:
       for (const TShape& c : Hand(p, cards, n + what)) seat.hands.push_back(c);
       seat.totals.push_back(Total(T::ID_VALUE + p, n + what + " total", split));
     };
+    // A hand's stake, doubled or not: its middle pile or the two beside it, five chips high.
+    auto piles = [&](XLONG middle, const std::string& what) {
+      for (XLONG slot = middle - 1; slot <= middle + 1; slot++) {
+        XLONG x = 0, y = 0;
+        EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera,
+                                      client->GetScene().ChipPoint(s, slot), x, y));
+        const XLONG h = CHIP_H + 5 * CChipStack::CHIP_SPACING;
+        seat.piles.push_back(Box(n + what + " pile " + std::to_string(slot), x - CHIP_W / 2.0,
+                                 y + CHIP_H / 2.0 - h, CHIP_W, h));
+      }
+    };
+    auto arrow = [&](XLONG hand, const std::string& what) {
+      for (TShape& a : Arrow(s, hand)) {
+        a.name = n + "arrow over its " + what;
+        seat.arrows.push_back(a);
+      }
+    };
     if (split) {
       add(6 + s, "first hand");
       add(11 + s, "second hand");
+      piles(1, "first hand's");
+      piles(7, "second hand's");
+      arrow(1, "first hand");
+      arrow(2, "second hand");
     } else {
       add(s, "hand");
+      piles(4, "hand's");
+      arrow(0, "hand");
     }
     return seat;
+  }
+  // The turn arrow over the seat's hand (0 unsplit, 1 and 2 a split's), at both ends of its bob,
+  // on the screen.
+  TGroup Arrow(XLONG seat, XLONG hand) {
+    const SBlackJackScene& sc = client->GetScene();
+    const XLONG place = T::ArrowPlace(seat, hand);
+    const XDOUBLE* turn = sc.arrowRot + 3 * place;
+    TGroup g;
+    for (XLONG end = 0; end < 2; end++) {
+      CPolygon3D arrow;
+      arrow.SetCorners(0, -sc.arrowYSize, 0, 0, -sc.arrowYSize, 0, sc.arrowXSize, sc.arrowYSize, 0,
+                       -sc.arrowXSize, sc.arrowYSize, 0);
+      arrow.SetRotation(turn[0], turn[1], turn[2]);
+      arrow.SetOffset(client->GetArrow().PathPoint(place, end * CTurnArrow::FRAMES / 2));
+      arrow.Transform();
+      EXPECT_TRUE(arrow.Project(client->GetCardTable().camera));
+      TShape a{"the arrow at place " + std::to_string(place), {}};
+      for (int i = 1; i < 4; i++)
+        a.corners.push_back({arrow.corners[i].sx / 2.0, arrow.corners[i].sy / 2.0});
+      g.push_back(a);
+    }
+    return g;
   }
   // Every pair of `a` and `b` (of one group when the same) that covers each other, as lines.
   void Meet(const TGroup& a, const TGroup& b, std::vector<std::string>& found) {
     for (const TShape& x : a)
       for (const TShape& y : b)
-        if (&x != &y &&
-            x.name.substr(0, x.name.rfind(" card ")) != y.name.substr(0, y.name.rfind(" card ")) &&
-            Covers(x, y))
+        if (&x != &y && Owner(x.name) != Owner(y.name) && Covers(x, y))
           found.push_back(x.name + " covers " + y.name);
+  }
+  // What a piece belongs to: a hand for its cards, a stake for its piles.
+  static std::string Owner(const std::string& name) {
+    for (const char* part : {" card ", " pile "})
+      if (name.find(part) != std::string::npos) return name.substr(0, name.find(part));
+    return name;
   }
   static TGroup Join(std::initializer_list<TGroup> parts) {
     TGroup g;
@@ -211,8 +282,16 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
         const TSeat sa = Seat(a, splitA, HAND_CARDS);
         const TGroup own = Join({sa.hands, sa.totals});
         Meet(own, own, here);  // the two hands of a split and their totals
-        Meet(tagA, own, here);
-        Meet(Join({own, tagA}), Join({dealer, fixed}), here);
+        // Each arrow points at its own hand's cards, clear of their indexes and of all else.
+        Meet(sa.arrows, Join({sa.totals, sa.piles, Indexes(sa.hands)}), here);
+        for (const TShape& arrow : sa.arrows)
+          for (const TShape& c : sa.hands)
+            if ((arrow.name.find("first") == std::string::npos) !=
+                    (c.name.find("first") == std::string::npos) &&
+                Covers(arrow, c))
+              here.push_back(arrow.name + " covers " + c.name);
+        Meet(tagA, Join({own, sa.arrows}), here);
+        Meet(Join({own, sa.arrows, tagA}), Join({dealer, fixed}), here);
         for (XLONG b = a + 1; b < T::SEATS; b++)
           for (bool splitB : {false, true}) {
             // Two neighbours that both split: their second hands share the narrow middle and
@@ -220,6 +299,9 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
             if (splitA && splitB && b == a + 1) continue;
             const TSeat sb = Seat(b, splitB, HAND_CARDS);
             Meet(Join({own, tagA}), Join({sb.hands, sb.totals, Tag(b)}), here);
+            // One arrow shows at a time; it stays off the other seat's stakes too.
+            Meet(sa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
+            Meet(Join({own, tagA}), sb.arrows, here);
           }
       }
       // While insurance is asked: every seat holds a pair, the dealer one card and the hidden one.
@@ -243,8 +325,9 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
 }
 
 // A shadow lies with what casts it: the turn arrow's would fall on the first card of the hand it
-// points at (the arrow is drawn without it, so no grey patch lies on that card), at every seat and
-// both ends of its bob; a card's under the card. No dark patch stands apart on the rail or the
+// points at, or under the arrow where it lies on the cloth beside the hand (the arrow is drawn
+// without it, so no grey patch lies on that card), at every seat and both ends of its bob; a
+// card's under the card. No dark patch stands apart on the rail or the
 // felt.
 TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) {
   const SBlackJackScene& sc = client->GetScene();
@@ -274,7 +357,13 @@ TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) 
         const TShape s = shadow(arrow, "the arrow");
         double x = 0, y = 0;
         for (const auto& [cx, cy] : s.corners) x += cx / 4, y += cy / 4;
-        EXPECT_TRUE(Covers(Box("its middle", x - 2, y - 2, 4, 4), card))
+        // One lying on the cloth beside the hand casts it under itself.
+        EXPECT_TRUE(arrow.Project(table.camera));
+        TShape self{"the arrow", {}};
+        for (int i = 1; i < 4; i++)
+          self.corners.push_back({arrow.corners[i].sx / 2.0, arrow.corners[i].sy / 2.0});
+        const TShape middle = Box("its middle", x - 2, y - 2, 4, 4);
+        EXPECT_TRUE(Covers(middle, card) || (a[1] - sc.tableY < 0.05 && Covers(middle, self)))
             << "pose " << pose << " arrow " << place << " end " << end << ": shadow at " << x << ","
             << y;
       }
