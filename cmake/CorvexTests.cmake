@@ -36,6 +36,14 @@ function(corvex_add_tests label)
     elseif(NOT CORVEX_TESTS_ALL)
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
+    set(environment "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR}")
+    if(CORVEX_TESTS_BY_PROGRAM)
+      # One CTest test runs the whole program: no listing at build time, and one process start
+      # (with its leak check at exit) for all of a program's tests instead of one for each.
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
+      continue()
+    endif()
     # gtest_discover_tests splits list-valued PROPERTIES into separate property names, so the
     # labels and the environment are set by a script that CTest reads after the discovered tests.
     gtest_discover_tests(${target} TEST_LIST ${target}_TESTS DISCOVERY_TIMEOUT 60)
@@ -44,7 +52,7 @@ function(corvex_add_tests label)
       "if(${target}_TESTS)\n"
       "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
       "    LABELS \"${labels}\"\n"
-      "    ENVIRONMENT \"SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CORVEX_TEST_SRC=${CMAKE_SOURCE_DIR}\")\n"
+      "    ENVIRONMENT \"${environment}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()

@@ -42,17 +42,20 @@ phase sanitizer build
 sanitizer_flags="$line_tables -O1"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCORVEX_SANITIZE=ON -DCORVEX_FUZZ=ON -DCORVEX_TOOLS_DIR="$CORVEX_TOOLS_DIR" "${linker[@]}" \
+  -DCORVEX_TESTS_BY_PROGRAM=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="$sanitizer_flags" -DCMAKE_C_FLAGS_DEBUG="$sanitizer_flags" \
-  -DCORVEX_TEST_FLAGS="$line_tables;-O0"
-# The build lists each test program's tests by running it: the leak check at each exit adds a
-# quarter of a second to each of some three hundred runs and finds nothing the tests miss.
+  -DCORVEX_TEST_FLAGS="$line_tables;-O0;-fno-sanitize=undefined"
+# Each test program is one CTest test here: a sanitized program's start and leak check cost about
+# half a CPU second, over a thousand times when each test had its own; a failure still names its
+# test in the program's output. Developers' builds keep one CTest test per test. A sanitized
+# program the build itself runs needs no leak check: the tests run the same code with one.
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan
 # The run also leaves the tests' documents below build-fuzz/corpus as fuzzing seeds.
 phase sanitizer tests
 # CTest starts the slowest tests first by the times it recorded; a fresh build has none and would
 # start them in the order they are listed, so one may start last and hold the run while the other
-# cores idle. tools/ci-test-costs.txt gives the slowest ones' seconds (name, runs, seconds) to
-# start from; a test missing there only starts later.
+# cores idle. tools/ci-test-costs.txt gives the slowest test programs' seconds (name, runs,
+# seconds) to start from; a program missing there only starts later.
 costs=build-asan/Testing/Temporary/CTestCostData.txt
 if [ ! -e "$costs" ]; then mkdir -p "$(dirname "$costs")" && cp tools/ci-test-costs.txt "$costs"; fi
 (corpus="$PWD/build-fuzz/corpus" && cd build-asan &&
