@@ -16,10 +16,16 @@ inline void FuzzStartGlobals() {
   if (!globals.Started()) abort();
 }
 
+// Where scratch files go: memory where there is some, since the file database syncs every write
+// to disk and on a busy disk those syncs took most of an input's time.
+inline std::string FuzzScratchBase() {
+  return access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm/" : "/tmp/";
+}
+
 // The scratch file's name.
 inline std::string FuzzScratchFile(const char* stem, const std::string& extension) {
   static std::string path;
-  path = std::string("/tmp/") + stem + "-XXXXXX" + extension;
+  path = FuzzScratchBase() + stem + "-XXXXXX" + extension;
   int fd = mkstemps(path.data(), static_cast<int>(extension.size()));
   if (fd < 0) abort();
   close(fd);
@@ -27,11 +33,11 @@ inline std::string FuzzScratchFile(const char* stem, const std::string& extensio
   return path;
 }
 
-// A fresh working folder "/tmp/<stem>-XXXXXX" for the targets that keep files in the current
+// A fresh working folder "<scratch base><stem>-XXXXXX" for the targets that keep files in the current
 // one (the file database); it goes, with what is in it, at exit.
 inline void FuzzScratchFolder(const char* stem) {
   static std::string folder;
-  folder = std::string("/tmp/") + stem + "-XXXXXX";
+  folder = FuzzScratchBase() + stem + "-XXXXXX";
   if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) abort();
   atexit([] {
     nftw(

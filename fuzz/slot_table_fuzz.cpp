@@ -14,19 +14,21 @@ namespace {
 XULONG users[2];
 constexpr XULONG kTableId = 1009;
 constexpr XULONG kStart = 100000;
+constexpr XDOUBLE kCash = 1000000.0;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartGlobals();
   FuzzScratchFolder("slot-table-fuzz");
-  if (!TableFuzzStart(1000000.0, users)) abort();
+  if (!TableFuzzStart(kCash, users)) abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
+  if (size > kTableFuzzMaxInput) return 0;
   xTestSetFakeClock(true, kStart);
+  if (!TableFuzzFreshRecords(kCash, users)) abort();
   {
     CTestSenders senders;
     CScriptedRandom chance;

@@ -26,15 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 16)) return 0;
+  if (size > kTableFuzzMaxInput) return 0;
   xTestSetFakeClock(true, kStart);
-  {
-    // Every input starts from the same cash, so that a finding replays alone.
-    CDBConn db;
-    XLONG result = 0;
-    db.Init();
-    for (XULONG u : users) db.SetUserCash(u, kCash, result);
-  }
+  if (!TableFuzzFreshRecords(kCash, users)) abort();
   {
     CTestSenders senders;
     CScriptedRandom chance;

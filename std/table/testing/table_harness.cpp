@@ -1,5 +1,7 @@
 #include "std/table/testing/table_harness.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -384,7 +386,12 @@ std::string TableFuzzSeed(const std::vector<const CScriptedClient*>& clients) {
   for (size_t i = 0; i < clients.size() && i < 2; i++)
     for (const CScriptedClient::SMessage& m : clients[i]->sent)
       for (XLONG n = 0; n < 4; n++)
-        if (kFuzzNodes[n] == m.node) seed += TableFuzzMessage(n, static_cast<XLONG>(i), 1, m.text);
+        if (kFuzzNodes[n] == m.node) {
+          const std::string message = TableFuzzMessage(n, static_cast<XLONG>(i), 1, m.text);
+          // A long game's record would be skipped whole by the targets.
+          if (seed.size() + message.size() > kTableFuzzMaxInput) return seed;
+          seed += message;
+        }
   return seed;
 }
 
@@ -440,6 +447,15 @@ bool TableFuzzStart(XDOUBLE cash, XULONG users[2]) {
   users[0] = TestAddUser(db, "ann", cash);
   users[1] = TestAddUser(db, "bob", cash);
   return users[0] && users[1];
+}
+
+bool TableFuzzFreshRecords(XDOUBLE cash, const XULONG users[2]) {
+  for (const char* file : {"obdbraw.db", "obdbraw.db.jnl", "oblog.db", "oblog.db.jnl"})
+    if (remove(file) != 0 && errno != ENOENT) return false;
+  CDBConn db;
+  XLONG result = 0;
+  db.Init();
+  return db.SetUserCash(users[0], cash, result) && db.SetUserCash(users[1], cash, result);
 }
 
 bool TableFuzzRound(CServerTableBase& table, CTestSenders& senders, XULONG tableId,

@@ -226,7 +226,10 @@ bool TestReadLong(const std::string& text, const char* keyword, const char* item
 std::string TableFuzzMessage(XLONG node, XLONG sender, XLONG steps, const std::string& text);
 // The node a fuzz message's node number names.
 CScriptedClient::TNode TableFuzzNode(XLONG node);
-// Every message the clients sent, as fuzz input (client 0 and 1 as the two senders).
+// The longest input the table targets play; a longer one is skipped whole.
+constexpr size_t kTableFuzzMaxInput = 1u << 16;
+// Every message the clients sent, as fuzz input (client 0 and 1 as the two senders), up to the
+// last whole message that keeps it within kTableFuzzMaxInput.
 std::string TableFuzzSeed(const std::vector<const CScriptedClient*>& clients);
 
 class CTurnDriver;
@@ -237,6 +240,10 @@ bool TableFuzzPlay(CTurnDriver& driver, CScriptedClient* const from[3], const ui
 // A table fuzz target's start, once the framework's records stand and from the folder the
 // database files go in: the comm lists (freed at exit) and the users ann and bob with `cash` each.
 bool TableFuzzStart(XDOUBLE cash, XULONG users[2]);
+// Each fuzz input's database as the start left it: the raw records (stored games, reconnect logs)
+// and the booking log go, and ann and bob hold `cash` again. A finding then replays alone, and an
+// input's cost does not grow with the records the earlier ones appended.
+bool TableFuzzFreshRecords(XDOUBLE cash, const XULONG users[2]);
 // One fuzz input against `table`, initialised as `tableId` with `senders` as its sender map:
 // ann takes seat 0, bob seat 3, a stranger the table does not know joins them, the input is
 // played, then `settleTurns` turns of a second each; the table is ended. False when a client's
