@@ -134,6 +134,8 @@ XLONG CDxScreen::FlipPage() {
   ValidatePage(page, backRepaint);
   if (!OkToDrawToScreen()) return 0;
   SendMsg(2, 0, 0);
+  // What the GUI left once this page's windows drew is this page's to put back.
+  GuiLeftToClearList();
   if (flipEnabled) {
     PresentPage();
     page = (page + 1) % 2;
@@ -149,7 +151,14 @@ XLONG CDxScreen::ClearBuffer() {
 }
 
 void CDxScreen::AddClearAreaGui(XLONG left, XLONG top, XLONG right, XLONG bottom) {
-  CScreenBase::AddClearAreaGui(left, top, right, bottom);
+  // The other pages still show the old picture there and put it back at their next clear; this
+  // page puts it back before its windows draw, as the memory screen does, so a window that moved
+  // in this frame does not show at both places.
+  const XLONG current = page;
+  for (page = 0; page < PAGES; page++)
+    if (page != current) AddClearArea(left, top, right, bottom);
+  page = current;
+  CMemoryScreen::AddClearAreaGui(left, top, right, bottom);
 }
 
 XPTR CDxScreen::WinMsgHandler(HWND, XULONG message, XUPTR wParam, XPTR) {

@@ -234,9 +234,7 @@ XLONG CMemoryScreen::ClearBuffer() {
 void CMemoryScreen::RestoreListedAreas() {
   SendMsg(3, 0, 0);
   // What the GUI left after this frame's flip (or with no window manager) goes with the rest.
-  for (XLONG i = 0; i < guiLeftCount; i++)
-    AddClearArea(guiLeft[i].left, guiLeft[i].top, guiLeft[i].right, guiLeft[i].bottom);
-  guiLeftCount = 0;
+  GuiLeftToClearList();
   const struct {
     CRect* list;
     XLONG* count;
@@ -251,6 +249,12 @@ void CMemoryScreen::RestoreListedAreas() {
     }
     *l.count = 0;
   }
+}
+
+void CMemoryScreen::GuiLeftToClearList() {
+  for (XLONG i = 0; i < guiLeftCount; i++)
+    AddClearArea(guiLeft[i].left, guiLeft[i].top, guiLeft[i].right, guiLeft[i].bottom);
+  guiLeftCount = 0;
 }
 
 XLONG CMemoryScreen::Validate() {

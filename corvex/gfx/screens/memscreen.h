@@ -65,6 +65,8 @@ protected:
   // Sends message 3, then restores this page's persistent and clear rectangles from the
   // persistent layer and empties both lists.
   void RestoreListedAreas();
+  // Hands what the GUI left and nothing put back yet to this page's clear list.
+  void GuiLeftToClearList();
   // A windowed screen shows each restored or revalidated rectangle through its flip list; the
   // full-screen one shows whole pages and restores only while it may draw.
   virtual void MarkShown(const CRect& r) { AddDibLayerArea(r.left, r.top, r.right, r.bottom); }

@@ -19,7 +19,18 @@ std::string PageBytes(CScreenBase* s, XLONG which) {
 
 }  // namespace
 
-using DxScreenTest = DriverTest;
+class DxScreenTest : public DriverTest {
+protected:
+  // A 640x480 screen of `depth` bits whose two pages both hold the patterned layer, as `clean`.
+  CDxScreen* Settled(XLONG depth, std::string& clean) {
+    CDxScreen* s = Dx(640, 480, depth);
+    PatternedPersistent(s);
+    Frame(s);
+    Frame(s);
+    clean = PageBytes(s, 0);
+    return s;
+  }
+};
 
 TEST_F(DxScreenTest, NineModesWithoutThirtyTwoBits) {
   CDxScreen* s = sglb->dxScreen;
@@ -79,12 +90,44 @@ TEST_F(DxScreenTest, PagesAlternateAndKeepTheirOwnLists) {
   EXPECT_EQ(s->clearCount[0], 0);
 }
 
+// A window that moves in a frame leaves its old place on the page drawn that frame before the
+// windows draw, and on the other page at that page's next frame: no page shows it twice.
+TEST_F(DxScreenTest, AWindowThatMovesShowsOnceOnEachPage) {
+  std::string clean;
+  CDxScreen* s = Settled(24, clean);
+  CBitmap window;
+  Solid(s, window, 100, 40, TRGBA(200, 200, 200));
+  // The window stands at (100, 100) on both pages.
+  for (int i = 0; i < 2; i++)
+    Frame(s, [&] { s->DrawBitmapScreenGui(&window, 0, 0, 100, 100, -1, -1, 0, 0); });
+  ASSERT_EQ(s->page, 0);
+  ASSERT_NE(PageBytes(s, 0), clean);
+  ASSERT_NE(PageBytes(s, 1), clean);
+  // Page by page, the window moves to (300, 100) as the window manager moves it: the old place
+  // is left, the flip's validation runs, then the windows draw.
+  for (XLONG p = 0; p < 2; p++) {
+    SCOPED_TRACE(testing::Message() << "page " << p);
+    ASSERT_EQ(s->page, p);
+    s->ClearBuffer();
+    if (p == 0) s->AddClearAreaGui(100, 100, 199, 139);
+    s->Validate();
+    s->DrawBitmapScreenGui(&window, 0, 0, 300, 100, -1, -1, 0, 0);
+    s->FlipPage();
+    xPlatformPumpMessages(nullptr);
+    const std::string shown = PageBytes(s, p);
+    const SVmode& m = *s->GetActiveMode();
+    // The old place holds the layer again on the page just shown.
+    for (XLONG y : {100, 120, 139})
+      for (XLONG x : {100, 150, 199}) {
+        const size_t at = static_cast<size_t>(y) * m.pitch + static_cast<size_t>(x) * 3;
+        EXPECT_EQ(shown.substr(at, 3), clean.substr(at, 3)) << "at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(DxScreenTest, FocusLostStopsEverythingAndRegainedRepaintsBothPages) {
-  CDxScreen* s = Dx(640, 480, 24);
-  PatternedPersistent(s);
-  Frame(s);
-  Frame(s);
-  const std::string clean = PageBytes(s, 0);
+  std::string clean;
+  CDxScreen* s = Settled(24, clean);
 
   Push(SDL_WINDOWEVENT_FOCUS_LOST);
   xPlatformPumpMessages(nullptr);
