@@ -65,6 +65,26 @@ XLONG CPolygon3D::ShadowCorners(const CCamera3D& camera, const TPoint3D& light, 
   return 1;
 }
 
+namespace {
+
+// Twice the area of the quad with these corners, of either winding.
+XDOUBLE QuadArea2(const XLONG x[4], const XLONG y[4]) {
+  XDOUBLE a = 0;
+  for (int i = 0; i < 4; i++)
+    a += static_cast<XDOUBLE>(x[i]) * y[(i + 1) % 4] - static_cast<XDOUBLE>(x[(i + 1) % 4]) * y[i];
+  return a < 0 ? -a : a;
+}
+
+}  // namespace
+
+XLONG CPolygon3D::ShadowFitsUnder(const CCamera3D& camera, const TPoint3D& light,
+                                  XDOUBLE height) const {
+  XLONG sx[4], sy[4], qx[4], qy[4];
+  if (!ShadowCorners(camera, light, height, sx, sy)) return 0;
+  for (int i = 0; i < 4; i++) qx[i] = corners[i].sx, qy[i] = corners[i].sy;
+  return QuadArea2(qx, qy) >= QuadArea2(sx, sy);
+}
+
 XLONG CPolygon3D::DrawShadow(CScreenBase* screen, const CCamera3D& camera, const TPoint3D& light,
                              XDOUBLE height) {
   XLONG sx[4], sy[4];

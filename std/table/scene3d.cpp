@@ -103,7 +103,8 @@ void CScene3D::Render(CScreenBase* screen, const CCamera3D& camera, const TPoint
         quad->GetOwner()->AddToRect(covered);
       continue;
     }
-    if (shadows) quad->DrawShadow(screen, camera, light, planeHeight);
+    if (shadows && quad->ShadowFitsUnder(camera, light, planeHeight))
+      quad->DrawShadow(screen, camera, light, planeHeight);
     quad->Draw(screen, 0, nullptr);
   }
 }

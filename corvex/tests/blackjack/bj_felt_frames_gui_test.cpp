@@ -45,6 +45,79 @@ protected:
     check->PersistentIs(fresh, "frame " + std::to_string(check->Frames()) + " " + step);
     if (shadowOnCard.empty()) ArrowShadowOnCards();
     if (detached.empty()) DetachedShadows();
+    if (block.empty()) ShadowBlocks();
+  }
+  // The pixel at (x, y) of a buffer in the screen's format, red, green and blue.
+  static void Pixel(const SVmode* m, const XUBYTE* buffer, XLONG pitch, XLONG x, XLONG y,
+                    int rgb[3]) {
+    const XUBYTE* q = buffer + y * pitch + x * m->bytesPerPixel;
+    const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
+    rgb[0] = XUBYTE(v >> m->redShift);
+    rgb[1] = XUBYTE(v >> m->greenShift);
+    rgb[2] = XUBYTE(v >> m->blueShift);
+  }
+  // Whether the screen's pixel at (x, y) is the layer's darkened as a shadow darkens it: 40 to 70
+  // off each channel, down to black. Paper only, when `paper`.
+  static bool Shadowed(CScreenBase* s, const XUBYTE* buffer, XLONG x, XLONG y, bool paper) {
+    const SVmode* m = s->GetActiveMode();
+    int layer[3], shown[3];
+    Pixel(m, s->persistent->pixels, s->persistent->pitch, x, y, layer);
+    if (paper && (layer[0] < 200 || layer[1] < 200 || layer[2] < 200)) return false;
+    Pixel(m, buffer, m->pitch, x, y, shown);
+    bool shadowed = true;
+    for (int k = 0; k < 3; k++) {
+      const int off = layer[k] - shown[k];
+      shadowed &= (off >= 40 && off <= 70) || (shown[k] == 0 && layer[k] < 70);
+    }
+    return shadowed;
+  }
+  // A moving card's quad placed and projected as this frame drew it, with its shadow's corners.
+  static bool Placed(CCardTable3D& t, CPolygon3D* q, XLONG sx[4], XLONG sy[4]) {
+    CObject3D* o = q->GetOwner();
+    if (!o || !q->visible || q->changed) return false;
+    q->SetRotation(o->rotation.x, o->rotation.y, o->rotation.z);
+    q->SetOffset(o->position);
+    q->Transform();
+    return q->Project(t.camera) && q->ShadowCorners(t.camera, t.light, t.planeHeight, sx, sy);
+  }
+  // A card turning over on the cloth leaves the cloth as the cloth: no moving card shows more
+  // shadow on the screen than it covers itself, so one seen edge-on stands on no dark block.
+  void ShadowBlocks() {
+    CCardTable3D& t = client->GetCardTable();
+    CScreenBase* s = glb->activeScreen;
+    const SVmode* m = s->GetActiveMode();
+    const XUBYTE* buffer = s->LockScreenBuffer();
+    for (t.objects.First(); t.objects.Exists() && block.empty(); t.objects.Next()) {
+      CObject3D* o = static_cast<CObject3D*>(t.objects.Get());
+      if (!o->polygons.First()) continue;
+      CPolygon3D* q = static_cast<CPolygon3D*>(o->polygons.Get());
+      XLONG sx[4], sy[4];
+      if (!Placed(t, q, sx, sy)) continue;
+      // The card's area on the screen (corners in half pixels).
+      double area = 0;
+      for (int i = 0; i < 4; i++) {
+        const TCorner3D &a = q->corners[i], &b = q->corners[(i + 1) % 4];
+        area += double(a.sx) * b.sy - double(b.sx) * a.sy;
+      }
+      area = std::abs(area) / 8;
+      XLONG left = sx[0], top = sy[0], right = sx[0], bottom = sy[0];
+      for (int i = 1; i < 4; i++) {
+        left = std::min(left, sx[i]), right = std::max(right, sx[i]);
+        top = std::min(top, sy[i]), bottom = std::max(bottom, sy[i]);
+      }
+      int dark = 0;
+      for (XLONG y = std::max<XLONG>(top / 2, 0); y <= std::min<XLONG>(bottom / 2, m->height - 1);
+           y++)
+        for (XLONG x = std::max<XLONG>(left / 2, 0); x <= std::min<XLONG>(right / 2, m->width - 1);
+             x++)
+          dark += Shadowed(s, buffer, x, y, false);
+      if (dark > 20 && dark > area)
+        block = "frame " + std::to_string(check->Frames()) + " " + step + ": " +
+                std::to_string(dark) + " shadowed pixels at " + std::to_string(left / 2) + "," +
+                std::to_string(top / 2) + " beside a moving card of " +
+                std::to_string(static_cast<int>(area)) + " pixels";
+    }
+    s->ReleaseScreenBuffer();
   }
   // A moving card's shadow stays with the card: on the screen the two touch in every frame, so
   // no dark card-shaped block stands on the felt away from a card in flight.
@@ -53,14 +126,8 @@ protected:
     if (!t.shadows) return;
     for (t.drawList.First(); t.drawList.Exists() && detached.empty(); t.drawList.Next()) {
       CPolygon3D* q = static_cast<CPolygon3D*>(t.drawList.Get());
-      CObject3D* o = q->GetOwner();
-      if (!o || !q->visible || q->changed) continue;
-      q->SetRotation(o->rotation.x, o->rotation.y, o->rotation.z);
-      q->SetOffset(o->position);
-      q->Transform();
       XLONG sx[4], sy[4];
-      if (!q->Project(t.camera) || !q->ShadowCorners(t.camera, t.light, t.planeHeight, sx, sy))
-        continue;
+      if (!Placed(t, q, sx, sy)) continue;
       CRect card(q->corners[0].sx, q->corners[0].sy, q->corners[0].sx, q->corners[0].sy),
           shadow(sx[0], sy[0], sx[0], sy[0]);
       for (int i = 1; i < 4; i++) {
@@ -101,18 +168,7 @@ protected:
          y++)
       for (XLONG x = std::max<XLONG>(box.left, 0); x <= std::min<XLONG>(box.right, m->width - 1);
            x++) {
-        TRGBA under;
-        s->persistent->GetPixel(x, y, &under);
-        if (under.red < 200 || under.green < 200 || under.blue < 200) continue;  // not paper
-        const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
-        const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
-        const int shown[3] = {XUBYTE(v >> m->redShift), XUBYTE(v >> m->greenShift),
-                              XUBYTE(v >> m->blueShift)};
-        const int paper[3] = {under.red, under.green, under.blue};
-        bool shadowed = true;
-        for (int k = 0; k < 3; k++)
-          shadowed &= paper[k] - shown[k] >= 40 && paper[k] - shown[k] <= 70;
-        dark += shadowed;
+        dark += Shadowed(s, buffer, x, y, true);
       }
     s->ReleaseScreenBuffer();
     if (dark > 0)
@@ -190,6 +246,7 @@ protected:
         << c.Report();
     EXPECT_EQ(shadowOnCard, "");
     EXPECT_EQ(detached, "");
+    EXPECT_EQ(block, "");
   }
 
   std::optional<CRedrawCheck> check;
@@ -197,6 +254,7 @@ protected:
   std::string step;
   std::string shadowOnCard;  // the first frame whose arrow shadow lay on a card
   std::string detached;      // the first frame with a card's shadow apart from the card
+  std::string block;         // the first frame with more shadow shown than card
   int played = 0;
 };
 
