@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   using TGame = SClientFuzzGame<CBlackJackClientTable>;
   TGame* g = TGame::Get("bjclient", "MTWENTYONE", 2107);
-  CBlackJackClientTable* table = g->Table();
-  if (!table) return 0;
-  CBlackJackClientTable& t = *table;
+  CBlackJackClientTable& t = g->Table();
   t.ZeroTable();
   for (XLONG s = 0; s < CBlackJackClientTable::SEATS; s++) {
     if (data[1] & (1 << s))

@@ -3,6 +3,7 @@
 // kit, on a screen and the fake clock made once for the whole run, ended at exit.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -57,18 +58,23 @@ struct SClientFuzzGame {
   // ended itself or lost its table node), since joining costs far more than an input. Each input
   // starts from that table: what an earlier one left queued on the table node is dropped, `onJoin`
   // (when given) is sent and `settle` turns run; the target then sets the seats and the state it
-  // fuzzes. Null when joining fails.
-  TTable* Table(const char* onJoin = nullptr, int settle = 0) {
+  // fuzzes. A join that fails owes nothing to the inputs (a stale staged kit, a broken start):
+  // the run stops with the reason rather than go on fuzzing the join alone.
+  TTable& Table(const char* onJoin = nullptr, int settle = 0) {
     if (!client && !Join()) {
+      XLONG errorCode = 0;
+      const char* error = glb->error.GetError(&errorCode);
+      fprintf(stderr, "%s client fuzz target: joining table %u failed (join %d): %s\n", code,
+              static_cast<unsigned>(tableId), joins, error && *error ? error : "no error text");
       End();
-      return nullptr;
+      exit(1);
     }
     CCommNode* node = client->GetTableNode();
     while (node->IsDataAvailable() && node->SnoopDeletePacket()) {
     }
     if (onJoin) server->Send(CScriptedServer::TABLE, onJoin);
     for (int i = 0; i < settle; i++) Turn();
-    return client.get();
+    return *client;
   }
   // Sends `doc` as the table node's document, then runs up to `turns` turns, fewer once the table
   // has nothing left to do (no animation, nothing queued): a turn draws the table, so idle ones

@@ -9,9 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   using TGame = SClientFuzzGame<CSlMachineClientTable>;
   TGame* g = TGame::Get("slotclient", "MMQX", 3);
-  CSlMachineClientTable* table = g->Table("ChangeClientState = 4\n");
-  if (!table) return 0;
-  CSlMachineClientTable& t = *table;
+  CSlMachineClientTable& t = g->Table("ChangeClientState = 4\n");
   for (XLONG s = 0; s < CSlMachineClientTable::SEATS; s++) {
     if (data[0] & (1 << s))
       t.AllocateSlot(s, s == 1 ? TGame::kUser : TGame::kUser + 1 + s);

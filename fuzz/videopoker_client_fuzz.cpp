@@ -8,9 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   using TGame = SClientFuzzGame<CDrawpokerClientTable>;
   TGame* g = TGame::Get("vpclient", "MDRAWPOKER", 2037);
-  CDrawpokerClientTable* table = g->Table("ChangeClientState = 4\n", 5);
-  if (!table) return 0;
-  CDrawpokerClientTable& t = *table;
+  CDrawpokerClientTable& t = g->Table("ChangeClientState = 4\n", 5);
   for (XLONG s = 0; s < CDrawpokerClientTable::SEATS; s++) {
     if (data[1] & (1 << s))
       t.AllocateSlot(s, TGame::kUser);

@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   using TGame = SClientFuzzGame<CRouletteClientTable>;
   TGame* g = TGame::Get("wheelclient", "MWHEEL", 4141);
-  CRouletteClientTable* table = g->Table();
-  if (!table) return 0;
-  CRouletteClientTable& t = *table;
+  CRouletteClientTable& t = g->Table();
   for (XLONG s = 0; s < CRouletteClientTable::SEATS; s++) t.DeallocateSlot(s);
   if (data[1] < CRouletteClientTable::SEATS) t.AllocateSlot(data[1], TGame::kUser);
   t.ZeroTable();
