@@ -1,11 +1,11 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
-// totals, player tags or insurance boxes cover one another or the cards, a turn arrow stands on
-// nothing but the cards of the hand it points at (no stake, no other hand) and hides none of
-// their corner indexes, the dealer's hand and total stay clear of them
-// and of each other, the tags (with the longest cash figure) stay inside the table's window and
-// off the felt, and nothing of a seat covers the table's buttons, time meter or turn line.
-// Shadows lie with what casts them.
+// totals, stakes, player tags or insurance boxes cover one another or the cards (a hand's total
+// may touch the foot of its own stake), a turn arrow stands on nothing but the cards of the hand
+// it points at (no stake, no other hand) and hides none of their corner indexes, the dealer's
+// hand and total stay clear of them and of each other, the tags (with the longest cash figure)
+// stay inside the table's window and off the felt, and nothing of a seat covers the table's
+// buttons, time meter or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -224,6 +224,12 @@ protected:
       if (name.find(part) != std::string::npos) return name.substr(0, name.find(part));
     return name;
   }
+  // Which hand of its seat a piece belongs to: 1 and 2 a split's, 0 an unsplit one.
+  static int HandOf(const TShape& t) {
+    return t.name.find("first") != std::string::npos    ? 1
+           : t.name.find("second") != std::string::npos ? 2
+                                                        : 0;
+  }
   static TGroup Join(std::initializer_list<TGroup> parts) {
     TGroup g;
     for (const TGroup& p : parts) g.insert(g.end(), p.begin(), p.end());
@@ -286,19 +292,24 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
         Meet(sa.arrows, Join({sa.totals, sa.piles, Indexes(sa.hands)}), here);
         for (const TShape& arrow : sa.arrows)
           for (const TShape& c : sa.hands)
-            if ((arrow.name.find("first") == std::string::npos) !=
-                    (c.name.find("first") == std::string::npos) &&
-                Covers(arrow, c))
+            if (HandOf(arrow) != HandOf(c) && Covers(arrow, c))
               here.push_back(arrow.name + " covers " + c.name);
-        Meet(tagA, Join({own, sa.arrows}), here);
-        Meet(Join({own, sa.arrows, tagA}), Join({dealer, fixed}), here);
+        // A stake stands off the cards and off the other hand's total; its own total lies at its
+        // foot.
+        for (const TShape& p : sa.piles)
+          for (const TShape& t : own)
+            if ((t.name.find(" total") == std::string::npos || HandOf(p) != HandOf(t)) &&
+                Covers(p, t))
+              here.push_back(p.name + " covers " + t.name);
+        Meet(tagA, Join({own, sa.piles, sa.arrows}), here);
+        Meet(Join({own, sa.piles, sa.arrows, tagA}), Join({dealer, fixed}), here);
         for (XLONG b = a + 1; b < T::SEATS; b++)
           for (bool splitB : {false, true}) {
             // Two neighbours that both split: their second hands share the narrow middle and
             // touch; the table has no room for four hands side by side there.
             if (splitA && splitB && b == a + 1) continue;
             const TSeat sb = Seat(b, splitB, HAND_CARDS);
-            Meet(Join({own, tagA}), Join({sb.hands, sb.totals, Tag(b)}), here);
+            Meet(Join({own, sa.piles, tagA}), Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
             // One arrow shows at a time; it stays off the other seat's stakes too.
             Meet(sa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
             Meet(Join({own, tagA}), sb.arrows, here);
