@@ -275,6 +275,8 @@ private:
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);
   void ClearHandValues();
+  // The seats' hands, then the dealer's, go to the discard pile, their totals with them.
+  void BeginGathering();
   void DrawFelt();
   // Composes the felt once at the end of a handler's step when its state changed.
   struct TFeltFlush {

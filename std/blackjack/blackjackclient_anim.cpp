@@ -353,6 +353,15 @@ XLONG CBlackJackClientTable::MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG
   return 1;
 }
 
+void CBlackJackClientTable::BeginGathering() {
+  ClearHandValues();
+  for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = hands[s].split ? 2 : 1;
+  clearTop = nullptr;
+  clearSeat = 4;
+  clearingPhase = 1;
+  BeginAnimation(13);
+}
+
 void CBlackJackClientTable::ClearHandValues() {
   for (XLONG i = 0; i < 16; i++) {
     valueTexts[i][0] = 0;
@@ -691,14 +700,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       // cards are gathered.
       if (!chipStack.IsDone()) chipStack.Animate();
       if (Holding(resultShownAt, WinWaitMs())) return 1;
-      ClearHandValues();
-      for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = 2;
-      for (XLONG s = 0; s < SEATS; s++)
-        if (!hands[s].split) hands[s].currentHand = 1;
-      clearTop = nullptr;
-      clearSeat = 4;
-      clearingPhase = 1;
-      BeginAnimation(13);
+      BeginGathering();
       return 1;
     }
     case 3: {
@@ -719,19 +721,18 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     }
     case 24:
-      // The blackjack and its payment stay in view before the seat's cards are gathered.
+      // The blackjack's payment lands; its cards stay with its label and stake until the
+      // round's gathering.
       if (!chipStack.IsDone()) chipStack.Animate();
-      if (Holding(handDoneAt, HAND_DONE_HOLD_MS)) return 1;
-      clearTop = nullptr;
-      clearingPhase = 3;
-      BeginAnimation(15);
+      if (!chipStack.IsDone()) return 1;
+      RebuildChips();
+      EndAnimation();
       return 1;
     case 25:
       // With no hand left to settle, the dealer's final hand stays in view as a result does
-      // before it is gathered.
+      // before it is gathered, after a paid blackjack's cards.
       if (Holding(resultShownAt, WinWaitMs())) return 1;
-      clearingPhase = 2;
-      BeginAnimation(14);
+      BeginGathering();
       return 1;
     case 4:
       if (!IsReconnecting() && tableSound.IsPlaying(35) && tableSound.PlayNextInSequence() == 0)
@@ -895,6 +896,12 @@ XLONG CBlackJackClientTable::AnimHandler() {
       if (Holding(handDoneAt, HAND_DONE_HOLD_MS)) return 1;
       CBlackJackHand& h = hands[activeSeat < SEATS ? activeSeat : 0];
       h.resultShown[h.split ? handDoneHand : 0] = 1;
+      // Its total leaves with its cards: no "BUST!" stands over an empty place.
+      if (activeSeat < SEATS) {
+        const XLONG control = ValueControl(activeSeat);
+        valueTexts[control - ID_VALUE][0] = 0;
+        CopyControlText(dialog, control, "");
+      }
       clearingPhase = 3;
       BeginAnimation(15);
       return 1;

@@ -603,6 +603,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (!got) return 1;
       activeSeat = seat;
       if (seat < SEATS && split && hands[seat].split) hands[seat].currentHand = split;
+      bool natural = false;
       if (seat < SEATS) {
         SayHandValue(seat), sayAfter = 0;
         const CBlackJackHand& h = hands[seat];
@@ -610,8 +611,13 @@ XLONG CBlackJackClientTable::GameHandler() {
         XLONG soft, hard;
         h.Totals(soft, hard);
         if (soft == 21 || hard >= 21) arrow.Stop();
+        natural = !h.split && h.Count() == 2 && soft == 21;
       }
-      if (!IsMyTurn()) {
+      if (natural && IsMyTurn()) {
+        // A blackjack is paid at once: it has no decision, so no turn line and no buttons.
+        SpotOn(seat);
+        SlideAction(0);
+      } else if (!IsMyTurn()) {
         SpotOff();
         SlideAction(0);
       } else {

@@ -3,13 +3,13 @@
 #include "corvex/corvex.h"
 
 namespace blackjack {
-// How long a hand that ended before the round's end (a bust, a blackjack) stays in view before
-// its cards are gathered; the server waits that long and the gathering before the next turn.
-inline constexpr XULONG HAND_DONE_HOLD_MS = 2500;
-inline constexpr XULONG HAND_GATHER_MS = 1000;
 // How long the round's result stays in view before the cards are gathered; the server waits it
 // out before it opens the next bets, so that their time starts when the player sees them.
 inline constexpr XULONG RESULT_HOLD_MS = 3000;
+// A busted hand is a result too: it stays in view as long before its cards are gathered; the
+// server waits that long and the gathering before the next turn.
+inline constexpr XULONG HAND_DONE_HOLD_MS = RESULT_HOLD_MS;
+inline constexpr XULONG HAND_GATHER_MS = 1000;
 // The dealer's word on his total after each card he turns or draws, at its longest.
 inline constexpr XULONG DEALER_SAYS_MS = 1300;
 enum EGameState : XLONG {

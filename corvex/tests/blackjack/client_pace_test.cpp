@@ -144,6 +144,56 @@ TEST_F(BlackJackPaceTest, EveryResultStaysOnTheFeltLongEnoughToRead) {
   }
 }
 
+// A hand that ended before the dealer's play (a blackjack paid at once, a bust) never loses its
+// cards while its total still names it: a blackjack, which has no decision, shows no turn line
+// and keeps its cards to the round's gathering; a bust keeps them for the result's hold.
+TEST_F(BlackJackPaceTest, AHandThatEndedEarlyKeepsItsCardsWhileItsTotalShows) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> cards;  // the player's two, the dealer's two, the draws
+    XLONG action;                        // what the player does at his turn, 0 no turn
+    const char* label;                   // the hand's total once it ended
+  };
+  const TCase cases[] = {
+      {"blackjack", {ACE, KING, SEVEN, NINE}, 0, "Black Jack"},
+      {"bust", {TEN, SIX, NINE, EIGHT, KING}, T::ID_HIT, "26 BUST!"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal({2}, k.cards));
+    XLONG shownY = 0;
+    CDialog* action = CBlackJackClientTest::ActionWindow(*client, shownY);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+        << LastError();
+    XULONG labelled = 0, cardsLeft = 0;
+    bool acted = false, lineShown = false, bare = false;
+    ASSERT_TRUE(LoopUntil([&] {
+      if (k.action && !acted && client->GetActiveSeat() == 2 &&
+          client->GetGameState() == T::GS_DECIDE &&
+          client->GetDialog()->GetCtrl(k.action)->GetState() == CS_NORMAL) {
+        client->OnControl(T::DIALOG, k.action);
+        acted = true;
+      }
+      XLONG x = 0, y = 0;
+      action->GetPos(x, y);
+      if (!k.action && y < 600) lineShown = true;
+      const XULONG now = xGetTime();
+      const bool label = !strcmp(client->ValueText(T::ID_VALUE + 2), k.label);
+      const XLONG count = client->Hand(2).Count();
+      if (label && !labelled) labelled = now;
+      if (labelled && !cardsLeft && count < 2) cardsLeft = now;
+      if (label && count < 2) bare = true;
+      return client->GetClientState() != CClientTableBase::STATE_GAME;
+    })) << LastError();
+    EXPECT_FALSE(lineShown) << "the turn line slid in for a hand without a decision";
+    EXPECT_FALSE(bare) << "the hand's cards went while \"" << k.label << "\" stayed";
+    ASSERT_TRUE(labelled && cardsLeft);
+    EXPECT_GE(xTimeDiff(labelled, cardsLeft), blackjack::RESULT_HOLD_MS);
+    EndTables();
+  }
+}
+
 // The player gets his turn's whole time from the frame his seat's light shows: the meter is full
 // then and through the first second, whether his turn comes first or after a neighbour's hand
 // that ended early and stayed in view.
@@ -261,6 +311,10 @@ TEST_F(BlackJackPaceTest, TheNextBetsTimeIsWholeWhenTheyOpen) {
        {{3, T::ID_DOUBLE}, {2, T::ID_SPLIT}, {2, T::ID_STAND}, {2, T::ID_STAND}}},
       // A bust leaves no hand to settle: the dealer's hand alone is shown and gathered.
       {"a bust", {2}, {TEN, SIX, NINE, EIGHT, KING}, {{2, T::ID_HIT}}},
+      // A paid blackjack's cards stay to the end and are gathered with the dealer's.
+      {"a blackjack", {2}, {ACE, KING, SEVEN, NINE}, {}},
+      {"a blackjack beside a stand", {3, 2}, {ACE, TEN, KING, SEVEN, NINE, EIGHT},
+       {{2, T::ID_STAND}}},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
