@@ -275,3 +275,48 @@ TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOn
 }
 
 }  // namespace
+
+namespace {
+
+using T = CBlackJackClientTable;
+
+// Two seats play a round, a round is sat out and the second seat is given back at its close:
+// Rebet then repeats the seat still held, at the server and in the recording database, and
+// nothing on the seat given back.
+TEST_F(BlackJackRebetTest, RebetAfterARoundSatOutThatFreedTheSecondSeatRepeatsTheSeatHeld) {
+  const struct {
+    XLONG first, second;  // the seats in the order taken
+    bool quick;           // the Rebet click
+  } cases[] = {{3, 2, true}, {2, 3, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.first);
+    StartAndJoin();
+    for (XLONG seat : {k.first, k.second}) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
+    }
+    // 17 and 18 against the dealer's 19: both stand and lose.
+    Deal({Card(TEN), Card(TEN, 1), Card(SEVEN), Card(EIGHT), Card(NINE), Card(TEN, 2)});
+    ASSERT_NO_FATAL_FAILURE(Decide(3, T::ID_STAND));
+    ASSERT_NO_FATAL_FAILURE(Decide(2, T::ID_STAND));
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
+        << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    // The seat taken second goes; the first stays the player's.
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && !client->IsMine(k.second); }))
+        << LastError();
+    ASSERT_TRUE(client->IsMine(k.first));
+    const std::vector<std::string> before = Bookings();
+    ClickControl(T::ID_REBET, k.quick);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(k.first) == 25.0; })) << LastError();
+    EXPECT_EQ(client->Hand(k.first).bet, 25.0);
+    EXPECT_EQ(ServerBet(k.second), 0.0);
+    Deal({Card(TEN), Card(SEVEN), Card(NINE), Card(TEN, 1)});
+    ASSERT_NO_FATAL_FAILURE(Decide(k.first, T::ID_STAND));
+    ASSERT_TRUE(LoopUntil([&] { return Bookings().size() > before.size(); })) << LastError();
+    EXPECT_EQ(Bookings().back(), "-25.00@50");
+    EndTables();
+  }
+}
+
+}  // namespace
