@@ -81,6 +81,13 @@ XLONG CPolygon3D::ShadowFitsUnder(const CCamera3D& camera, const TPoint3D& light
                                   XDOUBLE height) const {
   XLONG sx[4], sy[4], qx[4], qy[4];
   if (!ShadowCorners(camera, light, height, sx, sy)) return 0;
+  // A quad lying level casts its own outline, grown by the light: never a block beside it.
+  XDOUBLE low = corners[0].transformed.y, high = low;
+  for (const TCorner3D& c : corners) {
+    if (c.transformed.y < low) low = c.transformed.y;
+    if (c.transformed.y > high) high = c.transformed.y;
+  }
+  if (high - low < 1e-6) return 1;
   for (int i = 0; i < 4; i++) qx[i] = corners[i].sx, qy[i] = corners[i].sy;
   return QuadArea2(qx, qy) >= QuadArea2(sx, sy);
 }

@@ -49,9 +49,10 @@ public:
   // None (0) when a corner is at or above the light, or a shadow corner lies behind the camera.
   XLONG DrawShadow(CScreenBase* screen, const CCamera3D& camera, const TPoint3D& light,
                    XDOUBLE height);
-  // Whether the projected quad covers at least as much of the screen as its shadow from `light`
-  // on the plane at `height`. A quad seen more nearly edge-on (a card turning over on the cloth)
-  // would leave more shadow than card in view: a dark block beside a thin card.
+  // Whether the quad lies level or its projection covers at least as much of the screen as its
+  // shadow from `light` on the plane at `height`. A tilted quad seen more nearly edge-on (a card
+  // turning over on the cloth) would leave more shadow than card in view: a dark block beside a
+  // thin card.
   XLONG ShadowFitsUnder(const CCamera3D& camera, const TPoint3D& light, XDOUBLE height) const;
 
   CObject3D* owner = nullptr;
