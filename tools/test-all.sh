@@ -71,8 +71,10 @@ cmake --build build-tsan --target sound_mixer_tests
 
 # The libFuzzer targets of the sanitizer build, as many side by side as there are cores.
 phase fuzz
-# Fifteen seconds a target where there are cores for it, eight on a small machine.
-fuzz_seconds=15
-if [ "$jobs" -lt 4 ]; then fuzz_seconds=8; fi
+# Under the sanitizers a table or client target's input costs some 30 ms: thirty seconds a target
+# give each thousands of inputs where there are cores for it (two minutes on eight), twenty on a
+# small machine (about five minutes on two).
+fuzz_seconds=30
+if [ "$jobs" -lt 4 ]; then fuzz_seconds=20; fi
 FUZZ_BUILD=build-asan FUZZ_SECONDS=$fuzz_seconds tools/fuzz.sh
 phase done
