@@ -684,6 +684,8 @@ XLONG CBlackJackClientTable::GameHandler() {
       CBlackJackHand& h = hands[activeSeat];
       // The pair's cards fly to the two hands' places.
       splitAces = h.Split();
+      // Split aces take one card each and no decision: the turn line goes with the split.
+      if (splitAces) SlideAction(0);
       // The pair's total leaves with the pair: each hand shows its own from now on.
       valueTexts[activeSeat][0] = 0;
       CopyControlText(dialog, ID_VALUE + activeSeat, "");

@@ -194,6 +194,40 @@ TEST_F(BlackJackPaceTest, AHandThatEndedEarlyKeepsItsCardsWhileItsTotalShows) {
   }
 }
 
+// Split aces take one card each and leave no decision: the turn line goes with the split instead
+// of standing with every button grey until the dealer plays.
+TEST_F(BlackJackPaceTest, SplitAcesTakeTheTurnLineAwayWithTheirCards) {
+  ASSERT_NO_FATAL_FAILURE(
+      StakeAndDeal({2}, {ACE, Card(ACE, 1), SEVEN, NINE, KING, QUEEN, Card(TWO, 1)}));
+  XLONG shownY = 0;
+  CDialog* action = CBlackJackClientTest::ActionWindow(*client, shownY);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+      << LastError();
+  bool split = false;
+  XULONG dealt = 0;
+  XLONG framesShown = 0;
+  ASSERT_TRUE(LoopUntil([&] {
+    if (!split && client->GetActiveSeat() == 2 && client->GetGameState() == T::GS_DECIDE &&
+        client->GetDialog()->GetCtrl(T::ID_SPLIT)->GetState() == CS_NORMAL) {
+      client->OnControl(T::DIALOG, T::ID_SPLIT);
+      split = true;
+    }
+    const CBlackJackHand& h = client->Hand(2);
+    if (split && !dealt && h.split && h.Stack(1)->GetNumCards() == 2 &&
+        h.Stack(2)->GetNumCards() == 2)
+      dealt = xGetTime();
+    XLONG x = 0, y = 0;
+    action->GetPos(x, y);
+    if (dealt && y < 600) framesShown++;
+    return client->GetClientState() != CClientTableBase::STATE_GAME;
+  })) << LastError();
+  ASSERT_TRUE(split && dealt);
+  // The line leaves over a slide's few frames; it stood until the dealer's play before (30 frames
+  // here, seconds at a table whose dealer speaks).
+  EXPECT_LE(framesShown, 8) << "the turn line stayed after the split aces had their cards";
+}
+
 // The player gets his turn's whole time from the frame his seat's light shows: the meter is full
 // then and through the first second, whether his turn comes first or after a neighbour's hand
 // that ended early and stayed in view.
