@@ -8,8 +8,8 @@ constexpr XLONG SAY_BLACKJACK = 5, SAY_BUST = 11, SAY_DEALER_BLACKJACK = 38, SAY
 constexpr XLONG SAY_TOTAL = 13;
 }  // namespace
 
-TBlackJackHandValue BlackJackHandValue(XLONG soft, XLONG hard, XLONG cards, bool dealer,
-                                       bool split) {
+TBlackJackHandValue BlackJackHandValue(XLONG soft, XLONG hard, XLONG cards, bool dealer, bool split,
+                                       bool done) {
   TBlackJackHandValue v{};
   XLONG n = 0;
   auto say = [&](XLONG sample) { v.said[n++] = sample; };
@@ -23,8 +23,9 @@ TBlackJackHandValue BlackJackHandValue(XLONG soft, XLONG hard, XLONG cards, bool
     // Without an ace, or with one that must count 1.
     snprintf(v.text, sizeof v.text, "%d", hard);
     say(hard + SAY_TOTAL);
-  } else if (dealer && soft >= 17) {
-    // The dealer stands on every soft 17: only the soft total counts for him.
+  } else if ((dealer && soft >= 17) || done) {
+    // The dealer stands on every soft 17, and a hand that takes no more cards is played out: only
+    // the soft total counts.
     snprintf(v.text, sizeof v.text, "%d", soft);
     say(soft + SAY_TOTAL);
   } else {

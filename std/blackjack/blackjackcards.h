@@ -27,6 +27,7 @@ struct TBlackJackHandValue {
   XLONG said[3];
 };
 // `dealer`: the dealer's hand (his own samples, and "17" from soft 17 on); `split`: a hand of a
-// split seat, which is never a blackjack.
-TBlackJackHandValue BlackJackHandValue(XLONG soft, XLONG hard, XLONG cards, bool dealer,
-                                       bool split);
+// split seat, which is never a blackjack; `done`: a hand that takes no more cards (a double),
+// whose soft total is its total.
+TBlackJackHandValue BlackJackHandValue(XLONG soft, XLONG hard, XLONG cards, bool dealer, bool split,
+                                       bool done = false);

@@ -219,7 +219,7 @@ private:
   XLONG PlaySample(XLONG index);
   XLONG Refuse(const char* item, double value);
   XLONG Fail(const char* text);
-  void SayHandValue(XLONG seat);
+  void SayHandValue(XLONG seat, bool done = false);
   // Each hand the settlement made a push says so at its value, as a bust does.
   void ShowPushWords();
   XLONG ValueControl(XLONG seat) const;

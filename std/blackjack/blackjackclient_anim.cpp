@@ -65,7 +65,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
       // The dealer's cards are told as they come; a player's hand at his turn, and here only
       // after a double or while split aces are dealt, so the deal does not wait for every total.
       if (valueSeat == DEALER || afterDouble || splitAces) {
-        SayHandValue(valueSeat);
+        // A doubled hand took its last card: its total is final.
+        SayHandValue(valueSeat, valueSeat != DEALER && afterDouble);
         afterDouble = 0;
       }
       if (sayAfter) {

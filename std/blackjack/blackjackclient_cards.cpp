@@ -13,14 +13,14 @@ XLONG CBlackJackClientTable::ValueControl(XLONG seat) const {
   return (h.currentHand == 2 ? ID_VALUE + 11 : ID_VALUE + 6) + seat;
 }
 
-void CBlackJackClientTable::SayHandValue(XLONG seat) {
+void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
   CBlackJackHand& h = hands[seat];
   XLONG soft, hard;
   h.Totals(soft, hard);
   XLONG cards[64];
   const XLONG n = h.Cards(cards, 64);
   if (!n) return;
-  const TBlackJackHandValue v = BlackJackHandValue(soft, hard, n, seat == DEALER, h.split);
+  const TBlackJackHandValue v = BlackJackHandValue(soft, hard, n, seat == DEALER, h.split, done);
   const XLONG control = ValueControl(seat);
   snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
   CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);

@@ -11,6 +11,7 @@ struct ValueCase {
   bool split;
   const char* text;
   std::vector<XLONG> said;
+  bool done = false;  // a hand that takes no more cards
 };
 
 }  // namespace
@@ -31,14 +32,18 @@ TEST(BlackJackHandValue, ShowsAndSaysEachKindOfHand) {
       // The ace must count 1: soft 26 is hard 16.
       {{Card(ACE), Card(TEN), Card(FIVE)}, false, false, "16", {29}},
       {{Card(ACE), Card(ACE)}, false, false, "2/12", {15, 25}},
+      // A doubled soft hand is played out: its soft total is its total.
+      {{Card(ACE), Card(TWO), Card(SEVEN)}, false, false, "20", {33}, true},
+      {{Card(ACE), Card(TEN)}, false, true, "21", {34}, true},
+      {{Card(ACE), Card(FIVE), Card(TEN)}, false, false, "16", {29}, true},
       // One card: shown, nothing said.
       {{Card(SEVEN)}, false, false, "7", {}},
   };
   for (const ValueCase& c : cases) {
     XLONG soft = 0, hard = 0;
     BlackJackTotals(c.cards.data(), static_cast<XLONG>(c.cards.size()), soft, hard);
-    const TBlackJackHandValue v =
-        BlackJackHandValue(soft, hard, static_cast<XLONG>(c.cards.size()), c.dealer, c.split);
+    const TBlackJackHandValue v = BlackJackHandValue(soft, hard, static_cast<XLONG>(c.cards.size()),
+                                                     c.dealer, c.split, c.done);
     SCOPED_TRACE(c.text);
     EXPECT_STREQ(v.text, c.text);
     std::vector<XLONG> said;
