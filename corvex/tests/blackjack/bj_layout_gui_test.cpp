@@ -2,7 +2,8 @@
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
 // totals, stakes, player tags or insurance boxes cover one another or the cards (a hand's total
 // may touch the foot of its own stake), a turn arrow stands on nothing but the cards of the hand
-// it points at (no stake, no other hand) and hides none of their corner indexes, the dealer's
+// it points at (no stake, no other hand), aims at the middle of its first card and hides none of
+// their corner indexes, the dealer's
 // hand and total stay clear of them and of each other, the tags (with the longest cash figure)
 // stay inside the table's window and off the felt, and nothing of a seat covers the table's
 // buttons, time meter or turn line. Shadows lie with what casts them.
@@ -211,6 +212,24 @@ protected:
     }
     return g;
   }
+  // Whether the arrow's line, from the middle of its base through its tip, passes ahead of the tip
+  // within a quarter of the card's narrow side of the card's middle.
+  static bool AimsAt(const TShape& arrow, const TShape& card) {
+    const auto& a = arrow.corners;
+    const double tx = a[0].first, ty = a[0].second;
+    double dx = tx - (a[1].first + a[2].first) / 2, dy = ty - (a[1].second + a[2].second) / 2;
+    const double len = std::hypot(dx, dy);
+    if (len == 0) return false;
+    dx /= len, dy /= len;
+    double cx = 0, cy = 0;
+    for (const auto& [x, y] : card.corners) cx += x / 4, cy += y / 4;
+    const auto& k = card.corners;
+    const double narrow = std::min(std::hypot(k[1].first - k[0].first, k[1].second - k[0].second),
+                                   std::hypot(k[2].first - k[1].first, k[2].second - k[1].second));
+    const double ahead = (cx - tx) * dx + (cy - ty) * dy;
+    const double aside = std::abs((cx - tx) * dy - (cy - ty) * dx);
+    return ahead > 0 && aside <= narrow / 4;
+  }
   // Every pair of `a` and `b` (of one group when the same) that covers each other, as lines.
   void Meet(const TGroup& a, const TGroup& b, std::vector<std::string>& found) {
     for (const TShape& x : a)
@@ -294,6 +313,12 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
           for (const TShape& c : sa.hands)
             if (HandOf(arrow) != HandOf(c) && Covers(arrow, c))
               here.push_back(arrow.name + " covers " + c.name);
+        // ... and aims at the middle of that hand's first card.
+        for (const TShape& arrow : sa.arrows)
+          for (const TShape& c : sa.hands)
+            if (HandOf(arrow) == HandOf(c) && c.name.size() > 7 &&
+                c.name.compare(c.name.size() - 7, 7, " card 1") == 0 && !AimsAt(arrow, c))
+              here.push_back(arrow.name + " points beside " + c.name);
         // A stake stands off the cards and off the other hand's total; its own total lies at its
         // foot.
         for (const TShape& p : sa.piles)
