@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "artcanvas.h"
+#include "corvex/testing.h"
 #include "kitfiles.h"
 #include "soundwrite.h"
-#include "corvex/testing.h"
 #include "std/blackjack/blackjackscene.h"
 
 namespace {
@@ -59,24 +59,13 @@ TPolygon Circle(const SBlackJackScene& sc, const CCamera3D& cam, double x, doubl
   return p;
 }
 
-// The betting spot of a seat: about its middle pile, reaching past the piles of an unsplit hand.
-void SeatSpot(const SBlackJackScene& sc, XLONG seat, double& x, double& z, double& r) {
-  const TPoint3D m = sc.ChipPoint(seat, 4);
-  x = m.x, z = m.z, r = 0;
-  for (XLONG pile = 3; pile <= 5; pile++) {
-    const TPoint3D q = sc.ChipPoint(seat, pile);
-    r = std::max(r, std::hypot(q.x - x, q.z - z));
-  }
-  r += 0.6;
-}
-
 // The felt: a half disc about the dealer's hand, wide enough for every seat's spot.
 void Felt(const SBlackJackScene& sc, double& cx, double& cz, double& radius) {
   const TPoint3D d = sc.Place(SBlackJackScene::DEALER_HAND, 1);
   cx = d.x, cz = d.z, radius = 0;
   for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
     double x, z, r;
-    SeatSpot(sc, s, x, z, r);
+    sc.Spot(s, x, z, r);
     radius = std::max(radius, std::hypot(x - cx, z - cz) + r + 1.2);
   }
 }
@@ -121,9 +110,9 @@ void DrawTable(CBitmap& b, const SBlackJackScene& sc, XLONG pose) {
   if (inner.size() > 2) c.Polygon(inner, TRGBA(22, 122, 70));
   for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
     double x, z, r;
-    SeatSpot(sc, s, x, z, r);
+    sc.Spot(s, x, z, r);
     const TPolygon ring = Circle(sc, cam, x, z, r);
-    const TPolygon hole = Circle(sc, cam, x, z, r - 0.12);
+    const TPolygon hole = Circle(sc, cam, x, z, r - SBlackJackScene::SPOT_RIM);
     if (ring.size() > 2) c.Polygon(ring, TRGBA(232, 214, 150));
     if (hole.size() > 2) c.Polygon(hole, TRGBA(20, 104, 58));
   }
@@ -146,7 +135,7 @@ int DrawArea(const SBlackJackScene& sc, XLONG pose, const char* out) {
   std::vector<uint8_t> map(w * h, 0);
   for (XLONG s = 0; s < SBlackJackScene::SEATS; s++) {
     double x, z, r;
-    SeatSpot(sc, s, x, z, r);
+    sc.Spot(s, x, z, r);
     const TPolygon spot = Circle(sc, cam, x, z, r, 0.5);
     if (spot.size() < 3) continue;
     for (int py = 0; py < h; py++)

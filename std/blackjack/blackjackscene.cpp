@@ -1,5 +1,6 @@
 #include "std/blackjack/blackjackscene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -162,6 +163,16 @@ XLONG SBlackJackScene::Read(CKCBL& data, const char*& failure, const char*& key)
     return key = "CHIPXSIZE", failure = "Couldn't get chip x size", 0;
   if (cardWidth < 1 || cardHeight < 1) return key = "CARDWIDTH", failure = "", 0;
   return 1;
+}
+
+void SBlackJackScene::Spot(XLONG seat, XDOUBLE& x, XDOUBLE& z, XDOUBLE& r) const {
+  const TPoint3D m = ChipPoint(seat, 4);
+  x = m.x, z = m.z, r = 0;
+  for (XLONG pile = 3; pile <= 5; pile++) {
+    const TPoint3D q = ChipPoint(seat, pile);
+    r = std::max(r, std::hypot(q.x - x, q.z - z));
+  }
+  r += 0.6;
 }
 
 XLONG xBlackJackProject(const CCamera3D& cam, const TPoint3D& p, XLONG& x, XLONG& y) {

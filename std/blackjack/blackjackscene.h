@@ -73,6 +73,10 @@ struct SBlackJackScene {
     const XDOUBLE* c = chip3D + 2 * (seat * PILES + pile);
     return {c[0], tableY, c[1]};
   }
+  // The seat's betting circle on the cloth: its middle (x, z) and outer radius, about its middle
+  // pile and reaching past the piles of an unsplit hand; its rim line is SPOT_RIM wide.
+  static constexpr XDOUBLE SPOT_RIM = 0.12;
+  void Spot(XLONG seat, XDOUBLE& x, XDOUBLE& z, XDOUBLE& r) const;
   // The seat's insurance pile (win 0) or the place its insurance win is laid (win 1).
   TPoint3D InsurancePoint(XLONG seat, XLONG win) const {
     const XDOUBLE* c = insurance3D + 4 * seat + 2 * win;

@@ -1,12 +1,12 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
-// totals, stakes, player tags or insurance boxes cover one another or the cards (a hand's total
-// may touch the foot of its own stake), a turn arrow stands on nothing but the cards of the hand
-// it points at (no stake, no other hand), aims at the middle of its first card and hides none of
-// their corner indexes, the dealer's
-// hand and total stay clear of them and of each other, the tags (with the longest cash figure)
-// stay inside the table's window and off the felt, and nothing of a seat covers the table's
-// buttons, time meter or turn line. Shadows lie with what casts them.
+// totals, stakes, player tags or insurance boxes cover one another or the cards, no total (nor
+// the result shown in its place) lies on a betting circle's rim line or touches a stake, a turn
+// arrow stands on nothing but the cards of the hand it points at (no stake, no other hand), aims
+// at the middle of its first card and hides none of their corner indexes, the dealer's hand and
+// total stay clear of them and of each other, the tags (with the longest cash figure) stay inside
+// the table's window and off the felt, and nothing of a seat covers the table's buttons, time
+// meter or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -117,12 +117,15 @@ protected:
     if (c) c->GetPos(x, y), c->GetSize(w, h);
     return Box(name, x, y, w, h);
   }
-  // A total's text as it reads, centred in its control: its widest, "Black Jack", or for a split
-  // hand (which has no blackjack) a bust of 30.
+  // A total's text as it reads, centred in its control: the widest it or the result in its place
+  // gets ("Black Jack" only for an unsplit hand).
   TShape Total(XLONG id, const std::string& name, bool split = false) {
     const TShape c = Control(id, name);
     const double mid = (c.corners[0].first + c.corners[1].first) / 2;
-    const double half = TextWidth(id, split ? "30 BUST!" : "Black Jack") / 2.0 + 1;
+    XLONG widest = split ? 0 : TextWidth(id, "Black Jack");
+    for (const char* text : {"30 BUST!", "21 PUSH", "11/21"})
+      widest = std::max(widest, TextWidth(id, text));
+    const double half = widest / 2.0 + 1;
     return Box(name, mid - half, c.corners[0].second, 2 * half,
                c.corners[2].second - c.corners[0].second);
   }
@@ -212,6 +215,30 @@ protected:
     }
     return g;
   }
+  // The rim line of every seat's betting circle, in short pieces.
+  TGroup Rims() {
+    const SBlackJackScene& sc = client->GetScene();
+    constexpr int PIECES = 48;
+    TGroup g;
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      XDOUBLE cx = 0, cz = 0, r = 0;
+      sc.Spot(s, cx, cz, r);
+      for (int i = 0; i < PIECES; i++) {
+        TShape piece{"seat " + std::to_string(s) + "'s circle's rim", {}};
+        for (const auto& [a, radius] :
+             {std::pair{i, r}, {i + 1, r}, {i + 1, r - sc.SPOT_RIM}, {i, r - sc.SPOT_RIM}}) {
+          const double t = 2 * M_PI * a / PIECES;
+          XLONG x = 0, y = 0;
+          EXPECT_TRUE(xBlackJackProject(
+              client->GetCardTable().camera,
+              {cx + radius * std::cos(t), sc.tableY, cz + radius * std::sin(t)}, x, y));
+          piece.corners.push_back({double(x), double(y)});
+        }
+        g.push_back(piece);
+      }
+    }
+    return g;
+  }
   // Whether the arrow's line, from the middle of its base through its tip, passes ahead of the tip
   // within a quarter of the card's narrow side of the card's middle.
   static bool AimsAt(const TShape& arrow, const TShape& card) {
@@ -289,6 +316,7 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
     ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
     std::vector<std::string> here;
     const TGroup fixed = Fixed();
+    const TGroup rims = Rims();
     const TGroup dealerHand = Hand(SBlackJackScene::DEALER_HAND, HAND_CARDS, "dealer's hand");
     const TGroup dealer = Join({dealerHand, {Total(T::ID_VALUE + 5, "dealer's total")}});
     // His total stands clear of his own cards, "Black Jack" or a bust as wide as it gets.
@@ -319,13 +347,10 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
             if (HandOf(arrow) == HandOf(c) && c.name.size() > 7 &&
                 c.name.compare(c.name.size() - 7, 7, " card 1") == 0 && !AimsAt(arrow, c))
               here.push_back(arrow.name + " points beside " + c.name);
-        // A stake stands off the cards and off the other hand's total; its own total lies at its
-        // foot.
-        for (const TShape& p : sa.piles)
-          for (const TShape& t : own)
-            if ((t.name.find(" total") == std::string::npos || HandOf(p) != HandOf(t)) &&
-                Covers(p, t))
-              here.push_back(p.name + " covers " + t.name);
+        // A stake stands off the cards and off every total of its seat, and no total or result
+        // lies on a circle's rim line.
+        Meet(sa.piles, own, here);
+        Meet(sa.totals, rims, here);
         Meet(tagA, Join({own, sa.piles, sa.arrows}), here);
         Meet(Join({own, sa.piles, sa.arrows, tagA}), Join({dealer, fixed}), here);
         for (XLONG b = a + 1; b < T::SEATS; b++)
