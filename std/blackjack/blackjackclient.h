@@ -124,6 +124,8 @@ public:
   // The meter shows the time left: full as a turn's time starts, empty with no time running.
   XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) override;
   XLONG UpdatePlayers() override;
+  // A seat's picture and name, sent after its seat and cash, go on its tag with the cash.
+  XLONG OnPlayerIcon(XLONG) override { return UpdatePlayers(); }
   XLONG GameHandler() override;
   XLONG AnimHandler() override;
   XLONG RecvTableInfo() override;

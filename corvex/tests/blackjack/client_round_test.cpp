@@ -1007,3 +1007,70 @@ TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedI
   for (const std::string& o : over) all += o + "\n";
   EXPECT_TRUE(over.empty()) << "the turn line over the panel:\n" << all;
 }
+
+// Every seat the player takes during the bets shows at once, for its first round, his picture
+// (a further seat's greyed), his name and his balance less what he has staked: taken with a chip
+// on its circle or with its seat button, as his first, second or third seat.
+TEST_F(BlackJackRoundTest, EverySeatTakenShowsItsPictureNameAndBalanceAtOnce) {
+  enum EHow { CHIP, BUTTON };
+  const struct {
+    const char* what;
+    EHow how[3];
+  } cases[] = {{"chips", {CHIP, CHIP, CHIP}},
+               {"buttons", {BUTTON, BUTTON, BUTTON}},
+               {"a button, then chips", {BUTTON, CHIP, CHIP}},
+               {"a chip, then buttons", {CHIP, BUTTON, BUTTON}}};
+  const XLONG order[3] = {2, 1, 3};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAndJoin();
+    CDialog* d = client->GetDialog();
+    CDialog* strip = client->GetPanel()->GetDialog(CBlackJackClientTable::SEAT_STRIP);
+    ASSERT_TRUE(d && strip);
+    XDOUBLE staked = 0;
+    for (int i = 0; i < 3; i++) {
+      const XLONG seat = order[i];
+      SCOPED_TRACE(testing::Message() << "seat " << seat);
+      if (c.how[i] == CHIP) {
+        ClickSeat(seat);
+        staked += 25;
+      } else {
+        ASSERT_TRUE(LoopUntil([&] {
+          return StateOf(strip, CBlackJackClientTable::ID_SEAT + seat) == CS_NORMAL;
+        })) << LastError();
+        client->OnControl(CBlackJackClientTable::SEAT_STRIP, CBlackJackClientTable::ID_SEAT + seat);
+      }
+      ASSERT_TRUE(LoopUntil([&] {
+        return client->IsMine(seat) && Betting() && ServerBet(seat) == (c.how[i] == CHIP ? 25 : 0);
+      })) << LastError();
+      Loops(10);
+      ASSERT_TRUE(Betting());
+      char balance[32];
+      snprintf(balance, sizeof balance, "$%6.2f", Cash() - staked);
+      for (int k = 0; k <= i; k++) {
+        const XLONG s = order[k];
+        SCOPED_TRACE(testing::Message() << "the tag of seat " << s);
+        CControlBase* icon = d->GetCtrl(CBlackJackClientTable::ID_ICON + s);
+        CControlBase* name = d->GetCtrl(CBlackJackClientTable::ID_NAME + s);
+        CControlBase* cash = d->GetCtrl(CBlackJackClientTable::ID_CASH + s);
+        ASSERT_TRUE(icon && name && cash);
+        EXPECT_EQ(icon->GetState(), CS_NORMAL);
+        EXPECT_EQ(name->GetState(), CS_NORMAL);
+        EXPECT_EQ(cash->GetState(), CS_NORMAL);
+        EXPECT_STRNE(client->GetName(s), "");
+        EXPECT_STREQ(ControlText(d, CBlackJackClientTable::ID_NAME + s), client->GetName(s));
+        EXPECT_STREQ(ControlText(d, CBlackJackClientTable::ID_CASH + s), balance);
+        // The first seat shows the picture itself, a further seat the same picture greyed.
+        const bool further = (client->GetIconFlags(s) & CPlayerTag::GREYED) != 0;
+        EXPECT_EQ(further, k > 0);
+        const XLONG misses = PictureMisses(icon, client->GetIconFlags(s) & ~CPlayerTag::GREYED,
+                                           client->GetPicIndex(s));
+        if (further)
+          EXPECT_GT(misses, 0);
+        else
+          EXPECT_EQ(misses, 0);
+      }
+    }
+    EndTables();
+  }
+}
