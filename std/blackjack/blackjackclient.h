@@ -44,6 +44,11 @@ public:
   // What the hand has on the table: its bets and the insurance as it was taken, half the bet
   // before any double.
   XDOUBLE Staked() const { return bet + betHand2 + (insured ? insuranceStake : 0); }
+  // What the server booked for the hands' results: a lost hand's stake, a push nothing, a won
+  // hand's gain beyond its stake.
+  XDOUBLE HandsNet() const;
+  // The same with the insurance's result.
+  XDOUBLE BookedNet() const;
 
   XDOUBLE bet = 0, betHand2 = 0, settledBet = 0, settledBetHand2 = 0;
   XDOUBLE win1 = 0, win2 = 0;
@@ -54,6 +59,8 @@ public:
   XDOUBLE previousBet = 0;
   XLONG blackjackPaid = 0;
   XLONG resultShown[3] = {};
+  XLONG settled = 0;  // its results have come
+  XLONG booked = 0;   // and show: its stake is off the table's reckoning, its result in the cash
   XDOUBLE stakeOnTable = 0;
   XLONG doubled1 = 0, doubled2 = 0;
   XLONG split = 0;
@@ -124,6 +131,8 @@ public:
   // The meter shows the time left: full as a turn's time starts, empty with no time running.
   XLONG SetTimeOutMeter(XLONG total, XLONG elapsed) override;
   XLONG UpdatePlayers() override;
+  // The server's cash for the seat is noted as come; it shows with the seat's tag.
+  XLONG OnPlayerMoney(XLONG seat) override;
   // A seat's picture and name, sent after its seat and cash, go on its tag with the cash.
   XLONG OnPlayerIcon(XLONG) override { return UpdatePlayers(); }
   XLONG GameHandler() override;
@@ -292,6 +301,8 @@ private:
   };
   XLONG feltChanged = 0;
   XLONG PayOut();
+  // The seat's booked result shows: the cash its player's seats show takes it.
+  void ShowBooked(XLONG seat);
   XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1);
   void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
   void TagPoint(XLONG seat, XLONG& x, XLONG& y);
@@ -373,6 +384,7 @@ private:
   XLONG sayAfter = 0;
   XLONG timeOutShown = 0;
   XLONG refused[SEATS] = {};
+  XLONG cashCame[SEATS] = {};     // the server's cash for the seat came since the play began
   XLONG minimumTold[SEATS] = {};  // the seat heard the table minimum since it was taken
   XLONG limitsKnown = 0;          // the table's minimum and maximum have come
   XLONG minimumChipDue = 1;       // no chip was lit for the table minimum yet

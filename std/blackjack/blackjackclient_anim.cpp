@@ -78,6 +78,9 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     case 2:
       PayOut();
+      // The chips fly: the cash under the pictures takes the booked results with them.
+      for (XLONG s = 0; s < SEATS; s++) ShowBooked(s);
+      UpdateCashDisplay();
       resultShownAt = xGetTime();
       BeginAnimation(21);
       return 1;
@@ -100,6 +103,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
       ScreenPoint(scene.HandoutPoint(s, 0), fx, fy);
       MoveChips(hands[s].win1, fx, fy, x, y);
       hands[s].blackjackPaid = 1;
+      ShowBooked(s);
+      UpdateCashDisplay();
       activeSeat = s;
       SpotOff();
       handDoneAt = xGetTime();

@@ -12,9 +12,28 @@ XDOUBLE CBlackJackClientTable::UserStake(XLONG seat) {
   CPlayerConnection* c = Seat(seat);
   if (!c || !c->userId) return 0.0;
   XDOUBLE sum = 0.0;
+  // A stake whose result is booked and shown is in the cash already.
   for (XLONG s = 0; s < SEATS; s++)
-    if (Seat(s)->userId == c->userId) sum += hands[s].stakeOnTable;
+    if (Seat(s)->userId == c->userId && !hands[s].booked) sum += hands[s].stakeOnTable;
   return sum;
+}
+
+XLONG CBlackJackClientTable::OnPlayerMoney(XLONG seat) {
+  if (seat >= 0 && seat < SEATS) cashCame[seat] = 1;
+  return 1;
+}
+
+void CBlackJackClientTable::ShowBooked(XLONG seat) {
+  CBlackJackHand& h = hands[seat];
+  CPlayerConnection* c = Seat(seat);
+  if (h.booked || !h.settled || !c) return;
+  h.booked = 1;
+  // The server sends the cash at the next round: until then the table books the result into
+  // what it knows, unless a reconnect's replay or a cash come since the play began holds it.
+  if (!c->userId || IsReconnecting()) return;
+  const XDOUBLE net = h.BookedNet();
+  for (XLONG s = 0; s < SEATS; s++)
+    if (Seat(s)->userId == c->userId && !cashCame[s]) money[s] += net;
 }
 
 XDOUBLE CBlackJackClientTable::FreeMoney(XLONG seat) { return GetMoney(seat) - UserStake(seat); }

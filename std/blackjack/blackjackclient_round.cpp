@@ -166,6 +166,7 @@ XLONG CBlackJackClientTable::RecvWins(XLONG& got) {
       break;
     }
     CBlackJackHand& h = hands[seat];
+    h.settled = 1;
     h.settledBet = bet;
     h.bet = bet;
     h.settledBetHand2 = bet2;
@@ -574,6 +575,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       pendingAction = ACT_NONE;
       insuranceDone = insuranceStarted = 0;
       for (XLONG& a : answered) a = 0;
+      for (XLONG& c : cashCame) c = 0;
       splitOnce = doubleOnce = handDoneOnce = splitAces = 0;
       hiddenShown = 0;
       activeSeat = DEALER;
@@ -649,14 +651,9 @@ XLONG CBlackJackClientTable::GameHandler() {
           net += h.settledBet * 1.5;
           continue;
         }
-        // A win amount is the gain beyond the stake, which comes back with it; a lost hand
-        // costs its stake, a push nothing.
+        // A win amount is the gain beyond the stake, which comes back with it.
         win += h.win1 + h.win2;
-        auto result = [](XDOUBLE amount, XLONG condition, XDOUBLE stake) {
-          return condition == HAND_LOST ? -stake : amount;
-        };
-        net += result(h.win1, h.condition1, h.settledBet);
-        if (h.split) net += result(h.win2, h.condition2, h.settledBetHand2);
+        net += h.HandsNet();
       }
       if (mine && win > 0.0) {
         char line[64];

@@ -15,6 +15,7 @@ void CBlackJackHand::Reset() {
   condition1 = condition2 = 0;
   insured = blackjackPaid = doubled1 = doubled2 = split = 0;
   resultShown[0] = resultShown[1] = resultShown[2] = 0;
+  settled = booked = 0;
   currentHand = 1;
   for (XLONG h = 0; h < (dealer ? 1 : 3); h++)
     if (CCardStack3D* s = Stack(h)) s->Clear();
@@ -76,4 +77,18 @@ XLONG CBlackJackHand::Split() {
   }
   own->Clear();
   return a % 13 == 0 && b % 13 == 0 ? 1 : 0;
+}
+
+XDOUBLE CBlackJackHand::HandsNet() const {
+  auto result = [](XDOUBLE win, XLONG condition, XDOUBLE stake) {
+    return condition == CBlackJackClientTable::HAND_LOST ? -stake : win;
+  };
+  return result(win1, condition1, settledBet) +
+         (split ? result(win2, condition2, settledBetHand2) : 0.0);
+}
+
+XDOUBLE CBlackJackHand::BookedNet() const {
+  // A won insurance pays 2 to 1 on its half-bet stake.
+  const XDOUBLE insurance = !insured ? 0.0 : insuranceWin > 0 ? insuranceWin : -insuranceStake;
+  return HandsNet() + insurance;
 }

@@ -220,8 +220,8 @@ TEST_F(BlackJackRoundTest, TheTagFollowsTheBookingsThroughInsuranceAndADouble) {
   client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_DOUBLE);
   // Every figure the tag shows beside the account's balance, in order: the stake, the insurance
   // of 12.50 and the double (937.50 at the least) off the 1000 held till the hand is booked, then
-  // the booked 1037.50 once the chips have left the table. The server holds the same stake
-  // against the player's other seats.
+  // the booked 1037.50 once the result is paid out. The server holds the same stake against the
+  // player's other seats.
   std::vector<std::string> seen;
   XDOUBLE serverStake = -1;
   ASSERT_TRUE(LoopUntil([&] {
@@ -1071,6 +1071,81 @@ TEST_F(BlackJackRoundTest, EverySeatTakenShowsItsPictureNameAndBalanceAtOnce) {
           EXPECT_EQ(misses, 0);
       }
     }
+    EndTables();
+  }
+}
+
+// The balance under the seats' pictures takes each result as it is paid, not at the next bets:
+// from the pay-out on it reads the account the server booked, to the cent, and a blackjack paid
+// at once counts while the player's other seat still plays its hand.
+TEST_F(BlackJackRoundTest, TheBalanceTakesEachResultWhenItIsPaid) {
+  const XLONG stand = CBlackJackClientTable::ID_STAND, hit = CBlackJackClientTable::ID_HIT;
+  const XLONG split = CBlackJackClientTable::ID_SPLIT, twice = CBlackJackClientTable::ID_DOUBLE;
+  const struct {
+    const char* what;
+    std::vector<XLONG> seats;                        // each staked $25
+    std::vector<XLONG> cards;                        // in the order the shoe deals them
+    std::vector<std::pair<XLONG, XLONG>> decisions;  // seat, control
+    XDOUBLE deciding;  // the tag at the last decision, against the account before the round
+    XDOUBLE booked;    // the account after the round, against the one before
+  } cases[] = {
+      {"a win", {2}, {TEN, NINE, SEVEN, KING}, {{2, stand}}, -25, 25},
+      {"a loss", {2}, {TEN, SEVEN, NINE, KING}, {{2, stand}}, -25, -25},
+      {"a push", {2}, {TEN, NINE, Card(TEN, 1), Card(NINE, 1)}, {{2, stand}}, -25, 0},
+      {"a bust", {2}, {TEN, SIX, SEVEN, KING, Card(TEN, 1)}, {{2, hit}}, -25, -25},
+      // 8, 8 split against 19: hand 2 takes a 3, doubles and takes a ten (21 wins 50); hand 1
+      // takes a 2 and stands on 10 (loses 25).
+      {"a split, its doubled hand won and the other lost",
+       {2},
+       {EIGHT, Card(EIGHT, 1), NINE, TEN, THREE, Card(TEN, 1), TWO},
+       {{2, split}, {2, twice}, {2, stand}},
+       -75,
+       25},
+      // Seat 3 is dealt A, K and paid at once; seat 2 then stands on 17 against 18.
+      {"a blackjack beside a loss",
+       {3, 2},
+       {ACE, TEN, KING, SEVEN, NINE, Card(NINE, 1)},
+       {{2, stand}},
+       12.5,
+       12.5},
+  };
+  auto dollars = [](XDOUBLE amount) {
+    char text[32];
+    snprintf(text, sizeof text, "$%6.2f", amount);
+    return std::string(text);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAndJoin();
+    const XDOUBLE before = Cash();
+    for (XLONG seat : c.seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
+    }
+    const XLONG tagSeat = c.seats.back();
+    auto tag = [&] {
+      const char* t = ControlText(client->GetDialog(), CBlackJackClientTable::ID_CASH + tagSeat);
+      return std::string(t ? t : "(none)");
+    };
+    shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
+    for (size_t i = 0; i + 1 < c.decisions.size(); i++)
+      ASSERT_NO_FATAL_FAILURE(Decide(c.decisions[i].first, c.decisions[i].second));
+    const XLONG seat = c.decisions.back().first, control = c.decisions.back().second;
+    ASSERT_TRUE(LoopUntil([&] { return Deciding(seat, control); })) << LastError();
+    EXPECT_EQ(tag(), dollars(before + c.deciding));
+    client->OnControl(CBlackJackClientTable::DIALOG, control);
+    // Every frame from the pay-out to the next bets shows the booked account.
+    const std::string booked = dollars(before + c.booked);
+    bool paid = false;
+    std::vector<std::string> wrong;
+    ASSERT_TRUE(LoopUntil([&] {
+      paid = paid || client->GetAnimation() == 21;
+      if (paid && tag() != booked) wrong.push_back(tag());
+      return paid && Betting();
+    })) << LastError();
+    EXPECT_EQ(Cash(), before + c.booked);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames showed " << wrong.front();
+    EXPECT_EQ(tag(), booked);
     EndTables();
   }
 }
