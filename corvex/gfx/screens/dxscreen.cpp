@@ -74,7 +74,7 @@ void CDxScreen::DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, 
                                  XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param) {
   if (!OkToDrawToScreen() || !bitmap) return;
   FullSize(bitmap, width, height);
-  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  DrawMarked(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
   AddClearArea(destX, destY, destX + width - 1, destY + height - 1);
 }
 

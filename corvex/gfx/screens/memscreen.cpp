@@ -1,5 +1,6 @@
 #include "corvex/gfx/screens/memscreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +96,8 @@ XLONG CMemoryScreen::InitMode() {
   buffer = static_cast<XUBYTE*>(XALLOC(size));
   if (!buffer) return xError(XERR_NOMEM);
   memset(buffer, 0, size);
+  drawnMask.assign(static_cast<size_t>(mode->width) * mode->height, 0);
+  drawnBox.Set(0, 0, -1, -1);
   if (!activeMode) activeMode = new SVmode;
   if (!activeMode) return xError(XERR_NOMEM);
   *activeMode = *mode;
@@ -139,8 +142,37 @@ void CMemoryScreen::DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourc
                                      XLONG param) {
   if (!active || !bitmap) return;
   FullSize(bitmap, width, height);
-  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  DrawMarked(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
   AddClearArea(destX, destY, destX + width - 1, destY + height - 1);
+}
+
+void CMemoryScreen::DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
+                               XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param) {
+  CRect on;
+  const bool keyed = flags == 1 && activeMode;
+  if (keyed && xOverlap(CRect(destX, destY, destX + width - 1, destY + height - 1), clip, &on) &&
+      xOverlap(on, WholeScreen(), &on)) {
+    // A keyed picture covers its own pixels only: those it changed.
+    const XLONG bpp = activeMode->bytesPerPixel, pitch = activeMode->pitch;
+    const size_t row = static_cast<size_t>(on.right - on.left + 1) * bpp;
+    std::vector<XUBYTE> before(row * (on.bottom - on.top + 1));
+    const XUBYTE* screen = LockScreenBuffer();
+    for (XLONG y = on.top; y <= on.bottom; y++)
+      memcpy(&before[row * (y - on.top)], screen + static_cast<size_t>(y) * pitch + on.left * bpp,
+             row);
+    DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+    screen = LockScreenBuffer();
+    for (XLONG y = on.top; y <= on.bottom; y++) {
+      const XUBYTE* now = screen + static_cast<size_t>(y) * pitch;
+      const XUBYTE* was = &before[row * (y - on.top)];
+      for (XLONG x = on.left; x <= on.right; x++)
+        if (memcmp(now + x * bpp, was + (x - on.left) * bpp, bpp) != 0) MarkRow(y, x, x);
+    }
+    ReleaseScreenBuffer();
+    return;
+  }
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  MarkDrawn(CRect(destX, destY, destX + width - 1, destY + height - 1));
 }
 
 void CMemoryScreen::DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
@@ -178,8 +210,16 @@ XLONG CMemoryScreen::DrawPolygonScreen(CRect*& drawn) {
   if (!active || !buffer) return 0;
   CRect whole;
   CRect* work = &workRect;
+  // The filtered rasteriser moves the quad to an even origin of its own; its rows are kept so.
+  const bool filtered = polygonModeB != 0 && activeMode && activeMode->depth != 8;
+  XLONG originX = polygon[0].x, originY = polygon[0].y;
+  for (const auto& p : polygon) {
+    originX = std::min(originX, p.x);
+    originY = std::min(originY, p.y);
+  }
   const XLONG result = DrawPolygonSoftware(ScreenTarget(&whole), &clip, work, drawn);
   if (!result) return 0;
+  MarkQuadDrawn(filtered, originX & ~1, originY & ~1, false);
   AddClearArea(workRect.left, workRect.top, workRect.right + 1, workRect.bottom + 1);
   if (drawn) drawn->Normalize();
   return result;
@@ -190,9 +230,90 @@ XLONG CMemoryScreen::DrawShadowPolygonScreen(CRect*& drawn) {
   CRect whole;
   CRect* work = &workRect;
   if (!DrawShadowPolygonSoftware(ScreenTarget(&whole), work)) return 0;
+  MarkQuadDrawn(false, 0, 0, true);
   AddClearArea(workRect.left, workRect.top, workRect.right + 2, workRect.bottom + 2);
   if (drawn) *drawn = workRect;
   return 1;
+}
+
+void CMemoryScreen::MarkRow(XLONG y, XLONG left, XLONG right) {
+  if (!activeMode || y < 0 || y >= activeMode->height) return;
+  left = std::max<XLONG>(left, 0);
+  right = std::min<XLONG>(right, activeMode->width - 1);
+  if (right < left ||
+      drawnMask.size() < static_cast<size_t>(activeMode->width) * activeMode->height)
+    return;
+  std::fill_n(drawnMask.begin() + static_cast<size_t>(y) * activeMode->width + left,
+              right - left + 1, XUBYTE{1});
+  if (drawnBox.right < drawnBox.left) {
+    drawnBox.Set(left, y, right, y);
+  } else {
+    drawnBox.left = std::min(drawnBox.left, left);
+    drawnBox.right = std::max(drawnBox.right, right);
+    drawnBox.top = std::min(drawnBox.top, y);
+    drawnBox.bottom = std::max(drawnBox.bottom, y);
+  }
+}
+
+void CMemoryScreen::MarkDrawn(const CRect& r) {
+  CRect n = r, on;
+  n.Normalize();
+  if (!xOverlap(n, clip, &on)) return;
+  for (XLONG y = on.top; y <= on.bottom; y++) MarkRow(y, on.left, on.right);
+}
+
+void CMemoryScreen::MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, bool shadow) {
+  for (XLONG r = std::max<XLONG>(drawFirst, 0); r <= std::min<XLONG>(drawLast, ROWS - 1); r++) {
+    const XLONG a = sideAX[r], b = sideBX[r];
+    // The rows the rasterisers leave out: a shadow's empty ones, a quad's crossed edges.
+    if (shadow ? b <= a : b < a) continue;
+    if (!filtered) {
+      const XLONG y = r;
+      if (shadow || (y >= clip.top && y <= clip.bottom))
+        MarkRow(y, shadow ? a : std::max(a, clip.left), shadow ? b : std::min(b, clip.right));
+      continue;
+    }
+    // Half pixels about the quad's origin: each pixel takes two of them each way.
+    const XLONG y = static_cast<XLONG>((XLONGLONG{r} + originY) / 2);
+    if (y < clip.top || y > clip.bottom) continue;
+    MarkRow(y, std::max(static_cast<XLONG>((XLONGLONG{a} + originX) / 2), clip.left),
+            std::min(static_cast<XLONG>((XLONGLONG{b} + originX) / 2), clip.right));
+  }
+}
+
+void CMemoryScreen::ForgetDrawn() {
+  if (drawnBox.right < drawnBox.left || !activeMode) return;
+  for (XLONG y = drawnBox.top; y <= drawnBox.bottom; y++)
+    std::fill_n(drawnMask.begin() + static_cast<size_t>(y) * activeMode->width + drawnBox.left,
+                drawnBox.right - drawnBox.left + 1, XUBYTE{0});
+  drawnBox.Set(0, 0, -1, -1);
+}
+
+void CMemoryScreen::RestoreAroundDrawn(const CRect& r) {
+  CRect area = r, box = drawnBox, cut;
+  if (drawnBox.right < drawnBox.left || !cut.Intersect(area, box)) {
+    RestoreFromPersistent(r);
+    return;
+  }
+  // Above, below, left and right of the drawn box whole; inside it pixel run by pixel run.
+  const CRect parts[4] = {{r.left, r.top, r.right, cut.top - 1},
+                          {r.left, cut.bottom + 1, r.right, r.bottom},
+                          {r.left, cut.top, cut.left - 1, cut.bottom},
+                          {cut.right + 1, cut.top, r.right, cut.bottom}};
+  for (const CRect& part : parts)
+    if (part.left <= part.right && part.top <= part.bottom) RestoreFromPersistent(part);
+  for (XLONG y = cut.top; y <= cut.bottom; y++) {
+    const XUBYTE* row = drawnMask.data() + static_cast<size_t>(y) * activeMode->width;
+    for (XLONG x = cut.left; x <= cut.right;) {
+      if (row[x]) {
+        x++;
+        continue;
+      }
+      const XLONG start = x;
+      while (x <= cut.right && !row[x]) x++;
+      RestoreFromPersistent(CRect(start, y, x - 1, y));
+    }
+  }
 }
 
 // Frame.
@@ -233,6 +354,7 @@ XLONG CMemoryScreen::ClearBuffer() {
 
 void CMemoryScreen::RestoreListedAreas() {
   SendMsg(3, 0, 0);
+  ForgetDrawn();
   // What the GUI left after this frame's flip (or with no window manager) goes with the rest.
   GuiLeftToClearList();
   const struct {
@@ -260,25 +382,10 @@ void CMemoryScreen::GuiLeftToClearList() {
 XLONG CMemoryScreen::Validate() {
   // What the GUI left is put back first, but not where the game drew onto the screen this
   // frame: that drawing stays until the frame's clear.
-  auto restore = [this](auto& self, CRect r, XLONG from) -> void {
-    for (XLONG i = from; i < clearCount[page]; i++) {
-      CRect drawn = clearList[page][i], cut;
-      if (!cut.Intersect(r, drawn)) continue;
-      // The parts of r above, below, left and right of the drawing, each against the rest.
-      const CRect parts[4] = {{r.left, r.top, r.right, cut.top - 1},
-                              {r.left, cut.bottom + 1, r.right, r.bottom},
-                              {r.left, cut.top, cut.left - 1, cut.bottom},
-                              {cut.right + 1, cut.top, r.right, cut.bottom}};
-      for (const CRect& part : parts)
-        if (part.left <= part.right && part.top <= part.bottom) self(self, part, i + 1);
-      return;
-    }
-    RestoreFromPersistent(r);
-  };
   for (XLONG i = 0; i < guiLeftCount; i++) {
     CRect r = guiLeft[i];
     r.Normalize();
-    if (MayRestore()) restore(restore, r, 0);
+    if (MayRestore()) RestoreAroundDrawn(r);
     ASA(r.left, r.top, r.right, r.bottom);
     MarkShown(r);
   }

@@ -3,6 +3,8 @@
 // driver's frame rules (always page 0; clear, persistent and GUI lists; a flip list) but records
 // the flip list at FlipPage instead of showing it. It joins the driver registry only when its
 // owner registers it.
+#include <vector>
+
 #include "corvex/core/msgsys.h"
 #include "corvex/gfx/screens/screen.h"
 
@@ -74,6 +76,15 @@ protected:
   // How many pages this screen draws, from page 0: a windowed one only the first.
   virtual XLONG PagesDrawn() const { return 1; }
 
+  // Records the pixels of the quad or shadow just drawn onto the screen (its draw list's rows),
+  // `filtered` with the half-pixel origin the filtered rasteriser moved it by.
+  void MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, bool shadow);
+  // Records the rectangle as drawn onto the screen by the game this frame.
+  void MarkDrawn(const CRect& r);
+  // Draws the bitmap onto the screen for the game, recording the pixels it covers.
+  void DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
+                  XLONG width, XLONG height, XLONG flags, XLONG param);
+
   // Appends a windowed mode of the packed layouts above; the record, or none on failure.
   SVmode* AddMode(XLONG width, XLONG height, XLONG depth, XLONG id, const char* name);
 
@@ -85,4 +96,13 @@ private:
   // game drew onto the screen and is put back after the flip.
   CRect guiLeft[LIST_SIZE];
   XLONG guiLeftCount = 0;
+  // The pixels the game drew onto the screen this frame, one byte each, and the box around them
+  // (empty: right < left). What the GUI left is put back around those pixels, not around their
+  // rectangles: a card's rectangle would keep the old text beside the card for a frame.
+  std::vector<XUBYTE> drawnMask;
+  CRect drawnBox{0, 0, -1, -1};
+  void MarkRow(XLONG y, XLONG left, XLONG right);
+  void ForgetDrawn();
+  // Puts back r from the persistent layer but for the pixels the game drew this frame.
+  void RestoreAroundDrawn(const CRect& r);
 };

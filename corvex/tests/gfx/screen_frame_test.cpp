@@ -267,6 +267,75 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesIsBackBeforeTheWindowsDrawButNotOverTheG
   glb->screenWinHook = nullptr;
 }
 
+// The game's picture covers its own pixels, not its rectangle: where a window or a text left a
+// place in the frame that the game drew a turned card or a keyed chip pile over it, the old
+// window goes from the corners of the picture's rectangle too, at both depths.
+TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle) {
+  struct TCase {
+    const char* what;
+    XLONG depth;
+    bool quad;  // a turned card by the rasteriser, else a keyed bitmap
+  };
+  const TCase cases[] = {{"card, 24 bits", 24, true},
+                         {"card, 16 bits", 16, true},
+                         {"keyed pile, 24 bits", 24, false},
+                         {"keyed pile, 16 bits", 16, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(640, 480, c.depth);
+    CMemoryScreen& s = *screen;
+    ASSERT_EQ(s.SetPersistentMode(1), 1);
+    WinHook hook;
+    glb->screenWinHook = &hook;
+    CBitmap back, window, picture;
+    Solid(s, back, 640, 480, TRGBA(40, 80, 120));
+    Solid(s, window, 30, 30, TRGBA(200, 200, 200));
+    if (c.quad) {
+      Solid(s, picture, 20, 20, TRGBA(255, 255, 0));
+    } else {
+      // A disc on the key colour of its first pixel, as a chip pile is cut out.
+      ScreenPicture(s, picture, 80, 80, [](XLONG x, XLONG y) {
+        const XLONG dx = x - 40, dy = y - 40;
+        return dx * dx + dy * dy < 30 * 30 ? TRGBA(255, 255, 0) : TRGBA(0, 255, 0);
+      });
+    }
+    s.DrawBitmapPersistent(&back, 0, 0, 0, 0, -1, -1, 0, 0);
+    s.FlipPage();
+    s.ClearBuffer();
+    const XULONG felt = Read(5, 5);
+    // Old text at the top left of the place the picture's rectangle (160, 100)-(240, 180) takes.
+    s.DrawBitmapScreenGui(&window, 0, 0, 160, 100, -1, -1, 0, 0);
+    s.FlipPage();
+    s.ClearBuffer();
+    const XULONG grey = Read(165, 105);
+    if (c.quad) {
+      // A card turned a quarter: a diamond about (200, 140), corners in half pixels.
+      s.SetTexture(&picture);
+      const XLONG u = 20 * 65536 - 1;
+      s.SetTextureCoords(0, 0, u, 0, u, u, 0, u);
+      s.SetPolygon(400, 200, 0, 480, 280, 0, 400, 360, 0, 320, 280, 0);
+      s.SetPolygonMode(1, 0);
+      CRect* none = nullptr;
+      ASSERT_EQ(s.DrawPolygonScreen(none), 1);
+    } else {
+      s.DrawBitmapScreen(&picture, 0, 0, 160, 100, -1, -1, 1, 0);
+    }
+    const XULONG yellow = Read(200, 140);
+    s.AddClearAreaGui(160, 100, 189, 129);
+    EXPECT_EQ(s.Validate(), 1);
+    EXPECT_NE(grey, felt);
+    EXPECT_NE(yellow, felt);
+    // Inside the picture's rectangle, off the picture: the felt, no grey left over.
+    EXPECT_EQ(Read(165, 105), felt);
+    EXPECT_EQ(Read(189, 110), felt);
+    EXPECT_EQ(Read(200, 140), yellow);
+    s.FlipPage();
+    s.ClearBuffer();
+    EXPECT_EQ(Read(200, 140), felt);
+    glb->screenWinHook = nullptr;
+  }
+}
+
 TEST_F(ScreenFrameTest, LayersComeAndGo) {
   Open(800, 600, 16);
   CMemoryScreen& s = *screen;

@@ -207,7 +207,74 @@ bool CRedrawCheck::LayerIs(const std::function<XLONG(CBitmap&)>& compose) {
   return PersistentIs(fresh, when);
 }
 
-CRedrawCheck::~CRedrawCheck() { UnRegisterMsgAll(this); }
+CRedrawCheck::~CRedrawCheck() {
+  beforeGuiListener.reset();
+  UnRegisterMsgAll(this);
+}
+
+CRedrawCheck::TBeforeGui::TBeforeGui(CRedrawCheck& c) : check(c) {
+  // Above the window manager (100), below nothing the game draws with.
+  RegisterMsg(this, 2, 101);
+}
+
+CRedrawCheck::TBeforeGui::~TBeforeGui() { UnRegisterMsgAll(this); }
+
+XLONG CRedrawCheck::TBeforeGui::MsgHandler(XULONG message, XLONG, XLONG) {
+  if (message == 2) check.BeforeGui();
+  return 1;
+}
+
+void CRedrawCheck::FrameStarts() {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  const SVmode* mode = s ? s->GetActiveMode() : nullptr;
+  started = drawn = false;
+  if (!strict || !s || !mode || !s->persistent) return;
+  if (!beforeGuiListener) beforeGuiListener = std::make_unique<TBeforeGui>(*this);
+  const XUBYTE* buffer = s->LockScreenBuffer();
+  if (!buffer) return;
+  atStart.assign(buffer, buffer + static_cast<size_t>(mode->pitch) * mode->height);
+  s->ReleaseScreenBuffer();
+  const CBitmap& layer = *s->persistent;
+  if (!layerAtStart) layerAtStart = std::make_unique<CBitmap>();
+  CBitmap& copy = *layerAtStart;
+  if ((copy.width != layer.width || copy.height != layer.height) &&
+      !copy.CreateRGB(layer.width, layer.height, layer.depth, layer.redBits, layer.greenBits,
+                      layer.blueBits, layer.redShift, layer.greenShift, layer.blueShift, 0))
+    return;
+  if (copy.pitch != layer.pitch || copy.bytesPerPixel != layer.bytesPerPixel) return;
+  std::memcpy(copy.pixels, layer.pixels, static_cast<size_t>(layer.pitch) * layer.height);
+  started = true;
+}
+
+void CRedrawCheck::BeforeGui() {
+  CScreenBase* s = glb ? glb->activeScreen : nullptr;
+  const SVmode* mode = s ? s->GetActiveMode() : nullptr;
+  if (!started || !mode) return;
+  const XUBYTE* buffer = s->LockScreenBuffer();
+  if (!buffer) return;
+  beforeGui.assign(buffer, buffer + static_cast<size_t>(mode->pitch) * mode->height);
+  s->ReleaseScreenBuffer();
+  drawn = beforeGui.size() == atStart.size();
+}
+
+void CRedrawCheck::Repaint(const CBitmap* layer, std::vector<XUBYTE>& into) {
+  CScreenBase* s = glb->activeScreen;
+  CWinCtrl* wm = glb->winCtrl;
+  const SVmode* mode = s->GetActiveMode();
+  const size_t size = static_cast<size_t>(mode->pitch) * mode->height;
+  XUBYTE* buffer = s->LockScreenBuffer();
+  TScreenLists lists;
+  lists.Take(*s);
+  CRect all(0, 0, mode->width - 1, mode->height - 1);
+  s->clip = all;
+  s->DrawBitmapScreenGui(const_cast<CBitmap*>(layer), 0, 0, 0, 0, mode->width, mode->height, 0, 0);
+  wm->Validate(&all, 0);
+  wm->GfxHandler();
+  into.assign(buffer, buffer + size);
+  std::memcpy(buffer, shown.data(), size);
+  lists.Give(*s);
+  s->ReleaseScreenBuffer();
+}
 
 XLONG CRedrawCheck::MsgHandler(XULONG message, XLONG, XLONG) {
   if (message == 2) Check();
@@ -249,38 +316,44 @@ void CRedrawCheck::Check() {
   if (!buffer) return;
   shown.assign(buffer, buffer + size);
 
-  // The fresh drawing: the persistent layer, then every control of every window.
-  TScreenLists lists;
-  lists.Take(*s);
-  CRect all(0, 0, mode->width - 1, mode->height - 1);
-  s->clip = all;
-  s->DrawBitmapScreenGui(s->persistent, 0, 0, 0, 0, mode->width, mode->height, 0, 0);
-  wm->Validate(&all, 0);
-  wm->GfxHandler();
-  fresh.assign(buffer, buffer + size);
-  std::memcpy(buffer, shown.data(), size);
-  lists.Give(*s);
   s->ReleaseScreenBuffer();
+  // The fresh drawing: the persistent layer, then every control of every window.
+  Repaint(s->persistent, fresh);
   frames++;
+  const bool pixelwise = strict && started && drawn;
+  started = drawn = false;
   if (shown == fresh) return;
 
-  // What the next frame restores anyway is not compared.
   skip.assign(static_cast<size_t>(mode->width) * mode->height, 0);
-  auto leaveOut = [&](const CRect* list, XLONG count) {
-    for (XLONG i = 0; i < count; i++) {
-      CRect r = list[i];
-      r.Normalize();
-      const XLONG l = std::max<XLONG>(r.left, 0), t = std::max<XLONG>(r.top, 0);
-      const XLONG rt = std::min<XLONG>(r.right, mode->width - 1),
-                  b = std::min<XLONG>(r.bottom, mode->height - 1);
-      for (XLONG y = t; y <= b; y++)
-        std::fill_n(skip.begin() + static_cast<size_t>(y) * mode->width + l,
-                    std::max<XLONG>(rt - l + 1, 0), XUBYTE{1});
-    }
-  };
-  leaveOut(s->clearList[s->page], s->clearCount[s->page]);
-  leaveOut(s->persistentList[s->page], s->persistentCount[s->page]);
-
+  if (pixelwise) {
+    // Only what the game drew onto the screen in this frame is its own.
+    const XLONG bpp = mode->bytesPerPixel;
+    for (XLONG y = 0; y < mode->height; y++)
+      for (XLONG x = 0; x < mode->width; x++) {
+        const size_t at = static_cast<size_t>(y) * mode->pitch + static_cast<size_t>(x) * bpp;
+        if (std::memcmp(&beforeGui[at], &atStart[at], bpp) != 0)
+          skip[static_cast<size_t>(y) * mode->width + x] = 1;
+      }
+    // The layer's new picture reaches the screen at the frame's clear: until then the old one
+    // may show where the layer changed.
+    Repaint(layerAtStart.get(), freshOld);
+  } else {
+    // What the next frame restores anyway is not compared.
+    auto leaveOut = [&](const CRect* list, XLONG count) {
+      for (XLONG i = 0; i < count; i++) {
+        CRect r = list[i];
+        r.Normalize();
+        const XLONG l = std::max<XLONG>(r.left, 0), t = std::max<XLONG>(r.top, 0);
+        const XLONG rt = std::min<XLONG>(r.right, mode->width - 1),
+                    b = std::min<XLONG>(r.bottom, mode->height - 1);
+        for (XLONG y = t; y <= b; y++)
+          std::fill_n(skip.begin() + static_cast<size_t>(y) * mode->width + l,
+                      std::max<XLONG>(rt - l + 1, 0), XUBYTE{1});
+      }
+    };
+    leaveOut(s->clearList[s->page], s->clearCount[s->page]);
+    leaveOut(s->persistentList[s->page], s->persistentCount[s->page]);
+  }
 
   TDifferences d(mode->width, mode->height);
   const XLONG bpp = mode->bytesPerPixel;
@@ -292,7 +365,9 @@ void CRedrawCheck::Check() {
     for (XLONG x = 0; x < mode->width; x++) {
       if (skip[static_cast<size_t>(y) * mode->width + x]) continue;
       const size_t at = static_cast<size_t>(y) * mode->pitch + static_cast<size_t>(x) * bpp;
-      if (std::memcmp(&shown[at], &fresh[at], bpp) != 0) d.Add(x, y);
+      if (std::memcmp(&shown[at], &fresh[at], bpp) != 0 &&
+          (!pixelwise || std::memcmp(&shown[at], &freshOld[at], bpp) != 0))
+        d.Add(x, y);
     }
   }
   if (!d.count) return;

@@ -45,6 +45,13 @@ public:
   bool LayerIs(const std::function<XLONG(CBitmap&)>& compose);
   // The first difference and where its pictures lie, for a failure's message.
   std::string Report() const;
+  // From now on no rectangle is left out: every pixel is compared but those the game drew onto
+  // the screen in the frame, found pixel by pixel against the screen as the frame began, which
+  // the turn reports by calling FrameStarts after the screen's clear and before the game draws.
+  // Where the persistent layer changed in the frame, the screen may still show its old picture
+  // until the frame's clear puts the new one up.
+  void Strict() { strict = true; }
+  void FrameStarts();
 
   // Frames compared, and the first difference in words (empty while there is none).
   int Frames() const { return frames; }
@@ -55,6 +62,10 @@ public:
 
 private:
   void Check();
+  // The screen as the GUI is about to draw on it, the game's drawing done.
+  void BeforeGui();
+  // Repaints the screen from `layer` with every control of every window into `into`.
+  void Repaint(const CBitmap* layer, std::vector<XUBYTE>& into);
   // The front-most window and control of the list that cover (x, y), in words.
   static std::string Owner(XLONG x, XLONG y);
 
@@ -65,6 +76,18 @@ private:
   std::vector<XUBYTE> shown, fresh;
   std::vector<XUBYTE> skip;
   std::unique_ptr<CBitmap> layerFresh;
+  bool strict = false;
+  bool started = false, drawn = false;  // this frame's start and game drawing are kept
+  std::vector<XUBYTE> atStart, beforeGui, freshOld;
+  std::unique_ptr<CBitmap> layerAtStart;
+  // The listener just before the window manager's, which takes the frame as the game left it.
+  struct TBeforeGui : CMsgSys {
+    explicit TBeforeGui(CRedrawCheck& c);
+    ~TBeforeGui() override;
+    XLONG MsgHandler(XULONG message, XLONG a, XLONG b) override;
+    CRedrawCheck& check;
+  };
+  std::unique_ptr<TBeforeGui> beforeGuiListener;
 };
 
 // A game's client table fixture whose every turn (its Loop, or what Turn adds to it) is checked;

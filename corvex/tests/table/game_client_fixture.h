@@ -54,10 +54,13 @@ protected:
     if (sound) client->SetSound(sound.get());
     return client->InitTable(TABLE_ID, 0, 0, 0);
   }
+  // Called in each turn once the screen's clear is done, before the tables draw the next frame.
+  std::function<void()> frameStarts;
   // One turn of the plug-in's loop: the frame, the server table, the client table.
   bool Loop() {
     xTestAdvanceClock(20);
     xHandler();
+    if (frameStarts) frameStarts();
     serverResult = server ? server->ServerHandler() : 1;
     clientResult = client->ClientHandler();
     return serverResult && clientResult && !client->IsDone();
