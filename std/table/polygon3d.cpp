@@ -1,5 +1,7 @@
 #include "std/table/polygon3d.h"
 
+#include <cmath>
+
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/screens/screen.h"
 
@@ -59,8 +61,7 @@ XLONG CPolygon3D::ShadowCorners(const CCamera3D& camera, const TPoint3D& light, 
     // The light must stand above every corner, or the corner has no image on the plane.
     if (!(p.y < light.y)) return 0;
     const XDOUBLE f = (height - light.y) / (p.y - light.y);
-    if (!camera.Project({(p.x - light.x) * f, height, (p.z - light.z) * f}, sx[i], sy[i]))
-      return 0;
+    if (!camera.Project({(p.x - light.x) * f, height, (p.z - light.z) * f}, sx[i], sy[i])) return 0;
   }
   return 1;
 }
@@ -92,11 +93,28 @@ XLONG CPolygon3D::ShadowFitsUnder(const CCamera3D& camera, const TPoint3D& light
   return QuadArea2(qx, qy) >= QuadArea2(sx, sy);
 }
 
+XLONG CPolygon3D::ShadowSteps() const {
+  // The quad's normal from two of its edges; its upright part is how level it lies.
+  const TPoint3D &a = corners[0].transformed, &b = corners[1].transformed,
+                 &d = corners[3].transformed;
+  const XDOUBLE ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const XDOUBLE vx = d.x - a.x, vy = d.y - a.y, vz = d.z - a.z;
+  const XDOUBLE nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const XDOUBLE length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(length > 0)) return 0;
+  const XDOUBLE level = std::fabs(ny) / length;
+  return static_cast<XLONG>(CScreenBase::SHADOW_FULL * level + 1e-6);
+}
+
 XLONG CPolygon3D::DrawShadow(CScreenBase* screen, const CCamera3D& camera, const TPoint3D& light,
-                             XDOUBLE height) {
+                             XDOUBLE height, XLONG steps) {
   XLONG sx[4], sy[4];
   if (!screen || !ShadowCorners(camera, light, height, sx, sy)) return 0;
+  if (steps == 0) return 1;
   screen->SetPolygon(sx[0], sy[0], 0, sx[1], sy[1], 0, sx[2], sy[2], 0, sx[3], sy[3], 0);
   CRect* none = nullptr;
-  return screen->DrawShadowPolygonScreen(none);
+  screen->shadowSteps = steps < 0 ? CScreenBase::SHADOW_FULL : steps;
+  const XLONG drawn = screen->DrawShadowPolygonScreen(none);
+  screen->shadowSteps = CScreenBase::SHADOW_FULL;
+  return drawn;
 }

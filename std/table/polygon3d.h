@@ -47,8 +47,13 @@ public:
                       XLONG sy[4]) const;
   // The transformed quad's shadow from `light` on the plane at `height`, darkening the screen.
   // None (0) when a corner is at or above the light, or a shadow corner lies behind the camera.
+  // `steps` says how dark (CScreenBase::shadowSteps); full by default.
   XLONG DrawShadow(CScreenBase* screen, const CCamera3D& camera, const TPoint3D& light,
-                   XDOUBLE height);
+                   XDOUBLE height, XLONG steps = -1);
+  // How dark the transformed quad's shadow falls: full while it lies level, fading with its tilt
+  // to none when it stands on edge. A card turning over has a footprint as thin as itself, and
+  // a full-dark strip under a card standing up reads as a block on the cloth, not a shadow.
+  XLONG ShadowSteps() const;
   // Whether the quad lies level or its projection covers at least as much of the screen as its
   // shadow from `light` on the plane at `height`. A tilted quad seen more nearly edge-on (a card
   // turning over on the cloth) would leave more shadow than card in view: a dark block beside a

@@ -104,7 +104,7 @@ void CScene3D::Render(CScreenBase* screen, const CCamera3D& camera, const TPoint
       continue;
     }
     if (shadows && quad->ShadowFitsUnder(camera, light, planeHeight))
-      quad->DrawShadow(screen, camera, light, planeHeight);
+      quad->DrawShadow(screen, camera, light, planeHeight, quad->ShadowSteps());
     quad->Draw(screen, 0, nullptr);
   }
 }

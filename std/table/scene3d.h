@@ -39,7 +39,8 @@ public:
 
   // Draws every visible quad of the draw list: changed ones on the screen and into the
   // persistent layer (growing their object's rectangle), the others with their shadow on the
-  // screen, unless seen too nearly edge-on to lie over it. A quad with a corner at or behind the
+  // screen, fading as they stand up from lying level, unless seen too nearly edge-on to lie
+  // over it. A quad with a corner at or behind the
   // camera is left out, shadow and all.
   void Render(CScreenBase* screen, const CCamera3D& camera, const TPoint3D& light,
               XDOUBLE planeHeight);

@@ -331,6 +331,7 @@ XLONG CScreenBase::DrawShadowPolygonSoftware(const TBltBuffer& target, CRect*& d
   if (!target.pixels || !target.bounds) return 0;
   XLONG minX, minY, maxX, maxY;
   if (!MakeDrawList(minX, minY, maxX, maxY)) return 0;
+  const XLONG steps = std::clamp<XLONG>(shadowSteps, 0, SHADOW_FULL);
   const TPixelFormat f(target);
   const XLONG width = target.bounds->right + 1, height = target.bounds->bottom + 1;
   if (f.bpp == 2 && !glb->shadeBuilt && !PreCalcShade()) return 0;
@@ -350,18 +351,21 @@ XLONG CScreenBase::DrawShadowPolygonSoftware(const TBltBuffer& target, CRect*& d
     XUBYTE* row = target.pixels + static_cast<ptrdiff_t>(r) * target.pitch;
     if (f.bpp == 1) {
       // A checkerboard: every second pixel up to b, not b itself.
-      for (XLONG x = a + (r & 1); x < b; x += 2) row[x] = dark;
+      if (2 * steps >= SHADOW_FULL)
+        for (XLONG x = a + (r & 1); x < b; x += 2) row[x] = dark;
       continue;
     }
+    if (steps == 0) continue;
     for (XUBYTE* p = row + a * f.bpp; p <= row + b * f.bpp; p += f.bpp) {
       if (f.bpp == 2) {
-        const XUWORD shaded = xShadeDown(f.ToRGB555(p), 7);
+        const XUWORD shaded = xShadeDown(f.ToRGB555(p), steps);
         if (viaTable)
           PutWord(p, glb->rgb555ToScreen[shaded]);
         else
           f.FromRGB555(p, shaded);
       } else {
-        for (int k = 0; k < 3; k++) p[k] = static_cast<XUBYTE>(p[k] > 56 ? p[k] - 56 : 0);
+        const XLONG off = 8 * steps;
+        for (int k = 0; k < 3; k++) p[k] = static_cast<XUBYTE>(p[k] > off ? p[k] - off : 0);
       }
     }
   }

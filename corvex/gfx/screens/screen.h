@@ -214,6 +214,10 @@ public:
   CBitmap* background = nullptr;
   XLONG backgroundFlag = 0;
   XLONG polygonModeA = 0, polygonModeB = 0;
+  // How dark the next shadow quads are: 0 (none) to SHADOW_FULL shade steps (16-bit; 8 levels
+  // each at 24 bits). An 8-bit screen's checkerboard shadow shows from half strength up.
+  static constexpr XLONG SHADOW_FULL = 7;
+  XLONG shadowSteps = SHADOW_FULL;
   CBitmap* texture = nullptr;
   XLONG texCoords[8] = {};  // u0, v0, u1, v1, u2, v2, u3, v3 (16.16)
   CBitmap* alpha = nullptr;

@@ -3,6 +3,7 @@
 // still), and the screen equals a fresh drawing over it: no pile, card, light or patch of cloth
 // is left behind, cut out or drawn over what lies above it, while the round is played.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "corvex/gfx/bitmap.h"
@@ -23,8 +24,14 @@ protected:
     if (HasFatalFailure()) return;
     check.emplace(::testing::UnitTest::GetInstance()->current_test_info()->name(), oldDir,
                   [this] { FeltTurn(); });
+    // Nothing is left out of the comparison but the pixels the table drew in the frame.
+    check->Strict();
+    frameStarts = [this] {
+      if (check) check->FrameStarts();
+    };
   }
   void TearDown() override {
+    frameStarts = nullptr;
     check.reset();
     BlackJackClientTest::TearDown();
   }
@@ -80,6 +87,26 @@ protected:
     q->Transform();
     return q->Project(t.camera) && q->ShadowCorners(t.camera, t.light, t.planeHeight, sx, sy);
   }
+  // Whether the pixel (x, y) lies on the projected quad or within a pixel and a half of it.
+  static bool OnCard(const CPolygon3D& q, XLONG x, XLONG y) {
+    // Corners in half pixels; the pixel's middle likewise.
+    const double px = 2.0 * x + 1, py = 2.0 * y + 1;
+    double area = 0;
+    for (int i = 0; i < 4; i++) {
+      const TCorner3D &a = q.corners[i], &b = q.corners[(i + 1) % 4];
+      area += double(a.sx) * b.sy - double(b.sx) * a.sy;
+    }
+    const double winding = area < 0 ? -1 : 1;
+    for (int i = 0; i < 4; i++) {
+      const TCorner3D &a = q.corners[i], &b = q.corners[(i + 1) % 4];
+      const double ex = b.sx - a.sx, ey = b.sy - a.sy, length = std::hypot(ex, ey);
+      if (length == 0) continue;
+      // Signed distance inwards from the edge, in half pixels.
+      const double in = winding * (ex * (py - a.sy) - ey * (px - a.sx)) / length;
+      if (in < -3) return false;
+    }
+    return true;
+  }
   // A card turning over on the cloth leaves the cloth as the cloth: no moving card shows more
   // shadow on the screen than it covers itself, so one seen edge-on stands on no dark block.
   void ShadowBlocks() {
@@ -105,17 +132,32 @@ protected:
         left = std::min(left, sx[i]), right = std::max(right, sx[i]);
         top = std::min(top, sy[i]), bottom = std::max(bottom, sy[i]);
       }
-      int dark = 0;
+      int dark = 0, beside = 0;
       for (XLONG y = std::max<XLONG>(top / 2, 0); y <= std::min<XLONG>(bottom / 2, m->height - 1);
            y++)
         for (XLONG x = std::max<XLONG>(left / 2, 0); x <= std::min<XLONG>(right / 2, m->width - 1);
              x++)
-          dark += Shadowed(s, buffer, x, y, false);
-      if (dark > 20 && dark > area)
+          if (Shadowed(s, buffer, x, y, false)) {
+            dark++;
+            beside += !OnCard(*q, x, y);
+          }
+      // How far the card stands up from lying level, from its corners in the scene.
+      const TPoint3D &a = q->corners[0].transformed, &b = q->corners[1].transformed,
+                     &d = q->corners[3].transformed;
+      const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = d.x - a.x,
+                   vy = d.y - a.y, vz = d.z - a.z;
+      const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const double tilt =
+          std::acos(std::min(1.0, std::abs(ny) / std::sqrt(nx * nx + ny * ny + nz * nz))) *
+          180 / M_PI;
+      // A card standing up 45 degrees or more, turning over or dealt, shows no shadow as dark as
+      // a card lying level casts: a hard strip beside a card on edge reads as a block.
+      if ((dark > 20 && dark > area) || (beside > 20 && tilt >= 45))
         block = "frame " + std::to_string(check->Frames()) + " " + step + ": " +
-                std::to_string(dark) + " shadowed pixels at " + std::to_string(left / 2) + "," +
-                std::to_string(top / 2) + " beside a moving card of " +
-                std::to_string(static_cast<int>(area)) + " pixels";
+                std::to_string(std::max(dark, beside)) + " fully shadowed pixels at " +
+                std::to_string(left / 2) + "," + std::to_string(top / 2) +
+                " beside a moving card of " + std::to_string(static_cast<int>(area)) +
+                " pixels standing up " + std::to_string(static_cast<int>(tilt)) + " degrees";
     }
     s->ReleaseScreenBuffer();
   }
@@ -254,7 +296,7 @@ protected:
   std::string step;
   std::string shadowOnCard;  // the first frame whose arrow shadow lay on a card
   std::string detached;      // the first frame with a card's shadow apart from the card
-  std::string block;         // the first frame with more shadow shown than card
+  std::string block;         // the first frame with more shadow than card, or a hard one on edge
   int played = 0;
 };
 
@@ -272,6 +314,7 @@ TEST_F(BlackJackFeltFramesTest, OneSeatThroughSplitsDoublesInsuranceBlackjacksBu
       {"a bust", {TEN, SIX, NINE, EIGHT, K}, {2}, {T::ID_HIT}, 0, false},
       {"a push", {TEN, EIGHT, T10, Card(EIGHT, 1)}, {2}, {}, 0, false},
       {"the player's blackjack", {ACE, KING, NINE, SEVEN}, {2}, {}, 0, false},
+      {"the dealer draws from 16 to 21", {TEN, NINE, TEN, SIX, FIVE}, {2}, {}, 0, false},
   };
   for (const TRound& r : rounds) {
     Play(r);
@@ -285,6 +328,8 @@ TEST_F(BlackJackFeltFramesTest, TwoAndThreeSeatsAndRebetAfterASplitInEveryPose) 
   const XLONG K = Card(KING, 2), Q = Card(QUEEN, 1);
   // Two seats, the second splitting beside its neighbour, then Rebet on both and a third seat.
   const TRound rounds[] = {
+      {"one seat busts, the other stands, the dealer draws from 16 to 21",
+       {TEN, TEN, SIX, NINE, TEN, SIX, K, FIVE}, {2, 3}, {T::ID_HIT}, 0, false},
       {"two seats, a split", {NINE, Card(FOUR, 1), TEN, FOUR, SEVEN, TEN, THREE, K, Q},
        {2, 3}, {T::ID_STAND, T::ID_SPLIT}, 0, false},
       {"Rebet on two seats after the split", {NINE, TEN, TEN, Card(NINE, 1), SEVEN, TEN}, {2, 3},
@@ -301,6 +346,20 @@ TEST_F(BlackJackFeltFramesTest, TwoAndThreeSeatsAndRebetAfterASplitInEveryPose) 
     SCOPED_TRACE(testing::Message() << "pose " << pose);
     ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
     ASSERT_TRUE(check->Turns(10)) << check->Report();
+  }
+  EXPECT_GT(check->Frames(), 500);
+}
+
+// Each camera pose through a round, the camera taken by the seat played: the cards dealt, the
+// hole card turned, a card drawn by the dealer over his old total, and the gathering.
+TEST_F(BlackJackFeltFramesTest, EveryPoseThroughTheDealersDraw) {
+  StartAndJoin();
+  for (XLONG seat : {0, 1, 3, 4}) {
+    SCOPED_TRACE(testing::Message() << "seat " << seat);
+    const TRound r{"the dealer draws from 16 to 21 in the seat's pose",
+                   {TEN, NINE, TEN, SIX, FIVE}, {seat}, {}, 0, false};
+    Play(r);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(check->Frames(), 500);
 }
