@@ -385,7 +385,7 @@ private:
   XLONG timeOutShown = 0;
   XLONG refused[SEATS] = {};
   XLONG cashCame[SEATS] = {};     // the server's cash for the seat came since the play began
-  XLONG minimumTold[SEATS] = {};  // the seat heard the table minimum since it was taken
+  XLONG satOut[SEATS] = {};       // the seat closed the last bets without a stake that plays
   XLONG limitsKnown = 0;          // the table's minimum and maximum have come
   XLONG minimumChipDue = 1;       // no chip was lit for the table minimum yet
   XLONG payoutSeat = 0;

@@ -278,18 +278,16 @@ XLONG CBlackJackClientTable::BetTimeOut() {
     CBlackJackHand& h = hands[s];
     char message[CBlackJackBetChecker::TEXT_SIZE];
     if (!checker.Check(h.bet, GetMoney(s), minTable, maxTable, 1, message, sizeof message)) {
-      // A stake taken away is always explained; the minimum is said once for all the seats at
-      // one close, and a seat sitting rounds out does not hear it again while the player holds
-      // it, whether it heard it at a round sat out or at a stake below it.
-      const bool sitsOut = h.bet <= 0;
+      // A seat without a stake sits the round out: it is no stake refused, and nothing is said.
+      // A stake taken away is always explained, the minimum once for all the seats at one
+      // close.
       const bool minimum = h.bet < minTable;
-      if (!minimum || (!minimumSaid && (!sitsOut || !minimumTold[s]))) {
+      if (h.bet > 0 && (!minimum || !minimumSaid)) {
         char line[CBlackJackBetChecker::TEXT_SIZE + 16];
         snprintf(line, sizeof line, "<Dealer> %s", message);
         AddChatLine(line);
         minimumSaid = minimumSaid || minimum;
       }
-      if (minimum) minimumTold[s] = 1;
       refused[s] = 1;
       anyRefused = true;
       h.settledBet = 0;
@@ -301,6 +299,7 @@ XLONG CBlackJackClientTable::BetTimeOut() {
     // Rebet repeats the last bet that played, not a round sat out or a stake refused.
     if (!refused[s]) h.previousBet = h.bet;
     h.stakeOnTable = refused[s] ? 0 : h.bet;
+    satOut[s] = refused[s];
   }
   SetBetSent(1);
   betsClosed = 1;
@@ -379,7 +378,7 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
     return 1;
   }
   if (answer != 1) return 1;
-  minimumTold[seat] = 0;
+  satOut[seat] = 0;
   // The dealer greets the player at his first seat: the first step's line is done with.
   const char* sit = ResString(10208);
   const char* luck = ResString(10209);
@@ -416,6 +415,15 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
 XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   if (seat < 0 || seat >= SEATS) return 1;
   if (user == userId && !IsSeated() && infoWindow) infoWindow->SetPos(0, 600);
+  // The server gives up a seat the player holds, once its bets closed without a stake on it,
+  // unasked: he is told which and why, once.
+  if (user == userId && satOut[seat] && betsClosed && !IsLeaving() && !IsReconnecting()) {
+    char line[100];
+    snprintf(line, sizeof line, "<Dealer> Seat %ld was given up: it had no stake.",
+             static_cast<long>(seat + 1));
+    AddChatLine(line);
+  }
+  satOut[seat] = 0;
   hands[seat].Reset();
   ClearChips(seat);
   UpdateCashDisplay();

@@ -233,10 +233,10 @@ TEST_F(BlackJackRebetTest, RebetAnyTimeInTheBetsRepeatsBothSeatsAndBooksThem) {
   }
 }
 
-// Rounds sat out keep the last bet that played for Rebet and hear the table minimum once; a
+// Rounds sat out keep the last bet that played for Rebet and hear nothing of the minimum; a
 // Rebet once the bets have closed places nothing (a stake sent then would wait at the server for
 // the next round's bets). A new table has nothing to repeat: its Rebet is not offered.
-TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOnce) {
+TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearNothingOfTheMinimum) {
   StartAndJoin();
   CControlBase* rebet = client->GetDialog()->GetCtrl(T::ID_REBET);
   EXPECT_EQ(rebet->GetState(), CS_DISABLED);
@@ -256,7 +256,8 @@ TEST_F(BlackJackRebetTest, RoundsSatOutKeepTheLastBetForRebetAndHearTheMinimumOn
     ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
     // Closed bets refuse a Rebet: it is not offered.
     EXPECT_EQ(rebet->GetState(), CS_DISABLED);
-    EXPECT_STREQ(client->lastChatLine, round == 0 ? "<Dealer> The table minimum is $5" : "");
+    // A seat without a stake sits out: no stake was refused.
+    EXPECT_STREQ(client->lastChatLine, "");
     client->OnControl(T::DIALOG, T::ID_REBET);
     Loops(20);
     EXPECT_EQ(ServerBet(2), 0.0);

@@ -301,6 +301,64 @@ TEST_F(BlackJackRoundTest, TheMinimumIsSaidAtEachVoidAndNotAgainForTheRoundsSatO
   EXPECT_EQ(minimumLines(), 2);
 }
 
+// What the dealer says at a close of the bets and after it, as the chat shows it: a stake below
+// the minimum is explained once for all the seats; a seat without a stake sits the round out in
+// silence; a held seat the server gives up for lack of a stake is named once, with the reason.
+TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGivenUp) {
+  struct TCase {
+    const char* name;
+    std::vector<XLONG> stakes;  // seats 2, 3, ... in the order taken: the chip ($1 or $25), 0 none
+    bool untilGivenUp;          // the rounds sat out go on until the server gives up seat 2
+    std::vector<std::string> said;
+  };
+  const TCase cases[] = {
+      {"a stake below", {1}, false, {"The table minimum is $5"}},
+      // The second seat, voided, is given up with the close.
+      {"two stakes below", {1, 1}, false,
+       {"The table minimum is $5", "Seat 4 was given up: it had no stake."}},
+      {"a stake and an empty second seat", {25, 0}, false,
+       {"Seat 4 was given up: it had no stake."}},
+      {"a stake below and an empty second seat", {1, 0}, false,
+       {"The table minimum is $5", "Seat 4 was given up: it had no stake."}},
+      {"a lone seat sits out", {0}, false, {}},
+      {"a lone seat sits out until given up", {0}, true,
+       {"Seat 3 was given up: it had no stake."}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    CChatWindow* chat = client->GetPanel()->GetChatWindow();
+    for (size_t i = 0; i < k.stakes.size(); i++) {
+      const XLONG seat = 2 + static_cast<XLONG>(i);
+      client->GetPanel()->SelectChip(k.stakes[i] == 1 ? 1 : 3);
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
+      if (!k.stakes[i]) {
+        ClickSeat(seat, 2);
+        ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 0.0; })) << LastError();
+      }
+    }
+    // The greeting and the first step stay out of what is counted.
+    Loops(5);
+    const XLONG before = chat->GetNumEntries();
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    if (k.untilGivenUp) {
+      ASSERT_TRUE(LoopUntil([&] { return !server->Seat(2)->IsTaken(); }, 40000)) << LastError();
+    } else {
+      // Past the seats the close gives up, to the next bets or the deal.
+      ASSERT_TRUE(LoopUntil([&] {
+        return server->GetServerState() == CServerTableBase::STATE_GAME || Betting();
+      })) << LastError();
+    }
+    Loops(50);
+    std::vector<std::string> said;
+    for (XLONG i = chat->GetNumEntries() - before - 1; i >= 0; i--)
+      if (!strcmp(chat->GetEntryName(i), "Dealer")) said.push_back(chat->GetEntryText(i));
+    EXPECT_EQ(said, k.said);
+    EndTables();
+  }
+}
+
 // ---- The client's own rules, on a table without a server ----
 
 class BlackJackRulesTest : public BlackJackClientTest {
