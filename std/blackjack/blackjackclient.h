@@ -231,6 +231,8 @@ private:
   XLONG Refuse(const char* item, double value);
   XLONG Fail(const char* text);
   void SayHandValue(XLONG seat, bool done = false);
+  // A hand whose turn is over shows the total it stands on, without a word.
+  void ShowPlayedOutValue(XLONG seat, XLONG hand);
   // Each hand the settlement made a push says so at its value, as a bust does.
   void ShowPushWords();
   XLONG ValueControl(XLONG seat) const;
@@ -392,6 +394,7 @@ private:
   XLONG soundFlag = 0;
   XLONG lastSeatDealt = DEALER;
   XLONG valueSeat = DEALER;
+  XLONG turnSeat = DEALER, turnHand = 1;  // the hand whose turn came last
   XLONG cardWasDealer = 0;
   XLONG afterDouble = 0;
   XLONG chipsAnimating = 0;

@@ -34,6 +34,25 @@ void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
   sayAfter = 1;
 }
 
+void CBlackJackClientTable::ShowPlayedOutValue(XLONG seat, XLONG hand) {
+  if (seat >= SEATS) return;
+  CBlackJackHand& h = hands[seat];
+  const XLONG current = h.currentHand;
+  h.currentHand = h.split ? hand : 1;
+  const XLONG control = ValueControl(seat);
+  XLONG soft, hard;
+  h.Totals(soft, hard);
+  XLONG cards[64];
+  const XLONG n = h.Cards(cards, 64);
+  // A total taken away on purpose (the pair's at a split) stays away.
+  if (n && valueTexts[control - ID_VALUE][0]) {
+    const TBlackJackHandValue v = BlackJackHandValue(soft, hard, n, false, h.split, true);
+    snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
+    CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
+  }
+  h.currentHand = current;
+}
+
 void CBlackJackClientTable::ShowPushWords() {
   for (XLONG s = 0; s < SEATS; s++) {
     CBlackJackHand& h = hands[s];
@@ -91,6 +110,8 @@ XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
     cardTable.SnapStackCard(DEALER, 1);
     hiddenShown = 1;
     SlideAction(0);
+    for (XLONG s = 0; s < SEATS; s++)
+      for (XLONG hand = 1; hand <= (hands[s].split ? 2 : 1); hand++) ShowPlayedOutValue(s, hand);
     cardTable.StopMoveList(dealerStack->GetMoveList(M));
     cardTable.RemoveObject(dummyCard);
     if (!dealerStack->AddCard(card) ||

@@ -578,7 +578,7 @@ XLONG CBlackJackClientTable::GameHandler() {
       for (XLONG& c : cashCame) c = 0;
       splitOnce = doubleOnce = handDoneOnce = splitAces = 0;
       hiddenShown = 0;
-      activeSeat = DEALER;
+      activeSeat = turnSeat = DEALER;
       ActionButtons(0);
       gameState = 0;  // once
       return 1;
@@ -603,6 +603,10 @@ XLONG CBlackJackClientTable::GameHandler() {
       if (!RecvTurn(seat, split, got))
         return Fail("CBlackJackClientTable::GameHandler: RecvTurn failed");
       if (!got) return 1;
+      // The hand whose turn came before is played out; a pair's own turn goes on as its split.
+      const bool same = turnSeat == seat && (turnHand == split || turnHand == 0);
+      if (turnSeat < SEATS && !same) ShowPlayedOutValue(turnSeat, turnHand);
+      turnSeat = seat, turnHand = split;
       activeSeat = seat;
       if (seat < SEATS && split && hands[seat].split) hands[seat].currentHand = split;
       bool natural = false;

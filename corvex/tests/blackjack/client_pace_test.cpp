@@ -2,6 +2,7 @@
 // dealt, and how long a hand that ended stays on the felt to be read.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "corvex/gui/progress.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
@@ -226,6 +227,60 @@ TEST_F(BlackJackPaceTest, SplitAcesTakeTheTurnLineAwayWithTheirCards) {
   // The line leaves over a slide's few frames; it stood until the dealer's play before (30 frames
   // here, seconds at a table whose dealer speaks).
   EXPECT_LE(framesShown, 8) << "the turn line stayed after the split aces had their cards";
+}
+
+// A soft hand the player stood on shows the total it stands on ("19", no longer "9/19") from the
+// moment its turn is over: while a neighbour's turn goes on and through the dealer's play, split
+// hands as well.
+TEST_F(BlackJackPaceTest, AStoodSoftHandShowsTheTotalItStandsOnOnceItsTurnIsOver) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> seats;
+    std::initializer_list<XLONG> cards;  // first cards from the highest seat, seconds, dealer's
+    XLONG seat;                          // the seat standing on a soft total
+    bool split;                          // it splits its pair first
+    const char* total;                   // its (first) hand's total once played out
+  };
+  const TCase cases[] = {
+      {"alone", {2}, {ACE, EIGHT, NINE, SEVEN, TWO}, 2, false, "19"},
+      {"before a neighbour", {3, 2}, {ACE, TEN, SEVEN, Card(SEVEN, 1), NINE, EIGHT}, 3, false, "18"},
+      {"split", {2}, {EIGHT, Card(EIGHT, 1), NINE, SEVEN, ACE, Card(ACE, 1), TWO}, 2, true, "19"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(StakeAndDeal(k.seats, k.cards));
+    ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+        << LastError();
+    bool stood = false, over = false, split = !k.split;
+    std::string wrong, first;
+    ASSERT_TRUE(LoopUntil([&] {
+      const XLONG active = client->GetActiveSeat();
+      if (active < T::SEATS && client->GetGameState() == T::GS_DECIDE &&
+          client->GetDialog()->GetCtrl(T::ID_STAND)->GetState() == CS_NORMAL) {
+        const bool splits = active == k.seat && !split &&
+                            client->GetDialog()->GetCtrl(T::ID_SPLIT)->GetState() == CS_NORMAL;
+        if (active == k.seat && !splits) stood = true;
+        split |= splits;
+        client->OnControl(T::DIALOG, splits ? T::ID_SPLIT : T::ID_STAND);
+      }
+      // The turn is over once another seat plays or the dealer's hidden card is turned.
+      if (stood && ((active < T::SEATS && active != k.seat) || client->Hand(T::DEALER).Count() >= 2))
+        over = true;
+      const bool ended = client->GetClientState() != CClientTableBase::STATE_GAME;
+      if (!over || client->Hand(k.seat).Count() < 2) return ended;
+      // Every hand of the seat: its own total, or each split hand's.
+      for (XLONG id : {T::ID_VALUE + k.seat, T::ID_VALUE + 6 + k.seat, T::ID_VALUE + 11 + k.seat}) {
+        const char* shown = client->ValueText(id);
+        if (strchr(shown, '/') && wrong.empty()) wrong = shown;
+        if (*shown && first.empty()) first = shown;
+      }
+      return ended;
+    })) << LastError();
+    ASSERT_TRUE(over);
+    EXPECT_EQ(wrong, "") << "a stood hand showed \"" << wrong << "\" after its turn";
+    EXPECT_EQ(first, k.total);
+    EndTables();
+  }
 }
 
 // The player gets his turn's whole time from the frame his seat's light shows: the meter is full
