@@ -89,11 +89,10 @@ XLONG CBlackJackClientTable::ClientInit() {
     return xErrorTxt("CBlackJackClientTable::ClientInit: ClientInitScroll failed");
   // No chip is chosen yet: the panel lights the smallest once the chips are offered.
   p->SetChipValues(1, 5, 25, 100, 500);
-  // The action window, the info box and the seat strip wait below the screen.
+  // The action window waits beside the screen, the info box below it, the seat strip above it.
   if (actionWindow) {
-    XLONG x;
-    actionWindow->GetPos(x, actionY);
-    actionWindow->SetPos(x, 600);
+    actionWindow->GetPos(actionX, actionY);
+    actionWindow->SetPos(ActionAwayX(), actionY);
   }
   if (infoWindow) {
     XLONG x;

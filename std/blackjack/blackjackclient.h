@@ -256,7 +256,10 @@ private:
   XLONG IsMyTurn();
   XLONG MySeatCount();
   void ActionButtons(XLONG on);
+  // The action window slides in beside the button row, at its own height, and back out there.
   void SlideAction(XLONG in);
+  // Where the action window waits out of view.
+  XLONG ActionAwayX() const;
   // The seat strip slides in while the player may take a seat, and away when he may not.
   void SlideSeatStrip(XLONG in);
   // Where the seat strip waits out of view.
@@ -337,7 +340,7 @@ private:
   CDialog* seatStrip = nullptr;
   XLONG stripShown = 0;
   CDialog* insuranceDialogs[SEATS] = {};
-  XLONG actionY = 0, infoY = 0, seatStripY = 0;
+  XLONG actionX = 0, actionY = 0, infoY = 0, seatStripY = 0;
   CCardTable3D cardTable;
   CSpotlight spots;
   CTableSound tableSound;

@@ -366,32 +366,17 @@ void CBlackJackClientTable::ActionButtons(XLONG on) {
   for (XLONG id = ID_HIT; id <= ID_DOUBLE; id++) ::EnableControl(dialog, id, on);
 }
 
-namespace {
-
-// Whether window `a` stands in front of window `b`.
-bool InFront(const CWindowBase* a, const CWindowBase* b) {
-  CWinCtrl* wm = glb ? glb->winCtrl : nullptr;
-  if (!wm) return false;
-  for (short ok = wm->WinFirst(); ok && wm->WinExists(); ok = wm->WinNext()) {
-    const CWindowBase* w = wm->GetWindow();
-    if (w == a || w == b) return w == a;
-  }
-  return false;
-}
-
-}  // namespace
-
 void CBlackJackClientTable::SlideAction(XLONG in) {
   if (!actionWindow) return;
-  XLONG x, y;
-  actionWindow->GetPos(x, y);
-  // It comes from below the screen and goes back there, behind the chat: a click on the line
-  // raised it over the chat, which is put back in front so the line never passes over it.
-  CTablePanel* p = GetPanel();
-  if (CDialog* chat = p ? p->GetDialog(CTablePanel::DLG_CHAT) : nullptr;
-      chat && InFront(actionWindow, chat))
-    chat->ToFront();
-  mover.MoveTo(actionWindow, x, in ? actionY : 600, scene.panelFrames);
+  mover.MoveTo(actionWindow, in ? actionX : ActionAwayX(), actionY, scene.panelFrames);
+}
+
+XLONG CBlackJackClientTable::ActionAwayX() const {
+  // The line rests just above the time meter and the buttons, as wide as the row under it, so a
+  // slide up from below the screen would cross them while the player reaches for them. It comes
+  // in from the right at its own height instead, over nothing but the table's rail. Its border
+  // pixel stays off the screen too.
+  return CTablePanel::SCREEN_WIDTH + 1;
 }
 
 void CBlackJackClientTable::ShowPanelPage(XLONG page) {

@@ -25,7 +25,7 @@ public:
   static constexpr XULONG COUNT_MS = 1000;
   static constexpr XLONG CHIPS = 5;
   static constexpr XLONG LINE_HEIGHT = 15;  // the user list's lines
-  static constexpr XLONG SCREEN_HEIGHT = 600;
+  static constexpr XLONG SCREEN_WIDTH = 800, SCREEN_HEIGHT = 600;
   // The table's resource strings: the panel's script; the panel's own: the join request's words.
   static constexpr XLONG STRING_SCRIPT = 11000, STRING_JOIN = 11001;
   // Dialogs of the panel's script.

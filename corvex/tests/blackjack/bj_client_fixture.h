@@ -16,6 +16,7 @@
 #include "corvex/tests/table/game_client_fixture.h"
 #include "std/blackjack/blackjackclient.h"
 #include "std/table/cardstack3d.h"
+#include "std/table/tablepanel.h"
 #include "std/table/tablesources.h"
 
 // Reaches the client table's round state for the tests.
@@ -44,7 +45,7 @@ public:
     t.StartTimeOut();
     t.lastAction = 0;
   }
-  static XLONG LastAction(CBlackJackClientTable& t) { return t.lastAction; }
+  static XLONG& LastAction(CBlackJackClientTable& t) { return t.lastAction; }
   static void Betting(CBlackJackClientTable& t) {
     t.clientState = CClientTableBase::STATE_BETTING;
     t.betsClosed = 0;
@@ -70,6 +71,13 @@ public:
   static CDialog* ActionWindow(CBlackJackClientTable& t, XLONG& shownY) {
     shownY = t.actionY;
     return t.actionWindow;
+  }
+  // The action window, where it shows and where it waits out of view.
+  static CDialog* ActionWindow(CBlackJackClientTable& t, XLONG& shownX, XLONG& shownY,
+                               XLONG& awayX) {
+    shownX = t.actionX;
+    awayX = t.ActionAwayX();
+    return ActionWindow(t, shownY);
   }
 };
 
@@ -125,18 +133,25 @@ protected:
     CControlBase* c = d ? d->GetCtrl(id) : nullptr;
     ASSERT_NE(c, nullptr);
     ASSERT_NE(c->GetState(), CS_DISABLED);
-    XLONG cx = 0, cy = 0, cw = 0, ch = 0;
-    c->GetPos(cx, cy);
-    c->GetSize(cw, ch);
-    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
-    const int x = dib->windowOffsetX + d->x + cx + cw / 2;
-    const int y = dib->windowOffsetY + d->y + cy + ch / 2;
+    int x = 0, y = 0;
+    ControlMiddle(id, x, y);
     PushMouse(SDL_MOUSEMOTION, x, y);
     Loops(2);
     PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
     if (!quick) Loops(5);
     PushMouse(SDL_MOUSEBUTTONUP, x, y);
     Loops(2);
+  }
+  // The pointer's place in the window at the middle of the table dialog's control `id`.
+  void ControlMiddle(XLONG id, int& x, int& y) {
+    CDialog* d = client->GetDialog();
+    CControlBase* c = d->GetCtrl(id);
+    XLONG cx = 0, cy = 0, cw = 0, ch = 0;
+    c->GetPos(cx, cy);
+    c->GetSize(cw, ch);
+    auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+    x = dib->windowOffsetX + d->x + cx + cw / 2;
+    y = dib->windowOffsetY + d->y + cy + ch / 2;
   }
   // The seat's bet as the server table holds it.
   XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }
@@ -165,6 +180,13 @@ protected:
       ASSERT_TRUE(LoopUntil([&] { return h.split && h.Stack(2)->GetNumCards() == 2; }))
           << LastError();
     }
+  }
+  // Whether any of the action window stands on the screen.
+  bool ActionInView() {
+    XLONG y = 0;
+    const CDialog* a = CBlackJackClientTest::ActionWindow(*client, y);
+    return a && a->x < CTablePanel::SCREEN_WIDTH && a->y < CTablePanel::SCREEN_HEIGHT &&
+           a->x + a->width > 0 && a->y + a->height > 0;
   }
   bool Betting() {
     return client->GetClientState() == CClientTableBase::STATE_BETTING && !client->IsBetsClosed();

@@ -288,9 +288,9 @@ protected:
       g.push_back(Control(id, "button " + std::to_string(id)));
     g.push_back(Control(T::ID_REBET, "Rebet"));
     g.push_back(Control(T::ID_QUIT, "Leave"));
-    XLONG y = 0;
-    CDialog* action = CBlackJackClientTest::ActionWindow(*client, y);
-    g.push_back(Box("turn line", action->x - 1, y - 1, action->width + 2, action->height + 2));
+    XLONG x = 0, y = 0, away = 0;
+    CDialog* action = CBlackJackClientTest::ActionWindow(*client, x, y, away);
+    g.push_back(Box("turn line", x - 1, y - 1, action->width + 2, action->height + 2));
     return g;
   }
   // Felt pixels of the pose's table picture under the outline's box.

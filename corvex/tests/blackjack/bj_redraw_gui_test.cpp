@@ -84,22 +84,22 @@ TEST_F(BlackJackRedrawTest, WhatTheGuiRedrawsShowsOnceInTheFrameThatChangesIt) {
     panel->SwitchPanels(CTablePanel::PAGE_USERS);
     return c.Turns(panel->GetSlideSteps() + 3);
   });
-  XLONG shownY = 0;
-  CDialog* action = CBlackJackClientTest::ActionWindow(*client, shownY);
+  XLONG shownX = 0, shownY = 0, awayX = 0;
+  CDialog* action = CBlackJackClientTest::ActionWindow(*client, shownX, shownY, awayX);
   ASSERT_NE(action, nullptr);
-  auto actionY = [&] {
+  auto actionX = [&] {
     XLONG x = 0, y = 0;
     action->GetPos(x, y);
-    return y;
+    return x;
   };
   // The player's 19 stands; the dealer's 10 and 6 draw a 5.
   part("action", [&](CRedrawCheck& c) {
     ClickSeat(2);
     if (!c.Until([&] { return ServerBet(2) > 0.0; })) return false;
     Deal({TEN, NINE, TEN, SIX, FIVE});
-    if (!c.Until([&] { return Deciding() && actionY() == shownY; }, 20000)) return false;
+    if (!c.Until([&] { return Deciding() && actionX() == shownX; }, 20000)) return false;
     client->OnControl(T::DIALOG, T::ID_STAND);
-    return c.Until([&] { return actionY() == CTablePanel::SCREEN_HEIGHT; }, 2000) && c.Turns(3);
+    return c.Until([&] { return actionX() == awayX; }, 2000) && c.Turns(3);
   });
   // The dealer's play to the round's end, his total turning to 21 on the way.
   bool dealer21 = false;

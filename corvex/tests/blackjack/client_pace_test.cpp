@@ -176,9 +176,7 @@ TEST_F(BlackJackPaceTest, AHandThatEndedEarlyKeepsItsCardsWhileItsTotalShows) {
         client->OnControl(T::DIALOG, k.action);
         acted = true;
       }
-      XLONG x = 0, y = 0;
-      action->GetPos(x, y);
-      if (!k.action && y < 600) lineShown = true;
+      if (!k.action && ActionInView()) lineShown = true;
       const XULONG now = xGetTime();
       const bool label = !strcmp(client->ValueText(T::ID_VALUE + 2), k.label);
       const XLONG count = client->Hand(2).Count();
@@ -218,9 +216,7 @@ TEST_F(BlackJackPaceTest, SplitAcesTakeTheTurnLineAwayWithTheirCards) {
     if (split && !dealt && h.split && h.Stack(1)->GetNumCards() == 2 &&
         h.Stack(2)->GetNumCards() == 2)
       dealt = xGetTime();
-    XLONG x = 0, y = 0;
-    action->GetPos(x, y);
-    if (dealt && y < 600) framesShown++;
+    if (dealt && ActionInView()) framesShown++;
     return client->GetClientState() != CClientTableBase::STATE_GAME;
   })) << LastError();
   ASSERT_TRUE(split && dealt);

@@ -41,19 +41,21 @@ using BlackJackRoundTest = BlackJackClientTest;
 
 TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFifty) {
   StartAndJoin();
-  // The panel's chips: 1 to 500, the $25 chip chosen; its windows are the table's info box and
-  // action window, waiting below the screen.
+  // The panel's chips: 1 to 500, the $25 chip chosen; its windows are the table's info box,
+  // waiting below the screen, and action window, waiting out of view.
   CTablePanel* panel = client->GetPanel();
   ASSERT_TRUE(panel && panel->IsReady());
   const XLONG values[5] = {1, 5, 25, 100, 500};
   for (XLONG chip = 1; chip <= 5; chip++) EXPECT_EQ(panel->GetChipValue(chip), values[chip - 1]);
   EXPECT_EQ(panel->GetSelectedChip(), 3);
   EXPECT_EQ(client->GetChipValue(), 25);
-  for (XLONG id : {CBlackJackClientTable::INFO_WINDOW, CBlackJackClientTable::ACTION_WINDOW}) {
+  {
     XLONG x = 0, y = 0;
-    ASSERT_NE(panel->GetDialog(id), nullptr) << id;
-    panel->GetDialog(id)->GetPos(x, y);
-    EXPECT_EQ(y, 600) << id;
+    ASSERT_NE(panel->GetDialog(CBlackJackClientTable::INFO_WINDOW), nullptr);
+    panel->GetDialog(CBlackJackClientTable::INFO_WINDOW)->GetPos(x, y);
+    EXPECT_EQ(y, 600);
+    ASSERT_NE(panel->GetDialog(CBlackJackClientTable::ACTION_WINDOW), nullptr);
+    EXPECT_FALSE(ActionInView());
   }
   EXPECT_EQ(BetButton(*client), CS_DISABLED);
   // The dealer tells the first step: the chosen chip on a lit circle takes the seat.
@@ -413,14 +415,13 @@ TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
        CBlackJackClientTable::ACT_BUST,
        ""},
   };
-  CDialog* action = client->GetPanel()->GetDialog(CBlackJackClientTable::ACTION_WINDOW);
+  XLONG shownX = 0, shownY = 0, awayX = 0;
+  CDialog* action = CBlackJackClientTest::ActionWindow(*client, shownX, shownY, awayX);
   ASSERT_NE(action, nullptr);
-  XLONG x = 0, y = 0;
-  action->GetPos(x, y);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Hand(c.cards, c.bet, c.money);
-    action->SetPos(x, 448);  // slid in for the turn
+    action->SetPos(shownX, shownY);  // slid in for the turn
     CBlackJackClientTest::Arm(*client);
     ASSERT_EQ(CBlackJackClientTest::Decide(*client), 1) << LastError();
     EXPECT_EQ(StateOf(client->GetDialog(), 155), c.hitStand);
@@ -432,12 +433,14 @@ TEST_F(BlackJackRulesTest, WhatADecisionOffersFollowsTheHand) {
       xTestAdvanceClock(20);
       xHandler();
     }
+    XLONG x = 0, y = 0;
     action->GetPos(x, y);
+    EXPECT_EQ(y, shownY);
     if (*c.line) {
       EXPECT_STREQ(ControlText(action, CBlackJackClientTable::ID_ACTION_LINE), c.line);
-      EXPECT_EQ(y, 448);
+      EXPECT_EQ(x, shownX);
     } else {
-      EXPECT_EQ(y, 600);
+      EXPECT_EQ(x, awayX);
     }
   }
 }
@@ -731,8 +734,8 @@ TEST_F(BlackJackRoundTest, InEveryPoseThePlayersTagLeavesHisPilesAndTheControlsF
     return SBox{what, x, y, x + w, y + h};
   };
   CDialog* d = client->GetDialog();
-  XLONG actionY = 0;
-  CDialog* action = CBlackJackClientTest::ActionWindow(*client, actionY);
+  XLONG actionX = 0, actionY = 0, awayX = 0;
+  CDialog* action = CBlackJackClientTest::ActionWindow(*client, actionX, actionY, awayX);
   ASSERT_NE(action, nullptr);
   const SBlackJackScene& scene = client->GetScene();
   // Each pile as high as a $100 stake stands.
@@ -750,10 +753,9 @@ TEST_F(BlackJackRoundTest, InEveryPoseThePlayersTagLeavesHisPilesAndTheControlsF
                      CBlackJackClientTable::ID_STAND, CBlackJackClientTable::ID_SPLIT,
                      CBlackJackClientTable::ID_DOUBLE, CBlackJackClientTable::ID_REBET})
       kept.push_back(boxOf(d->GetCtrl(id), "control " + std::to_string(id)));
-    XLONG ax = 0, ay = 0, aw = 0, ah = 0;
-    action->GetPos(ax, ay);
+    XLONG aw = 0, ah = 0;
     action->GetSize(aw, ah);
-    kept.push_back({"action line", ax, actionY, ax + aw, actionY + ah});
+    kept.push_back({"action line", actionX, actionY, actionX + aw, actionY + ah});
     for (XLONG slot = 0; slot < 10; slot++) {
       const TPoint3D p = slot < 9 ? scene.ChipPoint(pose, slot) : scene.InsurancePoint(pose, 0);
       XLONG x = 0, y = 0;
@@ -1009,8 +1011,8 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
   }
 }
 
-// The turn line comes from below the screen and goes back there behind the panel: in no frame of
-// its slides does it stand over the chat or the chips, even after a click on it raised it.
+// In no frame of the turn line's slides does it stand over the chat or the chips, even after a
+// click on it raised it.
 TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedIt) {
   StartAndJoin();
   CTablePanel* panel = client->GetPanel();
@@ -1030,11 +1032,11 @@ TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedI
   // Each frame: the line in front of a panel window it overlaps.
   std::vector<std::string> over;
   auto watch = [&](const char* when) {
-    if (YOf(line) >= 600) return;  // out of view
+    if (!ActionInView()) return;
     for (CDialog* d : {chat, chips}) {
       if (line->frameRect.Meets(d->frameRect) && depth(line) < depth(d))
-        over.push_back(std::string(when) + " at y " + std::to_string(YOf(line)) + " over window " +
-                       std::to_string(d->GetID()));
+        over.push_back(std::string(when) + " at " + std::to_string(line->x) + "," +
+                       std::to_string(YOf(line)) + " over window " + std::to_string(d->GetID()));
     }
   };
   ClickSeat(2);
@@ -1042,11 +1044,11 @@ TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedI
   // The chips and the chat were clicked last before the round.
   for (CDialog* d : {chips, chat}) glb->winCtrl->ToFront(d->GetID());
   Deal({Card(TEN), Card(NINE, 1), Card(SEVEN), Card(KING)});
-  XLONG shownY = 0;
-  CBlackJackClientTest::ActionWindow(*client, shownY);
+  XLONG shownX = 0, shownY = 0, awayX = 0;
+  CBlackJackClientTest::ActionWindow(*client, shownX, shownY, awayX);
   ASSERT_TRUE(LoopUntil([&] {
     watch("coming");
-    return client->GetGameState() == CBlackJackClientTable::GS_DECIDE && YOf(line) == shownY;
+    return client->GetGameState() == CBlackJackClientTable::GS_DECIDE && line->x == shownX;
   })) << LastError();
   // A click on the line raises it in front of every window.
   auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
@@ -1059,7 +1061,7 @@ TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedI
   client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_STAND);
   ASSERT_TRUE(LoopUntil([&] {
     watch("going");
-    return YOf(line) == 600;
+    return line->x == awayX;
   })) << LastError();
   std::string all;
   for (const std::string& o : over) all += o + "\n";
@@ -1204,6 +1206,108 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachResultWhenItIsPaid) {
     EXPECT_EQ(Cash(), before + c.booked);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames showed " << wrong.front();
     EXPECT_EQ(tag(), booked);
+    EndTables();
+  }
+}
+
+// The turn line slides in as the player's turn starts, rests over the time meter while he
+// decides and slides away with his decision. Frame by frame, in no frame of the way in, the rest
+// or the way out does the line stand over an action button or the meter, which the player reaches
+// for and reads at that moment; and a quick click on a button while the line comes in reaches it.
+TEST_F(BlackJackRoundTest, TheTurnLineNeverStandsOverTheButtonsOrTheMeter) {
+  using T = CBlackJackClientTable;
+  struct SCase {
+    const char* name;
+    std::initializer_list<XLONG> cards;  // the player's two, the dealer's two, the draws
+    std::vector<XLONG> clicks;           // the player's buttons, turn by turn
+    bool early;                          // the first click as the line comes in, not at rest
+  };
+  const SCase cases[] = {
+      {"stand as the line comes in", {TEN, Card(NINE, 1), SEVEN, KING}, {T::ID_STAND}, true},
+      {"hit, then stand", {TWO, Card(THREE, 1), TEN, SEVEN, FOUR}, {T::ID_HIT, T::ID_STAND}, false},
+      {"split aces", {ACE, Card(ACE, 1), SEVEN, NINE, KING, QUEEN}, {T::ID_SPLIT}, false},
+  };
+  const XLONG kept[] = {T::ID_HIT,    T::ID_STAND, T::ID_SPLIT,
+                        T::ID_DOUBLE, T::ID_REBET, T::ID_METER};
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    XLONG shownX = 0, shownY = 0, awayX = 0;
+    CDialog* line = CBlackJackClientTest::ActionWindow(*client, shownX, shownY, awayX);
+    CDialog* table = client->GetDialog();
+    ASSERT_TRUE(line && table);
+    // How far along its way in the line stands, 0 away to 1 at rest, whichever way it slides.
+    const XLONG awayY = line->y;
+    auto along = [&] {
+      const double whole = std::hypot(shownX - awayX, shownY - awayY);
+      return whole > 0 ? 1 - std::hypot(shownX - line->x, shownY - line->y) / whole : 1.0;
+    };
+    std::vector<std::string> over;
+    int moving = 0, resting = 0;
+    // Each frame: the line, with its border, against each button and the meter with theirs.
+    auto watch = [&] {
+      if (!ActionInView()) return;
+      (line->x == shownX && line->y == shownY ? resting : moving)++;
+      for (XLONG id : kept) {
+        if (!line->frameRect.Meets(table->GetCtrl(id)->ValidateReach())) continue;
+        over.push_back("at " + std::to_string(line->x) + "," + std::to_string(line->y) +
+                       " over control " + std::to_string(id));
+      }
+    };
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    Deal(k.cards);
+    for (size_t turn = 0; turn < k.clicks.size(); turn++) {
+      const XLONG id = k.clicks[turn];
+      const bool early = k.early && turn == 0;
+      // The button offered, and the line past half its way in, or at rest for some frames.
+      int rested = 0;
+      ASSERT_TRUE(LoopUntil([&] {
+        watch();
+        if (!Deciding(2, id)) return false;
+        if (early) return along() > 0.5 && along() < 1;
+        rested = along() == 1 ? rested + 1 : 0;
+        return rested > 5;
+      })) << LastError()
+          << " turn " << turn;
+      // A quick click, pressed and released before the next frame, at the button's middle.
+      int x = 0, y = 0;
+      ControlMiddle(id, x, y);
+      PushMouse(SDL_MOUSEMOTION, x, y);
+      PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+      PushMouse(SDL_MOUSEBUTTONUP, x, y);
+      const XLONG sent = id == T::ID_HIT     ? T::ACT_HIT
+                         : id == T::ID_STAND ? T::ACT_STAND
+                                             : T::ACT_SPLIT;
+      bool taken = false;
+      for (int i = 0; i < 5 && !taken; i++) {
+        ASSERT_TRUE(Loop()) << LastError();
+        watch();
+        taken = CBlackJackClientTest::LastAction(*client) == sent;
+      }
+      EXPECT_TRUE(taken) << "the click on control " << id << " did not reach it, turn " << turn;
+      if (!taken) break;
+      // Hit and stand leave the hand's turn, which takes the line away; split aces too.
+      ASSERT_TRUE(LoopUntil([&] {
+        watch();
+        return line->x == awayX && line->y == awayY;
+      })) << LastError();
+      if (turn + 1 < k.clicks.size()) CBlackJackClientTest::LastAction(*client) = 0;
+    }
+    ASSERT_TRUE(LoopUntil([&] {
+      watch();
+      return client->GetClientState() != CClientTableBase::STATE_GAME;
+    })) << LastError();
+    std::string all;
+    for (const std::string& o : over) all += o + "\n";
+    EXPECT_TRUE(over.empty()) << "the turn line over the buttons or the meter in " << over.size()
+                              << " frames:\n"
+                              << all;
+    // The line was seen sliding, in and out, and at rest unless the click came first.
+    EXPECT_GE(moving, 4 * int(k.clicks.size()));
+    if (!k.early) {
+      EXPECT_GT(resting, 5 * int(k.clicks.size()));
+    }
     EndTables();
   }
 }
