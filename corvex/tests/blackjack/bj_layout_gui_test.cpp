@@ -349,16 +349,21 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
               here.push_back(arrow.name + " points beside " + c.name);
         // A stake stands off the cards and off every total of its seat, and no total or result
         // lies on a circle's rim line.
-        Meet(sa.piles, own, here);
+        Meet(sa.piles, Join({own, sa.piles}), here);  // a split's two stakes stand apart
         Meet(sa.totals, rims, here);
         Meet(tagA, Join({own, sa.piles, sa.arrows}), here);
         Meet(Join({own, sa.piles, sa.arrows, tagA}), Join({dealer, fixed}), here);
         for (XLONG b = a + 1; b < T::SEATS; b++)
           for (bool splitB : {false, true}) {
-            // Two neighbours that both split: their second hands share the narrow middle and
-            // touch; the table has no room for four hands side by side there.
-            if (splitA && splitB && b == a + 1) continue;
             const TSeat sb = Seat(b, splitB, HAND_CARDS);
+            if (splitA && splitB && b == a + 1) {
+              // Two neighbours that both split: their second hands share the narrow middle and
+              // touch (no room for four hands side by side there), but every stake stands
+              // apart from the other seat's stakes, cards, totals, tag and arrows.
+              Meet(sa.piles, Join({sb.hands, sb.totals, sb.piles, sb.arrows, Tag(b)}), here);
+              Meet(Join({sa.hands, sa.totals, sa.arrows, tagA}), sb.piles, here);
+              continue;
+            }
             Meet(Join({own, sa.piles, tagA}), Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
             // One arrow shows at a time; it stays off the other seat's stakes too.
             Meet(sa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
