@@ -66,7 +66,7 @@ XLONG CBlackJackClientTable::SendBet(XLONG seat, XLONG final) {
 void CBlackJackClientTable::UpdateBetButton() {
   bool any = false;
   for (XLONG s = 0; s < SEATS; s++)
-    if (!betsClosed && IsMine(s) && hands[s].bet >= minTable) any = true;
+    if (!betsClosed && !finalDue && IsMine(s) && hands[s].bet >= minTable) any = true;
   betButton = any ? 1 : 0;
   if (CTablePanel* p = GetPanel())
     ::EnableControl(p->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, betButton);
@@ -191,7 +191,10 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
   const XLONG seat = value - 1;
   char message[CBlackJackBetChecker::TEXT_SIZE];
   char line[CBlackJackBetChecker::TEXT_SIZE + 16];
-  if (IsMine(seat)) {
+  // A stake chosen with the seat waits for its answer or for the bets: a chip clicked on
+  // meanwhile joins it, as the seat is not yet his to bet on.
+  const bool waiting = pendingStake[seat] != 0;
+  if (IsMine(seat) && !waiting) {
     CBlackJackHand& h = hands[seat];
     const XDOUBLE bet = buttons & 1 ? h.bet + GetChipValue() : RemoveChip(h.bet);
     if (!checker.Check(bet, FreeMoney(seat) + h.bet, minTable, maxTable, 0, message,
@@ -205,26 +208,28 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
     rebetDone = 1;
     PlaySample(10);
     UpdateBetButton();
-  } else if (!Seat(seat)->IsTaken()) {
-    if (MySeatCount() >= scene.maxHands) {
+  } else if (waiting || !Seat(seat)->IsTaken()) {
+    if (!waiting && MySeatCount() >= scene.maxHands) {
       // The circle stays dark: the player is told why it takes no chip.
       snprintf(line, sizeof line, "<Dealer> You may hold no more than %ld seats at this table.",
                static_cast<long>(scene.maxHands));
       return AddChatLine(line);
     }
-    if (GetChipValue() <= 0 || pendingStake[seat]) return 1;
+    if (GetChipValue() <= 0 || finalDue || !(buttons & 1)) return 1;
     XLONG first = -1;
     for (XLONG s = 0; s < SEATS && first < 0; s++)
       if (IsMine(s)) first = s;
     // Without a seat the table knows no money of the player's yet: the limits alone apply, and
     // the server checks the stake against his cash when it comes.
     const XDOUBLE money = first >= 0 ? FreeMoney(first) : maxTable;
-    if (!checker.Check(GetChipValue(), money, minTable, maxTable, 0, message, sizeof message)) {
+    const XLONG stake = pendingStake[seat] + GetChipValue();
+    if (!checker.Check(stake, money, minTable, maxTable, 0, message, sizeof message)) {
       snprintf(line, sizeof line, "<Dealer> %s", message);
       return AddChatLine(line);
     }
-    SetWantToAllocSlot(seat + 1);
-    pendingStake[seat] = GetChipValue();
+    if (!pendingStake[seat]) SetWantToAllocSlot(seat + 1);
+    pendingStake[seat] = stake;
+    PlaySample(10);
     return 1;
   } else {
     return 1;
@@ -270,7 +275,21 @@ XLONG CBlackJackClientTable::SetOldBet() {
   return 1;
 }
 
+bool CBlackJackClientTable::SeatBeingTaken() {
+  for (XLONG s = 0; s < SEATS; s++)
+    if (pendingStake[s] && !IsMine(s)) return true;
+  return false;
+}
+
 XLONG CBlackJackClientTable::BetTimeOut() {
+  // Final bet pressed while a circle's seat is still being taken: the bets close once it is his
+  // with its stake, so that the stake plays with the others (the time running out closes them).
+  if (!betsClosed && SeatBeingTaken() && GetTimeLeft() > 0) {
+    finalDue = 1;
+    UpdateBetButton();
+    return 1;
+  }
+  finalDue = 0;
   bool anyRefused = false, anyStake = false, minimumSaid = false;
   for (XLONG s = 0; s < SEATS; s++) {
     refused[s] = 0;
@@ -375,7 +394,7 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
   if (user != userId || seat < 0 || seat >= SEATS) return 1;
   if (answer == -1) {
     pendingStake[seat] = 0;
-    return 1;
+    return CloseDueBets();
   }
   if (answer != 1) return 1;
   satOut[seat] = 0;
@@ -406,10 +425,15 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
     pendingStake[seat] = 0;
     hands[seat].bet = 0;
     rebetDone = 1;
-    return PlaceBet(stake, seat, 1);
+    PlaceBet(stake, seat, 1);  // a refusal is the dealer's line in the chat
   }
   // Outside the bets the stake waits for them (HandleBet places it).
-  return 1;
+  return CloseDueBets();
+}
+
+XLONG CBlackJackClientTable::CloseDueBets() {
+  if (!finalDue || betsClosed || SeatBeingTaken()) return 1;
+  return BetTimeOut();
 }
 
 XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {

@@ -15,6 +15,7 @@
 #include "corvex/tests/support/sdl_events.h"
 #include "corvex/tests/table/game_client_fixture.h"
 #include "std/blackjack/blackjackclient.h"
+#include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/tablepanel.h"
 #include "std/table/tablesources.h"
@@ -152,6 +153,12 @@ protected:
     auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
     x = dib->windowOffsetX + d->x + cx + cw / 2;
     y = dib->windowOffsetY + d->y + cy + ch / 2;
+  }
+  // The panel's stake field.
+  std::string PanelStake() {
+    CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+    const char* text = bets ? ControlText(bets, CTablePanel::ID_CASH) : nullptr;
+    return text ? text : "";
   }
   // The seat's bet as the server table holds it.
   XDOUBLE ServerBet(XLONG seat) { return server->Player(seat)->GetBet(); }

@@ -15,14 +15,7 @@ namespace {
 
 using T = CBlackJackClientTable;
 
-class BlackJackRebetTest : public BlackJackClientTest {
-protected:
-  std::string PanelStake() {
-    CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
-    const char* text = bets ? ControlText(bets, CTablePanel::ID_CASH) : nullptr;
-    return text ? text : "";
-  }
-};
+class BlackJackRebetTest : public BlackJackClientTest {};
 
 struct SSeatBet {
   XLONG seat;
