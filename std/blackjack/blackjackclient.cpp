@@ -386,7 +386,8 @@ XLONG CBlackJackClientTable::UpdatePlayers() {
     const bool betting = clientState == STATE_BETTING && !betsClosed;
     if (!c->IsTaken()) {
       tags[s]->ShowThinkBubble(0);
-      if (stripShown) tags[s]->ShowSeatButton();
+      // A free seat's button is usable while the seats are offered, in view or not.
+      if (GetSeatButtonState() == 2) tags[s]->ShowSeatButton();
       if (IsSeated() && betting) {
         if (MySeatCount() < scene.maxHands)
           spots.On(s);

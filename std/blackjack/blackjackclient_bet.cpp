@@ -450,7 +450,8 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   satOut[seat] = 0;
   hands[seat].Reset();
   ClearChips(seat);
-  UpdateCashDisplay();
+  // The seat is free at once: its tag empties and its button is offered as any free seat's.
+  UpdatePlayers();
   OfferSeatChips();
   UpdateRebetButton();
   return 1;

@@ -1311,3 +1311,65 @@ TEST_F(BlackJackRoundTest, TheTurnLineNeverStandsOverTheButtonsOrTheMeter) {
     EndTables();
   }
 }
+
+// A seat the server gives up for lack of a stake looks free at once, as a seat never taken does:
+// no picture, name or cash on its tag and its seat button as usable as the free seat 0's; the
+// player can take it again with that button. A lone seat sat out until given up, and a second
+// or a third seat given up at the close of the bets.
+TEST_F(BlackJackRoundTest, ASeatGivenUpLooksFreeAndCanBeTakenAgain) {
+  struct TCase {
+    const char* name;
+    std::vector<XLONG> stakes;  // seats 2, 3, 4 in the order taken: $25, or 0 for none
+    bool untilGivenUp;          // a lone seat: the rounds sat out go on until it is given up
+  };
+  const TCase cases[] = {
+      {"a lone seat", {0}, true},
+      {"a second seat", {25, 0}, false},
+      {"a third seat", {25, 25, 0}, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    CDialog* d = client->GetDialog();
+    CDialog* strip = client->GetPanel()->GetDialog(CBlackJackClientTable::SEAT_STRIP);
+    ASSERT_TRUE(d && strip);
+    for (size_t i = 0; i < k.stakes.size(); i++) {
+      const XLONG seat = 2 + static_cast<XLONG>(i);
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
+      if (!k.stakes[i]) {
+        ClickSeat(seat, 2);
+        ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 0.0; })) << LastError();
+      }
+    }
+    const XLONG freed = 2 + static_cast<XLONG>(k.stakes.size()) - 1;
+    Loops(10);
+    ASSERT_EQ(StateOf(d, CBlackJackClientTable::ID_ICON + freed), CS_NORMAL);
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return !server->Seat(freed)->IsTaken(); }, 40000)) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return !client->IsMine(freed); })) << LastError();
+    // From the release to the next bets (a lone seat's: for a while), frame by frame.
+    XLONG frames = 0;
+    do {
+      SCOPED_TRACE(testing::Message() << "frame " << frames);
+      for (XLONG id : {CBlackJackClientTable::ID_ICON, CBlackJackClientTable::ID_NAME})
+        ASSERT_EQ(StateOf(d, id + freed), CS_HIDDEN) << "control " << id;
+      ASSERT_STREQ(ControlText(d, CBlackJackClientTable::ID_CASH + freed), "");
+      ASSERT_EQ(StateOf(strip, CBlackJackClientTable::ID_SEAT + freed),
+                StateOf(strip, CBlackJackClientTable::ID_SEAT + 0));
+      Loops(1);
+    } while (++frames < 40000 &&
+             !((k.untilGivenUp ? frames > 500 : Betting()) &&
+               StateOf(strip, CBlackJackClientTable::ID_SEAT + 0) == CS_NORMAL));
+    ASSERT_EQ(StateOf(strip, CBlackJackClientTable::ID_SEAT + 0), CS_NORMAL) << frames;
+    ASSERT_EQ(StateOf(strip, CBlackJackClientTable::ID_SEAT + freed), CS_NORMAL);
+    // Its button takes it again.
+    client->OnControl(CBlackJackClientTable::SEAT_STRIP, CBlackJackClientTable::ID_SEAT + freed);
+    ASSERT_TRUE(LoopUntil([&] { return client->IsMine(freed) && server->Seat(freed)->IsTaken(); }))
+        << LastError();
+    Loops(10);
+    EXPECT_EQ(StateOf(d, CBlackJackClientTable::ID_ICON + freed), CS_NORMAL);
+    EXPECT_STREQ(ControlText(d, CBlackJackClientTable::ID_NAME + freed), client->GetName(freed));
+    EndTables();
+  }
+}
