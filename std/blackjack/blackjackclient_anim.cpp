@@ -22,9 +22,11 @@ XLONG CBlackJackClientTable::PayOut() {
       const XLONG middle = h.split ? (hand == 2 ? 7 : 1) : 4;
       XLONG x, y;
       ChipPoint(s, middle, x, y);
+      // A bust's stake went to the dealer with its cards: its circle is empty.
+      const bool gone = h.resultShown[h.split ? hand : 0] != 0;
       if (win > 0) {
         MoveChips(win, dx, dy, x, y);
-      } else if ((hand == 2 ? h.betHand2 : h.bet) > 0) {
+      } else if (!gone && (hand == 2 ? h.betHand2 : h.bet) > 0) {
         MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
         // The lost stake leaves the cloth with its move, a doubled one from both places.
         for (XLONG i = middle - 1; i <= middle + 1; i++) WipePile(s, i);

@@ -2,6 +2,7 @@
 // clock: a seat taken with a chip, the bet built and closed, the round dealt, decided and booked;
 // insurance offered, taken once and declined at the time-out; and the client's own rules of
 // deciding and betting on a table of its own.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -1370,6 +1371,85 @@ TEST_F(BlackJackRoundTest, ASeatGivenUpLooksFreeAndCanBeTakenAgain) {
     Loops(10);
     EXPECT_EQ(StateOf(d, CBlackJackClientTable::ID_ICON + freed), CS_NORMAL);
     EXPECT_STREQ(ControlText(d, CBlackJackClientTable::ID_NAME + freed), client->GetName(freed));
+    EndTables();
+  }
+}
+
+// A busted hand's stake goes to the dealer once, when its cards are gathered: at the round's
+// result no pile flies from its empty circle, and a neighbour who stood is paid in view, whether
+// he plays before or after the bust. Every chip move is seen as it starts, frame by frame.
+TEST_F(BlackJackRoundTest, ABustsStakeGoesToTheDealerOnce) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> seats;  // staked, the first played first
+    std::initializer_list<XLONG> cards;  // in deal order, then the draws
+    XLONG bust, stands;                  // the seat that hits and busts, the one that stands
+  };
+  const TCase cases[] = {
+      {"one seat", {2}, {TEN, SIX, NINE, SEVEN, KING}, 2, -1},
+      {"the bust first", {3, 2}, {TEN, TEN, SIX, NINE, NINE, SEVEN, KING, TWO}, 3, 2},
+      {"the bust last", {3, 2}, {TEN, TEN, NINE, SIX, NINE, SEVEN, KING, TWO}, 2, 3},
+  };
+  using T = CBlackJackClientTable;
+  struct TMove {
+    XLONG x, y, tx, ty;
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    for (XLONG seat : k.seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
+    }
+    Deal(k.cards);
+    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
+    std::vector<TMove> moves;
+    bool wasDone = true, dealt = false;
+    XLONG targetX = 0, targetY = 0;
+    auto near = [](XLONG x, XLONG y, XLONG px, XLONG py) {
+      return std::abs(x - px) <= 2 && std::abs(y - py) <= 2;
+    };
+    ASSERT_TRUE(LoopUntil([&] {
+      // The moves of the round, from the close of the bets.
+      if (client->IsBetsClosed() && !chips.IsDone() && (wasDone || chips.GetTargetX() != targetX ||
+                              chips.GetTargetY() != targetY)) {
+        moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
+                         static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
+                         chips.GetTargetY()});
+        targetX = chips.GetTargetX();
+        targetY = chips.GetTargetY();
+      }
+      wasDone = chips.IsDone() != 0;
+      if (client->GetGameState() == T::GS_DECIDE && !client->IsAnimating()) {
+        const XLONG seat = client->GetActiveSeat();
+        const XLONG id = seat == k.bust ? T::ID_HIT : T::ID_STAND;
+        if (client->GetDialog()->GetCtrl(id)->GetState() == CS_NORMAL) {
+          client->OnControl(T::DIALOG, id);
+          dealt = true;
+        }
+      }
+      return dealt && Betting();
+    })) << LastError();
+    XLONG x = 0, y = 0, sx = 0, sy = 0;
+    CCamera3D& cam = client->GetCardTable().camera;
+    ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(k.bust, 4), x, y));
+    if (k.stands >= 0) {
+      ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(k.stands, 4), sx, sy));
+    }
+    std::string fromBust, toStander;
+    for (size_t i = 0; i < moves.size(); i++) {
+      const TMove& m = moves[i];
+      const std::string seen = "move " + std::to_string(i) + " from " + std::to_string(m.x) + "," +
+                               std::to_string(m.y) + " to " + std::to_string(m.tx) + "," +
+                               std::to_string(m.ty) + "\n";
+      if (near(m.x, m.y, x, y)) fromBust += seen;
+      if (k.stands >= 0 && near(m.tx, m.ty, sx, sy)) toStander += seen;
+    }
+    // The bust's own move, once; the stander's win, once.
+    EXPECT_EQ(std::count(fromBust.begin(), fromBust.end(), '\n'), 1) << fromBust;
+    if (k.stands >= 0) {
+      EXPECT_EQ(std::count(toStander.begin(), toStander.end(), '\n'), 1) << toStander;
+    }
     EndTables();
   }
 }
