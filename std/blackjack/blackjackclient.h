@@ -169,6 +169,7 @@ public:
   XLONG SetOldBet();  // rebet
   XLONG PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling = 0);
   bool SeatBeingTaken();  // a circle clicked whose seat is still being taken
+  bool StakePlaced();     // a seat of the player's holds or awaits a stake
   XLONG CloseDueBets();   // closes the bets Final bet waited to close
   // Clicks of the mouse on the table (x, y in screen pixels, buttons 1 left, 2 right).
   XLONG MouseBet(XLONG x, XLONG y, XLONG buttons) override;
@@ -376,7 +377,7 @@ private:
   XLONG scanCard = -1, hiddenCard = -1;
   XLONG hiddenDealt = 0, hiddenShown = 0, pendingHidden = 0;
   XLONG roundRunning = 0;
-  XLONG betsClosed = 0, betChanged = 0, rebetDone = 0, mouseLatch = 0;
+  XLONG betsClosed = 0, betChanged = 0, mouseLatch = 0;
   XLONG finalDue = 0;  // Final bet pressed while a seat with a stake was still being taken
   XLONG splitOnce = 0, doubleOnce = 0, handDoneOnce = 0, splitAces = 0;
   XLONG clearingPhase = 0;

@@ -74,13 +74,20 @@ void CBlackJackClientTable::UpdateBetButton() {
 }
 
 void CBlackJackClientTable::UpdateRebetButton() {
-  // Rebet offers nothing until a seat of the player's has a bet that played to repeat, and
-  // nothing outside the open bets, where it is refused.
-  const bool open = clientState == STATE_BETTING && !betsClosed;
+  // Rebet offers nothing until a seat of the player's has a bet that played to repeat, nothing
+  // outside the open bets, where it is refused, and nothing while he has a stake placed: a
+  // stake placed and taken back again leaves it to offer.
+  const bool open = clientState == STATE_BETTING && !betsClosed && !StakePlaced();
   bool again = false;
   for (XLONG s = 0; s < SEATS; s++)
     if (open && IsMine(s) && hands[s].previousBet > 0) again = true;
   ::EnableControl(dialog, ID_REBET, again ? 1 : 0);
+}
+
+bool CBlackJackClientTable::StakePlaced() {
+  for (XLONG s = 0; s < SEATS; s++)
+    if (IsMine(s) && (hands[s].bet > 0 || pendingStake[s])) return true;
+  return false;
 }
 
 void CBlackJackClientTable::ShowStake() {
@@ -205,7 +212,6 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
     h.bet = bet;
     h.stakeOnTable = h.bet + h.betHand2;
     betChanged = 1;
-    rebetDone = 1;
     PlaySample(10);
     UpdateBetButton();
   } else if (waiting || !Seat(seat)->IsTaken()) {
@@ -247,7 +253,6 @@ XLONG CBlackJackClientTable::HandleBet() {
     if (pendingStake[s] && IsMine(s) && clientState == STATE_BETTING) {
       const XDOUBLE stake = pendingStake[s];
       pendingStake[s] = 0;
-      rebetDone = 1;
       PlaceBet(stake, s, 1);  // a refusal is the dealer's line in the chat
     }
   return MouseBetSteps();
@@ -255,8 +260,7 @@ XLONG CBlackJackClientTable::HandleBet() {
 
 XLONG CBlackJackClientTable::SetOldBet() {
   // Outside the open bets a stake sent would reach no betting at the server.
-  if (rebetDone || !IsSeated() || betsClosed || clientState != STATE_BETTING) return 1;
-  rebetDone = 1;
+  if (StakePlaced() || !IsSeated() || betsClosed || clientState != STATE_BETTING) return 1;
   for (XLONG s = 0; s < SEATS; s++) {
     if (!IsMine(s)) continue;
     CBlackJackHand& h = hands[s];
@@ -424,7 +428,6 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
     const XDOUBLE stake = pendingStake[seat];
     pendingStake[seat] = 0;
     hands[seat].bet = 0;
-    rebetDone = 1;
     PlaceBet(stake, seat, 1);  // a refusal is the dealer's line in the chat
   }
   // Outside the bets the stake waits for them (HandleBet places it).

@@ -161,7 +161,7 @@ void CBlackJackClientTable::SettleCards() {
 }
 
 XLONG CBlackJackClientTable::ZeroTable() {
-  insurancePrepare = hiddenDealt = hiddenShown = betsClosed = rebetDone = finalDue = 0;
+  insurancePrepare = hiddenDealt = hiddenShown = betsClosed = finalDue = 0;
   pendingHidden = 0;
   handOutSeat = 0;
   SkipPointerSteps();

@@ -314,3 +314,45 @@ TEST_F(BlackJackRebetTest, RebetAfterARoundSatOutThatFreedTheSecondSeatRepeatsTh
 }
 
 }  // namespace
+
+namespace {
+
+using T = CBlackJackClientTable;
+
+// Chips placed by hand in the bets and taken back again leave nothing staked: Rebet is offered
+// again and places the last bet that played, at the server; while a chip stands it is not offered.
+TEST_F(BlackJackRebetTest, RebetAfterChipsPlacedAndTakenBackPlacesTheLastBet) {
+  const struct {
+    XLONG chips;  // $25 chips placed on circle 2, then taken back one by one
+    bool quick;   // the Rebet click
+  } cases[] = {{1, true}, {2, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.chips);
+    StartAndJoin();
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    // 17 against the dealer's 19: the player stands and loses.
+    Deal({Card(TEN), Card(SEVEN), Card(NINE), Card(TEN, 1)});
+    ASSERT_NO_FATAL_FAILURE(Decide(2, T::ID_STAND));
+    ASSERT_TRUE(LoopUntil([&] { return Betting() && client->Hand(2).Count() == 0; }))
+        << LastError();
+    CControlBase* rebet = client->GetDialog()->GetCtrl(T::ID_REBET);
+    for (XLONG i = 0; i < k.chips; i++) {
+      ClickSeat(2);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0 * (i + 1); })) << LastError();
+    }
+    EXPECT_EQ(rebet->GetState(), CS_DISABLED);
+    for (XLONG i = k.chips; i > 0; i--) {
+      ClickSeat(2, 2);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0 * (i - 1); })) << LastError();
+    }
+    Loops(5);
+    ClickControl(T::ID_REBET, k.quick);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; }, 200)) << LastError();
+    EXPECT_EQ(client->Hand(2).bet, 25.0);
+    EXPECT_EQ(PanelStake(), "$25.00");
+    EndTables();
+  }
+}
+
+}  // namespace
