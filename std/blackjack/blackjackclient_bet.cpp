@@ -451,6 +451,9 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
     AddChatLine(line);
   }
   satOut[seat] = 0;
+  // A stake chosen with the seat and still waiting for bets goes with it: left behind, it marks
+  // the circle as being taken, so that a click on it asks for no seat and Final bet waits.
+  if (user == userId) pendingStake[seat] = 0;
   hands[seat].Reset();
   ClearChips(seat);
   // The seat is free at once: its tag empties and its button is offered as any free seat's.

@@ -1453,3 +1453,83 @@ TEST_F(BlackJackRoundTest, ABustsStakeGoesToTheDealerOnce) {
     EndTables();
   }
 }
+
+// A free circle clicked in the last moments of the bets: its seat is granted too late for a
+// stake and the server gives it back at the close, with the player's lone seat that sat out its
+// last round, or beside a seat whose stake plays. The round plays on and is booked, and a click on
+// that circle afterwards takes the seat again with its chip: the table does not stand idle with
+// the player shut out of the circle he chose.
+TEST_F(BlackJackRoundTest, ACircleClickedAsTheBetsCloseCanBeTakenAgain) {
+  struct TCase {
+    const char* name;
+    bool staked;       // seat 2 plays $25; else it sits out until the server gives it up
+    XLONG framesLeft;  // on the client's bet clock at the click, 20 ms each
+  };
+  const TCase cases[] = {
+      {"beside a stake, two frames before the close", true, 2},
+      {"beside a stake, one frame before the close", true, 1},
+      {"a lone seat's last round, two frames before the close", false, 2},
+      {"a lone seat's last round, one frame before the close", false, 1},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    XLONG result = 0;
+    ASSERT_EQ(db.SetUserCash(user, 1000, result), 1);
+    shoe.wanted.clear();
+    StartAndJoin();
+    ClickSeat(2);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    if (!k.staked) {
+      ClickSeat(2, 2);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 0.0; })) << LastError();
+      // The rounds sat out before the last one the server allows.
+      for (int round = 1; round < 5; round++) {
+        ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+        ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+      }
+    }
+    const std::vector<std::string> before = Bookings();
+    ASSERT_TRUE(LoopUntil([&] { return client->GetTimeLeft() <= k.framesLeft * 20; }))
+        << LastError();
+    ASSERT_TRUE(Betting());
+    ClickSeat(3);
+    // The seat comes too late for its chip and goes back at the close.
+    ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return !server->Seat(3)->IsTaken() && !client->IsMine(3); }))
+        << LastError();
+    EXPECT_EQ(ServerBet(3), 0.0);
+    std::vector<std::string> booked;
+    if (k.staked) {
+      // 17 against the dealer's 19: the stake on seat 2 plays and is lost; in the next bets a
+      // chip on it and Final bet close them at once, and that round plays the same.
+      for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        if (round) {
+          ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+          ClickSeat(2);
+          ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+          ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+          EXPECT_EQ(client->IsBetsClosed(), 1);
+        }
+        Deal({Card(TEN), Card(SEVEN), Card(NINE), Card(TEN, 1)});
+        ASSERT_TRUE(LoopUntil([&] { return client->Hand(2).Count() == 2; }, 3000)) << LastError();
+        ASSERT_NO_FATAL_FAILURE(Decide(2, CBlackJackClientTable::ID_STAND));
+        booked.push_back("-25.00@50");
+      }
+      ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+    } else {
+      ASSERT_TRUE(LoopUntil([&] { return !client->IsMine(2); })) << LastError();
+      Loops(100);
+    }
+    std::vector<std::string> now = Bookings();
+    now.erase(now.begin(), now.begin() + static_cast<long>(before.size()));
+    EXPECT_EQ(now, booked);
+    EXPECT_EQ(Cash(), 1000.0 - 25 * static_cast<double>(booked.size()));
+    // The same circle clicked again: the seat is his with its chip, and the bets run.
+    ClickSeat(3);
+    EXPECT_TRUE(LoopUntil([&] { return client->IsMine(3) && ServerBet(3) == 25.0; }))
+        << LastError();
+    EXPECT_TRUE(Betting());
+    EndTables();
+  }
+}
