@@ -208,6 +208,10 @@ XLONG CBlackJackClientTable::RecvInsuranceInfo() {
     hands[seat].stakeOnTable = hands[seat].Staked();
     insurancePile[seat] = static_cast<XLONG>(hands[seat].bet / 2);
     RebuildChips(1);
+    // The stake is the server's now: it leaves the player's cash as its chips go down, and the
+    // panel's stake takes it with the bets.
+    UpdateCashDisplay();
+    if (!IsReconnecting()) ShowStake();
   }
   if (insuranceDialogs[seat]) insuranceDialogs[seat]->HideWindow();
   return 1;
@@ -414,7 +418,6 @@ void CBlackJackClientTable::OnControl(XLONG dialogId, XLONG id) {
     if (!SendInsurance(seat, take)) return;
     answered[seat] = 1;
     insuranceDialogs[seat]->HideWindow();
-    if (take) UpdateCashDisplay();
     return;
   }
   if (id >= ID_HIT && id <= ID_DOUBLE) {

@@ -1211,6 +1211,99 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachResultWhenItIsPaid) {
   }
 }
 
+// The insurance's cost leaves the balance under every picture of the player the frame its stake
+// is booked, seat after seat, whatever the order of the answers, and the balance stays right
+// through the insurance's result and the round's settlement: frame by frame against the account.
+TEST_F(BlackJackRoundTest, TheBalanceTakesEachInsuranceStakeAsItIsBooked) {
+  using T = CBlackJackClientTable;
+  const XLONG yes = T::INSURANCE_TAKE, no = T::INSURANCE_DECLINE;
+  const struct {
+    const char* what;
+    std::vector<XLONG> seats;                      // each staked $25, taken in this order
+    std::vector<std::pair<XLONG, XLONG>> answers;  // seat, Yes or No, in the order clicked
+    XLONG hole;                                    // the dealer's card under his ace
+  } cases[] = {
+      {"one seat insured, no dealer blackjack", {2}, {{2, yes}}, SEVEN},
+      {"two seats, No then Yes, the dealer's blackjack", {3, 2}, {{3, no}, {2, yes}}, KING},
+      {"three seats, Yes, Yes, No", {4, 3, 2}, {{4, yes}, {3, yes}, {2, no}}, SEVEN},
+      {"three seats, the middle first, the dealer's blackjack",
+       {4, 3, 2},
+       {{3, yes}, {2, no}, {4, yes}},
+       KING},
+  };
+  auto dollars = [](XDOUBLE amount) {
+    char text[32];
+    snprintf(text, sizeof text, "$%6.2f", amount);
+    return std::string(text);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAndJoin();
+    const XDOUBLE before = Cash();
+    for (XLONG seat : c.seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
+    }
+    // Every seat 10, 9 (dealt from the highest seat down), the dealer an ace up.
+    const XLONG n = static_cast<XLONG>(c.seats.size());
+    for (XLONG rank : {TEN, NINE})
+      for (XLONG i = 0; i < n; i++) shoe.wanted.push_back(Card(rank, i));
+    shoe.wanted.push_back(ACE);
+    shoe.wanted.push_back(c.hole);
+    // The figure every tag of the player shows, and the frames that showed another.
+    std::vector<std::string> wrong;
+    auto check = [&](const std::string& want, const std::string& also) {
+      for (XLONG s : c.seats) {
+        const char* t = ControlText(client->GetDialog(), T::ID_CASH + s);
+        const std::string tag = t ? t : "(none)";
+        if (tag != want && tag != also) wrong.push_back(tag + " for " + want + " at seat " +
+                                                        std::to_string(s));
+      }
+    };
+    for (const auto& a : c.answers)
+      ASSERT_TRUE(LoopUntil([&] { return CPlayerDriver::Window(T::INSURANCE_DIALOG + a.first); }))
+          << LastError();
+    XDOUBLE held = 25.0 * n;
+    for (const auto& a : c.answers) {
+      const std::string was = dollars(before - held);
+      if (a.second == yes) held += 12.5;
+      const std::string now = dollars(before - held);
+      client->OnControl(T::INSURANCE_DIALOG + a.first, a.second);
+      // Till the table hears the answer back either figure may show; from that frame, the new,
+      // and the panel's stake counts the insurance with the bets.
+      char stake[32];
+      snprintf(stake, sizeof stake, "$%.2f", held);
+      ASSERT_TRUE(LoopUntil([&] {
+        const bool heard = a.second == yes ? client->Hand(a.first).insured != 0
+                                           : server->Player(a.first)->HasAnsweredInsurance() != 0;
+        check(now, heard ? now : was);
+        if (heard) {
+          EXPECT_EQ(PanelStake(), stake);
+        }
+        return heard;
+      })) << LastError();
+      Loops(3);
+      check(now, now);
+      EXPECT_EQ(PanelStake(), stake);
+    }
+    // Every seat stands on 19; from the pay-out on the tags show the booked account.
+    const XDOUBLE yeses = (held - 25.0 * n) / 12.5;
+    const XDOUBLE net = c.hole == KING ? -25.0 * (n - yeses) : 25.0 * n - 12.5 * yeses;
+    bool paid = false;
+    ASSERT_TRUE(LoopUntil([&] {
+      paid = paid || client->GetAnimation() == 21;
+      check(dollars(paid ? before + net : before - held), "");
+      const XLONG s = client->GetActiveSeat();
+      if (s >= 0 && s < T::SEATS && Deciding(s, T::ID_STAND))
+        client->OnControl(T::DIALOG, T::ID_STAND);
+      return paid && Betting();
+    })) << LastError();
+    EXPECT_EQ(Cash(), before + net);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames showed " << wrong.front();
+    EndTables();
+  }
+}
+
 // The turn line slides in as the player's turn starts, rests over the time meter while he
 // decides and slides away with his decision. Frame by frame, in no frame of the way in, the rest
 // or the way out does the line stand over an action button or the meter, which the player reaches
