@@ -24,9 +24,11 @@ XLONG CBlackJackClientTable::PayOut() {
       ChipPoint(s, middle, x, y);
       // A bust's stake went to the dealer with its cards: its circle is empty.
       const bool gone = h.resultShown[h.split ? hand : 0] != 0;
+      // A push wins nothing and loses nothing: its stake stays for the player's tag.
+      const bool lost = (hand == 2 ? h.condition2 : h.condition1) == HAND_LOST;
       if (win > 0) {
         MoveChips(win, dx, dy, x, y);
-      } else if (!gone && (hand == 2 ? h.betHand2 : h.bet) > 0) {
+      } else if (lost && !gone && (hand == 2 ? h.betHand2 : h.bet) > 0) {
         MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
         // The lost stake leaves the cloth with its move, a doubled one from both places.
         for (XLONG i = middle - 1; i <= middle + 1; i++) WipePile(s, i);

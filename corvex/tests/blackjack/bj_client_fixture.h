@@ -64,6 +64,11 @@ public:
   }
   static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
   static const CChipStack& Chips(CBlackJackClientTable& t) { return t.chipStack; }
+  // Where lost chips fly to and where a seat's chips go back to its player, on the screen.
+  static void DealerPoint(CBlackJackClientTable& t, XLONG& x, XLONG& y) { t.DealerPoint(x, y); }
+  static void TagPoint(CBlackJackClientTable& t, XLONG seat, XLONG& x, XLONG& y) {
+    t.TagPoint(seat, x, y);
+  }
   // The height on screen of a pile of `amount`.
   static XLONG PileHeight(CBlackJackClientTable& t, XLONG amount) {
     return t.pileDrawer.Build(amount) ? t.pileDrawer.GetStackHeight() : 0;
@@ -224,6 +229,39 @@ protected:
         n += pick(XUBYTE(v >> m->redShift), XUBYTE(v >> m->greenShift), XUBYTE(v >> m->blueShift));
       }
     return n;
+  }
+  // A chip move as it starts: its first place and its target on the screen.
+  struct TChipMove {
+    XLONG x, y, tx, ty;
+  };
+  // Plays the round dealt after the bets to the next bets, frame by frame: the seat `hitter`
+  // hits at each turn, every other seat stands. Every chip move from the close of the bets on.
+  std::vector<TChipMove> PlayRoundSeeingChipMoves(XLONG hitter) {
+    using T = CBlackJackClientTable;
+    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
+    std::vector<TChipMove> moves;
+    bool wasDone = true, dealt = false;
+    XLONG targetX = 0, targetY = 0;
+    EXPECT_TRUE(LoopUntil([&] {
+      if (client->IsBetsClosed() && !chips.IsDone() &&
+          (wasDone || chips.GetTargetX() != targetX || chips.GetTargetY() != targetY)) {
+        moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
+                         static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
+                         chips.GetTargetY()});
+        targetX = chips.GetTargetX();
+        targetY = chips.GetTargetY();
+      }
+      wasDone = chips.IsDone() != 0;
+      if (client->GetGameState() == T::GS_DECIDE && !client->IsAnimating()) {
+        const XLONG id = client->GetActiveSeat() == hitter ? T::ID_HIT : T::ID_STAND;
+        if (client->GetDialog()->GetCtrl(id)->GetState() == CS_NORMAL) {
+          client->OnControl(T::DIALOG, id);
+          dealt = true;
+        }
+      }
+      return dealt && Betting();
+    })) << LastError();
+    return moves;
   }
   // The chip stack's next move as it starts: its first place, its target and its step a frame.
   struct SMoveSeen {

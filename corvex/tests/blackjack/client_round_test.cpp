@@ -1483,10 +1483,6 @@ TEST_F(BlackJackRoundTest, ABustsStakeGoesToTheDealerOnce) {
       {"the bust first", {3, 2}, {TEN, TEN, SIX, NINE, NINE, SEVEN, KING, TWO}, 3, 2},
       {"the bust last", {3, 2}, {TEN, TEN, NINE, SIX, NINE, SEVEN, KING, TWO}, 2, 3},
   };
-  using T = CBlackJackClientTable;
-  struct TMove {
-    XLONG x, y, tx, ty;
-  };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
     StartAndJoin();
@@ -1495,34 +1491,10 @@ TEST_F(BlackJackRoundTest, ABustsStakeGoesToTheDealerOnce) {
       ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
     }
     Deal(k.cards);
-    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
-    std::vector<TMove> moves;
-    bool wasDone = true, dealt = false;
-    XLONG targetX = 0, targetY = 0;
     auto near = [](XLONG x, XLONG y, XLONG px, XLONG py) {
       return std::abs(x - px) <= 2 && std::abs(y - py) <= 2;
     };
-    ASSERT_TRUE(LoopUntil([&] {
-      // The moves of the round, from the close of the bets.
-      if (client->IsBetsClosed() && !chips.IsDone() && (wasDone || chips.GetTargetX() != targetX ||
-                              chips.GetTargetY() != targetY)) {
-        moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
-                         static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
-                         chips.GetTargetY()});
-        targetX = chips.GetTargetX();
-        targetY = chips.GetTargetY();
-      }
-      wasDone = chips.IsDone() != 0;
-      if (client->GetGameState() == T::GS_DECIDE && !client->IsAnimating()) {
-        const XLONG seat = client->GetActiveSeat();
-        const XLONG id = seat == k.bust ? T::ID_HIT : T::ID_STAND;
-        if (client->GetDialog()->GetCtrl(id)->GetState() == CS_NORMAL) {
-          client->OnControl(T::DIALOG, id);
-          dealt = true;
-        }
-      }
-      return dealt && Betting();
-    })) << LastError();
+    const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(k.bust);
     XLONG x = 0, y = 0, sx = 0, sy = 0;
     CCamera3D& cam = client->GetCardTable().camera;
     ASSERT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(k.bust, 4), x, y));
@@ -1531,7 +1503,7 @@ TEST_F(BlackJackRoundTest, ABustsStakeGoesToTheDealerOnce) {
     }
     std::string fromBust, toStander;
     for (size_t i = 0; i < moves.size(); i++) {
-      const TMove& m = moves[i];
+      const TChipMove& m = moves[i];
       const std::string seen = "move " + std::to_string(i) + " from " + std::to_string(m.x) + "," +
                                std::to_string(m.y) + " to " + std::to_string(m.tx) + "," +
                                std::to_string(m.ty) + "\n";
@@ -1623,6 +1595,66 @@ TEST_F(BlackJackRoundTest, ACircleClickedAsTheBetsCloseCanBeTakenAgain) {
     EXPECT_TRUE(LoopUntil([&] { return client->IsMine(3) && ServerBet(3) == 25.0; }))
         << LastError();
     EXPECT_TRUE(Betting());
+    EndTables();
+  }
+}
+
+// A push's stake is the player's: it stays on its circle through the result and goes back to his
+// tag with the cards, never to the dealer, alone or beside a lost hand whose stake the dealer
+// takes. Every chip move is seen as it starts, frame by frame.
+TEST_F(BlackJackRoundTest, APushsStakeGoesBackToThePlayerNotToTheDealer) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> seats;  // staked
+    std::initializer_list<XLONG> cards;  // in deal order: the highest seat first
+    XLONG push, lost;                    // the seat that pushes, the one that loses
+  };
+  // The dealer stands on 19; the push holds 19, the loss 17; everybody stands.
+  const TCase cases[] = {
+      {"one seat", {2}, {TEN, NINE, Card(TEN, 1), Card(NINE, 1)}, 2, -1},
+      {"a push beside a loss",
+       {3, 2},
+       {TEN, Card(TEN, 1), NINE, SEVEN, Card(NINE, 1), Card(TEN, 2)},
+       3,
+       2},
+      {"a loss beside a push",
+       {3, 2},
+       {TEN, Card(TEN, 1), SEVEN, NINE, Card(NINE, 1), Card(TEN, 2)},
+       2,
+       3},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    for (XLONG seat : k.seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
+    }
+    const XDOUBLE before = Cash();
+    Deal(k.cards);
+    const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(-1);
+    EXPECT_EQ(Cash(), before - (k.lost >= 0 ? 25.0 : 0.0));
+    XLONG dx = 0, dy = 0;
+    CBlackJackClientTest::DealerPoint(*client, dx, dy);
+    // Where the chips that leave each circle go: "dealer", "tag" or elsewhere.
+    auto from = [&](XLONG seat) {
+      XLONG x = 0, y = 0, tx = 0, ty = 0;
+      CCamera3D& cam = client->GetCardTable().camera;
+      EXPECT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
+      CBlackJackClientTest::TagPoint(*client, seat, tx, ty);
+      std::vector<std::string> to;
+      for (const TChipMove& m : moves) {
+        if (std::abs(m.x - x) > 2 || std::abs(m.y - y) > 2) continue;
+        to.push_back(m.tx == dx && m.ty == dy   ? "dealer"
+                     : m.tx == tx && m.ty == ty ? "tag"
+                                                : std::to_string(m.tx) + "," + std::to_string(m.ty));
+      }
+      return to;
+    };
+    EXPECT_EQ(from(k.push), std::vector<std::string>{"tag"});
+    if (k.lost >= 0) {
+      EXPECT_EQ(from(k.lost), std::vector<std::string>{"dealer"});
+    }
     EndTables();
   }
 }
