@@ -230,6 +230,14 @@ protected:
       }
     return n;
   }
+  // At a new table, a $25 chip on each of the seats, in their order, as the server holds it.
+  void JoinAndStake(const std::vector<XLONG>& seats) {
+    StartAndJoin();
+    for (XLONG seat : seats) {
+      ClickSeat(seat);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
+    }
+  }
   // A chip move as it starts: its first place and its target on the screen.
   struct TChipMove {
     XLONG x, y, tx, ty;

@@ -40,6 +40,13 @@ std::string Stake(CBlackJackClientTable& t) {
 
 using BlackJackRoundTest = BlackJackClientTest;
 
+// An amount as a seat's tag shows it.
+std::string Dollars(XDOUBLE amount) {
+  char text[32];
+  snprintf(text, sizeof text, "$%6.2f", amount);
+  return text;
+}
+
 TEST_F(BlackJackRoundTest, ASeatTakenWithAChipBetsFiftyStandsOnNineteenAndWinsFifty) {
   StartAndJoin();
   // The panel's chips: 1 to 500, the $25 chip chosen; its windows are the table's info box,
@@ -1170,19 +1177,10 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachResultWhenItIsPaid) {
        12.5,
        12.5},
   };
-  auto dollars = [](XDOUBLE amount) {
-    char text[32];
-    snprintf(text, sizeof text, "$%6.2f", amount);
-    return std::string(text);
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    StartAndJoin();
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(c.seats));
     const XDOUBLE before = Cash();
-    for (XLONG seat : c.seats) {
-      ClickSeat(seat);
-      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
-    }
     const XLONG tagSeat = c.seats.back();
     auto tag = [&] {
       const char* t = ControlText(client->GetDialog(), CBlackJackClientTable::ID_CASH + tagSeat);
@@ -1193,10 +1191,10 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachResultWhenItIsPaid) {
       ASSERT_NO_FATAL_FAILURE(Decide(c.decisions[i].first, c.decisions[i].second));
     const XLONG seat = c.decisions.back().first, control = c.decisions.back().second;
     ASSERT_TRUE(LoopUntil([&] { return Deciding(seat, control); })) << LastError();
-    EXPECT_EQ(tag(), dollars(before + c.deciding));
+    EXPECT_EQ(tag(), Dollars(before + c.deciding));
     client->OnControl(CBlackJackClientTable::DIALOG, control);
     // Every frame from the pay-out to the next bets shows the booked account.
-    const std::string booked = dollars(before + c.booked);
+    const std::string booked = Dollars(before + c.booked);
     bool paid = false;
     std::vector<std::string> wrong;
     ASSERT_TRUE(LoopUntil([&] {
@@ -1231,19 +1229,10 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachInsuranceStakeAsItIsBooked) {
        {{3, yes}, {2, no}, {4, yes}},
        KING},
   };
-  auto dollars = [](XDOUBLE amount) {
-    char text[32];
-    snprintf(text, sizeof text, "$%6.2f", amount);
-    return std::string(text);
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    StartAndJoin();
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(c.seats));
     const XDOUBLE before = Cash();
-    for (XLONG seat : c.seats) {
-      ClickSeat(seat);
-      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
-    }
     // Every seat 10, 9 (dealt from the highest seat down), the dealer an ace up.
     const XLONG n = static_cast<XLONG>(c.seats.size());
     for (XLONG rank : {TEN, NINE})
@@ -1265,9 +1254,9 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachInsuranceStakeAsItIsBooked) {
           << LastError();
     XDOUBLE held = 25.0 * n;
     for (const auto& a : c.answers) {
-      const std::string was = dollars(before - held);
+      const std::string was = Dollars(before - held);
       if (a.second == yes) held += 12.5;
-      const std::string now = dollars(before - held);
+      const std::string now = Dollars(before - held);
       client->OnControl(T::INSURANCE_DIALOG + a.first, a.second);
       // Till the table hears the answer back either figure may show; from that frame, the new,
       // and the panel's stake counts the insurance with the bets.
@@ -1292,7 +1281,7 @@ TEST_F(BlackJackRoundTest, TheBalanceTakesEachInsuranceStakeAsItIsBooked) {
     bool paid = false;
     ASSERT_TRUE(LoopUntil([&] {
       paid = paid || client->GetAnimation() == 21;
-      check(dollars(paid ? before + net : before - held), "");
+      check(Dollars(paid ? before + net : before - held), "");
       const XLONG s = client->GetActiveSeat();
       if (s >= 0 && s < T::SEATS && Deciding(s, T::ID_STAND))
         client->OnControl(T::DIALOG, T::ID_STAND);
@@ -1625,11 +1614,7 @@ TEST_F(BlackJackRoundTest, APushsStakeGoesBackToThePlayerNotToTheDealer) {
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
-    StartAndJoin();
-    for (XLONG seat : k.seats) {
-      ClickSeat(seat);
-      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) > 0.0; })) << LastError();
-    }
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(k.seats));
     const XDOUBLE before = Cash();
     Deal(k.cards);
     const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(-1);
