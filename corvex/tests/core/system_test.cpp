@@ -36,11 +36,12 @@ void WriteScript(const std::string& path, const std::string& body) {
 }
 
 // A program that writes its argument count and arguments, one a line, to `out` (atomically),
-// then its process id to `out.pid`.
+// then its process id to `out.pid` (atomically too: a reader may come between create and write).
 const char kRecorder[] =
     "{ echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> \"$REC.tmp\"\n"
     "mv \"$REC.tmp\" \"$REC\"\n"
-    "echo $$ > \"$REC.pid\"\n";
+    "echo $$ > \"$REC.pid.tmp\"\n"
+    "mv \"$REC.pid.tmp\" \"$REC.pid\"\n";
 
 class SystemTest : public CorvexTest {
 protected:
@@ -158,9 +159,12 @@ TEST_F(SystemTest, ExecuteFileGivesWordsNeverAShell) {
   ASSERT_TRUE(WaitForFile("out.pid"));
   // Blanks in runs, quotes and $ stay plain.
   fs::remove("out");
+  fs::remove("out.pid");
   ASSERT_EQ(xExecuteFile((dir + "/stub").c_str(), "  'a  b' $HOME\t`id` "), 1);
   ASSERT_TRUE(WaitForFile("out"));
   EXPECT_EQ(ReadFile("out"), "4\n'a\nb'\n$HOME\n`id`\n");
+  // Let the stub finish before the folder goes.
+  EXPECT_TRUE(WaitForFile("out.pid"));
 }
 
 TEST_F(SystemTest, ExecuteFileSearchesPath) {
@@ -171,6 +175,7 @@ TEST_F(SystemTest, ExecuteFileSearchesPath) {
   ASSERT_EQ(xExecuteFile("corvex-stub", nullptr), 1) << LastError();
   ASSERT_TRUE(WaitForFile("out"));
   EXPECT_EQ(ReadFile("out"), "0\n");
+  EXPECT_TRUE(WaitForFile("out.pid"));
 }
 
 TEST_F(SystemTest, ExecuteFileFailuresUseTheTable) {
@@ -241,9 +246,11 @@ TEST_F(SystemTest, ExecuteArgsPassesEachArgumentWholeAndDetachesOnRequest) {
   EXPECT_FALSE(fs::exists("pwned"));
   // No arguments at all, and a missing program.
   fs::remove("out");
+  fs::remove("out.pid");
   ASSERT_EQ(xExecuteArgs("stub", nullptr, 0), 1);
   ASSERT_TRUE(WaitForFile("out"));
   EXPECT_EQ(ReadFile("out"), "0\n");
+  EXPECT_TRUE(WaitForFile("out.pid"));
   EXPECT_EQ(xExecuteArgs("corvex-no-such-program", args, XEXEC_DETACH), 0);
   EXPECT_EQ(LastError(),
             "Unable to execute file (corvex-no-such-program) The specified file was not found.");
