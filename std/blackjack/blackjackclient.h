@@ -379,6 +379,7 @@ private:
   XLONG roundRunning = 0;
   XLONG betsClosed = 0, betChanged = 0, mouseLatch = 0;
   XLONG finalDue = 0;  // Final bet pressed while a seat with a stake was still being taken
+  XLONG stakesShort = 0;  // every stake placed is below the minimum, and the player was told
   XLONG splitOnce = 0, doubleOnce = 0, handDoneOnce = 0, splitAces = 0;
   XLONG clearingPhase = 0;
   XLONG clearSeat = 4;

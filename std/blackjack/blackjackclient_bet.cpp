@@ -65,9 +65,25 @@ XLONG CBlackJackClientTable::SendBet(XLONG seat, XLONG final) {
 
 void CBlackJackClientTable::UpdateBetButton() {
   bool any = false;
-  for (XLONG s = 0; s < SEATS; s++)
-    if (!betsClosed && !finalDue && IsMine(s) && hands[s].bet >= minTable) any = true;
+  XLONG shortSeat = -1;
+  for (XLONG s = 0; s < SEATS; s++) {
+    if (betsClosed || finalDue || !IsMine(s)) continue;
+    if (hands[s].bet >= minTable) any = true;
+    else if (hands[s].bet > 0) shortSeat = s;
+  }
   betButton = any ? 1 : 0;
+  // Final bet stays dark while every stake is below the minimum: the player is told why as his
+  // stake comes to that, not first at the close, and once until a stake reaches it.
+  const bool allShort = !any && shortSeat >= 0;
+  if (allShort && !stakesShort && !IsReconnecting()) {
+    char message[CBlackJackBetChecker::TEXT_SIZE];
+    checker.Check(hands[shortSeat].bet, GetMoney(shortSeat), minTable, maxTable, 1, message,
+                  sizeof message);
+    char line[CBlackJackBetChecker::TEXT_SIZE + 16];
+    snprintf(line, sizeof line, "<Dealer> %s", message);
+    AddChatLine(line);
+  }
+  stakesShort = allShort ? 1 : 0;
   if (CTablePanel* p = GetPanel())
     ::EnableControl(p->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, betButton);
   UpdateRebetButton();

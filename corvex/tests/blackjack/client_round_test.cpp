@@ -295,20 +295,23 @@ TEST_F(BlackJackRoundTest, TheMinimumIsSaidAtEachVoidAndNotAgainForTheRoundsSatO
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 1.0; })) << LastError();
   ClickSeat(3, 2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 0.0; })) << LastError();
-  ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+  // Said once as the stake is placed (Final bet stays dark), once more as it is voided.
   EXPECT_EQ(minimumLines(), 1);
+  ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
+  EXPECT_EQ(minimumLines(), 2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 0.0 && client->Hand(2).bet == 0.0; }))
       << LastError();
   // The next round sat out says nothing.
   ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
   ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
-  EXPECT_EQ(minimumLines(), 1);
-  // Another stake below it is explained again.
+  EXPECT_EQ(minimumLines(), 2);
+  // Another stake below it is explained again, as it is placed and as it is voided.
   ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
   ClickSeat(2);
   ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 1.0; })) << LastError();
+  EXPECT_EQ(minimumLines(), 3);
   ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed() != 0; })) << LastError();
-  EXPECT_EQ(minimumLines(), 2);
+  EXPECT_EQ(minimumLines(), 4);
 }
 
 // What the dealer says at a close of the bets and after it, as the chat shows it: a stake below
@@ -364,6 +367,55 @@ TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGive
     std::vector<std::string> said;
     for (XLONG i = chat->GetNumEntries() - before - 1; i >= 0; i--)
       if (!strcmp(chat->GetEntryName(i), "Dealer")) said.push_back(chat->GetEntryText(i));
+    EXPECT_EQ(said, k.said);
+    EndTables();
+  }
+}
+
+// Final bet stays dark while every stake is below the minimum: the dealer says why as the stake
+// comes to that, once, not first when the bets close.
+TEST_F(BlackJackRoundTest, AStakeBelowTheMinimumIsToldAtOnce) {
+  struct TCase {
+    const char* name;
+    std::vector<std::pair<XLONG, XLONG>> clicks;  // seat, chip ($1 or $25)
+    XLONG betButton;
+    std::vector<std::string> said;
+  };
+  const std::vector<std::string> minimum{"The table minimum is $5"};
+  const TCase cases[] = {
+      {"one $1 chip", {{2, 1}}, CS_DISABLED, minimum},
+      {"three $1 chips", {{2, 1}, {2, 1}, {2, 1}}, CS_DISABLED, minimum},
+      {"$1 on two seats", {{2, 1}, {3, 1}}, CS_DISABLED, minimum},
+      // Told once on the way up to the minimum.
+      {"five $1 chips", {{2, 1}, {2, 1}, {2, 1}, {2, 1}, {2, 1}}, CS_NORMAL, minimum},
+      {"$25", {{2, 25}}, CS_NORMAL, {}},
+      // Final bet is lit: the $1 is explained when it is voided at the close.
+      {"$25 and $1 beside it", {{2, 25}, {3, 1}}, CS_NORMAL, {}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartAndJoin();
+    CChatWindow* chat = client->GetPanel()->GetChatWindow();
+    // The first step's line stays out of what is counted.
+    Loops(5);
+    const XLONG before = chat->GetNumEntries();
+    XDOUBLE staked[CBlackJackClientTable::SEATS] = {};
+    for (const auto& [seat, chip] : k.clicks) {
+      client->GetPanel()->SelectChip(chip == 1 ? 1 : 3);
+      ClickSeat(seat);
+      staked[seat] += chip;
+      ASSERT_TRUE(LoopUntil([&, seat = seat] { return ServerBet(seat) == staked[seat]; }))
+          << LastError();
+    }
+    Loops(5);
+    ASSERT_TRUE(Betting());
+    EXPECT_EQ(BetButton(*client), k.betButton);
+    std::vector<std::string> said;
+    for (XLONG i = chat->GetNumEntries() - before - 1; i >= 0; i--)
+      if (!strcmp(chat->GetEntryName(i), "Dealer") && strstr(chat->GetEntryText(i), "table"))
+        said.push_back(chat->GetEntryText(i));
+    // The greeting ("You sit at table 107") is no refusal.
+    std::erase_if(said, [](const std::string& l) { return l.find("sit at") != l.npos; });
     EXPECT_EQ(said, k.said);
     EndTables();
   }
