@@ -460,10 +460,13 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   if (user == userId && !IsSeated() && infoWindow) infoWindow->SetPos(0, 600);
   // The server gives up a seat the player holds, once its bets closed without a stake on it,
   // unasked: he is told which and why, once.
-  if (user == userId && satOut[seat] && betsClosed && !IsLeaving() && !IsReconnecting()) {
-    char line[100];
-    snprintf(line, sizeof line, "<Dealer> Seat %ld was given up: it had no stake.",
-             static_cast<long>(seat + 1));
+  const char* seatWord = ResString(10212);
+  const char* givenUp = ResString(10213);
+  if (user == userId && satOut[seat] && betsClosed && !IsLeaving() && !IsReconnecting() &&
+      *seatWord && *givenUp) {
+    char line[200];
+    snprintf(line, sizeof line, "<Dealer> %s %ld %s", seatWord, static_cast<long>(seat + 1),
+             givenUp);
     AddChatLine(line);
   }
   satOut[seat] = 0;

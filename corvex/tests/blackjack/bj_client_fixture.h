@@ -5,6 +5,7 @@
 // and the loop of the plug-in's frame on the fake clock.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,17 @@ public:
     t.maxTable = hi;
   }
   static XLONG Pending(CBlackJackClientTable& t, XLONG seat) { return t.pendingStake[seat]; }
+  // The table's kit text `id` replaced by `text` (no longer than the kit's own).
+  static bool KitText(CBlackJackClientTable& t, XLONG id, const char* text) {
+    CLList& strings = t.res->strings;
+    for (strings.First(); strings.Exists(); strings.Next()) {
+      auto* s = static_cast<TResString*>(strings.Get());
+      if (s->id != id || strlen(text) > strlen(s->text)) continue;
+      memcpy(s->text, text, strlen(text) + 1);
+      return true;
+    }
+    return false;
+  }
   static XLONG Rebuild(CBlackJackClientTable& t) { return t.RebuildChips(1); }
   // A reconnect's replay under way (on) or over.
   static void Reconnecting(CBlackJackClientTable& t, bool on) { t.reconnectEnded = on ? 0 : 1; }

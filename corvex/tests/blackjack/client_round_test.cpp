@@ -323,6 +323,7 @@ TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGive
     std::vector<XLONG> stakes;  // seats 2, 3, ... in the order taken: the chip ($1 or $25), 0 none
     bool untilGivenUp;          // the rounds sat out go on until the server gives up seat 2
     std::vector<std::string> said;
+    bool otherWords = false;  // the kit's words for a seat given up are others
   };
   const TCase cases[] = {
       {"a stake below", {1}, false, {"The table minimum is $5"}},
@@ -336,10 +337,16 @@ TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGive
       {"a lone seat sits out", {0}, false, {}},
       {"a lone seat sits out until given up", {0}, true,
        {"Seat 3 was given up: it had no stake."}},
+      {"a lone seat sits out until given up, in the kit's words", {0}, true,
+       {"Spot 3 is free: no stake."}, true},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.name);
     StartAndJoin();
+    if (k.otherWords) {
+      ASSERT_TRUE(CBlackJackClientTest::KitText(*client, 10212, "Spot"));
+      ASSERT_TRUE(CBlackJackClientTest::KitText(*client, 10213, "is free: no stake."));
+    }
     CChatWindow* chat = client->GetPanel()->GetChatWindow();
     for (size_t i = 0; i < k.stakes.size(); i++) {
       const XLONG seat = 2 + static_cast<XLONG>(i);
