@@ -237,7 +237,8 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
                static_cast<long>(scene.maxHands));
       return AddChatLine(line);
     }
-    if (GetChipValue() <= 0 || finalDue || !(buttons & 1)) return 1;
+    // After Final bet a circle clicked still takes its seat: the close waits for it as well.
+    if (GetChipValue() <= 0 || !(buttons & 1)) return 1;
     XLONG first = -1;
     for (XLONG s = 0; s < SEATS && first < 0; s++)
       if (IsMine(s)) first = s;

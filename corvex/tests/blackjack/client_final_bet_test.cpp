@@ -119,4 +119,32 @@ TEST_F(BlackJackFinalBetTest, ChipsClickedJustBeforeFinalBetAllPlayAndAreBooked)
   }
 }
 
+// A free circle clicked after Final bet, while the close waits for a seat being taken, takes
+// its seat too: the bets close with all three stakes, and all are booked.
+TEST_F(BlackJackFinalBetTest, ACircleClickedWhileFinalBetWaitsTakesItsSeatAndPlays) {
+  XLONG result = 0;
+  ASSERT_EQ(db.SetUserCash(user, 5000, result), 1);
+  limitChoice = 115;  // a $1 table
+  StartAndJoin();
+  ChipOnCircle(3, false);
+  ASSERT_TRUE(LoopUntil([&] { return ServerBet(3) == 25.0; })) << LastError();
+  client->AddChatLine("");
+  const std::vector<std::string> before = Bookings();
+  ASSERT_NO_FATAL_FAILURE(ChipOnCircle(2, false));
+  ASSERT_NO_FATAL_FAILURE(PressFinalBet());
+  ASSERT_NO_FATAL_FAILURE(ChipOnCircle(1, false));
+  // 17, 18 and 19 against the dealer's 20.
+  Deal({Card(TEN), Card(TEN, 1), Card(TEN, 2), Card(SEVEN), Card(EIGHT), Card(NINE), Card(KING),
+        Card(KING, 1)});
+  ASSERT_TRUE(LoopUntil([&] { return client->Hand(1).Count() == 2; }, 3000)) << LastError();
+  for (XLONG seat : {1, 2, 3}) EXPECT_EQ(ServerBet(seat), 25.0) << "seat " << seat;
+  EXPECT_EQ(PanelStake(), "$75.00");
+  for (XLONG seat : {3, 2, 1}) ASSERT_NO_FATAL_FAILURE(Decide(seat, T::ID_STAND));
+  ASSERT_TRUE(LoopUntil([&] { return Bookings().size() >= before.size() + 3; })) << LastError();
+  std::vector<std::string> now = Bookings();
+  now.erase(now.begin(), now.begin() + static_cast<long>(before.size()));
+  EXPECT_EQ(now, std::vector<std::string>(3, "-25.00@50"));
+  EXPECT_EQ(Cash(), 5000 - 75);
+}
+
 }  // namespace
