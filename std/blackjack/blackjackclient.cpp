@@ -63,9 +63,11 @@ XLONG CBlackJackClientTable::ClientInit() {
   if (!ClientLoadBitmaps())
     return xErrorTxt("CBlackJackClientTable::ClientInit: ClientLoadBitmaps failed");
   tableSound.SetSoundOn(0);
-  chipStack.SetChipBitmap(smallChips[0]);
-  chipStack.SetChipSize(scene.chipXSize, scene.chipYSize);
-  chipStack.SetAnimate(0);
+  for (CChipStack& flight : chipFlights) {
+    flight.SetChipBitmap(smallChips[0]);
+    flight.SetChipSize(scene.chipXSize, scene.chipYSize);
+    flight.SetAnimate(0);
+  }
   pileDrawer.SetChipBitmap(smallChips[0]);
   pileDrawer.SetChipSize(scene.chipXSize, scene.chipYSize);
   // The panel builds the info box, the action window and the seat strip with the table's
@@ -444,7 +446,7 @@ XLONG CBlackJackClientTable::HandleReconnectEnd() {
   const char* tune = ResFile(10700);
   if (music && sound && tune) sound->MIDI_OpenTune(tune, 0);
   UpdateMusic();
-  chipStack.SetAnimate(1);
+  for (CChipStack& flight : chipFlights) flight.SetAnimate(1);
   RebuildChips(1);
   if (!roundRunning) {
     UpdateBetButton();

@@ -311,7 +311,11 @@ private:
   XLONG PayOut();
   // The seat's booked result shows: the cash its player's seats show takes it.
   void ShowBooked(XLONG seat);
+  // Starts a flight of the amount's chips beside those already flying.
   XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1);
+  bool ChipsFlying() const;
+  // One frame of every flight.
+  void FlyChips();
   void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
   void TagPoint(XLONG seat, XLONG& x, XLONG& y);
   void DealerPoint(XLONG& x, XLONG& y);
@@ -352,7 +356,9 @@ private:
   CPlayerTag* tags[SEATS] = {};  // made with the GUI's controls, gone before them
   CBitmap* iconSheet = nullptr;
   CBitmap* smallChips[5] = {};
-  CChipStack chipStack;
+  // Chips in flight: every hand of every seat may be paid at once.
+  static constexpr XLONG FLIGHTS = 2 * SEATS;
+  CChipStack chipFlights[FLIGHTS];
   CChipStack pileDrawer;
   CBitmap* background = nullptr;
   CBitmap* areaMap = nullptr;

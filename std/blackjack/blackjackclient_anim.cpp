@@ -91,7 +91,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
     case 21: {
       // The round's result stays in view, the dealer's hand and the totals with it, before the
       // cards are gathered.
-      if (!chipStack.IsDone()) chipStack.Animate();
+      FlyChips();
       if (Holding(resultShownAt, WinWaitMs())) return 1;
       BeginGathering();
       return 1;
@@ -118,8 +118,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
     case 24:
       // The blackjack's payment lands; its cards stay with its label and stake until the
       // round's gathering.
-      if (!chipStack.IsDone()) chipStack.Animate();
-      if (!chipStack.IsDone()) return 1;
+      FlyChips();
+      if (ChipsFlying()) return 1;
       RebuildChips();
       EndAnimation();
       return 1;
@@ -260,8 +260,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     }
     case 17:
-      if (!chipStack.IsDone()) chipStack.Animate();
-      if (chipStack.IsDone()) EndAnimation();
+      FlyChips();
+      if (!ChipsFlying()) EndAnimation();
       return 1;
     case 18:
     case 19: {
@@ -302,8 +302,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
       return 1;
     }
     case 22:
-      if (!chipStack.IsDone()) chipStack.Animate();
-      if (chipStack.IsDone()) BeginAnimation(20);
+      FlyChips();
+      if (!ChipsFlying()) BeginAnimation(20);
       return 1;
     case 20: {
       // Seat after seat, the chips still on the table leave the cloth for the player's tag.
@@ -317,7 +317,6 @@ XLONG CBlackJackClientTable::AnimHandler() {
           XLONG x, y, tx, ty;
           ChipPoint(s, 4, x, y);
           TagPoint(s, tx, ty);
-          chipStack.SetSteps(20);
           MoveChips(onTable, x, y, tx, ty);
           handOutSeat++;
           BeginAnimation(22);

@@ -78,12 +78,29 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
 
 XLONG CBlackJackClientTable::MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1) {
   if (amount <= 0) return 1;
-  chipStack.SetAnimate(1);
-  chipStack.StartMove(0, amount, x0, y0, x1, y1);
+  // With every flight taken the first gives way: the table never has more piles than flights.
+  CChipStack* flight = &chipFlights[0];
+  for (CChipStack& f : chipFlights)
+    if (f.IsDone()) {
+      flight = &f;
+      break;
+    }
+  flight->SetAnimate(1);
+  flight->StartMove(0, amount, x0, y0, x1, y1);
   if (IsReconnecting()) {
-    while (!chipStack.IsDone()) chipStack.Animate();
+    while (!flight->IsDone()) flight->Animate();
   }
   return 1;
+}
+
+bool CBlackJackClientTable::ChipsFlying() const {
+  for (const CChipStack& f : chipFlights)
+    if (!f.IsDone()) return true;
+  return false;
+}
+
+void CBlackJackClientTable::FlyChips() {
+  for (CChipStack& f : chipFlights) f.Animate();
 }
 
 void CBlackJackClientTable::BeginGathering() {

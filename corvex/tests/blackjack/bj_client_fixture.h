@@ -75,7 +75,12 @@ public:
     return t.AnimCard(seat, card);
   }
   static CObject3D* DummyCard(CBlackJackClientTable& t) { return t.dummyCard; }
-  static const CChipStack& Chips(CBlackJackClientTable& t) { return t.chipStack; }
+  // The chips in flight, each flight on its own.
+  static constexpr XLONG FLIGHTS = CBlackJackClientTable::FLIGHTS;
+  static const CChipStack& Chips(CBlackJackClientTable& t, XLONG flight) {
+    return t.chipFlights[flight];
+  }
+  static bool ChipsFlying(CBlackJackClientTable& t) { return t.ChipsFlying(); }
   // Where lost chips fly to and where a seat's chips go back to its player, on the screen.
   static void DealerPoint(CBlackJackClientTable& t, XLONG& x, XLONG& y) { t.DealerPoint(x, y); }
   static void TagPoint(CBlackJackClientTable& t, XLONG seat, XLONG& x, XLONG& y) {
@@ -255,23 +260,28 @@ protected:
     XLONG x, y, tx, ty;
   };
   // Plays the round dealt after the bets to the next bets, frame by frame: the seat `hitter`
-  // hits at each turn, every other seat stands. Every chip move from the close of the bets on.
+  // hits at each turn, every other seat stands. Every chip move from the close of the bets on,
+  // in the frame it is first drawn, as it started.
   std::vector<TChipMove> PlayRoundSeeingChipMoves(XLONG hitter) {
     using T = CBlackJackClientTable;
-    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
+    constexpr XLONG N = CBlackJackClientTest::FLIGHTS;
     std::vector<TChipMove> moves;
-    bool wasDone = true, dealt = false;
-    XLONG targetX = 0, targetY = 0;
+    bool wasDone[N], dealt = false;
+    XLONG targetX[N] = {}, targetY[N] = {};
+    std::fill(wasDone, wasDone + N, true);
     EXPECT_TRUE(LoopUntil([&] {
-      if (client->IsBetsClosed() && !chips.IsDone() &&
-          (wasDone || chips.GetTargetX() != targetX || chips.GetTargetY() != targetY)) {
-        moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
-                         static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
-                         chips.GetTargetY()});
-        targetX = chips.GetTargetX();
-        targetY = chips.GetTargetY();
+      for (XLONG f = 0; f < N; f++) {
+        const CChipStack& chips = CBlackJackClientTest::Chips(*client, f);
+        if (client->IsBetsClosed() && !chips.IsDone() &&
+            (wasDone[f] || chips.GetTargetX() != targetX[f] || chips.GetTargetY() != targetY[f])) {
+          moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
+                           static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
+                           chips.GetTargetY()});
+          targetX[f] = chips.GetTargetX();
+          targetY[f] = chips.GetTargetY();
+        }
+        wasDone[f] = chips.IsDone() != 0;
       }
-      wasDone = chips.IsDone() != 0;
       if (client->GetGameState() == T::GS_DECIDE && !client->IsAnimating()) {
         const XLONG id = client->GetActiveSeat() == hitter ? T::ID_HIT : T::ID_STAND;
         if (client->GetDialog()->GetCtrl(id)->GetState() == CS_NORMAL) {
@@ -283,14 +293,47 @@ protected:
     })) << LastError();
     return moves;
   }
+  // Where the moves leaving the seat's circle go ("dealer", "tag" or the place), and where those
+  // reaching it come from ("dealer" or the place).
+  std::vector<std::string> MovesFrom(const std::vector<TChipMove>& moves, XLONG seat) {
+    return Moves(moves, seat, true);
+  }
+  std::vector<std::string> MovesTo(const std::vector<TChipMove>& moves, XLONG seat) {
+    return Moves(moves, seat, false);
+  }
+  std::vector<std::string> Moves(const std::vector<TChipMove>& moves, XLONG seat, bool leaving) {
+    XLONG x = 0, y = 0, tx = 0, ty = 0, dx = 0, dy = 0;
+    CBlackJackClientTest::DealerPoint(*client, dx, dy);
+    CCamera3D& cam = client->GetCardTable().camera;
+    EXPECT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
+    CBlackJackClientTest::TagPoint(*client, seat, tx, ty);
+    auto near = [](XLONG ax, XLONG ay, XLONG bx, XLONG by) {
+      return std::abs(ax - bx) <= 2 && std::abs(ay - by) <= 2;
+    };
+    std::vector<std::string> seen;
+    for (const TChipMove& m : moves) {
+      if (leaving ? !near(m.x, m.y, x, y) : !(m.tx == x && m.ty == y)) continue;
+      // A flight is seen after its first step: its start lies within a step of the dealer.
+      const XLONG px = leaving ? m.tx : m.x, py = leaving ? m.ty : m.y;
+      seen.push_back(leaving ? (px == dx && py == dy   ? "dealer"
+                                : px == tx && py == ty ? "tag"
+                                                       : std::to_string(px) + "," + std::to_string(py))
+                             : (std::hypot(px - dx, py - dy) < 40 ? "dealer"
+                                                                  : std::to_string(px) + "," +
+                                                                        std::to_string(py)));
+    }
+    return seen;
+  }
   // The chip stack's next move as it starts: its first place, its target and its step a frame.
   struct SMoveSeen {
     XDOUBLE x = 0, y = 0, step = 0;
     XLONG tx = 0, ty = 0;
   };
   bool NextChipMove(SMoveSeen& m) {
-    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
-    if (!LoopUntil([&] { return !chips.IsDone(); })) return false;
+    if (!LoopUntil([&] { return CBlackJackClientTest::ChipsFlying(*client); })) return false;
+    XLONG f = 0;
+    while (CBlackJackClientTest::Chips(*client, f).IsDone()) f++;
+    const CChipStack& chips = CBlackJackClientTest::Chips(*client, f);
     m.x = chips.GetPosX(), m.y = chips.GetPosY();
     m.tx = chips.GetTargetX(), m.ty = chips.GetTargetY();
     Loop();

@@ -864,7 +864,6 @@ TEST_F(BlackJackRoundTest, TheInsuranceStandsOnItsOwnPlaceAndMovesFromOrToIt) {
     EXPECT_GT(chipPixels(), before + 20);
     // The insurance's chips start their move: from the pile to the dealer, or from the dealer to
     // the win place.
-    const CChipStack& chips = CBlackJackClientTest::Chips(*client);
     SMoveSeen move;
     ASSERT_TRUE(NextChipMove(move)) << LastError();
     XLONG from[2] = {}, to[2] = {};
@@ -883,7 +882,8 @@ TEST_F(BlackJackRoundTest, TheInsuranceStandsOnItsOwnPlaceAndMovesFromOrToIt) {
     EXPECT_LE(std::hypot(move.x - from[0], move.y - from[1]), move.step + 2);
     if (!dealerBlackjack) {
       // The lost pile has left the cloth.
-      ASSERT_TRUE(LoopUntil([&] { return chips.IsDone(); })) << LastError();
+      ASSERT_TRUE(LoopUntil([&] { return !CBlackJackClientTest::ChipsFlying(*client); }))
+          << LastError();
       Loops(3);
       EXPECT_LT(chipPixels(), 20);
     }
@@ -1678,26 +1678,49 @@ TEST_F(BlackJackRoundTest, APushsStakeGoesBackToThePlayerNotToTheDealer) {
     Deal(k.cards);
     const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(-1);
     EXPECT_EQ(Cash(), before - (k.lost >= 0 ? 25.0 : 0.0));
-    XLONG dx = 0, dy = 0;
-    CBlackJackClientTest::DealerPoint(*client, dx, dy);
-    // Where the chips that leave each circle go: "dealer", "tag" or elsewhere.
-    auto from = [&](XLONG seat) {
-      XLONG x = 0, y = 0, tx = 0, ty = 0;
-      CCamera3D& cam = client->GetCardTable().camera;
-      EXPECT_TRUE(xBlackJackProject(cam, client->GetScene().ChipPoint(seat, 4), x, y));
-      CBlackJackClientTest::TagPoint(*client, seat, tx, ty);
-      std::vector<std::string> to;
-      for (const TChipMove& m : moves) {
-        if (std::abs(m.x - x) > 2 || std::abs(m.y - y) > 2) continue;
-        to.push_back(m.tx == dx && m.ty == dy   ? "dealer"
-                     : m.tx == tx && m.ty == ty ? "tag"
-                                                : std::to_string(m.tx) + "," + std::to_string(m.ty));
-      }
-      return to;
-    };
-    EXPECT_EQ(from(k.push), std::vector<std::string>{"tag"});
+    EXPECT_EQ(MovesFrom(moves, k.push), std::vector<std::string>{"tag"});
     if (k.lost >= 0) {
-      EXPECT_EQ(from(k.lost), std::vector<std::string>{"dealer"});
+      EXPECT_EQ(MovesFrom(moves, k.lost), std::vector<std::string>{"dealer"});
+    }
+    EndTables();
+  }
+}
+
+// Seats settled together are paid together: every lost stake flies to the dealer and every win
+// flies from him to its circle, not the last seat's alone while the others' piles just vanish.
+TEST_F(BlackJackRoundTest, EverySeatsChipsFlyAtTheResult) {
+  struct TCase {
+    const char* name;
+    std::initializer_list<XLONG> seats;  // staked
+    std::initializer_list<XLONG> cards;  // in deal order: the highest seat first
+    std::vector<std::vector<std::string>> from, to;  // each seat's moves, from and to its circle
+  };
+  const std::vector<std::string> dealer{"dealer"}, none{}, tag{"tag"};
+  // The dealer stands on 19; everybody stands.
+  const TCase cases[] = {
+      {"two losses",
+       {3, 2},
+       {TEN, Card(TEN, 1), SEVEN, SIX, NINE, Card(TEN, 2)},
+       {dealer, dealer},
+       {none, none}},
+      // Seats 3 and 1 hold 17 and 16, seat 2 holds 20.
+      {"a win between two losses",
+       {3, 2, 1},
+       {TEN, Card(TEN, 1), Card(TEN, 2), SEVEN, KING, SIX, NINE, Card(TEN, 3)},
+       {dealer, tag, dealer},
+       {none, dealer, none}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(k.seats));
+    Deal(k.cards);
+    const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(-1);
+    size_t i = 0;
+    for (XLONG seat : k.seats) {
+      SCOPED_TRACE(seat);
+      EXPECT_EQ(MovesFrom(moves, seat), k.from[i]);
+      EXPECT_EQ(MovesTo(moves, seat), k.to[i]);
+      i++;
     }
     EndTables();
   }
