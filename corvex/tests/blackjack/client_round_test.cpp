@@ -997,7 +997,23 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
       ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 0.0; })) << LastError();
     }
     Loops(2);
-    const std::vector<XULONG> inView = Shown(stripX, kStripY, w, h);
+    // The strip's buttons on show (a taken seat has none), pixel by pixel.
+    std::vector<XLONG> offered;
+    for (XLONG s = 0; s < CBlackJackClientTable::SEATS; s++)
+      if (StateOf(strip, CBlackJackClientTable::ID_SEAT + s) == CS_NORMAL) offered.push_back(s);
+    auto buttonsShown = [&] {
+      std::vector<XULONG> all;
+      for (XLONG s : offered) {
+        XLONG bx = 0, by = 0, bw = 0, bh = 0;
+        strip->GetCtrl(CBlackJackClientTable::ID_SEAT + s)->GetPos(bx, by);
+        strip->GetCtrl(CBlackJackClientTable::ID_SEAT + s)->GetSize(bw, bh);
+        const std::vector<XULONG> one = Shown(stripX + bx, kStripY + by, bw, bh);
+        all.insert(all.end(), one.begin(), one.end());
+      }
+      return all;
+    };
+    ASSERT_FALSE(offered.empty());
+    const std::vector<XULONG> inView = buttonsShown();
     if (!k.stake) {
       ASSERT_TRUE(LoopUntil([&] { return client->IsBetsClosed(); })) << LastError();
       bool moved = false;
@@ -1022,7 +1038,7 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
     ExpectSlide(betYs, kBetsY, kAway, "the bets going");
     Loops(2);
     // The strip is no longer drawn at its place.
-    EXPECT_LT(Same(Shown(stripX, kStripY, w, h), inView), inView.size() / 4);
+    EXPECT_LT(Same(buttonsShown(), inView), inView.size() / 4);
     // His turn: both stay away; hit and stand are on the table.
     ASSERT_TRUE(LoopUntil([&] {
       return client->GetActiveSeat() == 2 &&
@@ -1049,16 +1065,19 @@ TEST_F(BlackJackRoundTest, TheSeatStripAndTheBettingWindowSlideAwayWithTheBetsAn
     ExpectSlide(stripYs, stripAway, kStripY, "the strip coming back");
     ExpectSlide(betYs, kAway, kBetsY, "the bets coming back");
     Loops(2);
-    EXPECT_GT(Same(Shown(stripX, kStripY, w, h), inView), inView.size() * 9 / 10);
+    EXPECT_GT(Same(buttonsShown(), inView), inView.size() * 9 / 10);
     // They take clicks: Rebet places the last stake, a chip on the circle adds to it, and a
-    // click on the strip's first button takes seat 1.
+    // click on the strip's "Seat 1" takes seat 1.
     ASSERT_TRUE(Betting());
     client->OnControl(CBlackJackClientTable::DIALOG, CBlackJackClientTable::ID_REBET);
     ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
     ClickSeat(2);
     ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 50.0; })) << LastError();
     auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
-    const int cx = stripX + 31 + dib->windowOffsetX, cy = kStripY + 11 + dib->windowOffsetY;
+    XLONG seat1X = 0, seat1Y = 0;
+    strip->GetCtrl(CBlackJackClientTable::ID_SEAT)->GetPos(seat1X, seat1Y);
+    const int cx = stripX + seat1X + 31 + dib->windowOffsetX;
+    const int cy = kStripY + seat1Y + 11 + dib->windowOffsetY;
     PushMouse(SDL_MOUSEMOTION, 0, 0);
     Loops(2);
     PushMouse(SDL_MOUSEMOTION, cx, cy);

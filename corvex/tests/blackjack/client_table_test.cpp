@@ -288,6 +288,39 @@ TEST_F(BlackJackClientTest, GatheringSweepsSeatFoursSecondHandFirstAndCarriesOne
   EXPECT_EQ(client->GetClearingSeat(), 4);
 }
 
+// A free seat's button and a taken seat's picture share the seat's place above the table: in
+// every pose each Seat button stands over its own seat's picture, clear of the others'.
+TEST_F(BlackJackClientTest, EachSeatButtonStandsOverItsOwnSeatsPicture) {
+  ASSERT_EQ(InitClient(), 1) << LastError();
+  CDialog* strip = client->GetPanel()->GetDialog(CBlackJackClientTable::SEAT_STRIP);
+  ASSERT_NE(strip, nullptr);
+  for (XLONG pose = 0; pose < 5; pose++) {
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    for (XLONG seat = 0; seat < 5; seat++) {
+      SCOPED_TRACE("pose " + std::to_string(pose) + " Seat " + std::to_string(seat + 1));
+      CControlBase* button = strip->GetCtrl(CBlackJackClientTable::ID_SEAT + seat);
+      ASSERT_NE(button, nullptr);
+      XLONG bx = 0, by = 0, bw = 0, bh = 0;
+      button->GetPos(bx, by);
+      button->GetSize(bw, bh);
+      bx += strip->x;
+      for (XLONG other = 0; other < 5; other++) {
+        CControlBase* icon = client->GetDialog()->GetCtrl(CBlackJackClientTable::ID_ICON + other);
+        ASSERT_NE(icon, nullptr);
+        XLONG ix = 0, iy = 0, iw = 0, ih = 0;
+        icon->GetPos(ix, iy);
+        icon->GetSize(iw, ih);
+        const bool over = bx < ix + iw && ix < bx + bw;
+        EXPECT_EQ(over, other == seat) << "the picture of seat " << other + 1 << " at x " << ix;
+        if (other == seat) {
+          EXPECT_LE(ix, bx);
+          EXPECT_GE(ix + iw, bx + bw);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(BlackJackClientTest, EachHandsTotalStandsClearOfItsCardsAndOfTheTurnArrowInEveryPose) {
   ASSERT_EQ(InitClient(), 1) << LastError();
   const SBlackJackScene& sc = client->GetScene();
