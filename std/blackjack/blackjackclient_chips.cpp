@@ -68,8 +68,9 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
     if (!h.split) {
       put(h.bet, h.doubled1, h.resultShown[0], 4);
     } else {
-      put(h.bet, h.doubled1, h.resultShown[1], 1);
-      put(h.betHand2, h.doubled2, h.resultShown[2], 7);
+      // A split hand's circle has no room for two piles a hand: doubled, its stake grows.
+      put(h.bet, 0, h.resultShown[1], 1);
+      put(h.betHand2, 0, h.resultShown[2], 7);
     }
   }
   ComposeFelt();

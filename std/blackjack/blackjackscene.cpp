@@ -166,13 +166,11 @@ XLONG SBlackJackScene::Read(CKCBL& data, const char*& failure, const char*& key)
 }
 
 void SBlackJackScene::Spot(XLONG seat, XDOUBLE& x, XDOUBLE& z, XDOUBLE& r) const {
-  const TPoint3D m = ChipPoint(seat, 4);
-  x = m.x, z = m.z, r = 0;
-  for (XLONG pile = 3; pile <= 5; pile++) {
-    const TPoint3D q = ChipPoint(seat, pile);
-    r = std::max(r, std::hypot(q.x - x, q.z - z));
-  }
-  r += 0.6;
+  // A doubled stake's two piles may stand off the middle towards the roomier side of the
+  // circle; the circle keeps their spread.
+  const TPoint3D m = ChipPoint(seat, 4), a = ChipPoint(seat, 3), b = ChipPoint(seat, 5);
+  x = m.x, z = m.z;
+  r = std::hypot(b.x - a.x, b.z - a.z) / 2 + 0.6;
 }
 
 XLONG xBlackJackProject(const CCamera3D& cam, const TPoint3D& p, XLONG& x, XLONG& y) {

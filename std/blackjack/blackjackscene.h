@@ -74,7 +74,7 @@ struct SBlackJackScene {
     return {c[0], tableY, c[1]};
   }
   // The seat's betting circle on the cloth: its middle (x, z) and outer radius, about its middle
-  // pile and reaching past the piles of an unsplit hand; its rim line is SPOT_RIM wide.
+  // pile and reaching past the spread of a doubled stake's piles; its rim line is SPOT_RIM wide.
   static constexpr XDOUBLE SPOT_RIM = 0.12;
   void Spot(XLONG seat, XDOUBLE& x, XDOUBLE& z, XDOUBLE& r) const;
   // The seat's insurance pile (win 0) or the place its insurance win is laid (win 1).

@@ -1,7 +1,8 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
 // totals, stakes, player tags or insurance boxes cover one another or the cards, no total (nor
-// the result shown in its place) lies on a betting circle's rim line or touches a stake, a turn
+// the result shown in its place) lies on a betting circle's rim line or touches a stake, every
+// stake stands inside its circle (a split's two apart, each one pile even when doubled), a turn
 // arrow stands on nothing but the cards of the hand it points at (no stake, no other hand), aims
 // at the middle of its first card and hides none of their corner indexes, the dealer's hand and
 // total stay clear of them and of each other, the tags (with the longest cash figure) stay inside
@@ -162,15 +163,15 @@ protected:
       for (const TShape& c : Hand(p, cards, n + what)) seat.hands.push_back(c);
       seat.totals.push_back(Total(T::ID_VALUE + p, n + what + " total", split));
     };
-    // A hand's stake, doubled or not: its middle pile or the two beside it, five chips high.
+    // A hand's stake, five chips high: its middle pile, or the two beside it once doubled; a
+    // split hand's stake stays one pile when doubled.
     auto piles = [&](XLONG middle, const std::string& what) {
-      for (XLONG slot = middle - 1; slot <= middle + 1; slot++) {
+      const XLONG reach = split ? 0 : 1;
+      for (XLONG slot = middle - reach; slot <= middle + reach; slot++) {
         XLONG x = 0, y = 0;
         EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera,
                                       client->GetScene().ChipPoint(s, slot), x, y));
-        const XLONG h = CHIP_H + 5 * CChipStack::CHIP_SPACING;
-        seat.piles.push_back(Box(n + what + " pile " + std::to_string(slot), x - CHIP_W / 2.0,
-                                 y + CHIP_H / 2.0 - h, CHIP_W, h));
+        seat.piles.push_back(Pile(n + what + " pile " + std::to_string(slot), x, y));
       }
     };
     auto arrow = [&](XLONG hand, const std::string& what) {
@@ -192,6 +193,22 @@ protected:
       arrow(0, "hand");
     }
     return seat;
+  }
+  // A pile of five chips standing at (x, y) on the screen: the outline of its bottom chip's
+  // lower half and its top chip's upper half, each chip an ellipse as wide as the picture.
+  static TShape Pile(const std::string& name, double x, double y) {
+    constexpr int STEPS = 8;
+    const double top = y - 5 * CChipStack::CHIP_SPACING, a = CHIP_W / 2.0, b = CHIP_H / 2.0;
+    TShape s{name, {}};
+    for (int i = 0; i <= STEPS; i++) {
+      const double t = M_PI * i / STEPS;
+      s.corners.push_back({x + a * std::cos(t), y + b * std::sin(t)});
+    }
+    for (int i = 0; i <= STEPS; i++) {
+      const double t = M_PI + M_PI * i / STEPS;
+      s.corners.push_back({x + a * std::cos(t), top + b * std::sin(t)});
+    }
+    return s;
   }
   // The turn arrow over the seat's hand (0 unsplit, 1 and 2 a split's), at both ends of its bob,
   // on the screen.
@@ -347,10 +364,10 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
             if (HandOf(arrow) == HandOf(c) && c.name.size() > 7 &&
                 c.name.compare(c.name.size() - 7, 7, " card 1") == 0 && !AimsAt(arrow, c))
               here.push_back(arrow.name + " points beside " + c.name);
-        // A stake stands off the cards and off every total of its seat, and no total or result
-        // lies on a circle's rim line.
+        // A stake stands inside its circle, off the cards and off every total of its seat, and
+        // no total or result lies on a circle's rim line.
         Meet(sa.piles, Join({own, sa.piles}), here);  // a split's two stakes stand apart
-        Meet(sa.totals, rims, here);
+        Meet(Join({sa.totals, sa.piles}), rims, here);
         Meet(tagA, Join({own, sa.piles, sa.arrows}), here);
         Meet(Join({own, sa.piles, sa.arrows, tagA}), Join({dealer, fixed}), here);
         for (XLONG b = a + 1; b < T::SEATS; b++)

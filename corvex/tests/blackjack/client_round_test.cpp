@@ -625,6 +625,8 @@ TEST_F(BlackJackRulesTest, ADoubledTwentyShowsTwoPilesOfTenOnTheOuterPlaces) {
       {20, 1, 0, {0, 0, 0, 10, 0, 10, 0, 0, 0}},
       {25, 1, 0, {0, 0, 0, 12, 0, 12, 0, 0, 0}},  // halved as whole dollars
       {20, 0, 1, {0, 20, 0, 0, 0, 0, 0, 20, 0}},  // a split seat: both hands' middles
+      // A doubled split hand keeps one pile: two would not fit in the circle beside the other's.
+      {40, 1, 1, {0, 40, 0, 0, 0, 0, 0, 40, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bet);
