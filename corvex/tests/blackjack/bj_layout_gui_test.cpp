@@ -1,7 +1,7 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
-// totals, stakes, player tags or insurance boxes cover one another or the cards, no total (nor
-// the result shown in its place) lies on a betting circle's rim line or touches a stake, every
+// totals, stakes, player tags or insurance boxes cover one another or the cards, neighbours'
+// hands keep felt between their cards, no total (nor the result shown in its place) lies on a betting circle's rim line or touches a stake, every
 // stake stands inside its circle (a split's two apart, each one pile even when doubled), a turn
 // arrow stands on nothing but the cards of the hand it points at (no stake, no other hand), aims
 // at the middle of its first card and hides none of their corner indexes, the dealer's hand and
@@ -281,6 +281,34 @@ protected:
         if (&x != &y && Owner(x.name) != Owner(y.name) && Covers(x, y))
           found.push_back(x.name + " covers " + y.name);
   }
+  // Every pair of cards of `a` and `b` with less than two pixels of felt between them: edge to
+  // edge, two hands read as one.
+  static void Apart(const TGroup& a, const TGroup& b, std::vector<std::string>& found) {
+    auto gap = [](const TShape& p, const TShape& q) {
+      double best = -std::numeric_limits<double>::max();
+      for (const TShape* side : {&p, &q}) {
+        const TShape& other = side == &p ? q : p;
+        const size_t n = side->corners.size();
+        for (size_t i = 0; i < n; i++) {
+          const auto [x0, y0] = side->corners[i];
+          const auto [x1, y1] = side->corners[(i + 1) % n];
+          const double len = std::hypot(x1 - x0, y1 - y0);
+          if (len == 0) continue;
+          const double nx = (y1 - y0) / len, ny = (x0 - x1) / len;
+          double pLo = std::numeric_limits<double>::max(), pHi = -pLo, qLo = pLo, qHi = -pLo;
+          for (const auto& [x, y] : side->corners)
+            pLo = std::min(pLo, x * nx + y * ny), pHi = std::max(pHi, x * nx + y * ny);
+          for (const auto& [x, y] : other.corners)
+            qLo = std::min(qLo, x * nx + y * ny), qHi = std::max(qHi, x * nx + y * ny);
+          best = std::max(best, std::max(qLo - pHi, pLo - qHi));
+        }
+      }
+      return best;
+    };
+    for (const TShape& x : a)
+      for (const TShape& y : b)
+        if (gap(x, y) < 2) found.push_back(x.name + " touches " + y.name);
+  }
   // What a piece belongs to: a hand for its cards, a stake for its piles.
   static std::string Owner(const std::string& name) {
     for (const char* part : {" card ", " pile "})
@@ -382,6 +410,13 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
               continue;
             }
             Meet(Join({own, sa.piles, tagA}), Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
+            // A hand keeps felt between it and the neighbour's (the second hands of splits, on
+            // the narrow ring nearer the dealer, are not asked it).
+            Apart(Join({Hand(a, HAND_CARDS, "seat " + std::to_string(a) + "'s hand"),
+                        Hand(6 + a, HAND_CARDS, "seat " + std::to_string(a) + "'s first hand")}),
+                  Join({Hand(b, HAND_CARDS, "seat " + std::to_string(b) + "'s hand"),
+                        Hand(6 + b, HAND_CARDS, "seat " + std::to_string(b) + "'s first hand")}),
+                  here);
             // One arrow shows at a time; it stays off the other seat's stakes too.
             Meet(sa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
             Meet(Join({own, tagA}), sb.arrows, here);
