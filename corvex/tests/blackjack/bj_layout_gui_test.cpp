@@ -1,13 +1,13 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
 // (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
 // totals, stakes, player tags or insurance boxes cover one another or the cards, neighbours'
-// hands keep felt between their cards, no total (nor the result shown in its place) lies on a betting circle's rim line or touches a stake, every
-// stake stands inside its circle (a split's two apart, each one pile even when doubled), a turn
-// arrow stands on nothing but the cards of the hand it points at (no stake, no other hand), aims
-// at the middle of its first card and hides none of their corner indexes, the dealer's hand and
-// total stay clear of them and of each other, the tags (with the longest cash figure) stay inside
-// the table's window and off the felt, and nothing of a seat covers the table's buttons, time
-// meter or turn line. Shadows lie with what casts them.
+// hands keep felt between their cards, no total (nor the result shown in its place) lies on a
+// betting circle's rim line or touches a stake, every stake stands inside its circle (a split's two
+// apart, each one pile even when doubled), a turn arrow stands on nothing but the cards of the hand
+// it points at (no stake, no other hand), aims at the middle of its first card and hides none of
+// their corner indexes, the dealer's hand and total stay clear of them and of each other, the tags
+// (with the longest cash figure) stay inside the table's window and off the felt, and nothing of a
+// seat covers the table's buttons, time meter or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,27 +36,32 @@ TShape Box(const std::string& name, double x, double y, double w, double h) {
   return {name, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
 }
 
-// Whether two convex outlines share more than a pixel's edge: no side of either parts them.
-bool Covers(const TShape& a, const TShape& b) {
-  auto parted = [](const TShape& p, const TShape& q) {
-    const size_t n = p.corners.size();
+// The felt between two convex outlines, in pixels: the widest parting along any side of either,
+// below zero where they overlap.
+double Gap(const TShape& a, const TShape& b) {
+  double best = -std::numeric_limits<double>::max();
+  for (const TShape* p : {&a, &b}) {
+    const TShape& q = p == &a ? b : a;
+    const size_t n = p->corners.size();
     for (size_t i = 0; i < n; i++) {
-      const auto [x0, y0] = p.corners[i];
-      const auto [x1, y1] = p.corners[(i + 1) % n];
+      const auto [x0, y0] = p->corners[i];
+      const auto [x1, y1] = p->corners[(i + 1) % n];
       const double len = std::hypot(x1 - x0, y1 - y0);
       if (len == 0) continue;
       const double nx = (y1 - y0) / len, ny = (x0 - x1) / len;
       double pLo = std::numeric_limits<double>::max(), pHi = -pLo, qLo = pLo, qHi = -pLo;
-      for (const auto& [x, y] : p.corners)
+      for (const auto& [x, y] : p->corners)
         pLo = std::min(pLo, x * nx + y * ny), pHi = std::max(pHi, x * nx + y * ny);
       for (const auto& [x, y] : q.corners)
         qLo = std::min(qLo, x * nx + y * ny), qHi = std::max(qHi, x * nx + y * ny);
-      if (pHi <= qLo + 1 || qHi <= pLo + 1) return true;
+      best = std::max(best, std::max(qLo - pHi, pLo - qHi));
     }
-    return false;
-  };
-  return !parted(a, b) && !parted(b, a);
+  }
+  return best;
 }
+
+// Whether two convex outlines share more than a pixel's edge: no side of either parts them.
+bool Covers(const TShape& a, const TShape& b) { return Gap(a, b) < -1; }
 
 class BlackJackLayoutTest : public BlackJackClientTest {
 protected:
@@ -284,30 +289,9 @@ protected:
   // Every pair of cards of `a` and `b` with less than two pixels of felt between them: edge to
   // edge, two hands read as one.
   static void Apart(const TGroup& a, const TGroup& b, std::vector<std::string>& found) {
-    auto gap = [](const TShape& p, const TShape& q) {
-      double best = -std::numeric_limits<double>::max();
-      for (const TShape* side : {&p, &q}) {
-        const TShape& other = side == &p ? q : p;
-        const size_t n = side->corners.size();
-        for (size_t i = 0; i < n; i++) {
-          const auto [x0, y0] = side->corners[i];
-          const auto [x1, y1] = side->corners[(i + 1) % n];
-          const double len = std::hypot(x1 - x0, y1 - y0);
-          if (len == 0) continue;
-          const double nx = (y1 - y0) / len, ny = (x0 - x1) / len;
-          double pLo = std::numeric_limits<double>::max(), pHi = -pLo, qLo = pLo, qHi = -pLo;
-          for (const auto& [x, y] : side->corners)
-            pLo = std::min(pLo, x * nx + y * ny), pHi = std::max(pHi, x * nx + y * ny);
-          for (const auto& [x, y] : other.corners)
-            qLo = std::min(qLo, x * nx + y * ny), qHi = std::max(qHi, x * nx + y * ny);
-          best = std::max(best, std::max(qLo - pHi, pLo - qHi));
-        }
-      }
-      return best;
-    };
     for (const TShape& x : a)
       for (const TShape& y : b)
-        if (gap(x, y) < 2) found.push_back(x.name + " touches " + y.name);
+        if (Gap(x, y) < 2) found.push_back(x.name + " touches " + y.name);
   }
   // What a piece belongs to: a hand for its cards, a stake for its piles.
   static std::string Owner(const std::string& name) {
