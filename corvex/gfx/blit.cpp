@@ -1,5 +1,7 @@
 #include "corvex/gfx/blit.h"
 
+#include <cstring>
+
 #include "corvex/gfx/blitrows_internal.h"
 
 namespace {
@@ -67,7 +69,7 @@ int xClipBltPair(int& sourceX, int& sourceY, int& width, int& height, const CRec
 }
 
 XLONG xBlt(const TBltBuffer& dest, int destX, int destY, const TBltBuffer& source, int sourceX,
-           int sourceY, int width, int height, XLONG flags, XLONG param) {
+           int sourceY, int width, int height, XLONG flags, XLONG param, const TBltMark* mark) {
   if (!FormatUsable(dest) || !FormatUsable(source)) return 0;
   if (!xClipBltPair(sourceX, sourceY, width, height, source.bounds, destX, destY, dest.bounds))
     return 0;
@@ -83,12 +85,25 @@ XLONG xBlt(const TBltBuffer& dest, int destX, int destY, const TBltBuffer& sourc
   job.dest = &dest;
   job.keyed = flags == 1;
   job.param = param;
+  const ptrdiff_t markPitch = mark ? mark->pitch : 0;
+  XUBYTE* marks = mark && mark->bytes ? mark->bytes + destY * markPitch + destX : nullptr;
+  if (job.keyed) {
+    job.mark = marks;
+    job.markPitch = markPitch;
+  }
+  XLONG done;
   switch (dest.depth) {
     case 8:
-      return BltTo8(job);
+      done = BltTo8(job);
+      break;
     case 16:
-      return BltTo16(job);
+      done = BltTo16(job);
+      break;
     default:
-      return BltTo24(job);
+      done = BltTo24(job);
+      break;
   }
+  if (done && marks && !job.keyed)
+    for (int y = 0; y < height; y++) memset(marks + y * markPitch, 1, static_cast<size_t>(width));
+  return done;
 }

@@ -25,8 +25,16 @@ CORVEX_API int xClipBltPair(int& sourceX, int& sourceY, int& width, int& height,
                             const CRect* sourceBounds, int& destX, int& destY,
                             const CRect* destBounds);
 
+// One byte per destination pixel, on the destination's coordinates (pitch in bytes), that a
+// blit sets to 1 for every pixel it writes: a keyed copy tells which pixels it covered.
+struct CORVEX_API TBltMark {
+  XUBYTE* bytes;
+  XLONG pitch;
+};
+
 // Copies width x height pixels converting between the formats; param non-zero diffuses the
-// quantisation error along each row in the 16-from-24 copy. 0 when the clipper leaves nothing
-// or the pair of depths has no routine, else 1.
+// quantisation error along each row in the 16-from-24 copy. With `mark`, every pixel written is
+// marked there. 0 when the clipper leaves nothing or the pair of depths has no routine, else 1.
 CORVEX_API XLONG xBlt(const TBltBuffer& dest, int destX, int destY, const TBltBuffer& source,
-                      int sourceX, int sourceY, int width, int height, XLONG flags, XLONG param);
+                      int sourceX, int sourceY, int width, int height, XLONG flags, XLONG param,
+                      const TBltMark* mark = nullptr);

@@ -6,9 +6,10 @@ namespace {
 typedef XUWORD TWords8 __attribute__((vector_size(16)));
 typedef XUWORD TWords4 __attribute__((vector_size(8)));
 
-// One block of words: a select on the key rather than a branch per pixel.
-template <typename TWords>
-void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUWORD key) {
+// One block of words: a select on the key rather than a branch per pixel. Marked blocks set a
+// mark on each word copied.
+template <typename TWords, bool kMarked>
+void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XUWORD key) {
   TWords src, dst, keys;
   for (size_t i = 0; i < sizeof keys / 2; i++) keys[i] = key;
   memcpy(&src, s, sizeof src);
@@ -16,21 +17,29 @@ void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUWORD key) {
   const TWords hit = src == keys;
   dst = (dst & hit) | (src & ~hit);
   memcpy(d, &dst, sizeof dst);
+  if (kMarked)
+    for (size_t i = 0; i < sizeof keys / 2; i++) m[i] |= static_cast<XUBYTE>(~hit[i] & 1);
 }
 
 // Blocks of eight, then one of four, since narrow sprites (a 20-pixel chip) would otherwise
 // spend most of a row in the one-by-one tail.
-void KeyedRow16(const XUBYTE* s, XUBYTE* d, XLONG width, XUWORD key) {
+template <bool kMarked>
+void KeyedRow16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XLONG width, XUWORD key) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit pixels are little-endian");
+  // Unmarked rows have no marks to step through.
+  const auto marks = [m](XLONG x) { return kMarked ? m + x : nullptr; };
   XLONG x = 0;
-  for (; x + 8 <= width; x += 8) KeyedBlock16<TWords8>(s + 2 * x, d + 2 * x, key);
+  for (; x + 8 <= width; x += 8)
+    KeyedBlock16<TWords8, kMarked>(s + 2 * x, d + 2 * x, marks(x), key);
   if (x + 4 <= width) {
-    KeyedBlock16<TWords4>(s + 2 * x, d + 2 * x, key);
+    KeyedBlock16<TWords4, kMarked>(s + 2 * x, d + 2 * x, marks(x), key);
     x += 4;
   }
   for (; x < width; x++) {
     const XUWORD w = Word(s + 2 * x);
-    if (w != key) PutWord(d + 2 * x, w);
+    if (w == key) continue;
+    PutWord(d + 2 * x, w);
+    if (kMarked) m[x] = 1;
   }
 }
 
@@ -47,8 +56,12 @@ void From8(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
-    for (XLONG x = 0; x < job.width; x++)
-      if (!job.keyed || s[x] != key) PutWord(d + 2 * x, lut[s[x]]);
+    XUBYTE* m = job.MarkRow(y);
+    for (XLONG x = 0; x < job.width; x++) {
+      if (job.keyed && s[x] == key) continue;
+      PutWord(d + 2 * x, lut[s[x]]);
+      if (m) m[x] = 1;
+    }
   }
 }
 
@@ -59,15 +72,20 @@ void From16(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
+    XUBYTE* m = job.MarkRow(y);
     if (same && !job.keyed) {
       memmove(d, s, 2 * static_cast<size_t>(job.width));
     } else if (same) {
-      KeyedRow16(s, d, job.width, key);
+      if (m)
+        KeyedRow16<true>(s, d, m, job.width, key);
+      else
+        KeyedRow16<false>(s, d, m, job.width, key);
     } else {
       for (XLONG x = 0; x < job.width; x++) {
         const XUWORD w = Word(s + 2 * x);
         if (job.keyed && w == key) continue;
         PutWord(d + 2 * x, out.Pack(in.Channel(w, 0), in.Channel(w, 1), in.Channel(w, 2)));
+        if (m) m[x] = 1;
       }
     }
   }
@@ -82,10 +100,12 @@ void From24(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
+    XUBYTE* m = job.MarkRow(y);
     if (!job.param) {
       for (XLONG x = 0; x < job.width; x++, s += 3) {
         if (job.keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
         PutWord(d + 2 * x, out.Pack(s[r], s[g], s[b]));
+        if (m) m[x] = 1;
       }
       continue;
     }
@@ -99,6 +119,7 @@ void From24(const TBltJob& job) {
         err[c] = v[c] - ((v[c] >> out.loss[c]) << out.loss[c]);
       }
       PutWord(d + 2 * x, out.Pack(v[0], v[1], v[2]));
+      if (m) m[x] = 1;
     }
   }
 }

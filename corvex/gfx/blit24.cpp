@@ -18,8 +18,12 @@ void From8(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
-    for (XLONG x = 0; x < job.width; x++, d += 3)
-      if (!job.keyed || s[x] != key) memcpy(d, lut[s[x]], 3);
+    XUBYTE* m = job.MarkRow(y);
+    for (XLONG x = 0; x < job.width; x++, d += 3) {
+      if (job.keyed && s[x] == key) continue;
+      memcpy(d, lut[s[x]], 3);
+      if (m) m[x] = 1;
+    }
   }
 }
 
@@ -30,10 +34,12 @@ void From16(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
+    XUBYTE* m = job.MarkRow(y);
     for (XLONG x = 0; x < job.width; x++, d += 3) {
       const XUWORD w = Word(s + 2 * x);
       if (job.keyed && w == key) continue;
       for (int c = 0; c < 3; c++) d[out.at[c]] = static_cast<XUBYTE>(in.Channel(w, c));
+      if (m) m[x] = 1;
     }
   }
 }
@@ -49,10 +55,12 @@ void From24(const TBltJob& job) {
       memmove(d, s, 3 * static_cast<size_t>(job.width));
       continue;
     }
+    XUBYTE* m = job.MarkRow(y);
     for (XLONG x = 0; x < job.width; x++, s += 3, d += 3) {
       if (job.keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
       const XUBYTE p[3] = {s[0], s[1], s[2]};
       for (int c = 0; c < 3; c++) d[out.at[c]] = p[in.at[c]];
+      if (m) m[x] = 1;
     }
   }
 }

@@ -13,8 +13,12 @@ void From8(const TBltJob& job) {
       memmove(d, s, job.width);
       continue;
     }
-    for (XLONG x = 0; x < job.width; x++)
-      if (s[x] != key) d[x] = s[x];
+    XUBYTE* m = job.MarkRow(y);
+    for (XLONG x = 0; x < job.width; x++) {
+      if (s[x] == key) continue;
+      d[x] = s[x];
+      if (m) m[x] = 1;
+    }
   }
 }
 
@@ -28,13 +32,16 @@ XLONG From16(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
+    XUBYTE* m = job.MarkRow(y);
     for (XLONG x = 0; x < job.width; x++) {
       const XUWORD w = Word(s + 2 * x);
       // Only 15 bits index the table.
       const XUWORD v =
           is555 ? (w & 0x7FFF) : xPackRGB555(in.Channel(w, 0), in.Channel(w, 1), in.Channel(w, 2));
       const XUBYTE i = table[v];
-      if (!job.keyed || i != 0) d[x] = i;
+      if (job.keyed && i == 0) continue;
+      d[x] = i;
+      if (m) m[x] = 1;
     }
   }
   return 1;
@@ -52,13 +59,16 @@ void From24(const TBltJob& job) {
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
+    XUBYTE* m = job.MarkRow(y);
     for (XLONG x = 0; x < job.width; x++, s += 3) {
       const TRGBA c = colourAt(s);
       if (c != last) {
         last = c;
         lastIndex = pal.FindMatch(&c);
       }
-      if (!job.keyed || lastIndex != keyIndex) d[x] = static_cast<XUBYTE>(lastIndex);
+      if (job.keyed && lastIndex == keyIndex) continue;
+      d[x] = static_cast<XUBYTE>(lastIndex);
+      if (m) m[x] = 1;
     }
   }
 }

@@ -16,9 +16,14 @@ struct TBltJob {
   const TBltBuffer* dest;
   bool keyed;  // flags == 1
   XLONG param;
+  // A keyed copy's marks, at its first destination pixel; none when not asked for. The copies
+  // that write every pixel are marked by xBlt itself.
+  XUBYTE* mark = nullptr;
+  ptrdiff_t markPitch = 0;
 
   const XUBYTE* SrcRow(XLONG y) const { return src + y * srcPitch; }
   XUBYTE* DstRow(XLONG y) const { return dst + y * dstPitch; }
+  XUBYTE* MarkRow(XLONG y) const { return mark ? mark + y * markPitch : nullptr; }
 };
 
 // 16-bit layout: channel c (red, green, blue) has `bits` bits at `shift`.

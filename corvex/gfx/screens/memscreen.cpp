@@ -149,30 +149,19 @@ void CMemoryScreen::DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourc
 void CMemoryScreen::DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
                                XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param) {
   CRect on;
-  const bool keyed = flags == 1 && activeMode;
-  if (keyed && xOverlap(CRect(destX, destY, destX + width - 1, destY + height - 1), clip, &on) &&
-      xOverlap(on, WholeScreen(), &on)) {
-    // A keyed picture covers its own pixels only: those it changed.
-    const XLONG bpp = activeMode->bytesPerPixel, pitch = activeMode->pitch;
-    const size_t row = static_cast<size_t>(on.right - on.left + 1) * bpp;
-    std::vector<XUBYTE> before(row * (on.bottom - on.top + 1));
-    const XUBYTE* screen = LockScreenBuffer();
-    for (XLONG y = on.top; y <= on.bottom; y++)
-      memcpy(&before[row * (y - on.top)], screen + static_cast<size_t>(y) * pitch + on.left * bpp,
-             row);
+  if (!activeMode ||
+      drawnMask.size() < static_cast<size_t>(activeMode->width) * activeMode->height ||
+      !xOverlap(CRect(destX, destY, destX + width - 1, destY + height - 1), clip, &on) ||
+      !xOverlap(on, WholeScreen(), &on)) {
     DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
-    screen = LockScreenBuffer();
-    for (XLONG y = on.top; y <= on.bottom; y++) {
-      const XUBYTE* now = screen + static_cast<size_t>(y) * pitch;
-      const XUBYTE* was = &before[row * (y - on.top)];
-      for (XLONG x = on.left; x <= on.right; x++)
-        if (memcmp(now + x * bpp, was + (x - on.left) * bpp, bpp) != 0) MarkRow(y, x, x);
-    }
-    ReleaseScreenBuffer();
     return;
   }
-  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
-  MarkDrawn(CRect(destX, destY, destX + width - 1, destY + height - 1));
+  // The blit marks what it writes: a keyed picture covers its own pixels only, whatever colour
+  // was under them.
+  const TBltMark mark{drawnMask.data(), activeMode->width};
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param,
+                             &mark);
+  GrowDrawnBox(on);
 }
 
 void CMemoryScreen::DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
@@ -245,21 +234,18 @@ void CMemoryScreen::MarkRow(XLONG y, XLONG left, XLONG right) {
     return;
   std::fill_n(drawnMask.begin() + static_cast<size_t>(y) * activeMode->width + left,
               right - left + 1, XUBYTE{1});
-  if (drawnBox.right < drawnBox.left) {
-    drawnBox.Set(left, y, right, y);
-  } else {
-    drawnBox.left = std::min(drawnBox.left, left);
-    drawnBox.right = std::max(drawnBox.right, right);
-    drawnBox.top = std::min(drawnBox.top, y);
-    drawnBox.bottom = std::max(drawnBox.bottom, y);
-  }
+  GrowDrawnBox(CRect(left, y, right, y));
 }
 
-void CMemoryScreen::MarkDrawn(const CRect& r) {
-  CRect n = r, on;
-  n.Normalize();
-  if (!xOverlap(n, clip, &on)) return;
-  for (XLONG y = on.top; y <= on.bottom; y++) MarkRow(y, on.left, on.right);
+void CMemoryScreen::GrowDrawnBox(const CRect& r) {
+  if (drawnBox.right < drawnBox.left) {
+    drawnBox = r;
+  } else {
+    drawnBox.left = std::min(drawnBox.left, r.left);
+    drawnBox.right = std::max(drawnBox.right, r.right);
+    drawnBox.top = std::min(drawnBox.top, r.top);
+    drawnBox.bottom = std::max(drawnBox.bottom, r.bottom);
+  }
 }
 
 void CMemoryScreen::MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, bool shadow) {

@@ -79,8 +79,6 @@ protected:
   // Records the pixels of the quad or shadow just drawn onto the screen (its draw list's rows),
   // `filtered` with the half-pixel origin the filtered rasteriser moved it by.
   void MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, bool shadow);
-  // Records the rectangle as drawn onto the screen by the game this frame.
-  void MarkDrawn(const CRect& r);
   // Draws the bitmap onto the screen for the game, recording the pixels it covers.
   void DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
                   XLONG width, XLONG height, XLONG flags, XLONG param);
@@ -102,6 +100,8 @@ private:
   std::vector<XUBYTE> drawnMask;
   CRect drawnBox{0, 0, -1, -1};
   void MarkRow(XLONG y, XLONG left, XLONG right);
+  // Widens the box around the drawn pixels to take in r (inside the screen).
+  void GrowDrawnBox(const CRect& r);
   void ForgetDrawn();
   // Puts back r from the persistent layer but for the pixels the game drew this frame.
   void RestoreAroundDrawn(const CRect& r);

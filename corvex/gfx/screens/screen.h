@@ -243,9 +243,11 @@ protected:
   XLONG PrepareTables();
   // Restores the persistent layer's rectangle r into the screen buffer.
   void RestoreFromPersistent(const CRect& r);
-  // Blits between the screen buffer and a bitmap with the drivers' depth rules.
+  // Blits between the screen buffer and a bitmap with the drivers' depth rules; `mark` gets the
+  // screen pixels written.
   void DrawBitmapToScreenInternal(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
-                                  XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param);
+                                  XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param,
+                                  const TBltMark* mark = nullptr);
   void DrawScreenToBitmapInternal(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
                                   XLONG destY, XLONG width, XLONG height);
 

@@ -180,14 +180,14 @@ XLONG CScreenBase::ScreenToPersistentGray() {
 
 void CScreenBase::DrawBitmapToScreenInternal(CBitmap* bitmap, XLONG sourceX, XLONG sourceY,
                                              XLONG destX, XLONG destY, XLONG width, XLONG height,
-                                             XLONG flags, XLONG param) {
+                                             XLONG flags, XLONG param, const TBltMark* mark) {
   (void)param;  // the screen's blits never diffuse
   const TBltBuffer s = ScreenBuffer();
   if (!bitmap || !bitmap->pixels || !s.pixels) return;
   // 8-bit screens take 8- and 24-bit bitmaps, the others 8, 16 and 24.
   const XLONG d = bitmap->depth;
   if (!(d == 8 || d == 24 || (d == 16 && s.depth != 8))) return;
-  xBlt(s, destX, destY, bitmap->GetBltBuffer(), sourceX, sourceY, width, height, flags, 0);
+  xBlt(s, destX, destY, bitmap->GetBltBuffer(), sourceX, sourceY, width, height, flags, 0, mark);
   ReleaseScreenBuffer();
 }
 

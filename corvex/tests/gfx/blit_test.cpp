@@ -102,20 +102,29 @@ const Pair kPairs[] = {{&k8, &k8},     {&k8, &k555},   {&k8, &kBGR},   {&k565, &
 TEST_F(BlitTest, EveryDepthPairConvertsAndKeysOnTheTopLeftPixel) {
   for (const Pair& p : kPairs) {
     for (XLONG flags : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(p.dst->name) + " <- " + p.src->name + " flags " +
-                   std::to_string(flags));
-      Buffer src = Picture(*p.src);
-      Buffer dst(*p.dst, 3, 2, &pal, 0x5A);
-      const std::vector<XUBYTE> before = dst.bytes;
-      ASSERT_EQ(xBlt(dst.blt, 0, 0, src.blt, 0, 0, 3, 2, flags, 0), 1);
-      for (int i = 0; i < 6; i++) {
-        const int x = i % 3, y = i / 3, n = p.dst->depth / 8;
-        const bool skipped = flags == 1 && kPicture[i] == kK;
-        if (skipped)
-          EXPECT_EQ(0, memcmp(dst.At(x, y), before.data() + (dst.At(x, y) - dst.bytes.data()), n))
-              << "pixel " << i;
-        else
-          EXPECT_EQ(dst.Get(x, y, &pal), kPicture[i]) << "pixel " << i;
+      for (bool marked : {false, true}) {
+        SCOPED_TRACE(std::string(p.dst->name) + " <- " + p.src->name + " flags " +
+                     std::to_string(flags) + (marked ? " marked" : ""));
+        Buffer src = Picture(*p.src);
+        Buffer dst(*p.dst, 3, 2, &pal, 0x5A);
+        const std::vector<XUBYTE> before = dst.bytes;
+        // Marks of a wider buffer, one pixel in from its corner: each lands at its own pixel.
+        std::vector<XUBYTE> marks(5 * 4, 0);
+        const TBltMark mark{marks.data() + 5 + 1, 5};
+        ASSERT_EQ(xBlt(dst.blt, 0, 0, src.blt, 0, 0, 3, 2, flags, 0, marked ? &mark : nullptr), 1);
+        for (int i = 0; i < 6; i++) {
+          const int x = i % 3, y = i / 3, n = p.dst->depth / 8;
+          const bool skipped = flags == 1 && kPicture[i] == kK;
+          if (skipped)
+            EXPECT_EQ(0, memcmp(dst.At(x, y), before.data() + (dst.At(x, y) - dst.bytes.data()), n))
+                << "pixel " << i;
+          else
+            EXPECT_EQ(dst.Get(x, y, &pal), kPicture[i]) << "pixel " << i;
+          EXPECT_EQ(marks[(y + 1) * 5 + x + 1], marked && !skipped ? 1 : 0) << "pixel " << i;
+        }
+        int total = 0;
+        for (XUBYTE m : marks) total += m;
+        EXPECT_EQ(total, !marked ? 0 : flags == 1 ? 4 : 6);
       }
     }
   }
@@ -256,10 +265,23 @@ TEST_F(BlitTest, KeyedRowsOfEveryWidthMatchSDLBlitSurface) {
   SDL_SetColorKey(from, SDL_TRUE, key);
   for (int width = 1; width + 1 <= w; width++) {
     SCOPED_TRACE(width);
-    Buffer ours = start, peer = start;
+    Buffer ours = start, peer = start, marked = start;
     ours.blt.pixels = ours.bytes.data();
     ours.blt.bounds = &ours.bounds;
+    marked.blt.pixels = marked.bytes.data();
+    marked.blt.bounds = &marked.bounds;
     ASSERT_EQ(xBlt(ours.blt, 0, 0, src.blt, 1, 0, width, h, 1, 0), 1);
+    // Marked: the same pixels, and a mark on each pixel not of the key, block by block.
+    std::vector<XUBYTE> marks(static_cast<size_t>(w) * h, 0);
+    const TBltMark mark{marks.data(), w};
+    ASSERT_EQ(xBlt(marked.blt, 0, 0, src.blt, 1, 0, width, h, 1, 0, &mark), 1);
+    EXPECT_EQ(marked.bytes, ours.bytes);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        XUWORD v = 0;
+        memcpy(&v, src.At(x + 1 < w ? x + 1 : 0, y), 2);
+        EXPECT_EQ(marks[y * w + x], x < width && v != key ? 1 : 0) << x << "," << y;
+      }
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(peer.bytes.data(), w, h, 16, peer.pitch,
                                                          SDL_PIXELFORMAT_RGB555);
     SDL_Rect part = {1, 0, width, h}, at = {0, 0, width, h};

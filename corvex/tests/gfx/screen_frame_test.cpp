@@ -275,11 +275,17 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle)
     const char* what;
     XLONG depth;
     bool quad;  // a turned card by the rasteriser, else a keyed bitmap
+    TRGBA ink;  // the picture's colour
   };
-  const TCase cases[] = {{"card, 24 bits", 24, true},
-                         {"card, 16 bits", 16, true},
-                         {"keyed pile, 24 bits", 24, false},
-                         {"keyed pile, 16 bits", 16, false}};
+  const TRGBA yellowInk(255, 255, 0), greyInk(200, 200, 200);
+  // A picture in the old text's own colour changes nothing where it covers the text, yet those
+  // pixels are the picture's.
+  const TCase cases[] = {{"card, 24 bits", 24, true, yellowInk},
+                         {"card, 16 bits", 16, true, yellowInk},
+                         {"keyed pile, 24 bits", 24, false, yellowInk},
+                         {"keyed pile, 16 bits", 16, false, yellowInk},
+                         {"keyed pile the text's colour, 24 bits", 24, false, greyInk},
+                         {"keyed pile the text's colour, 16 bits", 16, false, greyInk}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     Open(640, 480, c.depth);
@@ -289,14 +295,14 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle)
     glb->screenWinHook = &hook;
     CBitmap back, window, picture;
     Solid(s, back, 640, 480, TRGBA(40, 80, 120));
-    Solid(s, window, 30, 30, TRGBA(200, 200, 200));
+    Solid(s, window, 30, 30, greyInk);
     if (c.quad) {
-      Solid(s, picture, 20, 20, TRGBA(255, 255, 0));
+      Solid(s, picture, 20, 20, c.ink);
     } else {
       // A disc on the key colour of its first pixel, as a chip pile is cut out.
-      ScreenPicture(s, picture, 80, 80, [](XLONG x, XLONG y) {
+      ScreenPicture(s, picture, 80, 80, [&](XLONG x, XLONG y) {
         const XLONG dx = x - 40, dy = y - 40;
-        return dx * dx + dy * dy < 30 * 30 ? TRGBA(255, 255, 0) : TRGBA(0, 255, 0);
+        return dx * dx + dy * dy < 30 * 30 ? c.ink : TRGBA(0, 255, 0);
       });
     }
     s.DrawBitmapPersistent(&back, 0, 0, 0, 0, -1, -1, 0, 0);
@@ -329,6 +335,8 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle)
     EXPECT_EQ(Read(165, 105), felt);
     EXPECT_EQ(Read(189, 110), felt);
     EXPECT_EQ(Read(200, 140), yellow);
+    // Where the picture lies over the old text it stays, not the felt.
+    EXPECT_EQ(Read(185, 125), yellow);
     s.FlipPage();
     s.ClearBuffer();
     EXPECT_EQ(Read(200, 140), felt);
