@@ -149,6 +149,15 @@ XLONG CCombobox::MouseEvent(XLONG mx, XLONG my, XPTR buttons, void* extra) {
   return 0;
 }
 
+XLONG CCombobox::Wheel(XLONG mx, XLONG my, XLONG steps) {
+  if (state == CS_DISABLED || !open ||
+      (!dropArea.IsPntInRect(mx, my) && !mouseArea.IsPntInRect(mx, my)))
+    return 0;
+  // A list that fits its drop area has nothing to scroll, but the wheel was still over it.
+  if (scrollInUse) scrollbar.Scroll(-steps * CSlider::WHEEL_ROWS);
+  return 1;
+}
+
 XLONG CCombobox::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void* extra) {
   if (state == CS_DISABLED) return 0;
   if (message == GUIMSG_MOUSE) return MouseEvent(mx, my, data, extra);

@@ -123,6 +123,9 @@ public:
   // 1 when the control took the event; a disabled control takes none. `data` is pointer-sized:
   // message 0 carries the key record's address (TQueueChar*).
   virtual XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra);
+  // The mouse wheel turned `steps` notches (positive away from the player) with the pointer at
+  // (x, y) in the window; 1 when the control scrolled or could have. Only what scrolls takes it.
+  virtual XLONG Wheel(XLONG, XLONG, XLONG) { return 0; }
   // The part every control's Draw ends with: the clear area beneath a control without
   // background in a window with flag 0x400.
   virtual XLONG Draw(XLONG originX, XLONG originY, XLONG layer);

@@ -39,6 +39,8 @@ public:
   void TimerHandler(XULONG interval) override;
   // Keys (while editing), the scroll bars' message 14, mouse and focus.
   XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
+  // Scrolls the lines by the upright scroll bar while the pointer is over the text.
+  XLONG Wheel(XLONG mx, XLONG my, XLONG steps) override;
   // A new font changes the layout.
   XLONG SetFont(CFont* font, TRGBA* colour) override;
   XLONG SetState(XLONG state) override;

@@ -133,6 +133,18 @@ XLONG CEditBase::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, voi
   }
 }
 
+XLONG CEditBase::Wheel(XLONG mx, XLONG my, XLONG steps) {
+  if (state == CS_DISABLED || state == CS_HIDDEN || !mouseArea.IsPntInRect(mx, my)) return 0;
+  for (int i = 0; i < 2; i++) {
+    CSlider* bar = ScrollBar(i);
+    if (bar && ScrollBarShown(i) && !(bar->GetFlags() & CF_SLIDER_HORIZONTAL)) {
+      Resync();
+      return bar->Scroll(-steps * CSlider::WHEEL_ROWS);
+    }
+  }
+  return 0;
+}
+
 CRect CEditBase::Inset(XLONG w, XLONG h) const {
   CRect r;
   r.SetXYWH(x, y, w, h);

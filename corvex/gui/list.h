@@ -60,6 +60,8 @@ protected:
 
 class CORVEX_API CListbox : public CListBase {
 public:
+  // Scrolls the rows while the pointer is over the list.
+  XLONG Wheel(XLONG mx, XLONG my, XLONG steps) override;
   using CControlBase::Create;
   // Fails with an error text when fieldHeight is below 1.
   XLONG Create(XLONG id, XLONG x, XLONG y, XLONG width, XLONG height, XLONG fieldHeight,
@@ -110,6 +112,8 @@ public:
   // A row beyond the last (or below 1) selects row 1 and gives 0.
   XLONG SetSelected(XLONG row) override;
   XLONG IsOpen() const { return open; }
+  // Scrolls the open list while the pointer is over it or the box.
+  XLONG Wheel(XLONG mx, XLONG my, XLONG steps) override;
 
   XLONG Destroy() override;
   XLONG SetPos(XLONG x, XLONG y) override;

@@ -82,6 +82,11 @@ XLONG CListbox::MouseEvent(XLONG mx, XLONG my, XPTR buttons, void* extra) {
   return 0;
 }
 
+XLONG CListbox::Wheel(XLONG mx, XLONG my, XLONG steps) {
+  if (state == CS_DISABLED || state == CS_HIDDEN || !mouseArea.IsPntInRect(mx, my)) return 0;
+  return scrollbar.Scroll(-steps * CSlider::WHEEL_ROWS);
+}
+
 XLONG CListbox::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void* extra) {
   if (state == CS_DISABLED) return 0;
   if (message == GUIMSG_MOUSE) return MouseEvent(mx, my, data, extra);

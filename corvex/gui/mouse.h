@@ -103,6 +103,12 @@ public:
   // typed before a click are handed on before it.
   XULONG StepSerial() const { return stepSerial; }
   XLONG GetDeltaHandler(XLONG* id);
+  // The wheel's notches since last asked (positive away from the player), then zero.
+  XLONG TakeWheel() {
+    const XLONG steps = wheel;
+    wheel = 0;
+    return steps;
+  }
 
   void SetMouseAdd(XLONG x, XLONG y) {
     addX = x;
@@ -135,6 +141,7 @@ protected:
   TMouseUpdateFunc update = nullptr;
   XLONG x = 320, y = 240;
   XLONG rightDown = 0, leftDown = 0, middleDown = 0;
+  XLONG wheel = 0;
 
   // Kept as the buttons change, numbered; past the last slot the oldest go. The window manager
   // and the readers of StepsSince each keep their own place in the one ring.

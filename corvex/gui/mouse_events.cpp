@@ -20,7 +20,8 @@ XLONG FloorDiv(XLONGLONG a, XLONGLONG b) {
 }  // namespace
 
 CMouse::CMouse() {
-  for (XULONG m : {XWM_MOUSEMOVE, XWM_MOUSEDOWN, XWM_MOUSEUP, XWM_MOUSEDELTA, XWM_FOCUS})
+  for (XULONG m :
+       {XWM_MOUSEMOVE, XWM_MOUSEDOWN, XWM_MOUSEUP, XWM_MOUSEWHEEL, XWM_MOUSEDELTA, XWM_FOCUS})
     RegisterWinMsg(this, m);
 }
 
@@ -115,6 +116,9 @@ XPTR CMouse::WinMsgHandler(HWND, XULONG message, XUPTR wParam, XPTR lParam) {
       if (delta) break;
       PlacePointer(XWM_PosX(lParam), XWM_PosY(lParam));
       ButtonsChanged();
+      break;
+    case XWM_MOUSEWHEEL:
+      wheel += static_cast<XLONG>(static_cast<XPTR>(wParam));
       break;
     case XWM_MOUSEDOWN:
     case XWM_MOUSEUP: {

@@ -74,6 +74,18 @@ XLONG CSlider::SetValue(XLONG newValue) {
   return 1;
 }
 
+XLONG CSlider::Scroll(XLONG by) {
+  if (state == CS_DISABLED || state == CS_HIDDEN) return 0;
+  const XLONG before = value;
+  SetValue(
+      static_cast<XLONG>(std::clamp<long long>(static_cast<long long>(value) + by, minimum, top)));
+  if (value != before) {
+    Validate();
+    Notify(GUIMSG_VALUE);
+  }
+  return 1;
+}
+
 XLONG CSlider::GetRange(XLONG& min, XLONG& max, XLONG& outPage) const {
   min = minimum;
   max = maximum;

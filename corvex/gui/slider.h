@@ -21,6 +21,11 @@ public:
   XLONG GetValue() const { return value; }
   // Clamps to [minimum, top]; no repaint.
   XLONG SetValue(XLONG newValue);
+  // Moves the value by `by` as the arrows do, clamped, and tells the owner when it changed; 0
+  // when the bar is disabled or hidden.
+  XLONG Scroll(XLONG by);
+  // Rows or lines one notch of the mouse wheel moves a list or a text by.
+  static constexpr XLONG WHEEL_ROWS = 3;
   XLONG GetRange(XLONG& min, XLONG& max, XLONG& page) const;
   XLONG SetRange(XLONG min, XLONG max, XLONG page);
 

@@ -121,6 +121,9 @@ private:
   void RouteMouse();
   // The window that took the change, if any.
   CWindowBase* RouteMouseAt(XLONG mx, XLONG my, XLONG buttons);
+  // The wheel's notches to the front-most window under the pointer (a modal front window
+  // alone).
+  void RouteWheelAt(XLONG mx, XLONG my, XLONG steps);
   // The oldest waiting key to the windows; 0 when none waits.
   XLONG RouteKey();
   // The waiting keys typed before the mouse's button change `number`.

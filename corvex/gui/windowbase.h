@@ -98,6 +98,9 @@ public:
   // One window message. For key events c holds the key record's address; for control events
   // the id of the control it is meant for.
   XLONG GuiMsgHandler(XLONG msg, XLONG a, XLONG b, XPTR c, void* data);
+  // The mouse wheel at (mx, my) on the screen to the front-most control there that scrolls; 1
+  // when one took it.
+  XLONG WheelMessage(XLONG mx, XLONG my, XLONG steps);
 
   XLONG ToFront();
   XLONG Enable(XLONG on);

@@ -173,6 +173,14 @@ XLONG CWindowBase::MouseMessage(XLONG mx, XLONG my, XPTR buttons) {
   return result;
 }
 
+XLONG CWindowBase::WheelMessage(XLONG mx, XLONG my, XLONG steps) {
+  if (flags & XWIN_DRAGGING) return 0;
+  std::vector<CControlBase*> all = Controls();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->Wheel(mx - x, my - y, steps)) return 1;
+  return 0;
+}
+
 void CWindowBase::BeginScreenDrag() {
   CScreenBase* s = glb->activeScreen;
   screenDrag = s && glb->mouse && glb->mouse->GetDesktopPos(&dragDeskX, &dragDeskY) &&

@@ -49,8 +49,27 @@ void CWinCtrl::RouteMouse() {
   char state = 0;
   mouse->GetState(&mx, &my, &state);
   const XLONG buttons = static_cast<unsigned char>(state);
-  if (stepped && last.x == mx && last.y == my && last.held == buttons) return;
-  RouteMouseAt(mx, my, buttons);
+  if (!stepped || last.x != mx || last.y != my || last.held != buttons)
+    RouteMouseAt(mx, my, buttons);
+  if (const XLONG steps = mouse->TakeWheel()) RouteWheelAt(mx, my, steps);
+}
+
+void CWinCtrl::RouteWheelAt(XLONG mx, XLONG my, XLONG steps) {
+  if (!windows.GetNumNodes()) return;
+  CWindowBase* front = FrontWindow();
+  if ((front->GetFlags() & XWIN_MODAL) && Shown(front)) {
+    front->WheelMessage(mx, my, steps);
+    return;
+  }
+  for (CWindowBase* w : Snapshot()) {
+    if (!IsListed(w) || !Shown(w)) continue;
+    if (w->WheelMessage(mx, my, steps)) return;
+    // What lies under a window is out of the wheel's reach.
+    XLONG wx, wy, ww, wh;
+    w->GetPos(wx, wy);
+    w->GetSize(ww, wh);
+    if (mx >= wx && my >= wy && mx < wx + ww && my < wy + wh) return;
+  }
 }
 
 CWindowBase* CWinCtrl::RouteMouseAt(XLONG mx, XLONG my, XLONG buttons) {

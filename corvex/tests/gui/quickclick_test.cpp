@@ -1,6 +1,7 @@
 // A quick click: the press and its release (and the move there) reach the window before one
 // frame, as a touchpad tap or `xdotool click` delivers them. Each control of the every-type
-// dialog must take it as a click, as it takes one whose events come a frame apart.
+// dialog must take it as a click, as it takes one whose events come a frame apart. The mouse
+// wheel, as the window system delivers it, scrolls what lies under the pointer.
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -85,6 +86,16 @@ protected:
     Motion(x, y);
     Button(SDL_BUTTON_LEFT, true, x, y);
     Button(SDL_BUTTON_LEFT, false, x, y);
+    Frame();
+  }
+  // Notches of the wheel (positive away from the player) with the pointer at control `name`.
+  void Wheel(const char* name, XLONG dx, XLONG dy, int notches) {
+    const auto [x, y] = At(name, dx, dy);
+    Motion(x, y);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    Push(e);
     Frame();
   }
   bool Heard(XLONG msg, XLONG id) const {
@@ -199,3 +210,55 @@ TEST_F(QuickClickTest, KeysTypedBeforeAClickArriveBeforeIt) {
 }
 
 }  // namespace
+
+// The wheel scrolls the list, the open drop list and the text under the pointer three rows a
+// notch, as far as their scroll bars go, and nothing that is not under it.
+TEST_F(QuickClickTest, TheWheelScrollsTheListOrTextUnderThePointer) {
+  auto* list = static_cast<CListbox*>(dialog.GetCtrl(Id("IDC_LIST")));
+  auto* combo = static_cast<CCombobox*>(dialog.GetCtrl(Id("IDC_COMBO")));
+  auto* memo = static_cast<CMultiEdit*>(dialog.GetCtrl(Id("IDC_MEMO")));
+  ASSERT_TRUE(list && combo && memo);
+  for (int i = 5; i <= 20; i++) {
+    const std::string row = "Row " + std::to_string(i);
+    list->Add(row.c_str());
+    combo->Add(row.c_str());
+  }
+  memo->SetState(CS_NORMAL);
+  std::string text;
+  for (int i = 1; i <= 30; i++) text += "Line " + std::to_string(i) + "\n";
+  memo->SetText(text.data());
+  Frame();
+  QuickClick("IDC_COMBO", 20, 11);
+  ASSERT_EQ(combo->IsOpen(), 1);
+  XLONG comboHeight = 0, width = 0;
+  combo->GetSize(width, comboHeight);
+  const auto listTop = [&] { return list->GetFirstVisible(); };
+  const auto comboTop = [&] { return combo->GetFirstVisible(); };
+  const auto memoTop = [&] { return memo->firstLine + 1; };
+  struct Case {
+    const char* what;
+    const char* at;  // the control under the pointer, and where
+    XLONG dx, dy;
+    int notches;
+    XLONG list, combo, memo;  // the first row or line each shows afterwards
+  };
+  const Case cases[] = {
+      {"list, one notch towards the player", "IDC_LIST", 30, 30, -1, 4, 1, 1},
+      {"list, two notches in one frame", "IDC_LIST", 30, 30, -2, 10, 1, 1},
+      {"list, past its end", "IDC_LIST", 30, 30, -5, 17, 1, 1},
+      {"list, back up", "IDC_LIST", 30, 30, 2, 11, 1, 1},
+      {"drop list", "IDC_COMBO", 30, comboHeight + 20, -1, 11, 4, 1},
+      {"the open box itself", "IDC_COMBO", 30, 11, -1, 11, 7, 1},
+      {"text", "IDC_MEMO", 30, 20, -2, 11, 7, 7},
+      {"text, back to its start", "IDC_MEMO", 30, 20, 9, 11, 7, 1},
+      {"a button scrolls nothing", "IDC_BUTTON", 20, 12, -1, 11, 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Wheel(c.at, c.dx, c.dy, c.notches);
+    EXPECT_EQ(listTop(), c.list);
+    EXPECT_EQ(list->scrollbar.GetValue(), c.list);
+    EXPECT_EQ(comboTop(), c.combo);
+    EXPECT_EQ(memoTop(), c.memo);
+  }
+}
