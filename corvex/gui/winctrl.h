@@ -15,6 +15,7 @@
 
 class CBitmap;
 class CFont;
+struct TQueueChar;
 
 // The owner's callback: message, window id, two values (a control's id and value) and data.
 typedef void (*TWinCallback)(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
@@ -124,8 +125,10 @@ private:
   // The wheel's notches to the front-most window under the pointer (a modal front window
   // alone).
   void RouteWheelAt(XLONG mx, XLONG my, XLONG steps);
-  // The oldest waiting key to the windows; 0 when none waits.
-  XLONG RouteKey();
+  // The oldest waiting key to the windows (given in `routed`); 0 when none waits.
+  XLONG RouteKey(TQueueChar* routed = nullptr);
+  // The waiting keys, up to an Enter or Escape; 0 when none waited.
+  XLONG RouteKeys();
   // The waiting keys typed before the mouse's button change `number`.
   void RouteKeysBefore(XULONG number);
 };

@@ -1,4 +1,4 @@
-// Input routing, once per frame: the mouse to the windows from the front, then one key. Keys
+// Input routing, once per frame: the mouse to the windows from the front, then the keys. Keys
 // typed before a click reach the windows before it, so they land where the focus was.
 #include "corvex/core/globals.h"
 #include "corvex/gui/control.h"
@@ -29,7 +29,20 @@ XLONG CWinCtrl::GuiMsgHandler() {
     return 0;
   }
   if (glb->mouse) RouteMouse();
-  return RouteKey();
+  return RouteKeys();
+}
+
+XLONG CWinCtrl::RouteKeys() {
+  // Every waiting key, not one a frame: a key stroke queues two keys and a fast typist strokes
+  // faster than the frames come, so the text showed later and later. Enter and Escape may close
+  // or open a window only in the owner's next frame: the keys after them wait for it.
+  XLONG routed = 0;
+  TQueueChar key{};
+  while (RouteKey(&key)) {
+    routed = 1;
+    if ((key.flags & XKEYF_DOWN) && (key.key == XKEY_RETURN || key.key == XKEY_ESCAPE)) break;
+  }
+  return routed;
 }
 
 void CWinCtrl::RouteMouse() {
@@ -119,10 +132,11 @@ void CWinCtrl::RouteKeysBefore(XULONG number) {
   while (glb->keyboard->PeekOrder(&typed) && static_cast<XLONG>(number - typed) >= 0) RouteKey();
 }
 
-XLONG CWinCtrl::RouteKey() {
+XLONG CWinCtrl::RouteKey(TQueueChar* routed) {
   if (!glb->keyboard) return 0;
   TQueueChar key;
   if (!glb->keyboard->GetNext(&key)) return 0;
+  if (routed) *routed = key;
   const XPTR record = reinterpret_cast<XPTR>(&key);
   std::vector<CWindowBase*> all = Snapshot();
   if (all.empty()) return 1;

@@ -211,6 +211,27 @@ TEST_F(QuickClickTest, KeysTypedBeforeAClickArriveBeforeIt) {
 
 }  // namespace
 
+// Keys typed faster than the frames come (xdotool's ten milliseconds a key, a quick typist) all
+// show in the next frame, not one key a frame behind.
+TEST_F(QuickClickTest, KeysTypedFasterThanTheFramesAllShowInTheNextFrame) {
+  struct Case {
+    const char* typed;  // '\b' is Backspace
+    const char* edit;
+  };
+  const Case cases[] = {
+      {"quicktypingtest", "quicktypingtest"}, {"annax\bb", "annab"}, {"ab\b\b\bcd", "cd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuickClick("IDC_EDIT", 30, 11);
+    ASSERT_EQ(dialog.GetFocus(), dialog.GetCtrl(Id("IDC_EDIT")));
+    dialog.GetCtrl(Id("IDC_EDIT"))->SetText(const_cast<char*>(""));
+    Frame();
+    Type(c.typed);
+    Frame();
+    EXPECT_EQ(TextOf("IDC_EDIT"), c.edit);
+  }
+}
+
 // The wheel scrolls the list, the open drop list and the text under the pointer three rows a
 // notch, as far as their scroll bars go, and nothing that is not under it.
 TEST_F(QuickClickTest, TheWheelScrollsTheListOrTextUnderThePointer) {
