@@ -3,6 +3,7 @@
 // question asked and put away, then the program left.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -78,6 +79,41 @@ TEST_F(LobbyRedrawTest, EveryFrameOfTheLobbyEqualsAFreshDrawing) {
   EXPECT_EQ(Run(), 1) << LastError();
   EXPECT_TRUE(check->Difference().empty()) << check->Report();
   EXPECT_GT(check->Frames(), 300);
+}
+
+// The ticker's text runs the whole width of its band: from its first letter at the band's left
+// edge to the band's right edge, as far as the frame and no farther, not stopping short of
+// either.
+TEST_F(LobbyRedrawTest, TheTickersTextRunsFromEdgeToEdgeOfItsBand) {
+  CShownFrame frame;
+  frame.Watch();
+  constexpr XLONG kTicker = 227;
+  // The band drawn under it: a one-pixel frame round x 20 to 779; the text's rows clear of its
+  // rounded corners.
+  constexpr XLONG kBandLeft = 20, kBandRight = 779, kTop = 536, kBottom = 547;
+  InLobbyAfter("the lobby", 5, [] {
+    auto* ticker = dynamic_cast<CScrollText*>(mainClient->GetLobbyWindow()->GetCtrl(kTicker));
+    ASSERT_NE(ticker, nullptr);
+    // On from the text's first letter, as when it has scrolled in.
+    ticker->index = ticker->blanks;
+    ticker->offset = 0;
+  });
+  XLONG left = 800, right = -1;
+  InLobbyAfter("the ticker from its text's start", 25, [&] {
+    for (XLONG y = kTop; y <= kBottom; y++)
+      for (XLONG x = kBandLeft + 1; x < kBandRight; x++) {
+        const TRGBA c = frame.Pixel(x, y);
+        if (c.red < 150) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  });
+  Leave(5);
+  EXPECT_EQ(Run(), 1) << LastError();
+  // The first letter starts a pixel or two into its cell and may have moved a step on.
+  EXPECT_LE(left, kBandLeft + 5) << "the text starts short of the band's left edge";
+  EXPECT_GE(right, kBandRight - 3) << "the text stops short of the band's right edge";
+  EXPECT_TRUE(check->Difference().empty()) << check->Report();
 }
 
 // The pixels of the shown frame outside `window` (every fifth, both ways) that are not grey.
