@@ -169,6 +169,7 @@ public:
   XLONG SetOldBet();  // rebet
   XLONG PlaceBet(XDOUBLE amount, XLONG seat, XLONG send, XLONG doubling = 0);
   bool SeatBeingTaken();  // a circle clicked whose seat is still being taken
+  void AskForWaitingSeat();
   bool StakePlaced();     // a seat of the player's holds or awaits a stake
   XLONG CloseDueBets();   // closes the bets Final bet waited to close
   // Clicks of the mouse on the table (x, y in screen pixels, buttons 1 left, 2 right).
@@ -340,6 +341,7 @@ private:
   SBlackJackScene scene;
   CBlackJackHand hands[SEATS + 1];
   XLONG pendingStake[SEATS] = {};
+  XLONG seatAsked[SEATS] = {};  // a waiting stake's seat was wished for
   CBlackJackBetChecker checker;
   CDialog* dialog = nullptr;
   CDialog* infoWindow = nullptr;

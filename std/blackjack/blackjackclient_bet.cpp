@@ -250,8 +250,8 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
       snprintf(line, sizeof line, "<Dealer> %s", message);
       return AddChatLine(line);
     }
-    if (!pendingStake[seat]) SetWantToAllocSlot(seat + 1);
     pendingStake[seat] = stake;
+    AskForWaitingSeat();
     PlaySample(10);
     return 1;
   } else {
@@ -294,6 +294,17 @@ XLONG CBlackJackClientTable::SetOldBet() {
   UpdateCashDisplay();
   ShowStake();
   return 1;
+}
+
+void CBlackJackClientTable::AskForWaitingSeat() {
+  // One wish at a time reaches the seat requests: a circle clicked before the last wish went
+  // out is asked for when that seat's answer comes.
+  if (wantedSeat || wantsReserve) return;
+  for (XLONG s = 0; s < SEATS; s++)
+    if (pendingStake[s] && !IsMine(s) && !seatAsked[s]) {
+      seatAsked[s] = SetWantToAllocSlot(s + 1);
+      return;
+    }
 }
 
 bool CBlackJackClientTable::SeatBeingTaken() {
@@ -414,11 +425,12 @@ XLONG CBlackJackClientTable::RecvTableInfo() {
 XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer) {
   if (user != userId || seat < 0 || seat >= SEATS) return 1;
   if (answer == -1) {
-    pendingStake[seat] = 0;
+    pendingStake[seat] = seatAsked[seat] = 0;
+    AskForWaitingSeat();
     return CloseDueBets();
   }
   if (answer != 1) return 1;
-  satOut[seat] = 0;
+  satOut[seat] = seatAsked[seat] = 0;
   // The dealer greets the player at his first seat: the first step's line is done with.
   const char* sit = ResString(10208);
   const char* luck = ResString(10209);
@@ -448,6 +460,7 @@ XLONG CBlackJackClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answe
     PlaceBet(stake, seat, 1);  // a refusal is the dealer's line in the chat
   }
   // Outside the bets the stake waits for them (HandleBet places it).
+  AskForWaitingSeat();
   return CloseDueBets();
 }
 
@@ -473,7 +486,7 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   satOut[seat] = 0;
   // A stake chosen with the seat and still waiting for bets goes with it: left behind, it marks
   // the circle as being taken, so that a click on it asks for no seat and Final bet waits.
-  if (user == userId) pendingStake[seat] = 0;
+  if (user == userId) pendingStake[seat] = seatAsked[seat] = 0;
   hands[seat].Reset();
   ClearChips(seat);
   // The seat is free at once: its tag empties and its button is offered as any free seat's.

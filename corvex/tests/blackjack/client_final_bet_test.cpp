@@ -147,4 +147,37 @@ TEST_F(BlackJackFinalBetTest, ACircleClickedWhileFinalBetWaitsTakesItsSeatAndPla
   EXPECT_EQ(Cash(), 5000 - 75);
 }
 
+// Free circles clicked in one frame, or before the first seat's wish went out: each seat is
+// asked for in turn and taken with its chip, none is dropped.
+TEST_F(BlackJackFinalBetTest, CirclesClickedTogetherAreEachTakenWithTheirChips) {
+  const struct {
+    const char* what;
+    std::vector<XLONG> seats;
+    int frames;  // between two clicks
+  } cases[] = {
+      {"two in one frame", {2, 3}, 0},
+      {"two a frame apart", {1, 4}, 1},
+      {"three in one frame", {0, 2, 4}, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    StartAndJoin();
+    for (XLONG seat : k.seats) {
+      ClickSeat(seat);
+      Loops(k.frames);
+    }
+    // Within the bets they were clicked in, so that every stake plays this round.
+    bool closed = false;
+    EXPECT_TRUE(LoopUntil([&] {
+      closed = closed || client->IsBetsClosed();
+      return std::all_of(k.seats.begin(), k.seats.end(),
+                         [&](XLONG s) { return client->IsMine(s) && ServerBet(s) == 25.0; });
+    })) << LastError();
+    EXPECT_FALSE(closed);
+    for (XLONG seat : k.seats) EXPECT_EQ(ServerBet(seat), 25.0) << "seat " << seat;
+    EXPECT_FALSE(CBlackJackClientTest::Pending(*client, k.seats.back()));
+    EndTables();
+  }
+}
+
 }  // namespace
