@@ -233,8 +233,8 @@ XLONG CBlackJackClientTable::MouseBet(XLONG x, XLONG y, XLONG buttons) {
   } else if (waiting || !Seat(seat)->IsTaken()) {
     if (!waiting && MySeatCount() >= scene.maxHands) {
       // The circle stays dark: the player is told why it takes no chip.
-      snprintf(line, sizeof line, "<Dealer> You may hold no more than %ld seats at this table.",
-               static_cast<long>(scene.maxHands));
+      snprintf(line, sizeof line, "<Dealer> %s %ld %s", ResString(10214),
+               static_cast<long>(scene.maxHands), ResString(10215));
       return AddChatLine(line);
     }
     // After Final bet a circle clicked still takes its seat: the close waits for it as well.

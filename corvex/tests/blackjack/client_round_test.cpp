@@ -176,6 +176,13 @@ TEST_F(BlackJackRoundTest, AFreeCirclePastTheSeatLimitIsRefusedWithTheReason) {
     EXPECT_FALSE(client->IsMine(seat));
     EXPECT_EQ(ServerBet(seat), 0.0);
   }
+  // The words are the kit's, as the dealer's other lines.
+  ASSERT_TRUE(CBlackJackClientTest::KitText(*client, 10214, "Three at most:"));
+  ASSERT_TRUE(CBlackJackClientTest::KitText(*client, 10215, "seats here."));
+  client->AddChatLine("");
+  ClickSeat(most);
+  Loops(5);
+  EXPECT_STREQ(client->lastChatLine, "<Dealer> Three at most: 3 seats here.");
 }
 
 TEST_F(BlackJackRoundTest, InsuranceIsOfferedOnceTakenOnSeatTwoAndDeclinedOnSeatThreeAtTheTimeOut) {
