@@ -23,6 +23,12 @@
 
 class CBlackJackClientTable;
 
+// Where a win's chips land when their flight ends: on the seat's hand `place` (0 unsplit, 1 and
+// 2 a split's hands) or its insurance win place; seat -1 lands nowhere.
+struct TChipLanding {
+  XLONG seat = -1, place = 0;
+};
+
 // One seat's hands (or the dealer's) as the client keeps them; the cards are those of the hand's
 // current 3D stack.
 class CBlackJackHand {
@@ -59,6 +65,10 @@ public:
   XDOUBLE previousBet = 0;
   XLONG blackjackPaid = 0;
   XLONG resultShown[3] = {};
+  // A win's chips have landed on the hand's circle (indexed as resultShown), a won insurance's at
+  // its win place: they lie there with the stake until the gathering.
+  XLONG winLanded[3] = {};
+  XLONG insuranceLanded = 0;
   XLONG settled = 0;  // its results have come
   XLONG booked = 0;   // and show: its stake is off the table's reckoning, its result in the cash
   XDOUBLE stakeOnTable = 0;
@@ -312,19 +322,29 @@ private:
   XLONG PayOut();
   // The seat's booked result shows: the cash its player's seats show takes it.
   void ShowBooked(XLONG seat);
-  // Starts a flight of the amount's chips beside those already flying.
-  XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1);
+  // A landing's place for a won insurance: its win place.
+  static constexpr XLONG INSURANCE_PLACE = 3;
+  using TLanding = TChipLanding;
+  // Starts a flight of the amount's chips beside those already flying; a win's flight names
+  // where it lands, and its chips lie there from then on.
+  XLONG MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1, TLanding land = {});
   bool ChipsFlying() const;
   // One frame of every flight.
   void FlyChips();
+  // The flight's win lies on its place from now on.
+  void Land(XLONG flight);
+  // The flight, or every flight still in the air, arrives at once.
+  void Arrive(XLONG flight);
+  void LandAll();
   void ChipPoint(XLONG seat, XLONG pile, XLONG& x, XLONG& y);
   void TagPoint(XLONG seat, XLONG& x, XLONG& y);
   void DealerPoint(XLONG& x, XLONG& y);
   // A scene point on the screen of the camera seat's pose.
   void ScreenPoint(const TPoint3D& p, XLONG& x, XLONG& y);
-  // Where pile `slot` of the seat stands: 0 to 8 its chip piles, 9 its insurance stake.
+  // Where pile `slot` of the seat stands: 0 to 8 its chip piles, 9 its insurance stake, 10 its
+  // insurance win.
   void PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y);
-  // The pile leaves the felt (slot 9 the insurance stake).
+  // The pile leaves the felt (slot 9 the insurance stake, 10 its win).
   void WipePile(XLONG seat, XLONG slot);
   void WipeInsurancePile(XLONG seat);
   // Every pile of the seat off the cloth, and its amounts cleared.
@@ -361,13 +381,15 @@ private:
   // Chips in flight: every hand of every seat may be paid at once.
   static constexpr XLONG FLIGHTS = 2 * SEATS;
   CChipStack chipFlights[FLIGHTS];
+  TLanding landings[FLIGHTS];
   CChipStack pileDrawer;
   CBitmap* background = nullptr;
   CBitmap* areaMap = nullptr;
   CObject3D* dummyCard = nullptr;
   CMoveList moveList;
-  XLONG pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
+  XDOUBLE pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
   XLONG insurancePile[SEATS] = {};
+  XDOUBLE insuranceWinPile[SEATS] = {};
   char valueTexts[16][24] = {};
   char cashTexts[SEATS][32] = {};
   char resPath[512] = {};

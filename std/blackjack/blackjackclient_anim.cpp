@@ -27,10 +27,12 @@ XLONG CBlackJackClientTable::PayOut() {
       // A push wins nothing and loses nothing: its stake stays for the player's tag.
       const bool lost = (hand == 2 ? h.condition2 : h.condition1) == HAND_LOST;
       if (win > 0) {
-        MoveChips(win, dx, dy, x, y);
+        MoveChips(win, dx, dy, x, y, {s, h.split ? hand : 0});
       } else if (lost && !gone && (hand == 2 ? h.betHand2 : h.bet) > 0) {
         MoveChips(hand == 2 ? h.betHand2 : h.bet, x, y, dx, dy);
-        // The lost stake leaves the cloth with its move, a doubled one from both places.
+        // The lost stake leaves the cloth with its move, a doubled one from both places, and
+        // no rebuild of the piles brings it back.
+        h.resultShown[h.split ? hand : 0] = 1;
         for (XLONG i = middle - 1; i <= middle + 1; i++) WipePile(s, i);
       }
     }
@@ -105,7 +107,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       XLONG x, y, fx, fy;
       ChipPoint(s, 4, x, y);
       ScreenPoint(scene.HandoutPoint(s, 0), fx, fy);
-      MoveChips(hands[s].win1, fx, fy, x, y);
+      MoveChips(hands[s].win1, fx, fy, x, y, {s, 0});
       hands[s].blackjackPaid = 1;
       ShowBooked(s);
       UpdateCashDisplay();
@@ -140,21 +142,26 @@ XLONG CBlackJackClientTable::AnimHandler() {
       for (XLONG s = 0; s < SEATS; s++) {
         CBlackJackHand& h = hands[s];
         if (!h.insured) continue;
-        // A lost insurance leaves its pile for the dealer; a won one is laid at its win place.
+        // A lost insurance leaves its pile for the dealer; a won one keeps its stake, and its win
+        // is laid at its win place, both the player's at the gathering.
         XLONG x, y;
         if (hiddenCard >= 0) {
           ScreenPoint(scene.InsurancePoint(s, 1), x, y);
-          MoveChips(h.insuranceWin, dx, dy, x, y);
+          MoveChips(h.insuranceWin, dx, dy, x, y, {s, INSURANCE_PLACE});
         } else {
           ScreenPoint(scene.InsurancePoint(s, 0), x, y);
           MoveChips(h.bet / 2, x, y, dx, dy);
+          WipeInsurancePile(s);
         }
-        WipeInsurancePile(s);
       }
       RebuildChips(1);
       pendingHidden = 0;
       UpdateCashDisplay();
-      EndAnimation();
+      // The insurance's chips fly before the round goes on: a win lands at its place in view.
+      if (ChipsFlying())
+        BeginAnimation(17);
+      else
+        EndAnimation();
       return 1;
     }
     case 6:
@@ -306,18 +313,24 @@ XLONG CBlackJackClientTable::AnimHandler() {
       if (!ChipsFlying()) BeginAnimation(20);
       return 1;
     case 20: {
-      // Seat after seat, the chips still on the table leave the cloth for the player's tag.
+      // Seat after seat, the chips still on the table leave the cloth for the player's tag, each
+      // hand's stake and win as one pile from its middle place, an insurance's stake and win
+      // from theirs.
       for (; handOutSeat < SEATS; handOutSeat++) {
         const XLONG s = handOutSeat;
-        XDOUBLE onTable = 0;
-        for (XLONG i = 0; i < 9; i++) onTable += pileAmount[s][i];
+        const XLONG from[5] = {1, 4, 7, 9, 10};
+        XDOUBLE onTable[5] = {0, 0, 0, static_cast<XDOUBLE>(insurancePile[s]), insuranceWinPile[s]};
+        for (XLONG i = 0; i < 9; i++) onTable[i / 3] += pileAmount[s][i];
         WipePiles(s);
         hands[s].insured = 0;
-        if (onTable > 0) {
-          XLONG x, y, tx, ty;
-          ChipPoint(s, 4, x, y);
+        if (*std::max_element(onTable, onTable + 5) > 0) {
+          XLONG tx, ty;
           TagPoint(s, tx, ty);
-          MoveChips(onTable, x, y, tx, ty);
+          for (XLONG k = 0; k < 5; k++) {
+            XLONG x, y;
+            PilePoint(s, from[k], x, y);
+            MoveChips(onTable[k], x, y, tx, ty);
+          }
           handOutSeat++;
           BeginAnimation(22);
           return 1;

@@ -11,21 +11,23 @@ void CBlackJackClientTable::PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y
   if (slot < 9)
     ChipPoint(seat, slot, x, y);
   else
-    ScreenPoint(scene.InsurancePoint(seat, 0), x, y);
+    ScreenPoint(scene.InsurancePoint(seat, slot - 9), x, y);
 }
 
 void CBlackJackClientTable::WipePile(XLONG seat, XLONG slot) {
   if (slot < 9)
     pileAmount[seat][slot] = 0;
-  else
+  else if (slot == 9)
     insurancePile[seat] = 0;
+  else
+    insuranceWinPile[seat] = 0;
   feltChanged = 1;
 }
 
 void CBlackJackClientTable::WipeInsurancePile(XLONG seat) { WipePile(seat, 9); }
 
 void CBlackJackClientTable::WipePiles(XLONG seat) {
-  for (XLONG slot = 0; slot < 10; slot++) WipePile(seat, slot);
+  for (XLONG slot = 0; slot < 11; slot++) WipePile(seat, slot);
   ClearChips(seat);
 }
 
@@ -46,8 +48,9 @@ void CBlackJackClientTable::DealerPoint(XLONG& x, XLONG& y) {
 }
 
 void CBlackJackClientTable::ClearChips(XLONG seat) {
-  for (XLONG& a : pileAmount[seat]) a = 0;
+  for (XDOUBLE& a : pileAmount[seat]) a = 0;
   insurancePile[seat] = 0;
+  insuranceWinPile[seat] = 0;
 }
 
 XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
@@ -55,43 +58,75 @@ XLONG CBlackJackClientTable::RebuildChips(XLONG force) {
   betChanged = 0;
   for (XLONG s = 0; s < SEATS; s++) {
     CBlackJackHand& h = hands[s];
-    XLONG* piles = pileAmount[s];
+    XDOUBLE* piles = pileAmount[s];
     for (XLONG i = 0; i < 9; i++) piles[i] = 0;
-    auto put = [&](XDOUBLE amount, XLONG doubled, XLONG shown, XLONG middle) {
-      const XLONG whole = shown ? 0 : static_cast<XLONG>(amount);
+    // A landed win lies on its hand's middle place: on the stake, or between a double's halves.
+    auto put = [&](XDOUBLE amount, XLONG doubled, XLONG place, XLONG middle, XDOUBLE win) {
+      if (h.resultShown[place]) return;
+      const XLONG whole = static_cast<XLONG>(amount);
       if (doubled) {
         piles[middle - 1] = piles[middle + 1] = whole / 2;
       } else {
         piles[middle] = whole;
       }
+      if (h.winLanded[place]) piles[middle] += win;
     };
     if (!h.split) {
-      put(h.bet, h.doubled1, h.resultShown[0], 4);
+      put(h.bet, h.doubled1, 0, 4, h.win1);
     } else {
       // A split hand's circle has no room for two piles a hand: doubled, its stake grows.
-      put(h.bet, 0, h.resultShown[1], 1);
-      put(h.betHand2, 0, h.resultShown[2], 7);
+      put(h.bet, 0, 1, 1, h.win1);
+      put(h.betHand2, 0, 2, 7, h.win2);
     }
+    insuranceWinPile[s] = h.insured && h.insuranceLanded ? h.insuranceWin : 0;
   }
   ComposeFelt();
   return 1;
 }
 
-XLONG CBlackJackClientTable::MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1) {
+XLONG CBlackJackClientTable::MoveChips(XDOUBLE amount, XLONG x0, XLONG y0, XLONG x1, XLONG y1,
+                                       TLanding land) {
   if (amount <= 0) return 1;
-  // With every flight taken the first gives way: the table never has more piles than flights.
-  CChipStack* flight = &chipFlights[0];
-  for (CChipStack& f : chipFlights)
-    if (f.IsDone()) {
-      flight = &f;
-      break;
-    }
+  // With every flight taken the first gives way, its chips arriving at once: the table never
+  // has more piles than flights.
+  XLONG f = 0;
+  while (f < FLIGHTS && !chipFlights[f].IsDone()) f++;
+  if (f == FLIGHTS) Arrive(f = 0);
+  CChipStack* flight = &chipFlights[f];
   flight->SetAnimate(1);
   flight->StartMove(0, amount, x0, y0, x1, y1);
+  landings[f] = flight->IsDone() ? TLanding{} : land;
   if (IsReconnecting()) {
     while (!flight->IsDone()) flight->Animate();
+    Land(f);
   }
   return 1;
+}
+
+void CBlackJackClientTable::Land(XLONG flight) {
+  const TLanding land = landings[flight];
+  landings[flight] = {};
+  if (land.seat < 0 || land.seat >= SEATS) return;
+  CBlackJackHand& h = hands[land.seat];
+  if (land.place == INSURANCE_PLACE)
+    h.insuranceLanded = 1;
+  else
+    h.winLanded[land.place] = 1;
+  betChanged = 1;
+  RebuildChips();
+}
+
+void CBlackJackClientTable::Arrive(XLONG f) {
+  CChipStack& flight = chipFlights[f];
+  if (flight.IsDone()) return;
+  flight.SetAnimate(0);
+  flight.Animate();
+  flight.SetAnimate(1);
+  Land(f);
+}
+
+void CBlackJackClientTable::LandAll() {
+  for (XLONG f = 0; f < FLIGHTS; f++) Arrive(f);
 }
 
 bool CBlackJackClientTable::ChipsFlying() const {
@@ -101,10 +136,16 @@ bool CBlackJackClientTable::ChipsFlying() const {
 }
 
 void CBlackJackClientTable::FlyChips() {
-  for (CChipStack& f : chipFlights) f.Animate();
+  for (XLONG f = 0; f < FLIGHTS; f++) {
+    if (chipFlights[f].IsDone()) continue;
+    chipFlights[f].Animate();
+    if (chipFlights[f].IsDone()) Land(f);
+  }
 }
 
 void CBlackJackClientTable::BeginGathering() {
+  // No win is left in the air while the cards go: it lies on its place for the player's tag.
+  LandAll();
   ClearHandValues();
   for (XLONG s = 0; s < SEATS; s++) hands[s].currentHand = hands[s].split ? 2 : 1;
   clearTop = nullptr;

@@ -178,6 +178,8 @@ XLONG CBlackJackClientTable::ZeroTable() {
   // A new round: every seated player plays it.
   for (XLONG s = 0; s < SEATS; s++)
     if (CPlayerConnection* c = Seat(s)) c->playing = c->IsTaken() ? 1 : 0;
+  // A flight of the last round lands on no hand of this one.
+  for (TLanding& land : landings) land = {};
   for (XLONG s = 0; s <= SEATS; s++) {
     const XDOUBLE previous = hands[s].previousBet;
     hands[s].Reset();

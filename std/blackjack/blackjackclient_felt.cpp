@@ -38,12 +38,17 @@ void CBlackJackClientTable::DrawFelt() {
   screen->SetClip(0, 0, 799, 599);
   screen->DrawBitmapPersistent(background, 0, 0, 0, 0, 800, 600, 0, 0);
   spots.Relight(CRect(0, 0, 799, 599));
-  // The piles as the camera sees them, seat 4 first, the insurance stakes on their own places in
-  // front of the bets.
+  // The piles as the camera sees them, seat 4 first, the insurance stakes and wins on their own
+  // places in front of the bets. A hand's middle pile comes after its outer ones: a win laid
+  // between a double's halves lies on their edges, not under them.
+  static constexpr XLONG ORDER[11] = {0, 2, 1, 3, 5, 4, 6, 8, 7, 9, 10};
   for (XLONG pass = 0; pass < 2; pass++)
     for (XLONG s = SEATS - 1; s >= 0; s--)
-      for (XLONG slot = pass ? 9 : 0; slot < (pass ? 10 : 9); slot++) {
-        const XLONG amount = slot < 9 ? pileAmount[s][slot] : insurancePile[s];
+      for (XLONG k = pass ? 9 : 0; k < (pass ? 11 : 9); k++) {
+        const XLONG slot = ORDER[k];
+        const XDOUBLE amount = slot < 9    ? pileAmount[s][slot]
+                               : slot == 9 ? insurancePile[s]
+                                           : insuranceWinPile[s];
         if (!amount) continue;
         XLONG x, y;
         PilePoint(s, slot, x, y);

@@ -15,6 +15,7 @@ void CBlackJackHand::Reset() {
   condition1 = condition2 = 0;
   insured = blackjackPaid = doubled1 = doubled2 = split = 0;
   resultShown[0] = resultShown[1] = resultShown[2] = 0;
+  winLanded[0] = winLanded[1] = winLanded[2] = insuranceLanded = 0;
   settled = booked = 0;
   currentHand = 1;
   for (XLONG h = 0; h < (dealer ? 1 : 3); h++)

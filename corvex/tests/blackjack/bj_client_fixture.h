@@ -28,7 +28,7 @@ public:
   static void SetActiveSeat(CBlackJackClientTable& t, XLONG seat) { t.activeSeat = seat; }
   static XLONG& PendingAction(CBlackJackClientTable& t) { return t.pendingAction; }
   static XLONG Pile(CBlackJackClientTable& t, XLONG seat, XLONG pile) {
-    return t.pileAmount[seat][pile];
+    return static_cast<XLONG>(t.pileAmount[seat][pile]);
   }
   static XLONG GatherStep(CBlackJackClientTable& t, XLONG kind, XLONG& done) {
     return t.GatherStep(kind, done);
@@ -89,6 +89,10 @@ public:
   // The height on screen of a pile of `amount`.
   static XLONG PileHeight(CBlackJackClientTable& t, XLONG amount) {
     return t.pileDrawer.Build(amount) ? t.pileDrawer.GetStackHeight() : 0;
+  }
+  // The picture of a pile of `amount` (none for nothing), as the felt draws it.
+  static const CBitmap* PilePicture(CBlackJackClientTable& t, XDOUBLE amount) {
+    return t.pileDrawer.Build(amount) ? t.pileDrawer.GetWorkBitmap() : nullptr;
   }
   // The action window and the height it shows at.
   static CDialog* ActionWindow(CBlackJackClientTable& t, XLONG& shownY) {
@@ -255,43 +259,165 @@ protected:
       ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == 25.0; })) << LastError();
     }
   }
-  // A chip move as it starts: its first place and its target on the screen.
+  // A chip move as it starts: its first place and its target on the screen, and the chips it
+  // carries ("62" for $62, "62+c" with the chip for cents).
   struct TChipMove {
     XLONG x, y, tx, ty;
+    std::string chips;
+  };
+  static std::string ChipsOf(const CChipStack& chips) {
+    XLONG dollars = 0;
+    for (XLONG d = 0; d < CChipStack::DENOMINATIONS; d++)
+      dollars += chips.GetCount(d) * CChipStack::VALUES[d];
+    const bool cents = chips.GetChipCount() > [&] {
+      XLONG n = 0;
+      for (XLONG d = 0; d < CChipStack::DENOMINATIONS; d++) n += chips.GetCount(d);
+      return n;
+    }();
+    return std::to_string(dollars) + (cents ? "+c" : "");
+  }
+  static std::string ChipsOf(XDOUBLE amount) {
+    const XDOUBLE dollars = std::floor(amount);
+    return std::to_string(static_cast<XLONG>(dollars)) + (amount > dollars ? "+c" : "");
+  }
+  // A pile looked at from the frame a flight lands on its place to the frame chips leave it, in
+  // every frame no chips fly: it must show `amount` there, and nothing else.
+  struct TPileWatch {
+    TPoint3D place;
+    XDOUBLE amount;
+    int framesSeen = 0;              // frames it was looked at
+    std::vector<std::string> wrong;  // what each frame that showed another picture saw
+  };
+  // How a round is played: the decisions taken first, in order (seat, control), then the seat
+  // `hitter` hits at each turn and every other seat stands; every insurance offered is taken,
+  // or left to its time.
+  struct TRoundPlay {
+    XLONG hitter = -1;
+    std::vector<std::pair<XLONG, XLONG>> decisions;
+    bool insure = false;
+    std::vector<TPileWatch>* watch = nullptr;
   };
   // Plays the round dealt after the bets to the next bets, frame by frame: the seat `hitter`
   // hits at each turn, every other seat stands. Every chip move from the close of the bets on,
   // in the frame it is first drawn, as it started.
   std::vector<TChipMove> PlayRoundSeeingChipMoves(XLONG hitter) {
+    TRoundPlay play;
+    play.hitter = hitter;
+    return PlayRoundSeeingChipMoves(play);
+  }
+  std::vector<TChipMove> PlayRoundSeeingChipMoves(const TRoundPlay& play) {
     using T = CBlackJackClientTable;
     constexpr XLONG N = CBlackJackClientTest::FLIGHTS;
     std::vector<TChipMove> moves;
-    bool wasDone[N], dealt = false;
+    bool wasDone[N], dealt = false, answered[T::SEATS] = {};
     XLONG targetX[N] = {}, targetY[N] = {};
     std::fill(wasDone, wasDone + N, true);
+    size_t decided = 0;
+    std::vector<int> landed(play.watch ? play.watch->size() : 0), left(landed.size());
     EXPECT_TRUE(LoopUntil([&] {
+      const size_t seen = moves.size();
       for (XLONG f = 0; f < N; f++) {
         const CChipStack& chips = CBlackJackClientTest::Chips(*client, f);
         if (client->IsBetsClosed() && !chips.IsDone() &&
             (wasDone[f] || chips.GetTargetX() != targetX[f] || chips.GetTargetY() != targetY[f])) {
           moves.push_back({static_cast<XLONG>(std::lround(chips.GetPosX())),
                            static_cast<XLONG>(std::lround(chips.GetPosY())), chips.GetTargetX(),
-                           chips.GetTargetY()});
+                           chips.GetTargetY(), ChipsOf(chips)});
           targetX[f] = chips.GetTargetX();
           targetY[f] = chips.GetTargetY();
         }
         wasDone[f] = chips.IsDone() != 0;
       }
+      if (play.watch) WatchPiles(*play.watch, moves, seen, landed, left);
+      for (XLONG s = 0; s < T::SEATS && play.insure; s++)
+        if (!answered[s] && CPlayerDriver::Window(T::INSURANCE_DIALOG + s)) {
+          client->OnControl(T::INSURANCE_DIALOG + s, T::INSURANCE_TAKE);
+          answered[s] = true;
+        }
       if (client->GetGameState() == T::GS_DECIDE && !client->IsAnimating()) {
-        const XLONG id = client->GetActiveSeat() == hitter ? T::ID_HIT : T::ID_STAND;
+        const XLONG seat = client->GetActiveSeat();
+        const bool planned = decided < play.decisions.size() && play.decisions[decided].first == seat;
+        const XLONG id = planned              ? play.decisions[decided].second
+                         : seat == play.hitter ? T::ID_HIT
+                                               : T::ID_STAND;
         if (client->GetDialog()->GetCtrl(id)->GetState() == CS_NORMAL) {
           client->OnControl(T::DIALOG, id);
+          decided += planned;
           dealt = true;
         }
       }
+      // A round without decisions (a blackjack, the dealer's) is over at its result.
+      dealt = dealt || client->GetAnimation() == 21 || client->GetAnimation() == 25;
       return dealt && Betting();
     })) << LastError();
     return moves;
+  }
+  // One frame of the watched piles: a move that ended at its place lands it, a move seen
+  // leaving it (from `seen` on) ends the watch; in between, with no chips flying, the shown
+  // frame holds the pile's picture at its place.
+  void WatchPiles(std::vector<TPileWatch>& watch, const std::vector<TChipMove>& moves,
+                  size_t seen, std::vector<int>& landed, std::vector<int>& left) {
+    CCamera3D& cam = client->GetCardTable().camera;
+    for (size_t w = 0; w < watch.size(); w++) {
+      XLONG x = 0, y = 0;
+      EXPECT_TRUE(xBlackJackProject(cam, watch[w].place, x, y));
+      bool flying = false, toIt = false;
+      for (XLONG f = 0; f < CBlackJackClientTest::FLIGHTS; f++) {
+        const CChipStack& chips = CBlackJackClientTest::Chips(*client, f);
+        flying = flying || !chips.IsDone();
+        toIt = toIt || (!chips.IsDone() && chips.GetTargetX() == x && chips.GetTargetY() == y);
+      }
+      for (size_t m = 0; m < moves.size(); m++) {
+        if (moves[m].tx == x && moves[m].ty == y && !toIt && !landed[w]) landed[w] = 1;
+        if (m >= seen && landed[w] && std::abs(moves[m].x - x) <= 2 && std::abs(moves[m].y - y) <= 2)
+          left[w] = 1;
+      }
+      // The frame it lands still shows the flight's last step; the felt has it from the next.
+      if (!landed[w] || left[w] || flying || landed[w]++ == 1) continue;
+      watch[w].framesSeen++;
+      const std::string shown = PileShownAt(x, y, watch[w].amount);
+      if (!shown.empty())
+        watch[w].wrong.push_back(shown + " in animation " +
+                                 std::to_string(client->GetAnimation()) + ", frame " +
+                                 std::to_string(watch[w].framesSeen));
+    }
+  }
+  // Empty when the shown frame holds the picture of a pile of `amount` standing on (x, y), as
+  // the felt draws it; else how many of its pixels differ.
+  std::string PileShownAt(XLONG x, XLONG y, XDOUBLE amount) {
+    const CBitmap* pile = CBlackJackClientTest::PilePicture(*client, amount);
+    if (!pile) return "no picture for " + ChipsOf(amount);
+    const SBlackJackScene& scene = client->GetScene();
+    const XLONG left = x - scene.chipXSize / 2, top = y + scene.chipYSize / 2 - pile->height;
+    CScreenBase* s = glb->activeScreen;
+    const SVmode* m = s->GetActiveMode();
+    const XLONG bpp = pile->bytesPerPixel;
+    if (bpp != m->bytesPerPixel) return "the pile's format is not the screen's";
+    const XUBYTE* buffer = s->LockScreenBuffer();
+    const XUBYTE* key = pile->pixels;  // the clear corner
+    int differ = 0, pixels = 0;
+    for (XLONG j = 0; j < pile->height; j++)
+      for (XLONG i = 0; i < pile->width; i++) {
+        const XUBYTE* p = pile->pixels + j * pile->pitch + i * bpp;
+        if (memcmp(p, key, static_cast<size_t>(bpp)) == 0) continue;
+        const XLONG px = left + i, py = top + j;
+        pixels++;
+        if (px < 0 || py < 0 || px >= m->width || py >= m->height ||
+            memcmp(p, buffer + py * m->pitch + px * bpp, static_cast<size_t>(bpp)) != 0)
+          differ++;
+      }
+    if (!differ) return "";
+    return std::to_string(differ) + " of " + std::to_string(pixels) + " pixels of " +
+           ChipsOf(amount) + " differ";
+  }
+  // The chips of each move that goes from the seat's places to its player's tag, in order.
+  std::vector<std::string> ChipsToTag(const std::vector<TChipMove>& moves, XLONG seat) {
+    XLONG tx = 0, ty = 0;
+    CBlackJackClientTest::TagPoint(*client, seat, tx, ty);
+    std::vector<std::string> seen;
+    for (const TChipMove& m : moves)
+      if (m.tx == tx && m.ty == ty) seen.push_back(m.chips);
+    return seen;
   }
   // Where the moves leaving the seat's circle go ("dealer", "tag" or the place), and where those
   // reaching it come from ("dealer" or the place).

@@ -890,9 +890,12 @@ TEST_F(BlackJackRoundTest, TheInsuranceStandsOnItsOwnPlaceAndMovesFromOrToIt) {
     EXPECT_EQ(move.ty, to[1]);
     EXPECT_LE(std::hypot(move.x - from[0], move.y - from[1]), move.step + 2);
     if (!dealerBlackjack) {
-      // The lost pile has left the cloth.
-      ASSERT_TRUE(LoopUntil([&] { return !CBlackJackClientTest::ChipsFlying(*client); }))
-          << LastError();
+      // The lost pile has reached the dealer before the seat's turn, and left the cloth.
+      ASSERT_TRUE(LoopUntil([&] {
+        return !CBlackJackClientTest::ChipsFlying(*client) ||
+               Deciding(2, CBlackJackClientTable::ID_STAND);
+      })) << LastError();
+      EXPECT_FALSE(CBlackJackClientTest::ChipsFlying(*client));
       Loops(3);
       EXPECT_LT(chipPixels(), 20);
     }
@@ -1750,6 +1753,80 @@ TEST_F(BlackJackRoundTest, EverySeatsChipsFlyAtTheResult) {
       EXPECT_EQ(MovesTo(moves, seat), k.to[i]);
       i++;
     }
+    EndTables();
+  }
+}
+
+// A won hand's chips fly from the dealer (a blackjack's from its hand-out point, a won
+// insurance's to its win place) and stay where they land, on or beside the stake, until the
+// cards are gathered: every frame from the landing to the gathering shows the stake and the win
+// there. Then they go to the player's tag with the stake, and the balance under his picture,
+// which took the result when the chips flew, stays as booked.
+TEST_F(BlackJackRoundTest, AWinStaysWithItsStakeUntilBothGoToThePlayer) {
+  using T = CBlackJackClientTable;
+  struct TPile {
+    XLONG seat, pile;  // 0 to 8 a chip place, 9 the insurance win place
+    XDOUBLE amount;
+  };
+  const struct {
+    const char* what;
+    std::vector<XLONG> cards;                        // seat 2's $25, the dealer 17 unless told
+    std::vector<std::pair<XLONG, XLONG>> decisions;  // seat, control
+    bool insure;
+    std::vector<TPile> piles;      // each win's place, what lies there once it landed
+    std::vector<std::string> tag;  // the chips of each flight to the player's tag
+    XDOUBLE booked;                // the account after the round, against the one before
+  } cases[] = {
+      {"a win on its stake", {TEN, NINE, SEVEN, KING}, {}, false, {{2, 4, 50}}, {"50"}, 25},
+      // 6, 5 doubled to 21: the stake's halves on the outer places, the win between them.
+      {"a doubled hand's win",
+       {SIX, FIVE, SEVEN, KING, TEN},
+       {{2, T::ID_DOUBLE}},
+       false,
+       {{2, 4, 50}},
+       {"100"},
+       50},
+      // 8, 8 split against 19: hand 2 doubles to 21 and wins, hand 1 stands on 10 and loses.
+      {"a split's doubled second hand",
+       {EIGHT, Card(EIGHT, 1), NINE, TEN, THREE, Card(TEN, 1), TWO},
+       {{2, T::ID_SPLIT}, {2, T::ID_DOUBLE}, {2, T::ID_STAND}},
+       false,
+       {{2, 7, 100}},
+       {"100"},
+       25},
+      {"a blackjack paid at once", {ACE, KING, SEVEN, NINE}, {}, false, {{2, 4, 62.5}}, {"62+c"},
+       37.5},
+      // The dealer's blackjack: the hand's stake is lost, the insurance's comes back with its
+      // win of 2 to 1.
+      {"a won insurance", {TEN, NINE, ACE, KING}, {}, true, {{2, 9, 25}}, {"12", "25"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake({2}));
+    const XDOUBLE before = Cash();
+    shoe.wanted.insert(shoe.wanted.end(), c.cards.begin(), c.cards.end());
+    const SBlackJackScene& scene = client->GetScene();
+    std::vector<TPileWatch> watch;
+    for (const TPile& p : c.piles) {
+      TPileWatch& w = watch.emplace_back();
+      w.place = p.pile < 9 ? scene.ChipPoint(p.seat, p.pile) : scene.InsurancePoint(p.seat, 1);
+      w.amount = p.amount;
+    }
+    TRoundPlay play;
+    play.decisions = c.decisions;
+    play.insure = c.insure;
+    play.watch = &watch;
+    const std::vector<TChipMove> moves = PlayRoundSeeingChipMoves(play);
+    for (const TPileWatch& w : watch) {
+      // The result stays in view for seconds: a pile seen in a few frames only was not kept.
+      EXPECT_GT(w.framesSeen, 50);
+      EXPECT_TRUE(w.wrong.empty()) << w.wrong.size() << " of " << w.framesSeen
+                                   << " frames, the first: " << w.wrong.front();
+    }
+    EXPECT_EQ(ChipsToTag(moves, 2), c.tag);
+    EXPECT_EQ(Cash(), before + c.booked);
+    const char* shown = ControlText(client->GetDialog(), T::ID_CASH + 2);
+    EXPECT_EQ(std::string(shown ? shown : "(none)"), Dollars(before + c.booked));
     EndTables();
   }
 }
