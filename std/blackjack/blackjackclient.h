@@ -305,6 +305,9 @@ private:
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);
   void ClearHandValues();
+  // Each split hand's total shown goes right beside its cards, at the first spot no card, stake,
+  // arrow or other total covers; where none is free it stays on the kit's point.
+  void PlaceSplitTotals();
   // The seats' hands, then the dealer's, go to the discard pile, their totals with them.
   void BeginGathering();
   void DrawFelt();
@@ -344,6 +347,12 @@ private:
   // Where pile `slot` of the seat stands: 0 to 8 its chip piles, 9 its insurance stake, 10 its
   // insurance win.
   void PilePoint(XLONG seat, XLONG slot, XLONG& x, XLONG& y);
+  // What pile `slot` of the seat holds now, by the same slots.
+  XDOUBLE PileAt(XLONG seat, XLONG slot) const {
+    return slot < 9    ? pileAmount[seat][slot]
+           : slot == 9 ? insurancePile[seat]
+                       : insuranceWinPile[seat];
+  }
   // The pile leaves the felt (slot 9 the insurance stake, 10 its win).
   void WipePile(XLONG seat, XLONG slot);
   void WipeInsurancePile(XLONG seat);

@@ -26,6 +26,7 @@ void CBlackJackClientTable::PlaceSeatControls() {
   for (XLONG i = 0; i < 16; i++)
     place(dialog, ID_VALUE + i, scene.cardValueCoords + (pose * 16 + i) * 2);
   place(dialog, ID_METER, scene.timeOutMeterPos + pose * 2);
+  PlaceSplitTotals();
 }
 
 XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {

@@ -24,6 +24,7 @@ void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
   const XLONG control = ValueControl(seat);
   snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
   CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
+  PlaceSplitTotals();
   if (v.said[0] < 0 || IsReconnecting()) return;
   // The dealer's blackjack was announced with the insurance result.
   if (seat == DEALER && v.said[0] == 38 && hiddenCard >= 0) return;
@@ -51,6 +52,7 @@ void CBlackJackClientTable::ShowPlayedOutValue(XLONG seat, XLONG hand) {
     CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
   }
   h.currentHand = current;
+  PlaceSplitTotals();
 }
 
 void CBlackJackClientTable::ShowPushWords() {
@@ -70,6 +72,7 @@ void CBlackJackClientTable::ShowPushWords() {
     }
     h.currentHand = current;
   }
+  PlaceSplitTotals();
 }
 
 XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {

@@ -114,6 +114,8 @@ void CBlackJackClientTable::Land(XLONG flight) {
     h.winLanded[land.place] = 1;
   betChanged = 1;
   RebuildChips();
+  // A win lies higher than the stake it joins.
+  PlaceSplitTotals();
 }
 
 void CBlackJackClientTable::Arrive(XLONG f) {

@@ -46,9 +46,7 @@ void CBlackJackClientTable::DrawFelt() {
     for (XLONG s = SEATS - 1; s >= 0; s--)
       for (XLONG k = pass ? 9 : 0; k < (pass ? 11 : 9); k++) {
         const XLONG slot = ORDER[k];
-        const XDOUBLE amount = slot < 9    ? pileAmount[s][slot]
-                               : slot == 9 ? insurancePile[s]
-                                           : insuranceWinPile[s];
+        const XDOUBLE amount = PileAt(s, slot);
         if (!amount) continue;
         XLONG x, y;
         PilePoint(s, slot, x, y);

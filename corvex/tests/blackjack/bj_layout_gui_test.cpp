@@ -135,6 +135,14 @@ protected:
     return Box(name, mid - half, c.corners[0].second, 2 * half,
                c.corners[2].second - c.corners[0].second);
   }
+  // A total's text as it reads now, centred in its control.
+  TShape Shown(XLONG id, const std::string& name) {
+    const TShape c = Control(id, name);
+    const double mid = (c.corners[0].first + c.corners[1].first) / 2;
+    const double half = TextWidth(id, client->ValueText(id)) / 2.0 + 1;
+    return Box(name, mid - half, c.corners[0].second, 2 * half,
+               c.corners[2].second - c.corners[0].second);
+  }
   XLONG TextWidth(XLONG id, const char* text) {
     CControlBase* c = client->GetDialog()->GetCtrl(id);
     CFont* f = c ? c->font : nullptr;
@@ -480,6 +488,98 @@ TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) 
                   3)
             << "pose " << pose << " hand " << p << " corner " << i;
     }
+  }
+}
+
+// A split hand's total reads as its own: once shown it stands within a few pixels of its own
+// hand's cards, nearer them than the seat's other hand or the dealer's cards, and on no card,
+// stake, turn arrow or other total; the middle seat's second hand lies right under the dealer's.
+TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
+  struct TCase {
+    XLONG seat, pose;
+  };
+  const TCase cases[] = {{2, 2}, {2, 1}, {2, 4}, {0, 0}, {4, 4}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE("seat " + std::to_string(k.seat) + " pose " + std::to_string(k.pose));
+    StartAndJoin();
+    ClickSeat(k.seat);
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(k.seat) > 0.0; })) << LastError();
+    // A pair of eights against a 16: the first hand draws 2 and hits a 5, the second draws 3;
+    // the dealer draws a ten and busts.
+    Deal({EIGHT, ::Card(EIGHT, 1), NINE, SEVEN, TWO, THREE, FIVE, TEN});
+    const CBlackJackHand& h = client->Hand(k.seat);
+    std::vector<std::string> found;
+    XLONG checks = 0, hits = 0;
+    bool split = false;
+    auto check = [&] {
+      if (client->GetCameraSeat() != k.pose) {
+        ASSERT_EQ(client->SetCameraPosition(k.pose), 1);
+      }
+      const std::string n = "seat " + std::to_string(k.seat) + "'s ";
+      TGroup hand[2], totals, others;
+      for (XLONG i = 0; i < 2; i++) {
+        const XLONG p = (i ? 11 : 6) + k.seat;
+        const std::string what = n + (i ? "second hand" : "first hand");
+        hand[i] = Hand(p, h.Stack(i + 1)->GetNumCards(), what);
+        totals.push_back(Shown(T::ID_VALUE + p, what + " total"));
+      }
+      const XLONG dealerCards = std::max<XLONG>(client->Hand(T::DEALER).Count(), 2);
+      const TGroup dealer = Hand(SBlackJackScene::DEALER_HAND, dealerCards, "dealer's hand");
+      if (*client->ValueText(T::ID_VALUE + 5))
+        others.push_back(Shown(T::ID_VALUE + 5, "dealer's total"));
+      for (XLONG slot = 0; slot < 9; slot++) {
+        if (!CBlackJackClientTest::Pile(*client, k.seat, slot)) continue;
+        XLONG x = 0, y = 0;
+        EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera,
+                                      client->GetScene().ChipPoint(k.seat, slot), x, y));
+        others.push_back(Pile(n + "pile " + std::to_string(slot), x, y));
+      }
+      for (XLONG i = 1; i <= 2; i++)
+        for (TShape& a : Arrow(k.seat, i)) {
+          a.name = n + "arrow " + std::to_string(i);
+          others.push_back(a);
+        }
+      auto nearest = [](const TShape& t, const TGroup& g) {
+        double d = std::numeric_limits<double>::max();
+        for (const TShape& c : g) d = std::min(d, Gap(t, c));
+        return d;
+      };
+      for (XLONG i = 0; i < 2; i++) {
+        const TShape& t = totals[i];
+        const double mine = nearest(t, hand[i]), sibling = nearest(t, hand[1 - i]),
+                     theirs = nearest(t, dealer);
+        if (mine > 16) found.push_back(t.name + " stands " + std::to_string(mine) + " px off");
+        if (mine >= std::min(sibling, theirs))
+          found.push_back(t.name + " is nearer another hand than its own");
+        Meet({t}, Join({hand[0], hand[1], dealer, others, {totals[1 - i]}}), found);
+      }
+      checks++;
+      ASSERT_LT(checks, 100000);
+    };
+    ASSERT_TRUE(LoopUntil([&] {
+      if (client->GetClientState() != CClientTableBase::STATE_GAME) return checks > 0;
+      if (client->IsAnimating()) return false;
+      // At each turn and through the dealer's play, while both totals show.
+      if (split && *client->ValueText(T::ID_VALUE + 6 + k.seat) &&
+          *client->ValueText(T::ID_VALUE + 11 + k.seat))
+        check();
+      if (client->GetActiveSeat() != k.seat || client->GetGameState() != T::GS_DECIDE ||
+          client->GetDialog()->GetCtrl(T::ID_STAND)->GetState() != CS_NORMAL)
+        return false;
+      XLONG act = T::ID_STAND;
+      if (!split && client->GetDialog()->GetCtrl(T::ID_SPLIT)->GetState() == CS_NORMAL)
+        act = T::ID_SPLIT, split = true;
+      else if (split && h.currentHand == 1 && hits++ == 0)
+        act = T::ID_HIT;
+      client->OnControl(T::DIALOG, act);
+      return false;
+    })) << LastError();
+    ASSERT_TRUE(split);
+    ASSERT_GT(checks, 0);
+    std::string all;
+    for (size_t i = 0; i < found.size() && i < 12; i++) all += found[i] + "\n";
+    EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << all;
+    EndTables();
   }
 }
 

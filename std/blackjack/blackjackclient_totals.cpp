@@ -1,0 +1,226 @@
+// Where a split hand's total stands. The kit's points must suit every seat's hands at once and so
+// can leave a split hand's total far from its cards (the middle seat's second hand's under the
+// dealer's cards); here it goes beside its hand's cards as they lie now, where nothing else is.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "corvex/gfx/font.h"
+#include "std/blackjack/blackjackclient.h"
+#include "std/main/dialogtext.h"
+#include "std/table/cardstack3d.h"
+#include "std/table/chipstack.h"
+#include "std/table/polygon3d.h"
+
+namespace {
+
+// A convex outline of up to four corners on the screen, in pixels; `owner` the hand position of
+// a card, -1 for anything else.
+struct TOutline {
+  XDOUBLE x[4], y[4];
+  XLONG owner;
+};
+
+TOutline Box(XDOUBLE left, XDOUBLE top, XDOUBLE w, XDOUBLE h) {
+  return {{left, left + w, left + w, left}, {top, top, top + h, top + h}, -1};
+}
+
+// The felt between two outlines along the side that parts them best; below 0 where they overlap.
+XDOUBLE Gap(const TOutline& a, const TOutline& b) {
+  XDOUBLE best = -1e9;
+  for (const TOutline* p : {&a, &b}) {
+    const TOutline& q = p == &a ? b : a;
+    for (int i = 0; i < 4; i++) {
+      const XDOUBLE dx = p->x[(i + 1) % 4] - p->x[i], dy = p->y[(i + 1) % 4] - p->y[i];
+      const XDOUBLE len = std::hypot(dx, dy);
+      if (len == 0) continue;
+      const XDOUBLE nx = dy / len, ny = -dx / len;
+      XDOUBLE pLo = 1e9, pHi = -1e9, qLo = 1e9, qHi = -1e9;
+      for (int k = 0; k < 4; k++) {
+        const XDOUBLE u = p->x[k] * nx + p->y[k] * ny, v = q.x[k] * nx + q.y[k] * ny;
+        pLo = std::min(pLo, u), pHi = std::max(pHi, u);
+        qLo = std::min(qLo, v), qHi = std::max(qHi, v);
+      }
+      best = std::max(best, std::max(qLo - pHi, pLo - qHi));
+    }
+  }
+  return best;
+}
+
+// The projected corners of a quad, in pixels.
+TOutline Projected(const CPolygon3D& quad, XLONG owner) {
+  TOutline o{};
+  for (int i = 0; i < 4; i++) o.x[i] = quad.corners[i].sx / 2.0, o.y[i] = quad.corners[i].sy / 2.0;
+  o.owner = owner;
+  return o;
+}
+
+}  // namespace
+
+void CBlackJackClientTable::PlaceSplitTotals() {
+  if (!dialog) return;
+  const CCamera3D& cam = cardTable.camera;
+  std::vector<TOutline> things;
+  // The cards on the table: each hand position's, the dealer's hidden card counted.
+  auto cards = [&](XLONG p, XLONG n) {
+    for (XLONG k = 0; k < n; k++) {
+      CPolygon3D face;
+      face.SetCorners(-scene.cardX, scene.cardY, 0, scene.cardX, scene.cardY, 0, scene.cardX,
+                      -scene.cardY, 0, -scene.cardX, -scene.cardY, 0);
+      face.SetRotation(-90, 0, scene.deckRotZ[p]);
+      face.SetOffset(scene.Place(p, k));
+      face.Transform();
+      if (face.Project(cam)) things.push_back(Projected(face, p));
+    }
+  };
+  // The turn arrow, at both ends of its bob, over any hand it may point at this round.
+  auto arrowAt = [&](XLONG place) {
+    const XDOUBLE* turn = scene.arrowRot + 3 * place;
+    for (XLONG end = 0; end < 2; end++) {
+      CPolygon3D a;
+      a.SetCorners(0, -scene.arrowYSize, 0, 0, -scene.arrowYSize, 0, scene.arrowXSize,
+                   scene.arrowYSize, 0, -scene.arrowXSize, scene.arrowYSize, 0);
+      a.SetRotation(turn[0], turn[1], turn[2]);
+      a.SetOffset(arrow.PathPoint(place, end * CTurnArrow::FRAMES / 2));
+      a.Transform();
+      if (a.Project(cam)) things.push_back(Projected(a, -1));
+    }
+  };
+  for (XLONG s = 0; s < SEATS; s++) {
+    const CBlackJackHand& h = hands[s];
+    CCardStack3D* own = h.Stack(0);
+    if (own && own->GetNumCards()) cards(s, own->GetNumCards()), arrowAt(ArrowPlace(s, 0));
+    for (XLONG hand = 1; h.split && hand <= 2; hand++) {
+      CCardStack3D* st = h.Stack(hand);
+      if (!st || !st->GetNumCards()) continue;
+      cards((hand == 2 ? 11 : 6) + s, st->GetNumCards());
+      arrowAt(ArrowPlace(s, hand));
+    }
+  }
+  if (CCardStack3D* d = hands[DEALER].Stack(0)) {
+    const XLONG hidden = hiddenDealt && !hiddenShown ? 1 : 0;
+    cards(SBlackJackScene::DEALER_HAND, std::max<XLONG>(d->GetNumCards(), hidden * 2));
+  }
+  // Every pile on the felt, stakes and landed wins, as high as it is drawn.
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG slot = 0; slot < 11; slot++) {
+      const XDOUBLE amount = PileAt(s, slot);
+      if (!amount) continue;
+      XLONG x = 0, y = 0;
+      PilePoint(s, slot, x, y);
+      const XDOUBLE high = pileDrawer.Build(amount)
+                               ? pileDrawer.GetStackHeight()
+                               : 5 * CChipStack::CHIP_SPACING + scene.chipYSize;
+      things.push_back(
+          Box(x - scene.chipXSize / 2.0, y + scene.chipYSize / 2.0 - high, scene.chipXSize, high));
+    }
+  // The table's own controls and the players' tags.
+  auto control = [&](XLONG id) {
+    CControlBase* c = dialog->GetCtrl(id);
+    XLONG x = 0, y = 0, w = 0, h = 0;
+    if (c) c->GetPos(x, y), c->GetSize(w, h), things.push_back(Box(x, y, w, h));
+  };
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG id : {ID_ICON, ID_BUBBLE, ID_NAME, ID_CASH}) control(id + s);
+  for (XLONG id : {XLONG(ID_METER), XLONG(ID_HIT), XLONG(ID_HIT + 1), XLONG(ID_HIT + 2),
+                   XLONG(ID_HIT + 3), XLONG(ID_REBET), XLONG(ID_QUIT)})
+    control(id);
+  if (actionWindow)
+    things.push_back(
+        Box(actionX - 1, actionY - 1, actionWindow->width + 2, actionWindow->height + 2));
+  // A total's text as it reads, centred in its control; every change of a text places the split
+  // totals again.
+  auto textBox = [&](XLONG id, XDOUBLE& half) {
+    CControlBase* c = dialog->GetCtrl(id);
+    CFont* f = c ? c->font : nullptr;
+    half = (f ? f->GetTextWidth(valueTexts[id - ID_VALUE], XWORD(-1), XWORD(-1), 0) : 0) / 2.0 + 1;
+    return c;
+  };
+  auto isSplitTotal = [&](XLONG i) { return i >= 6 && hands[(i - 6) % SEATS].split; };
+  for (XLONG i = 0; i < SBlackJackScene::VALUE_CONTROLS; i++) {
+    if (!valueTexts[i][0] || isSplitTotal(i)) continue;
+    XDOUBLE half = 0;
+    if (CControlBase* c = textBox(ID_VALUE + i, half)) {
+      XLONG x = 0, y = 0, w = 0, h = 0;
+      c->GetPos(x, y), c->GetSize(w, h);
+      things.push_back(Box(x + w / 2.0 - half, y, 2 * half, h));
+    }
+  }
+  // A moved total leaves no text behind and is drawn anew where it goes.
+  auto move = [](CControlBase* c, XLONG x, XLONG y) {
+    XLONG ox = 0, oy = 0;
+    c->GetPos(ox, oy);
+    if (ox == x && oy == y) return;
+    UncoverControl(c);
+    c->SetPos(x, y);
+    UncoverControl(c);
+  };
+  // The split totals one after the other, each placed one kept clear of the next.
+  constexpr XDOUBLE GAP = 3;
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG hand = 1; hands[s].split && hand <= 2; hand++) {
+      const XLONG p = (hand == 2 ? 11 : 6) + s, id = ID_VALUE + p;
+      XDOUBLE half = 0;
+      CControlBase* c = textBox(id, half);
+      if (!c || !valueTexts[p][0]) continue;
+      XLONG cw = 0, ch = 0;
+      c->GetSize(cw, ch);
+      const XLONG* kit =
+          scene.cardValueCoords + (cameraSeat * SBlackJackScene::VALUE_CONTROLS + p) * 2;
+      XDOUBLE l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+      for (const TOutline& o : things)
+        if (o.owner == p)
+          for (int k = 0; k < 4; k++)
+            l = std::min(l, o.x[k]), r = std::max(r, o.x[k]), t = std::min(t, o.y[k]),
+            b = std::max(b, o.y[k]);
+      // How far the text at (x, y) stands from its own cards and from another hand's.
+      auto apart = [&](XDOUBLE x, XDOUBLE y, XDOUBLE& mine, XDOUBLE& others, bool& free) {
+        const TOutline text = Box(x, y, 2 * half, ch);
+        mine = others = 1e9;
+        free = x + half - cw / 2.0 >= 0 && x + half + cw / 2.0 <= 800 && y >= 0 && y + ch <= 600;
+        for (const TOutline& o : things) {
+          const XDOUBLE g = Gap(text, o);
+          if (o.owner == p)
+            mine = std::min(mine, g);
+          else if (o.owner >= 0)
+            others = std::min(others, g);
+          if (o.owner != p && g < 1) free = false;
+        }
+        free = free && mine >= 1 && mine < others;
+      };
+      // Beside the last card, beside the first, below, above: from a step off the cards' outer
+      // box in, as near to them as leaves felt between.
+      struct TTry {
+        XDOUBLE x, y, dx, dy;
+      };
+      const XDOUBLE midX = (l + r) / 2 - half, midY = (t + b) / 2 - ch / 2.0;
+      const TTry tries[] = {{r + GAP, midY, -1, 0},
+                            {l - GAP - 2 * half, midY, 1, 0},
+                            {midX, b + GAP, 0, -1},
+                            {midX, t - GAP - ch, 0, 1}};
+      bool placed = false;
+      for (const TTry& k : tries) {
+        if (l > r) break;
+        XDOUBLE x = k.x, y = k.y, mine = 0, others = 0;
+        bool free = false;
+        apart(x, y, mine, others, free);
+        for (int step = 0; step < 200 && mine > GAP + 1; step++) {
+          XDOUBLE m2 = 0, o2 = 0;
+          bool f2 = false;
+          apart(x + k.dx, y + k.dy, m2, o2, f2);
+          if (m2 < GAP) break;
+          x += k.dx, y += k.dy, mine = m2, others = o2, free = f2;
+        }
+        if (!free) continue;
+        move(c, XLONG(std::lround(x + half - cw / 2.0)), XLONG(std::lround(y)));
+        things.push_back(Box(x, y, 2 * half, ch));
+        placed = true;
+        break;
+      }
+      if (!placed) {
+        move(c, kit[0], kit[1]);
+        XDOUBLE cx = kit[0] + cw / 2.0;
+        things.push_back(Box(cx - half, kit[1], 2 * half, ch));
+      }
+    }
+}
