@@ -397,7 +397,7 @@ private:
   CObject3D* dummyCard = nullptr;
   CMoveList moveList;
   XDOUBLE pileAmount[SEATS][SEATS + 4] = {};  // each seat's nine piles, as drawn
-  XLONG insurancePile[SEATS] = {};
+  XDOUBLE insurancePile[SEATS] = {};
   XDOUBLE insuranceWinPile[SEATS] = {};
   char valueTexts[16][24] = {};
   char cashTexts[SEATS][32] = {};

@@ -319,7 +319,7 @@ XLONG CBlackJackClientTable::AnimHandler() {
       for (; handOutSeat < SEATS; handOutSeat++) {
         const XLONG s = handOutSeat;
         const XLONG from[5] = {1, 4, 7, 9, 10};
-        XDOUBLE onTable[5] = {0, 0, 0, static_cast<XDOUBLE>(insurancePile[s]), insuranceWinPile[s]};
+        XDOUBLE onTable[5] = {0, 0, 0, insurancePile[s], insuranceWinPile[s]};
         for (XLONG i = 0; i < 9; i++) onTable[i / 3] += pileAmount[s][i];
         WipePiles(s);
         hands[s].insured = 0;

@@ -206,7 +206,7 @@ XLONG CBlackJackClientTable::RecvInsuranceInfo() {
     hands[seat].insured = 1;
     hands[seat].insuranceStake = hands[seat].bet / 2;
     hands[seat].stakeOnTable = hands[seat].Staked();
-    insurancePile[seat] = static_cast<XLONG>(hands[seat].bet / 2);
+    insurancePile[seat] = hands[seat].bet / 2;
     RebuildChips(1);
     // The stake is the server's now: it leaves the player's cash as its chips go down, and the
     // panel's stake takes it with the bets.

@@ -851,11 +851,16 @@ TEST_F(BlackJackRoundTest, InEveryPoseThePlayersTagLeavesHisPilesAndTheControlsF
 // The insurance stake stands on the seat's insurance place; a lost one goes from there to the
 // dealer, a won one is laid from the dealer on its win place, and the lost pile leaves the cloth.
 TEST_F(BlackJackRoundTest, TheInsuranceStandsOnItsOwnPlaceAndMovesFromOrToIt) {
+  // A $1 stake's insurance is half a dollar: its pile shows too.
+  for (const XDOUBLE stake : {25.0, 1.0})
   for (const bool dealerBlackjack : {false, true}) {
     SCOPED_TRACE(dealerBlackjack ? "the dealer's blackjack" : "no dealer blackjack");
+    SCOPED_TRACE(stake);
+    limitChoice = stake < 5 ? 115 : 0;
     StartAndJoin();
+    client->GetPanel()->SelectChip(stake < 5 ? 1 : 3);
     ClickSeat(2);
-    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == 25.0; })) << LastError();
+    ASSERT_TRUE(LoopUntil([&] { return ServerBet(2) == stake; })) << LastError();
     // 10, 9 against the dealer's ace; he holds a seven or a king.
     Deal({Card(TEN), Card(NINE), Card(ACE), dealerBlackjack ? Card(KING) : Card(SEVEN)});
     ASSERT_TRUE(LoopUntil([&] { return CPlayerDriver::Window(203 + 2) != nullptr; }))
@@ -1798,7 +1803,7 @@ TEST_F(BlackJackRoundTest, AWinStaysWithItsStakeUntilBothGoToThePlayer) {
        37.5},
       // The dealer's blackjack: the hand's stake is lost, the insurance's comes back with its
       // win of 2 to 1.
-      {"a won insurance", {TEN, NINE, ACE, KING}, {}, true, {{2, 9, 25}}, {"12", "25"}, 0},
+      {"a won insurance", {TEN, NINE, ACE, KING}, {}, true, {{2, 9, 25}}, {"12+c", "25"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
