@@ -77,9 +77,12 @@ void Dispatch(const SDL_Event& e) {
       xWindowProc(w, e.type == SDL_MOUSEBUTTONDOWN ? XWM_MOUSEDOWN : XWM_MOUSEUP, e.button.button,
                   XWM_MakePos(e.button.x, e.button.y));
       break;
-    case SDL_MOUSEWHEEL:
-      xWindowProc(w, XWM_MOUSEWHEEL, static_cast<XUPTR>(static_cast<XPTR>(e.wheel.y)), 0);
+    case SDL_MOUSEWHEEL: {
+      // A "natural" wheel reports its notches the other way round; steps count away from the user.
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      xWindowProc(w, XWM_MOUSEWHEEL, static_cast<XUPTR>(static_cast<XPTR>(steps)), 0);
       break;
+    }
     default:
       break;
   }

@@ -88,13 +88,15 @@ protected:
     Button(SDL_BUTTON_LEFT, false, x, y);
     Frame();
   }
-  // Notches of the wheel (positive away from the player) with the pointer at control `name`.
-  void Wheel(const char* name, XLONG dx, XLONG dy, int notches) {
+  // Notches of the wheel (positive away from the player) with the pointer at control `name`; a
+  // flipped ("natural") wheel reports them the other way round and says so.
+  void Wheel(const char* name, XLONG dx, XLONG dy, int notches, bool flipped = false) {
     const auto [x, y] = At(name, dx, dy);
     Motion(x, y);
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = notches;
+    e.wheel.y = flipped ? -notches : notches;
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     Push(e);
     Frame();
   }
@@ -262,6 +264,7 @@ TEST_F(QuickClickTest, TheWheelScrollsTheListOrTextUnderThePointer) {
     XLONG dx, dy;
     int notches;
     XLONG list, combo, memo;  // the first row or line each shows afterwards
+    bool flipped = false;
   };
   const Case cases[] = {
       {"list, one notch towards the player", "IDC_LIST", 30, 30, -1, 4, 1, 1},
@@ -272,11 +275,12 @@ TEST_F(QuickClickTest, TheWheelScrollsTheListOrTextUnderThePointer) {
       {"the open box itself", "IDC_COMBO", 30, 11, -1, 11, 7, 1},
       {"text", "IDC_MEMO", 30, 20, -2, 11, 7, 7},
       {"text, back to its start", "IDC_MEMO", 30, 20, 9, 11, 7, 1},
-      {"a button scrolls nothing", "IDC_BUTTON", 20, 12, -1, 11, 7, 1},
+      {"text, a flipped wheel", "IDC_MEMO", 30, 20, -2, 11, 7, 7, true},
+      {"a button scrolls nothing", "IDC_BUTTON", 20, 12, -1, 11, 7, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Wheel(c.at, c.dx, c.dy, c.notches);
+    Wheel(c.at, c.dx, c.dy, c.notches, c.flipped);
     EXPECT_EQ(listTop(), c.list);
     EXPECT_EQ(list->scrollbar.GetValue(), c.list);
     EXPECT_EQ(comboTop(), c.combo);
