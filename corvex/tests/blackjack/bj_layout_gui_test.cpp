@@ -1,13 +1,14 @@
 // Where the blackjack table's pieces stand in every camera pose. For any seats a player may hold
-// (one to three, so any two side by side), unsplit or split, with long hands: no two hands,
-// totals, stakes, player tags or insurance boxes cover one another or the cards, neighbours'
-// hands keep felt between their cards, no total (nor the result shown in its place) lies on a
-// betting circle's rim line or touches a stake, every stake stands inside its circle (a split's two
-// apart, each one pile even when doubled), a turn arrow stands on nothing but the cards of the hand
-// it points at (no stake, no other hand), aims at the middle of its first card and hides none of
-// their corner indexes, the dealer's hand and total stay clear of them and of each other, the tags
-// (with the longest cash figure) stay inside the table's window and off the felt, and nothing of a
-// seat covers the table's buttons, time meter or turn line. Shadows lie with what casts them.
+// (one to three, so any two side by side), unsplit or split, with long hands: no two hands, totals,
+// stakes, player tags or insurance boxes cover one another or the cards, every hand keeps felt
+// between its cards and each hand of another seat (two neighbours that both split with three cards
+// a hand), no total (nor the result shown in its place) lies on a betting circle's rim line or
+// touches a stake, every stake stands inside its circle (a split's two apart, each one pile even
+// when doubled), a turn arrow stands on nothing but the cards of the hand it points at (no stake,
+// no other hand), aims at the middle of its first card and hides none of their corner indexes, the
+// dealer's hand and total stay clear of them and of each other, the tags (with the longest cash
+// figure) stay inside the table's window and off the felt, and nothing of a seat covers the table's
+// buttons, time meter or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,8 +66,9 @@ bool Covers(const TShape& a, const TShape& b) { return Gap(a, b) < -1; }
 
 class BlackJackLayoutTest : public BlackJackClientTest {
 protected:
-  // Cards a hand is checked with: five, a long hand; a dealt pair while insurance is asked.
-  static constexpr XLONG HAND_CARDS = 5, PAIR = 2;
+  // Cards a hand is checked with: five, a long hand; three, each hand of two neighbours that both
+  // split; a dealt pair while insurance is asked.
+  static constexpr XLONG HAND_CARDS = 5, SPLIT_CARDS = 3, PAIR = 2;
   static constexpr XLONG CHIP_W = 36, CHIP_H = 14;  // one chip of a pile on the screen
 
   void SetUp() override {
@@ -390,28 +392,21 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
         Meet(Join({sa.totals, sa.piles}), rims, here);
         Meet(tagA, Join({own, sa.piles, sa.arrows}), here);
         Meet(Join({own, sa.piles, sa.arrows, tagA}), Join({dealer, fixed}), here);
+        // Two neighbours that both split: their four hands share the seats' narrow middle, so
+        // they are checked with three cards each, the common case.
+        const TSeat shortA = Seat(a, splitA, SPLIT_CARDS);
         for (XLONG b = a + 1; b < T::SEATS; b++)
           for (bool splitB : {false, true}) {
-            const TSeat sb = Seat(b, splitB, HAND_CARDS);
-            if (splitA && splitB && b == a + 1) {
-              // Two neighbours that both split: their second hands share the narrow middle and
-              // touch (no room for four hands side by side there), but every stake stands
-              // apart from the other seat's stakes, cards, totals, tag and arrows.
-              Meet(sa.piles, Join({sb.hands, sb.totals, sb.piles, sb.arrows, Tag(b)}), here);
-              Meet(Join({sa.hands, sa.totals, sa.arrows, tagA}), sb.piles, here);
-              continue;
-            }
-            Meet(Join({own, sa.piles, tagA}), Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
-            // A hand keeps felt between it and the neighbour's (the second hands of splits, on
-            // the narrow ring nearer the dealer, are not asked it).
-            Apart(Join({Hand(a, HAND_CARDS, "seat " + std::to_string(a) + "'s hand"),
-                        Hand(6 + a, HAND_CARDS, "seat " + std::to_string(a) + "'s first hand")}),
-                  Join({Hand(b, HAND_CARDS, "seat " + std::to_string(b) + "'s hand"),
-                        Hand(6 + b, HAND_CARDS, "seat " + std::to_string(b) + "'s first hand")}),
-                  here);
+            const bool both = splitA && splitB && b == a + 1;
+            const TSeat& pa = both ? shortA : sa;
+            const TSeat sb = Seat(b, splitB, both ? SPLIT_CARDS : HAND_CARDS);
+            const TGroup ownA = Join({pa.hands, pa.totals});
+            Meet(Join({ownA, pa.piles, tagA}), Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
+            // Every hand keeps felt between it and each of the other seat's hands.
+            Apart(pa.hands, sb.hands, here);
             // One arrow shows at a time; it stays off the other seat's stakes too.
-            Meet(sa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
-            Meet(Join({own, tagA}), sb.arrows, here);
+            Meet(pa.arrows, Join({sb.hands, sb.totals, sb.piles, Tag(b)}), here);
+            Meet(Join({ownA, tagA}), sb.arrows, here);
           }
       }
       // While insurance is asked: every seat holds a pair, the dealer one card and the hidden one.
