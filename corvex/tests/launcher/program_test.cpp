@@ -67,12 +67,16 @@ void ProgramTest::RunUntilSignal(int signal) {
   const std::string probe = "flock -n " + Quoted(own) + " true";
   bool held = false;
   // A loaded machine may take long to start it: its signals count only once it holds the lock.
-  // Its open lock file tells; a probe taking the lock meanwhile could make it start without.
+  // The lock its open lock file carries tells (the file opens before it is locked); a probe
+  // taking the lock meanwhile could make it start without.
+  const std::string proc = "/proc/" + std::to_string(pid);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!held && std::chrono::steady_clock::now() < end) {
     std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-      held |= fs::read_symlink(fd.path(), ec) == own;
+    for (const auto& fd : fs::directory_iterator(proc + "/fd", ec))
+      if (fs::read_symlink(fd.path(), ec) == own)
+        held |= ReadFile(proc + "/fdinfo/" + fd.path().filename().string()).find("FLOCK") !=
+                std::string::npos;
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(Status(std::system(probe.c_str())), 1) << "the lock is not held";
