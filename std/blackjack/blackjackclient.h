@@ -305,9 +305,14 @@ private:
   XLONG RebuildChips(XLONG force = 0);
   void ClearChips(XLONG seat);
   void ClearHandValues();
-  // Each split hand's total shown goes right beside its cards, at the first spot no card, stake,
-  // arrow or other total covers; where none is free it stays on the kit's point.
-  void PlaceSplitTotals();
+  // Each hand's total shown (the dealer's, each seat's, a split's two) goes right beside its
+  // cards, at the first spot no card, stake, arrow, circle's rim or other total covers, and stays
+  // there while that stays free; where none is free it stands on the kit's point.
+  void PlaceTotals();
+  // The side of its cards each total was placed on (0 right, 1 left, 2 below, 3 above), -1 where
+  // it stands on the kit's point.
+  XLONG totalSide[SBlackJackScene::VALUE_CONTROLS] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                      -1, -1, -1, -1, -1, -1, -1, -1};
   // The seats' hands, then the dealer's, go to the discard pile, their totals with them.
   void BeginGathering();
   void DrawFelt();

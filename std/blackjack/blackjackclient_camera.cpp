@@ -23,10 +23,12 @@ void CBlackJackClientTable::PlaceSeatControls() {
       insuranceDialogs[s]->SetPos(w[0], w[1]);
     }
   }
-  for (XLONG i = 0; i < 16; i++)
+  for (XLONG i = 0; i < 16; i++) {
     place(dialog, ID_VALUE + i, scene.cardValueCoords + (pose * 16 + i) * 2);
+    totalSide[i] = -1;
+  }
   place(dialog, ID_METER, scene.timeOutMeterPos + pose * 2);
-  PlaceSplitTotals();
+  PlaceTotals();
 }
 
 XLONG CBlackJackClientTable::SetCameraPosition(XLONG seat) {

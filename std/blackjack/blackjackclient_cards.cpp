@@ -24,7 +24,7 @@ void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
   const XLONG control = ValueControl(seat);
   snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
   CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
-  PlaceSplitTotals();
+  PlaceTotals();
   if (v.said[0] < 0 || IsReconnecting()) return;
   // The dealer's blackjack was announced with the insurance result.
   if (seat == DEALER && v.said[0] == 38 && hiddenCard >= 0) return;
@@ -52,7 +52,7 @@ void CBlackJackClientTable::ShowPlayedOutValue(XLONG seat, XLONG hand) {
     CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
   }
   h.currentHand = current;
-  PlaceSplitTotals();
+  PlaceTotals();
 }
 
 void CBlackJackClientTable::ShowPushWords() {
@@ -72,7 +72,7 @@ void CBlackJackClientTable::ShowPushWords() {
     }
     h.currentHand = current;
   }
-  PlaceSplitTotals();
+  PlaceTotals();
 }
 
 XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {

@@ -115,7 +115,7 @@ void CBlackJackClientTable::Land(XLONG flight) {
   betChanged = 1;
   RebuildChips();
   // A win lies higher than the stake it joins.
-  PlaceSplitTotals();
+  PlaceTotals();
 }
 
 void CBlackJackClientTable::Arrive(XLONG f) {

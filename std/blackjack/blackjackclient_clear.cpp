@@ -158,7 +158,7 @@ void CBlackJackClientTable::SettleCards() {
   // The cards come to rest: they join the felt's picture, where they stay.
   cardTable.ClearDrawList();
   ComposeFelt();
-  PlaceSplitTotals();
+  PlaceTotals();
 }
 
 XLONG CBlackJackClientTable::ZeroTable() {

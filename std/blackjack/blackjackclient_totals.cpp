@@ -1,6 +1,7 @@
-// Where a split hand's total stands. The kit's points must suit every seat's hands at once and so
-// can leave a split hand's total far from its cards (the middle seat's second hand's under the
-// dealer's cards); here it goes beside its hand's cards as they lie now, where nothing else is.
+// Where a hand's total stands. The kit's points must suit every seat's hands at once and so can
+// leave a total far from its cards (seat 1's 130 px off, the middle seat's second hand's under the
+// dealer's cards); here it goes beside its hand's cards as they lie now, where nothing else is,
+// and stays on its side while that stays free.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -19,10 +20,25 @@ namespace {
 struct TOutline {
   XDOUBLE x[4], y[4];
   XLONG owner;
+  XDOUBLE l, t, r, b;  // its bounds
 };
 
+TOutline Bound(TOutline o) {
+  o.l = std::min({o.x[0], o.x[1], o.x[2], o.x[3]});
+  o.r = std::max({o.x[0], o.x[1], o.x[2], o.x[3]});
+  o.t = std::min({o.y[0], o.y[1], o.y[2], o.y[3]});
+  o.b = std::max({o.y[0], o.y[1], o.y[2], o.y[3]});
+  return o;
+}
+
 TOutline Box(XDOUBLE left, XDOUBLE top, XDOUBLE w, XDOUBLE h) {
-  return {{left, left + w, left + w, left}, {top, top, top + h, top + h}, -1};
+  return Bound({{left, left + w, left + w, left}, {top, top, top + h, top + h}, -1, 0, 0, 0, 0});
+}
+
+// The felt between the bounds of two outlines: never more than their Gap when one of them is a
+// box, so a far outline needs no closer look.
+XDOUBLE BoundsGap(const TOutline& a, const TOutline& b) {
+  return std::max(std::max(b.l - a.r, a.l - b.r), std::max(b.t - a.b, a.t - b.b));
 }
 
 // The felt between two outlines along the side that parts them best; below 0 where they overlap.
@@ -52,12 +68,12 @@ TOutline Projected(const CPolygon3D& quad, XLONG owner) {
   TOutline o{};
   for (int i = 0; i < 4; i++) o.x[i] = quad.corners[i].sx / 2.0, o.y[i] = quad.corners[i].sy / 2.0;
   o.owner = owner;
-  return o;
+  return Bound(o);
 }
 
 }  // namespace
 
-void CBlackJackClientTable::PlaceSplitTotals() {
+void CBlackJackClientTable::PlaceTotals() {
   if (!dialog) return;
   const CCamera3D& cam = cardTable.camera;
   std::vector<TOutline> things;
@@ -86,14 +102,20 @@ void CBlackJackClientTable::PlaceSplitTotals() {
       if (a.Project(cam)) things.push_back(Projected(a, -1));
     }
   };
+  // The hand positions whose totals are placed here: the dealer's, each seat's hand, a split
+  // seat's two.
+  std::vector<XLONG> shown{SBlackJackScene::DEALER_HAND};
   for (XLONG s = 0; s < SEATS; s++) {
     const CBlackJackHand& h = hands[s];
     CCardStack3D* own = h.Stack(0);
     if (own && own->GetNumCards()) cards(s, own->GetNumCards()), arrowAt(ArrowPlace(s, 0));
+    if (!h.split) shown.push_back(s);
     for (XLONG hand = 1; h.split && hand <= 2; hand++) {
+      const XLONG p = (hand == 2 ? 11 : 6) + s;
+      shown.push_back(p);
       CCardStack3D* st = h.Stack(hand);
       if (!st || !st->GetNumCards()) continue;
-      cards((hand == 2 ? 11 : 6) + s, st->GetNumCards());
+      cards(p, st->GetNumCards());
       arrowAt(ArrowPlace(s, hand));
     }
   }
@@ -114,38 +136,54 @@ void CBlackJackClientTable::PlaceSplitTotals() {
       things.push_back(
           Box(x - scene.chipXSize / 2.0, y + scene.chipYSize / 2.0 - high, scene.chipXSize, high));
     }
-  // The table's own controls and the players' tags.
+  // The betting circles' rim lines, in short pieces: a total on a ring is hard to read.
+  constexpr int PIECES = 48;
+  for (XLONG s = 0; s < SEATS; s++) {
+    XDOUBLE cx = 0, cz = 0, radius = 0;
+    scene.Spot(s, cx, cz, radius);
+    for (int i = 0; i < PIECES; i++) {
+      TOutline o{};
+      bool seen = true;
+      int k = 0;
+      for (const auto& [a, rr] : {std::pair{i, radius},
+                                  {i + 1, radius},
+                                  {i + 1, radius - scene.SPOT_RIM},
+                                  {i, radius - scene.SPOT_RIM}}) {
+        const XDOUBLE t = 2 * M_PI * a / PIECES;
+        XLONG sx = 0, sy = 0;
+        seen = seen &&
+               cam.Project({cx + rr * std::cos(t), scene.tableY, cz + rr * std::sin(t)}, sx, sy);
+        o.x[k] = sx / 2.0, o.y[k] = sy / 2.0, k++;
+      }
+      o.owner = -1;
+      if (seen) things.push_back(Bound(o));
+    }
+  }
+  // The table's own controls, the players' tags and the insurance boxes the player may be asked.
   auto control = [&](XLONG id) {
     CControlBase* c = dialog->GetCtrl(id);
     XLONG x = 0, y = 0, w = 0, h = 0;
     if (c) c->GetPos(x, y), c->GetSize(w, h), things.push_back(Box(x, y, w, h));
   };
-  for (XLONG s = 0; s < SEATS; s++)
+  for (XLONG s = 0; s < SEATS; s++) {
     for (XLONG id : {ID_ICON, ID_BUBBLE, ID_NAME, ID_CASH}) control(id + s);
+    if (const CDialog* d = insuranceDialogs[s]; d && IsMine(s) && hands[s].bet > 0)
+      things.push_back(Box(d->x - 1, d->y - 1, d->width + 2, d->height + 2));
+  }
   for (XLONG id : {XLONG(ID_METER), XLONG(ID_HIT), XLONG(ID_HIT + 1), XLONG(ID_HIT + 2),
                    XLONG(ID_HIT + 3), XLONG(ID_REBET), XLONG(ID_QUIT)})
     control(id);
   if (actionWindow)
     things.push_back(
         Box(actionX - 1, actionY - 1, actionWindow->width + 2, actionWindow->height + 2));
-  // A total's text as it reads, centred in its control; every change of a text places the split
+  // A total's text as it reads, centred in its control; every change of a text places the
   // totals again.
-  auto textBox = [&](XLONG id, XDOUBLE& half) {
-    CControlBase* c = dialog->GetCtrl(id);
+  auto textBox = [&](XLONG p, XDOUBLE& half) {
+    CControlBase* c = dialog->GetCtrl(ID_VALUE + p);
     CFont* f = c ? c->font : nullptr;
-    half = (f ? f->GetTextWidth(valueTexts[id - ID_VALUE], XWORD(-1), XWORD(-1), 0) : 0) / 2.0 + 1;
+    half = (f ? f->GetTextWidth(valueTexts[p], XWORD(-1), XWORD(-1), 0) : 0) / 2.0 + 1;
     return c;
   };
-  auto isSplitTotal = [&](XLONG i) { return i >= 6 && hands[(i - 6) % SEATS].split; };
-  for (XLONG i = 0; i < SBlackJackScene::VALUE_CONTROLS; i++) {
-    if (!valueTexts[i][0] || isSplitTotal(i)) continue;
-    XDOUBLE half = 0;
-    if (CControlBase* c = textBox(ID_VALUE + i, half)) {
-      XLONG x = 0, y = 0, w = 0, h = 0;
-      c->GetPos(x, y), c->GetSize(w, h);
-      things.push_back(Box(x + w / 2.0 - half, y, 2 * half, h));
-    }
-  }
   // A moved total leaves no text behind and is drawn anew where it goes.
   auto move = [](CControlBase* c, XLONG x, XLONG y) {
     XLONG ox = 0, oy = 0;
@@ -155,72 +193,100 @@ void CBlackJackClientTable::PlaceSplitTotals() {
     c->SetPos(x, y);
     UncoverControl(c);
   };
-  // The split totals one after the other, each placed one kept clear of the next.
-  constexpr XDOUBLE GAP = 3;
-  for (XLONG s = 0; s < SEATS; s++)
-    for (XLONG hand = 1; hands[s].split && hand <= 2; hand++) {
-      const XLONG p = (hand == 2 ? 11 : 6) + s, id = ID_VALUE + p;
-      XDOUBLE half = 0;
-      CControlBase* c = textBox(id, half);
-      if (!c || !valueTexts[p][0]) continue;
-      XLONG cw = 0, ch = 0;
-      c->GetSize(cw, ch);
-      const XLONG* kit =
-          scene.cardValueCoords + (cameraSeat * SBlackJackScene::VALUE_CONTROLS + p) * 2;
-      XDOUBLE l = 1e9, t = 1e9, r = -1e9, b = -1e9;
-      for (const TOutline& o : things)
-        if (o.owner == p)
-          for (int k = 0; k < 4; k++)
-            l = std::min(l, o.x[k]), r = std::max(r, o.x[k]), t = std::min(t, o.y[k]),
-            b = std::max(b, o.y[k]);
-      // How far the text at (x, y) stands from its own cards and from another hand's.
-      auto apart = [&](XDOUBLE x, XDOUBLE y, XDOUBLE& mine, XDOUBLE& others, bool& free) {
-        const TOutline text = Box(x, y, 2 * half, ch);
-        mine = others = 1e9;
-        free = x + half - cw / 2.0 >= 0 && x + half + cw / 2.0 <= 800 && y >= 0 && y + ch <= 600;
-        for (const TOutline& o : things) {
-          const XDOUBLE g = Gap(text, o);
-          if (o.owner == p)
-            mine = std::min(mine, g);
-          else if (o.owner >= 0)
-            others = std::min(others, g);
-          if (o.owner != p && g < 1) free = false;
-        }
-        free = free && mine >= 1 && mine < others;
-      };
-      // Beside the last card, beside the first, below, above: from a step off the cards' outer
-      // box in, as near to them as leaves felt between.
-      struct TTry {
-        XDOUBLE x, y, dx, dy;
-      };
-      const XDOUBLE midX = (l + r) / 2 - half, midY = (t + b) / 2 - ch / 2.0;
-      const TTry tries[] = {{r + GAP, midY, -1, 0},
-                            {l - GAP - 2 * half, midY, 1, 0},
-                            {midX, b + GAP, 0, -1},
-                            {midX, t - GAP - ch, 0, 1}};
-      bool placed = false;
-      for (const TTry& k : tries) {
-        if (l > r) break;
-        XDOUBLE x = k.x, y = k.y, mine = 0, others = 0;
+  constexpr XDOUBLE GAP = 3, NEAR = 8;
+  // How far the text of total p at (x, y) stands from its own cards and from another hand's,
+  // and whether it lies there clear of all else, on the screen, nearer its own cards.
+  auto apart = [&](XLONG p, XDOUBLE x, XDOUBLE y, XDOUBLE half, XLONG cw, XLONG ch, XDOUBLE& mine,
+                   XDOUBLE& others, bool& free) {
+    const TOutline text = Box(x, y, 2 * half, ch);
+    mine = others = 1e9;
+    free = x + half - cw / 2.0 >= 0 && x + half + cw / 2.0 <= 800 && y >= 0 && y + ch <= 600;
+    for (const TOutline& o : things) {
+      const XDOUBLE far = BoundsGap(text, o);
+      if (o.owner == p ? far >= mine : far >= 1 && (o.owner < 0 || far >= others)) continue;
+      const XDOUBLE g = Gap(text, o);
+      if (o.owner == p)
+        mine = std::min(mine, g);
+      else if (o.owner >= 0)
+        others = std::min(others, g);
+      if (o.owner != p && g < 1) free = false;
+    }
+    free = free && mine >= 1 && mine + 2 < others;
+  };
+  // A total placed beside its cards stays where it stands while that stays free and beside
+  // them, so it does not jump about as the cards round it change; the rest are placed after.
+  std::vector<XLONG> due;
+  for (XLONG p : shown) {
+    XDOUBLE half = 0;
+    CControlBase* c = textBox(p, half);
+    if (!c || !valueTexts[p][0]) {
+      totalSide[p] = -1;
+      continue;
+    }
+    XLONG x = 0, y = 0, cw = 0, ch = 0;
+    c->GetPos(x, y), c->GetSize(cw, ch);
+    const XDOUBLE left = x + cw / 2.0 - half;
+    XDOUBLE mine = 0, others = 0;
+    bool free = false;
+    if (totalSide[p] >= 0) apart(p, left, y, half, cw, ch, mine, others, free);
+    if (free && mine <= NEAR)
+      things.push_back(Box(left, y, 2 * half, ch));
+    else
+      due.push_back(p);
+  }
+  for (XLONG p : due) {
+    XDOUBLE half = 0;
+    CControlBase* c = textBox(p, half);
+    XLONG cw = 0, ch = 0;
+    c->GetSize(cw, ch);
+    const XLONG* kit =
+        scene.cardValueCoords + (cameraSeat * SBlackJackScene::VALUE_CONTROLS + p) * 2;
+    XDOUBLE l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (const TOutline& o : things)
+      if (o.owner == p)
+        l = std::min(l, o.l), r = std::max(r, o.r), t = std::min(t, o.t), b = std::max(b, o.b);
+    // Beside the last card, beside the first, below, above (the side it stood on first): from a
+    // step off the cards' outer box in, as near to them as leaves felt between; level with the
+    // cards' middle first, then further along that side where neighbours crowd it.
+    struct TTry {
+      XDOUBLE x, y, dx, dy;
+    };
+    const XDOUBLE midX = (l + r) / 2 - half, midY = (t + b) / 2 - ch / 2.0;
+    const TTry tries[] = {{r + GAP, midY, -1, 0},
+                          {l - GAP - 2 * half, midY, 1, 0},
+                          {midX, b + GAP, 0, -1},
+                          {midX, t - GAP - ch, 0, 1}};
+    XLONG order[4] = {0, 1, 2, 3};
+    if (totalSide[p] > 0) std::rotate(order, order + totalSide[p], order + totalSide[p] + 1);
+    totalSide[p] = -1;
+    constexpr XDOUBLE ALONG = 6;
+    const XDOUBLE reachY = (b - t + ch) / 2, reachX = (r - l) / 2 + half;
+    const XLONG shifts = l > r ? -1 : XLONG(std::max(reachX, reachY) / ALONG);
+    for (XLONG n = 0; n <= 2 * shifts && totalSide[p] < 0; n++)
+      for (XLONG side : order) {
+        const TTry& k = tries[side];
+        const XDOUBLE along = (n % 2 ? 1 : -1) * ((n + 1) / 2) * ALONG;
+        if (std::abs(along) > (k.dx ? reachY : reachX)) continue;
+        // On whole pixels of the control's place, where it is judged.
+        XDOUBLE x = std::round(k.x + (k.dx ? 0 : along) + half - cw / 2.0) - half + cw / 2.0;
+        XDOUBLE y = std::round(k.y + (k.dx ? along : 0)), mine = 0, others = 0;
         bool free = false;
-        apart(x, y, mine, others, free);
+        apart(p, x, y, half, cw, ch, mine, others, free);
         for (int step = 0; step < 200 && mine > GAP + 1; step++) {
           XDOUBLE m2 = 0, o2 = 0;
           bool f2 = false;
-          apart(x + k.dx, y + k.dy, m2, o2, f2);
+          apart(p, x + k.dx, y + k.dy, half, cw, ch, m2, o2, f2);
           if (m2 < GAP) break;
           x += k.dx, y += k.dy, mine = m2, others = o2, free = f2;
         }
         if (!free) continue;
         move(c, XLONG(std::lround(x + half - cw / 2.0)), XLONG(std::lround(y)));
-        things.push_back(Box(x, y, 2 * half, ch));
-        placed = true;
+        totalSide[p] = side;
         break;
       }
-      if (!placed) {
-        move(c, kit[0], kit[1]);
-        XDOUBLE cx = kit[0] + cw / 2.0;
-        things.push_back(Box(cx - half, kit[1], 2 * half, ch));
-      }
-    }
+    if (totalSide[p] < 0) move(c, kit[0], kit[1]);
+    XLONG x = 0, y = 0;
+    c->GetPos(x, y);
+    things.push_back(Box(x + cw / 2.0 - half, y, 2 * half, ch));
+  }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -346,6 +347,185 @@ protected:
     return n;
   }
 
+  // The hands on the table now by hand position (a seat's, a split seat's two, the dealer's with
+  // his hidden card), with their totals as they read.
+  struct THandNow {
+    XLONG p;
+    TGroup cards;
+    TShape total;
+    bool shown;
+  };
+  std::vector<THandNow> HandsNow() {
+    std::vector<THandNow> all;
+    auto add = [&](XLONG p, XLONG cards, const std::string& name) {
+      const XLONG id = T::ID_VALUE + p;
+      if (cards)
+        all.push_back(
+            {p, Hand(p, cards, name), Shown(id, name + " total"), *client->ValueText(id) != 0});
+    };
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      const CBlackJackHand& h = client->Hand(s);
+      const std::string n = "seat " + std::to_string(s) + "'s ";
+      if (!h.split) add(s, h.Stack(0)->GetNumCards(), n + "hand");
+      for (XLONG i = 1; h.split && i <= 2; i++)
+        add((i == 2 ? 11 : 6) + s, h.Stack(i)->GetNumCards(),
+            n + (i == 2 ? "second" : "first") + " hand");
+    }
+    add(SBlackJackScene::DEALER_HAND, std::max<XLONG>(client->Hand(T::DEALER).Count(), 2),
+        "dealer's hand");
+    return all;
+  }
+  // All a total keeps clear of besides hands and totals: the stakes, the arrows over the hands
+  // on the table, the circles' rims, the tags, the table's controls and the insurance boxes of
+  // the seats with a stake.
+  TGroup Clutter(const std::vector<XLONG>& staked) {
+    TGroup g = Join({Rims(), Fixed()});
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      const std::string n = "seat " + std::to_string(s) + "'s ";
+      for (XLONG id : {T::ID_ICON, T::ID_BUBBLE, T::ID_NAME, T::ID_CASH})
+        g.push_back(Control(id + s, n + "tag"));
+      for (XLONG slot = 0; slot < 9; slot++) {
+        if (!CBlackJackClientTest::Pile(*client, s, slot)) continue;
+        XLONG x = 0, y = 0;
+        EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera,
+                                      client->GetScene().ChipPoint(s, slot), x, y));
+        g.push_back(Pile(n + "pile " + std::to_string(slot), x, y));
+      }
+      const CBlackJackHand& h = client->Hand(s);
+      for (XLONG i = h.split ? 1 : 0; i <= (h.split ? 2 : 0); i++)
+        if (h.Stack(i)->GetNumCards())
+          for (TShape& a : Arrow(s, i)) {
+            a.name = n + "arrow " + std::to_string(i);
+            g.push_back(a);
+          }
+    }
+    for (XLONG s : staked) g.push_back(Insurance(s));
+    return g;
+  }
+  static double Nearest(const TShape& t, const TGroup& g) {
+    double d = std::numeric_limits<double>::max();
+    for (const TShape& c : g) d = std::min(d, Gap(t, c));
+    return d;
+  }
+  // Every hand's total shown now: within 16 px of its own cards, nearer them than any other
+  // hand's, covering nothing.
+  void TotalsBesideTheirCards(const std::vector<XLONG>& staked, std::vector<std::string>& found) {
+    const std::vector<THandNow> hands = HandsNow();
+    TGroup clutter = Clutter(staked);
+    for (const THandNow& h : hands)
+      if (h.shown) clutter.push_back(h.total);
+    for (const THandNow& h : hands) {
+      if (!h.shown) continue;
+      const double mine = Nearest(h.total, h.cards);
+      if (mine > 16)
+        found.push_back(h.total.name + " stands " + std::to_string(int(mine)) + " px off");
+      for (const THandNow& o : hands)
+        if (&o != &h && Nearest(h.total, o.cards) <= mine)
+          found.push_back(h.total.name + " is nearer " + o.cards[0].name + " than its own");
+      TGroup all = clutter;
+      for (const THandNow& o : hands) all.insert(all.end(), o.cards.begin(), o.cards.end());
+      Meet({h.total}, all, found);
+    }
+  }
+  // A total that moved since the last frame of the same pose had to: at its old place its text
+  // would now touch something (2 px), or stand more than 8 px off its cards or not clearly (2 px)
+  // nearer them than another hand's. `was` keeps each total's place (the pose last).
+  void TotalsStayPut(const std::vector<XLONG>& staked, std::vector<XLONG>& was,
+                     std::vector<std::string>& found) {
+    const XLONG pose = client->GetCameraSeat();
+    if (was.size() != 2 * SBlackJackScene::VALUE_CONTROLS + 1 || was.back() != pose)
+      was.assign(2 * SBlackJackScene::VALUE_CONTROLS + 1, -1), was.back() = pose;
+    const std::vector<THandNow> hands = HandsNow();
+    TGroup clutter = Clutter(staked);
+    for (const THandNow& h : hands)
+      if (h.shown) clutter.push_back(h.total);
+    for (const THandNow& h : hands) {
+      if (h.p == SBlackJackScene::DEALER_HAND) continue;
+      XLONG x = -1, y = -1;
+      if (h.shown) client->GetDialog()->GetCtrl(T::ID_VALUE + h.p)->GetPos(x, y);
+      XLONG& ox = was[2 * h.p];
+      XLONG& oy = was[2 * h.p + 1];
+      if (x >= 0 && ox >= 0 && (x != ox || y != oy)) {
+        TShape old = h.total;
+        for (auto& [cx, cy] : old.corners) cx += ox - x, cy += oy - y;
+        const double mine = Nearest(old, h.cards);
+        bool free = mine >= 2 && mine <= 8;
+        for (const TShape& c : clutter) free = free && (c.name == h.total.name || Gap(old, c) >= 2);
+        for (const THandNow& o : hands)
+          free = free && (&o == &h || Nearest(old, o.cards) > mine + 2);
+        if (free)
+          found.push_back(h.total.name + " \"" + client->ValueText(T::ID_VALUE + h.p) +
+                          "\" jumped from " + std::to_string(ox) + "," + std::to_string(oy) +
+                          " to " + std::to_string(x) + "," + std::to_string(y) +
+                          " though its place stayed free");
+      }
+      ox = x, oy = y;
+    }
+  }
+  // A round on `seats` ($25 each) in `pose`, `cards` dealt first: a seat of `splitters` splits
+  // its pair, and every hand hits to `handCards` cards then stands. `check` looks at every frame
+  // with nothing moving.
+  struct TPlay {
+    std::vector<XLONG> seats;
+    XLONG pose;
+    std::vector<XLONG> cards, splitters;
+    XLONG handCards;
+  };
+  void Play(const TPlay& k, const std::function<void()>& check) {
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(k.seats));
+    shoe.wanted.assign(k.cards.begin(), k.cards.end());
+    XLONG checks = 0;
+    std::string last;
+    ASSERT_TRUE(LoopUntil([&] {
+      if (client->GetClientState() != CClientTableBase::STATE_GAME) return checks > 0;
+      if (client->IsAnimating()) return false;
+      if (client->GetCameraSeat() != k.pose) {
+        EXPECT_EQ(client->SetCameraPosition(k.pose), 1);
+      }
+      // Looked at again once anything a total keeps clear of changed.
+      std::string now = std::to_string(client->GetActiveSeat());
+      for (XLONG i = 0; i < SBlackJackScene::VALUE_CONTROLS; i++) {
+        XLONG x = 0, y = 0;
+        client->GetDialog()->GetCtrl(T::ID_VALUE + i)->GetPos(x, y);
+        now += std::string(",") + client->ValueText(T::ID_VALUE + i) + "@" + std::to_string(x) +
+               ":" + std::to_string(y);
+      }
+      for (XLONG s = 0; s <= T::SEATS; s++)
+        for (XLONG i = 0; i <= 2; i++)
+          if (CCardStack3D* st = client->Hand(s).Stack(i))
+            now += "," + std::to_string(st->GetNumCards());
+      for (XLONG s = 0; s < T::SEATS; s++)
+        for (XLONG slot = 0; slot < 9; slot++)
+          now += "," + std::to_string(CBlackJackClientTest::Pile(*client, s, slot));
+      if (now != last) check(), checks++;
+      last = now;
+      const XLONG seat = client->GetActiveSeat();
+      if (seat >= T::SEATS || client->GetGameState() != T::GS_DECIDE ||
+          client->GetDialog()->GetCtrl(T::ID_STAND)->GetState() != CS_NORMAL)
+        return false;
+      const CBlackJackHand& h = client->Hand(seat);
+      XLONG act = h.Count() < k.handCards ? T::ID_HIT : T::ID_STAND;
+      if (!h.split && client->GetDialog()->GetCtrl(T::ID_SPLIT)->GetState() == CS_NORMAL &&
+          std::count(k.splitters.begin(), k.splitters.end(), seat))
+        act = T::ID_SPLIT;
+      if (client->GetDialog()->GetCtrl(act)->GetState() != CS_NORMAL) act = T::ID_STAND;
+      client->OnControl(T::DIALOG, act);
+      return false;
+    })) << LastError();
+    EXPECT_GT(checks, 0);
+    EndTables();
+  }
+  // The lines of `here` not yet in `found`, added to it.
+  static void AddNew(std::vector<std::string>& found, const std::vector<std::string>& here) {
+    for (const std::string& l : here)
+      if (std::find(found.begin(), found.end(), l) == found.end()) found.push_back(l);
+  }
+  static std::string Lines(const std::vector<std::string>& found) {
+    std::string all;
+    for (size_t i = 0; i < found.size() && i < 12; i++) all += found[i] + "\n";
+    return std::to_string(found.size()) + " faults:\n" + all;
+  }
+
   static constexpr const char* kLongCash = "$21474836.47";
 };
 
@@ -575,6 +755,79 @@ TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
     for (size_t i = 0; i < found.size() && i < 12; i++) all += found[i] + "\n";
     EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << all;
     EndTables();
+  }
+}
+
+// Every seat's total stands right beside its own cards, whichever seats hold hands and whatever
+// the pose: one seat, neighbours, three seats, five-card hands against the dealer's long hand.
+TEST_F(BlackJackLayoutTest, EveryHandsTotalStandsBesideItsOwnCardsAtEverySeatAndPose) {
+  const std::vector<std::vector<XLONG>> seatings = {
+      {0}, {1}, {2}, {3}, {4}, {0, 1}, {2, 3}, {1, 2, 3}, {2, 3, 4}, {0, 2, 4}};
+  for (XLONG pose = 0; pose < T::SEATS; pose++)
+    for (const std::vector<XLONG>& seats : seatings) {
+      // Twos and threes to the seats' two cards and the dealer's, three hits a seat, the dealer
+      // draws to 15 and busts on his seventh card.
+      std::vector<XLONG> cards;
+      auto small = [&](size_t n) {
+        for (size_t i = 0; i < n; i++) cards.push_back(::Card(i % 2 ? THREE : TWO, i % 4));
+      };
+      small(2 * seats.size() + 2);
+      small(3 * seats.size());
+      small(4);
+      cards.push_back(::Card(TEN));
+      std::string name = "pose " + std::to_string(pose) + " seats";
+      for (XLONG s : seats) name += " " + std::to_string(s);
+      SCOPED_TRACE(name);
+      std::vector<std::string> found;
+      XLONG longest[T::SEATS] = {};
+      ASSERT_NO_FATAL_FAILURE(Play({seats, pose, cards, {}, 5}, [&] {
+        std::vector<std::string> here;
+        TotalsBesideTheirCards(seats, here);
+        for (XLONG s : seats)
+          if (*client->ValueText(T::ID_VALUE + s))
+            longest[s] = std::max(longest[s], client->Hand(s).Count());
+        AddNew(found, here);
+      }));
+      for (XLONG s : seats) EXPECT_EQ(longest[s], 5) << "seat " << s;
+      EXPECT_TRUE(found.empty()) << Lines(found);
+    }
+}
+
+// A total once placed stays where it stands while the cards round it change, as long as its place
+// stays free and beside its cards: a neighbour's or its other hand's new cards, a neighbour's bust
+// gathered early, the player's own hand played out.
+TEST_F(BlackJackLayoutTest, ATotalStaysWhereItStandsWhileItsPlaceStaysFree) {
+  struct TCase {
+    std::vector<XLONG> seats, splitters;
+    XLONG pose, handCards;
+    bool tens;  // a ten after each two and three: split hands bust
+  };
+  const TCase cases[] = {
+      {{1, 2, 3}, {2}, 2, 4, false}, {{1, 2, 3}, {2}, 1, 4, false}, {{1, 2, 3}, {2}, 3, 4, false},
+      {{0, 1}, {0}, 0, 4, false},    {{0, 1}, {1}, 1, 4, false},    {{3, 4}, {4}, 4, 4, false},
+      {{2, 3}, {2, 3}, 2, 3, false}, {{1, 2}, {1}, 4, 5, false},    {{2, 3, 4}, {3}, 0, 4, false},
+      {{1, 2, 3}, {2}, 2, 5, true},  {{0, 1, 2}, {1}, 1, 5, true},  {{2, 3, 4}, {3}, 3, 5, true},
+      {{0, 1}, {0, 1}, 0, 5, true},  {{3, 4}, {3, 4}, 4, 5, true},
+  };
+  for (const TCase& k : cases) {
+    std::string name = "pose " + std::to_string(k.pose) + " seats";
+    for (XLONG s : k.seats) name += " " + std::to_string(s);
+    SCOPED_TRACE(name);
+    // Pairs of eights for every seat, the dealer's 2 and 3, then twos and threes (and tens): a
+    // split hand and a neighbour's hand grow beside each other, widen to "BUST!" and go.
+    std::vector<XLONG> cards;
+    for (size_t i = 0; i < 2 * k.seats.size(); i++) cards.push_back(::Card(EIGHT, i % 4));
+    for (int i = 0; i < 60; i++)
+      cards.push_back(::Card(k.tens && i % 3 == 2 ? TEN : i % 3 ? THREE : TWO, i % 4));
+    std::vector<std::string> found;
+    std::vector<XLONG> was;
+    ASSERT_NO_FATAL_FAILURE(Play({k.seats, k.pose, cards, k.splitters, k.handCards}, [&] {
+      std::vector<std::string> here;
+      TotalsStayPut(k.seats, was, here);
+      TotalsBesideTheirCards(k.seats, here);
+      AddNew(found, here);
+    }));
+    EXPECT_TRUE(found.empty()) << Lines(found);
   }
 }
 
