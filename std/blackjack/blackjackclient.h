@@ -244,9 +244,12 @@ private:
   XLONG PlaySample(XLONG index);
   XLONG Refuse(const char* item, double value);
   XLONG Fail(const char* text);
+  // The hand's total on the felt (false for a hand without cards), and the words for it.
+  bool ShowHandValue(XLONG seat, bool done, TBlackJackHandValue& v);
   void SayHandValue(XLONG seat, bool done = false);
   // A hand whose turn is over shows the total it stands on, without a word.
   void ShowPlayedOutValue(XLONG seat, XLONG hand);
+  void ShowPlayedOutValues();  // every hand's, once the dealer's hidden card shows
   // Each hand the settlement made a push says so at its value, as a bust does.
   void ShowPushWords();
   XLONG ValueControl(XLONG seat) const;

@@ -74,6 +74,11 @@ XLONG CBlackJackClientTable::AnimHandler() {
         // A doubled hand took its last card: its total is final.
         SayHandValue(valueSeat, valueSeat != DEALER && afterDouble);
         afterDouble = 0;
+      } else if (valueSeat < SEATS && hands[valueSeat].Count() >= 2) {
+        // A player's total shows as soon as his cards lie, unspoken: it is told at his turn, and
+        // the deal does not wait for it.
+        TBlackJackHandValue unsaid{};
+        ShowHandValue(valueSeat, false, unsaid);
       }
       if (sayAfter) {
         sayAfter = 0;
@@ -287,6 +292,8 @@ XLONG CBlackJackClientTable::AnimHandler() {
         o->SetRotation(dummyCard->rotation.x, dummyCard->rotation.y, dummyCard->rotation.z);
         t.RemoveObject(dummyCard);
         hiddenShown = 1;
+        // The dealer's blackjack ends every hand: each shows the total it ends on.
+        ShowPlayedOutValues();
         BeginAnimation(animationId == 18 ? 9 : 10);
         StartList(o, d->GetMoveList(M + 5));
       }

@@ -13,19 +13,24 @@ XLONG CBlackJackClientTable::ValueControl(XLONG seat) const {
   return (h.currentHand == 2 ? ID_VALUE + 11 : ID_VALUE + 6) + seat;
 }
 
-void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
+bool CBlackJackClientTable::ShowHandValue(XLONG seat, bool done, TBlackJackHandValue& v) {
   CBlackJackHand& h = hands[seat];
   XLONG soft, hard;
   h.Totals(soft, hard);
   XLONG cards[64];
   const XLONG n = h.Cards(cards, 64);
-  if (!n) return;
-  const TBlackJackHandValue v = BlackJackHandValue(soft, hard, n, seat == DEALER, h.split, done);
+  if (!n) return false;
+  v = BlackJackHandValue(soft, hard, n, seat == DEALER, h.split, done);
   const XLONG control = ValueControl(seat);
   snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
   CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
   PlaceTotals();
-  if (v.said[0] < 0 || IsReconnecting()) return;
+  return true;
+}
+
+void CBlackJackClientTable::SayHandValue(XLONG seat, bool done) {
+  TBlackJackHandValue v{};
+  if (!ShowHandValue(seat, done, v) || v.said[0] < 0 || IsReconnecting()) return;
   // The dealer's blackjack was announced with the insurance result.
   if (seat == DEALER && v.said[0] == 38 && hiddenCard >= 0) return;
   for (XLONG i = 0; i < 3; i++) sequence[i] = v.said[i];
@@ -53,6 +58,11 @@ void CBlackJackClientTable::ShowPlayedOutValue(XLONG seat, XLONG hand) {
   }
   h.currentHand = current;
   PlaceTotals();
+}
+
+void CBlackJackClientTable::ShowPlayedOutValues() {
+  for (XLONG s = 0; s < SEATS; s++)
+    for (XLONG hand = 1; hand <= (hands[s].split ? 2 : 1); hand++) ShowPlayedOutValue(s, hand);
 }
 
 void CBlackJackClientTable::ShowPushWords() {
@@ -113,8 +123,7 @@ XLONG CBlackJackClientTable::AnimCard(XLONG seat, XLONG card) {
     cardTable.SnapStackCard(DEALER, 1);
     hiddenShown = 1;
     SlideAction(0);
-    for (XLONG s = 0; s < SEATS; s++)
-      for (XLONG hand = 1; hand <= (hands[s].split ? 2 : 1); hand++) ShowPlayedOutValue(s, hand);
+    ShowPlayedOutValues();
     cardTable.StopMoveList(dealerStack->GetMoveList(M));
     cardTable.RemoveObject(dummyCard);
     if (!dealerStack->AddCard(card) ||
