@@ -52,6 +52,9 @@ const char* const kValueText[13] = {"A", "2", "3", "4",  "5", "6", "7",
 const TRGBA kChipColour[5] = {TRGBA(236, 236, 230), TRGBA(190, 30, 36), TRGBA(30, 140, 60),
                               TRGBA(30, 30, 34), TRGBA(120, 50, 150)};
 const char* const kChipText[5] = {"1", "5", "25", "100", "500"};
+// On the felt the $25 is a lighter green than on the panel, so that its edge reads as a chip's,
+// not as the cloth.
+const TRGBA kFeltGreen(44, 176, 74);
 // The machines' inserts: what each chip puts in, in DejaVu's Latin-1 (0xA2 the cent sign).
 const TRGBA kMachineColour[4] = {TRGBA(236, 236, 230), TRGBA(40, 90, 190), TRGBA(190, 30, 36),
                                  TRGBA(30, 140, 60)};
@@ -112,35 +115,54 @@ void DrawBack(CArtCanvas& c) {
   c.RoundFrame(5, 5, kCardW - 10, kCardH - 10, 4, 1.5, kGold);
 }
 
-// One chip seen from above and in front: an edge band under an oval top with six inlays.
+// One chip seen from above and in front: an oval top with six inlays over an edge band with
+// white edge spots, inside a dark outline. The outline keeps every chip clear of the cloth, even
+// the green one on the green felt; in a pile, where each chip shows only the lowest three rows of
+// its edge, it is the line between two chips and the band above it the chip's own colour.
 void Chip(CArtCanvas& c, double x, double y, TRGBA body) {
-  const double rx = kChipW / 2.0 - 0.5, ry = (kChipH - 4) / 2.0;
-  const double cx = x + kChipW / 2.0, top = y + ry + 0.5;
-  const TRGBA side = xShadeColor(body, 0.6);
+  // Whole pixels: the outline fills rows 0 to 13, the edge inside it ends on row 12, so that the
+  // three rows a chip above leaves are two of edge and one of outline.
+  const double rx = kChipW / 2.0, ry = (kChipH - 4) / 2.0, depth = kChipH - 2 * ry;
+  const double cx = x + kChipW / 2.0, top = y + ry;
   // A hard outline first: the smoothed edges blend with it, never with the clear colour.
-  const TRGBA outline = xShadeColor(body, 0.35);
+  const TRGBA outline = xShadeColor(body, 0.2);
   for (XLONG py = static_cast<XLONG>(y); py < y + kChipH; py++)
     for (XLONG px = static_cast<XLONG>(x); px < x + kChipW; px++)
-      for (int k = 0; k <= 3; k++) {
-        const double u = (px + 0.5 - cx) / (rx + 0.5), v = (py + 0.5 - top - k) / (ry + 0.5);
+      for (int k = 0; k <= depth; k++) {
+        const double u = (px + 0.5 - cx) / rx, v = (py + 0.5 - top - k) / ry;
         if (u * u + v * v <= 1) {
           c.Put(px, py, outline);
           break;
         }
       }
-  for (int k = 3; k >= 0; k--) c.Ellipse(cx, top + k, rx, ry, k == 0 ? body : side);
+  // One pixel inside the outline: the top oval swept down is the edge.
+  const double ex = rx - 1, ey = ry - 1;
+  auto edge = [=](double px, double py) {
+    const double u = (px - cx) / ex;
+    if (u * u > 1) return false;
+    const double h = ey * std::sqrt(1 - u * u);
+    return py >= top - h && py <= top + depth + h;
+  };
+  c.Shape(cx - ex, top - ey, cx + ex, top + depth + ey, xShadeColor(body, 0.92), edge);
+  // Edge spots on the front, narrower as the edge turns away.
+  for (double at : {-0.85, -0.45, 0.45, 0.85}) {
+    const double sx = cx + at * ex, half = 1.3 * std::sqrt(1 - at * at);
+    c.Shape(sx - half, top, sx + half, top + depth + ey, kWhite,
+            [=](double px, double py) { return std::abs(px - sx) <= half && edge(px, py); });
+  }
+  c.Ellipse(cx, top, ex, ey, body);
   for (int k = 0; k < 6; k++) {
     const double a = k * M_PI / 3 + M_PI / 6;
-    c.Ellipse(cx + std::cos(a) * rx * 0.8, top + std::sin(a) * ry * 0.8, 2.2, 1.2, kWhite);
+    c.Ellipse(cx + std::cos(a) * ex * 0.8, top + std::sin(a) * ey * 0.8, 2.2, 1.2, kWhite);
   }
-  c.Ellipse(cx, top, rx * 0.55, ry * 0.55, xShadeColor(body, 1.15));
+  c.Ellipse(cx, top, ex * 0.55, ey * 0.55, xShadeColor(body, 1.15));
 }
 
 void DrawChipStrip(CArtCanvas& c) {
   c.Fill(0, 0, c.Width(), c.Height(), kClear);
   for (int k = 0; k < 5; k++) {
     c.Clip(k * (kChipW + 1), 0, kChipW, kChipH);
-    Chip(c, k * (kChipW + 1), 0, kChipColour[k]);
+    Chip(c, k * (kChipW + 1), 0, k == 2 ? kFeltGreen : kChipColour[k]);
   }
   c.NoClip();
 }

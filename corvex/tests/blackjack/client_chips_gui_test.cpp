@@ -1,12 +1,17 @@
 // The panel's chips at a blackjack table as the player sees them on the screen: a chip on a free
 // circle takes the seat, so before he sits the chips are lit within the table's limits, a new
 // table with the smallest chosen and shown chosen, and the chip a click places is the one shown.
+// On the felt a stake's pile reads chip by chip and every chip stands out from the cloth.
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/shown_frame.h"
+#include "std/blackjack/blackjackscene.h"
 #include "std/main/resvalues.h"
+#include "std/table/chipstack.h"
 #include "std/table/tablepanel.h"
 
 namespace {
@@ -92,6 +97,40 @@ protected:
     Loops(2);
   }
 
+  // The seat's stake made of the panel's chips `chips` (1 to 5), smallest first, so that the
+  // order of the clicks is not the pile's; where its pile stands on the screen.
+  void Stake(XLONG seat, const std::vector<XLONG>& chips, XLONG& x, XLONG& y) {
+    XDOUBLE sum = 0;
+    for (XLONG chip : chips) {
+      ClickChip(chip);
+      ClickSeat(seat);
+      sum += client->GetPanel()->GetChipValue(chip);
+      ASSERT_TRUE(LoopUntil([&] { return ServerBet(seat) == sum; })) << LastError();
+    }
+    Loops(3);
+    ASSERT_TRUE(xBlackJackProject(client->GetCardTable().camera,
+                                  client->GetScene().ChipPoint(seat, 4), x, y));
+  }
+  static double Distance(TRGBA a, TRGBA b) {
+    return std::hypot(a.red - b.red, a.green - b.green, a.blue - b.blue);
+  }
+  // The mean colour of the w x h pixels from (x, y) on the screen.
+  TRGBA Mean(XLONG x, XLONG y, XLONG w, XLONG h) {
+    long r = 0, g = 0, b = 0;
+    for (XLONG j = 0; j < h; j++)
+      for (XLONG i = 0; i < w; i++) {
+        const TRGBA p = frame.Pixel(x + i, y + j);
+        r += p.red, g += p.green, b += p.blue;
+      }
+    const long n = w * h;
+    return TRGBA(static_cast<XUBYTE>(r / n), static_cast<XUBYTE>(g / n),
+                 static_cast<XUBYTE>(b / n));
+  }
+
+  static constexpr XLONG CHIP_W = 36, CHIP_H = 14;  // one chip of a pile on the screen
+  // The chips' colours as players know them: $1, $5, $25, $100 and $500.
+  const TRGBA known[P::CHIPS] = {TRGBA(236, 236, 230), TRGBA(190, 30, 36), TRGBA(44, 176, 74),
+                                 TRGBA(30, 30, 34), TRGBA(120, 50, 150)};
   CShownFrame frame;
 };
 
@@ -121,6 +160,69 @@ TEST_F(BlackJackChipsTest, TheChipChosenBeforeTheSeatIsTheOnePlaced) {
   Loops(5);
   EXPECT_TRUE(LitAlone(4));
   EXPECT_EQ(client->GetChipValue(), 100);
+}
+
+// A mixed pile shows every chip's edge in its own colour, the largest at the bottom as a casino
+// stacks it: a $30 stake is a green chip under a red one, not a $5 pile.
+TEST_F(BlackJackChipsTest, AMixedPileShowsEachChipsEdgeInItsOwnColour) {
+  struct Case {
+    XLONG seat;
+    std::vector<XLONG> clicks;  // panel chips, smallest first
+    std::vector<XLONG> pile;    // the chips from the bottom up
+  };
+  const Case cases[] = {
+      {2, {2, 3}, {3, 2}},  // $30: $25, $5
+      {1, {2, 4}, {4, 2}},  // $105: $100, $5
+      {3, {1, 2}, {2, 1}},  // $6: $5, $1
+  };
+  OpenWithoutChip();
+  for (const Case& c : cases) {
+    XLONG x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(Stake(c.seat, c.clicks, x, y));
+    const TRGBA felt = frame.Pixel(x - CHIP_W / 2 - 8, y);
+    for (size_t k = 0; k < c.pile.size(); k++) {
+      // The two rows of the chip's edge that the chip above leaves, over the pile's middle.
+      const XLONG row = y + CHIP_H / 2 - 3 - static_cast<XLONG>(k) * CChipStack::CHIP_SPACING;
+      const TRGBA edge = Mean(x - 4, row, 9, 2);
+      const TRGBA want = known[c.pile[k] - 1];
+      const std::string what = "seat " + std::to_string(c.seat) + " chip " + std::to_string(k) +
+                               " shows (" + std::to_string(edge.red) + ", " +
+                               std::to_string(edge.green) + ", " + std::to_string(edge.blue) + ")";
+      EXPECT_LT(Distance(edge, want), 50) << what;
+      for (XLONG other = 0; other < P::CHIPS; other++) {
+        if (other != c.pile[k] - 1) {
+          EXPECT_LT(Distance(edge, want), Distance(edge, known[other])) << what;
+        }
+      }
+      EXPECT_GT(Distance(edge, felt), 40) << what;
+    }
+  }
+}
+
+// A chip's outline stands off the felt, the $25's green one too: its top, bottom and sides.
+TEST_F(BlackJackChipsTest, AChipsOutlineStandsOffTheFelt) {
+  OpenWithoutChip();
+  const XLONG chips[] = {3, 1, 5};  // $25, $1, $500 (a player holds three seats at most)
+  for (XLONG seat = 1; seat <= 3; seat++) {
+    const XLONG chip = chips[seat - 1];
+    XLONG x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(Stake(seat, {chip}, x, y));
+    const TRGBA felt = frame.Pixel(x - CHIP_W / 2 - 8, y);
+    const XLONG left = x - CHIP_W / 2, top = y - CHIP_H / 2;
+    const struct {
+      const char* where;
+      XLONG x, y;
+    } rim[] = {{"top", x, top},
+               {"bottom", x, top + CHIP_H - 1},
+               {"left", left, top + CHIP_H / 2 - 1},
+               {"right", left + CHIP_W - 1, top + CHIP_H / 2 - 1}};
+    for (const auto& r : rim) {
+      const TRGBA p = frame.Pixel(r.x, r.y);
+      EXPECT_GT(Distance(p, felt), 60)
+          << "the $" << client->GetPanel()->GetChipValue(chip) << " chip's " << r.where << " edge ("
+          << int(p.red) << ", " << int(p.green) << ", " << int(p.blue) << ")";
+    }
+  }
 }
 
 }  // namespace
