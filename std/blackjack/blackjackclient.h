@@ -442,7 +442,10 @@ private:
   XLONG timeOutShown = 0;
   XLONG refused[SEATS] = {};
   XLONG cashCame[SEATS] = {};     // the server's cash for the seat came since the play began
-  XLONG satOut[SEATS] = {};       // the seat closed the last bets without a stake that plays
+  // The seat closed the last bets without a stake that plays: SAT_OUT_BARE had none,
+  // SAT_OUT_SHORT had one below the table minimum, voided.
+  enum : XLONG { SAT_OUT_BARE = 1, SAT_OUT_SHORT = 2 };
+  XLONG satOut[SEATS] = {};
   XLONG limitsKnown = 0;          // the table's minimum and maximum have come
   XLONG minimumChipDue = 1;       // no chip was lit for the table minimum yet
   XLONG payoutSeat = 0;

@@ -350,7 +350,9 @@ XLONG CBlackJackClientTable::BetTimeOut() {
     // Rebet repeats the last bet that played, not a round sat out or a stake refused.
     if (!refused[s]) h.previousBet = h.bet;
     h.stakeOnTable = refused[s] ? 0 : h.bet;
-    satOut[s] = refused[s];
+    satOut[s] = !refused[s]                           ? 0
+                : h.bet > 0 && h.bet < minTable ? SAT_OUT_SHORT
+                                                : SAT_OUT_BARE;
   }
   SetBetSent(1);
   betsClosed = 1;
@@ -473,9 +475,9 @@ XLONG CBlackJackClientTable::HandleDeallocate(XLONG seat, XULONG user) {
   if (seat < 0 || seat >= SEATS) return 1;
   if (user == userId && !IsSeated() && infoWindow) infoWindow->SetPos(0, 600);
   // The server gives up a seat the player holds, once its bets closed without a stake on it,
-  // unasked: he is told which and why, once.
+  // unasked: he is told which and why, once. A stake voided below the minimum was a stake.
   const char* seatWord = ResString(10212);
-  const char* givenUp = ResString(10213);
+  const char* givenUp = ResString(satOut[seat] == SAT_OUT_SHORT ? 10216 : 10213);
   if (user == userId && satOut[seat] && betsClosed && !IsLeaving() && !IsReconnecting() &&
       *seatWord && *givenUp) {
     char line[200];

@@ -323,7 +323,8 @@ TEST_F(BlackJackRoundTest, TheMinimumIsSaidAtEachVoidAndNotAgainForTheRoundsSatO
 
 // What the dealer says at a close of the bets and after it, as the chat shows it: a stake below
 // the minimum is explained once for all the seats; a seat without a stake sits the round out in
-// silence; a held seat the server gives up for lack of a stake is named once, with the reason.
+// silence; a held seat the server gives up for lack of a stake is named once, with the reason:
+// no stake, or one voided below the minimum.
 TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGivenUp) {
   struct TCase {
     const char* name;
@@ -336,7 +337,9 @@ TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGive
       {"a stake below", {1}, false, {"The table minimum is $5"}},
       // The second seat, voided, is given up with the close.
       {"two stakes below", {1, 1}, false,
-       {"The table minimum is $5", "Seat 4 was given up: it had no stake."}},
+       {"The table minimum is $5", "Seat 4 was given up: its stake was below the table minimum."}},
+      {"a stake and a stake below beside it", {25, 1}, false,
+       {"The table minimum is $5", "Seat 4 was given up: its stake was below the table minimum."}},
       {"a stake and an empty second seat", {25, 0}, false,
        {"Seat 4 was given up: it had no stake."}},
       {"a stake below and an empty second seat", {1, 0}, false,
@@ -378,9 +381,18 @@ TEST_F(BlackJackRoundTest, TheDealerSpeaksOnceOfAStakeBelowTheMinimumOrASeatGive
       })) << LastError();
     }
     Loops(50);
+    // A line wider than a row goes on in an entry without a name.
     std::vector<std::string> said;
-    for (XLONG i = chat->GetNumEntries() - before - 1; i >= 0; i--)
-      if (!strcmp(chat->GetEntryName(i), "Dealer")) said.push_back(chat->GetEntryText(i));
+    bool dealer = false;
+    for (XLONG i = chat->GetNumEntries() - before - 1; i >= 0; i--) {
+      const char* name = chat->GetEntryName(i);
+      if (*name) dealer = !strcmp(name, "Dealer");
+      if (!dealer) continue;
+      if (*name)
+        said.push_back(chat->GetEntryText(i));
+      else
+        said.back() += chat->GetEntryText(i);
+    }
     EXPECT_EQ(said, k.said);
     EndTables();
   }
