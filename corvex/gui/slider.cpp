@@ -86,6 +86,15 @@ XLONG CSlider::Scroll(XLONG by) {
   return 1;
 }
 
+XLONG CSlider::Wheel(XLONG mx, XLONG my, XLONG steps) {
+  if (state == CS_HIDDEN ||
+      (!mouseArea.IsPntInRect(mx, my) && (wheelArea.IsNull() || !wheelArea.IsPntInRect(mx, my))))
+    return 0;
+  // A bar with nothing to scroll is disabled, but the wheel was still over it.
+  Scroll(-steps * WHEEL_ROWS);
+  return 1;
+}
+
 XLONG CSlider::GetRange(XLONG& min, XLONG& max, XLONG& outPage) const {
   min = minimum;
   max = maximum;

@@ -26,6 +26,10 @@ public:
   XLONG Scroll(XLONG by);
   // Rows or lines one notch of the mouse wheel moves a list or a text by.
   static constexpr XLONG WHEEL_ROWS = 3;
+  // The wheel scrolls the bar over the bar itself and over `area` (the window's coordinates):
+  // the rows or text it scrolls, where other controls draw them.
+  void SetWheelArea(const CRect& area) { wheelArea = area; }
+  XLONG Wheel(XLONG mx, XLONG my, XLONG steps) override;
   XLONG GetRange(XLONG& min, XLONG& max, XLONG& page) const;
   XLONG SetRange(XLONG min, XLONG max, XLONG page);
 
@@ -51,6 +55,7 @@ public:
   CDragbutton thumb;
 
 private:
+  CRect wheelArea;
   std::array<CButton*, 3> Children() { return {&less, &more, &thumb}; }
   bool Horizontal() const { return (flags & CF_SLIDER_HORIZONTAL) != 0; }
   XLONG TrackLength() const;

@@ -34,7 +34,20 @@ CDialog* CChatWindow::Create(CResData* res, XLONG dialogId, CChatClient* client)
   dialog = NewDialog(res, dialogId, Handler, this);
   if (!dialog) return nullptr;
   chat = client;
-  if (CControlBase* slider = Typed(dialog, ID_SLIDER, XGUI_SLIDER)) slider->SetState(CS_DISABLED);
+  if (CControlBase* c = Typed(dialog, ID_SLIDER, XGUI_SLIDER)) {
+    c->SetState(CS_DISABLED);
+    // The wheel scrolls the lines over the rows too, not only over the bar beside them.
+    CRect rows;
+    c->GetMouseArea(&rows);
+    for (XLONG i = 0; i < ROWS; i++)
+      for (XLONG id : {ID_NAME + i, ID_TEXT + i})
+        if (CControlBase* row = dialog->GetCtrl(id)) {
+          CRect area;
+          area.SetXYWH(row->x, row->y, row->width, row->height);
+          rows.Union(rows, area);
+        }
+    static_cast<CSlider*>(c)->SetWheelArea(rows);
+  }
   return dialog;
 }
 
@@ -125,7 +138,9 @@ XLONG CChatWindow::AddLine(const char* line) {
   if (CControlBase* c = Typed(dialog, ID_SLIDER, XGUI_SLIDER)) {
     CSlider* slider = static_cast<CSlider*>(c);
     if (count > ROWS) {
-      slider->SetRange(0, count, ROWS);
+      // One value for each first entry shown, the newest three the last: a value more would
+      // leave the first step up from the newest showing the same lines.
+      slider->SetRange(0, count - 1, ROWS);
       slider->SetValue(count);
       slider->SetState(CS_NORMAL);
       // The thumb moved and shrank: the slider repaints only when asked.
@@ -160,7 +175,7 @@ void CChatWindow::OnSlider() {
   if (!slider) return;
   XLONG low = 0, high = 0, page = 0;
   slider->GetRange(low, high, page);
-  const XLONG first = high - page - slider->GetValue();
+  const XLONG first = high - page + 1 - slider->GetValue();
   Show(first > 0 ? first : 0);
 }
 

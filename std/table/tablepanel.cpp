@@ -63,7 +63,16 @@ XLONG CTablePanel::Init(CClientTableBase* owner, CResData* tableRes, TWinCallbac
     chat.GetDialog()->SetPos(x, chatYDisabled);
   }
   // The players' part waits below, the bets stand up; the join box waits below the screen.
-  if (CDialog* users = GetDialog(DLG_USERS)) users->SetPos(switchDownX, switchDownY);
+  if (CDialog* users = GetDialog(DLG_USERS)) {
+    users->SetPos(switchDownX, switchDownY);
+    // The wheel over the players' names scrolls them as over their bar.
+    const TGuiCtrl* bar = users->GetGuiCtrl(ID_USER_SLIDER);
+    if (CControlBase* list = users->GetCtrl(ID_USER_LIST); list && bar && bar->type == XGUI_SLIDER) {
+      CRect area;
+      area.SetXYWH(list->x, list->y, list->width, list->height);
+      static_cast<CSlider*>(bar->control)->SetWheelArea(area);
+    }
+  }
   if (CDialog* bets = GetDialog(DLG_BETS)) bets->SetPos(switchUpX, rightUpY);
   if (CDialog* join = GetDialog(DLG_JOIN)) {
     join->GetPos(joinX, joinY);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvex/gfx/bitmap.h"
+#include "corvex/gui/slider.h"
 #include "corvex/platform/input.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
@@ -1845,5 +1846,87 @@ TEST_F(BlackJackRoundTest, AWinStaysWithItsStakeUntilBothGoToThePlayer) {
     const char* shown = ControlText(client->GetDialog(), T::ID_CASH + 2);
     EXPECT_EQ(std::string(shown ? shown : "(none)"), Dollars(before + c.booked));
     EndTables();
+  }
+}
+
+// The dealer's lines below the table scroll with the wheel over the lines or their bar, three
+// a notch as far as the bar goes, and nothing moves with the pointer elsewhere; the bar's up
+// arrow shows an older line at the first click after a new line came, tapped or held.
+TEST_F(BlackJackRoundTest, TheWheelAndTheArrowsScrollTheDealersLines) {
+  StartAndJoin();
+  CChatWindow* chat = client->GetPanel()->GetChatWindow();
+  CDialog* d = chat->GetDialog();
+  for (int i = 1; i <= 12; i++)
+    client->AddChatLine(("<Dealer> line " + std::to_string(i)).c_str());
+  Loops(2);
+  // The entry shown in the top row (0 the newest).
+  auto first = [&]() -> XLONG {
+    const char* top = ControlText(d, CChatWindow::ID_TEXT);
+    for (XLONG i = 0; i < chat->GetNumEntries(); i++)
+      if (top && !strcmp(chat->GetEntryText(i), top)) return i;
+    return -1;
+  };
+  ASSERT_EQ(first(), 0);
+  auto* dib = static_cast<CDibScreen*>(glb->activeScreen);
+  auto at = [&](const CControlBase& c, XLONG& x, XLONG& y) {
+    x = dib->windowOffsetX + d->x + c.x + c.width / 2;
+    y = dib->windowOffsetY + d->y + c.y + c.height / 2;
+  };
+  auto* bar = static_cast<CSlider*>(d->GetCtrl(CChatWindow::ID_SLIDER));
+  ASSERT_NE(bar, nullptr);
+  // The first move after the start only tells where the pointer happened to be.
+  PushMouse(SDL_MOUSEMOTION, 1, 1);
+  Loops(2);
+  const XLONG oldest = chat->GetNumEntries() - CChatWindow::ROWS;
+  struct TCase {
+    const char* name;
+    const CControlBase* over;  // null: the felt above the chat
+    int notches;               // positive away from the player
+    XLONG first;
+  };
+  const TCase cases[] = {
+      {"a text row, away", d->GetCtrl(CChatWindow::ID_TEXT + 1), 1, 3},
+      {"a name, two notches", d->GetCtrl(CChatWindow::ID_NAME), 2, oldest},
+      {"past the oldest", d->GetCtrl(CChatWindow::ID_TEXT + 2), 1, oldest},
+      {"the felt", nullptr, -1, oldest},
+      {"the bar, back", bar, -1, oldest - 3},
+      {"the last row, to the newest", d->GetCtrl(CChatWindow::ID_TEXT + 2), -5, 0},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    XLONG x = 0, y = 0;
+    if (k.over) {
+      at(*k.over, x, y);
+    } else {
+      x = dib->windowOffsetX + d->x + bar->x;
+      y = dib->windowOffsetY + d->y - 40;
+    }
+    PushMouse(SDL_MOUSEMOTION, static_cast<int>(x), static_cast<int>(y));
+    Loops(2);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = k.notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+    Loops(2);
+    EXPECT_EQ(first(), k.first);
+  }
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "a tap on the up arrow" : "a held press on the up arrow");
+    client->AddChatLine(quick ? "<Dealer> a new line" : "<Dealer> another new line");
+    Loops(2);
+    ASSERT_EQ(first(), 0);
+    XLONG x = 0, y = 0;
+    at(bar->less, x, y);
+    PushMouse(SDL_MOUSEMOTION, static_cast<int>(x), static_cast<int>(y));
+    Loops(2);
+    PushMouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(x), static_cast<int>(y));
+    if (!quick) Loops(5);
+    PushMouse(SDL_MOUSEBUTTONUP, static_cast<int>(x), static_cast<int>(y));
+    Loops(2);
+    EXPECT_GE(first(), 1);
+    if (quick) {
+      EXPECT_EQ(first(), 1);
+    }
   }
 }
