@@ -52,10 +52,18 @@ XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XL
   }
   cut->Blt(sheet, x, y, 0, 0, width, height, 0, 0, 0);
   if (greyed) {
+    // Evenly pale: every pixel halfway to the picture's own background (its top-left colour).
     TRGBA corner{};
     cut->GetPixel(0, 0, &corner);
+    auto half = [](XUBYTE a, XUBYTE b) { return static_cast<XUBYTE>((a + b + 1) / 2); };
     for (XLONG py = 0; py < height; py++)
-      for (XLONG px = (py + 1) % 2; px < width; px += 2) cut->PutPixel(px, py, &corner);
+      for (XLONG px = 0; px < width; px++) {
+        TRGBA p{};
+        cut->GetPixel(px, py, &p);
+        const TRGBA pale(half(p.red, corner.red), half(p.green, corner.green),
+                         half(p.blue, corner.blue));
+        cut->PutPixel(px, py, &pale);
+      }
   }
   if (CScreenBase* screen = glb ? glb->activeScreen : nullptr) screen->MakeScreenBitmap(cut, 1);
   control->SetBitmap(cut, cut, cut, cut);

@@ -23,7 +23,7 @@ void ShowControl(CDialog* dialog, XLONG control, XLONG on);
 // Gives `control` for all its faces a new screen-ready picture of the `width` x `height` square
 // of `sheet` at (x, y); `shown` holds the picture the control showed before, which is freed, and
 // receives the new one. 0 when the square does not lie on the sheet or memory ran out. With
-// `greyed`, every second pixel (a checkerboard) takes the colour of the top-left one.
+// `greyed`, every pixel is blended halfway towards the colour of the top-left one.
 XLONG ShowPictureCut(CControlBase* control, CBitmap* sheet, XLONG x, XLONG y, XLONG width,
                      XLONG height, CBitmap*& shown, bool greyed = false);
 // A new cleared bitmap of `width` x `height` in the pixel format of `source`, or null.

@@ -4,6 +4,7 @@
 // deciding and betting on a table of its own.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1187,6 +1188,34 @@ TEST_F(BlackJackRoundTest, TheTurnLineSlidesBehindThePanelEvenAfterAClickRaisedI
 // Every seat the player takes during the bets shows at once, for its first round, his picture
 // (a further seat's greyed), his name and his balance less what he has staked: taken with a chip
 // on its circle or with its seat button, as his first, second or third seat.
+// How many pixels of the picture the seat's picture control shows are not the seat's picture
+// evenly paled: each halfway between its colour on the players' sheet and the picture's top-left
+// colour, give or take one; -1 when it shows none.
+XLONG PaleMisses(CBlackJackClientTable& table, CControlBase* icon, XLONG s) {
+  CBitmap* shown = icon ? icon->bitmaps[CControlBase::StateSlot(CS_NORMAL)] : nullptr;
+  CBitmap sheet;
+  if (!shown || !sheet.Load("xrs/players.bmp", 0)) return -1;
+  const XLONG row = table.GetIconFlags(s) & ~CPlayerTag::GREYED, frame = table.GetPicIndex(s);
+  TRGBA corner(0, 0, 0);
+  sheet.GetPixel(65 * frame + 1, 65 * row + 1, &corner);
+  XLONG misses = 0;
+  for (XLONG y = 0; y < shown->height; y++)
+    for (XLONG x = 0; x < shown->width; x++) {
+      TRGBA p(0, 0, 0), got(0, 0, 0);
+      sheet.GetPixel(65 * frame + 1 + x, 65 * row + 1 + y, &p);
+      shown->GetPixel(x, y, &got);
+      const int pairs[3][2] = {{got.red, (p.red + corner.red) / 2},
+                               {got.green, (p.green + corner.green) / 2},
+                               {got.blue, (p.blue + corner.blue) / 2}};
+      for (const auto& [have, want] : pairs)
+        if (std::abs(have - want) > 1) {
+          misses++;
+          break;
+        }
+    }
+  return misses;
+}
+
 TEST_F(BlackJackRoundTest, EverySeatTakenShowsItsPictureNameAndBalanceAtOnce) {
   enum EHow { CHIP, BUTTON };
   const struct {
@@ -1241,10 +1270,13 @@ TEST_F(BlackJackRoundTest, EverySeatTakenShowsItsPictureNameAndBalanceAtOnce) {
         EXPECT_EQ(further, k > 0);
         const XLONG misses = PictureMisses(icon, client->GetIconFlags(s) & ~CPlayerTag::GREYED,
                                            client->GetPicIndex(s));
-        if (further)
+        if (further) {
           EXPECT_GT(misses, 0);
-        else
+          // Evenly pale, with no pattern over it.
+          EXPECT_EQ(PaleMisses(*client, icon, s), 0);
+        } else {
           EXPECT_EQ(misses, 0);
+        }
       }
     }
     EndTables();

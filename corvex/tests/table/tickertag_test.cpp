@@ -161,16 +161,21 @@ TEST_F(IconSheetTest, TheIconComesFromItsCellOrThereIsNone) {
     shown->GetPixel(1, 0, &p);
     EXPECT_EQ(Hex(p), Hex(CellColour(c.cellRow, c.cellFrame)));
   }
-  // Greyed: the row carries 4, and every second pixel takes the top-left one's colour.
+  // Greyed: the row carries 4, and the picture is evenly pale, every pixel halfway to the
+  // top-left one's colour (black here): the cell's flat fill stays flat, with no pattern in it.
   ASSERT_EQ(tag.SetIcon(1 | CPlayerTag::GREYED, 1), 1);
-  std::string pattern;
+  const TRGBA fill = CellColour(1, 1);
+  auto half = [](XUBYTE c) { return static_cast<XUBYTE>((c + 1) / 2); };
+  const std::string pale = Hex(TRGBA(half(fill.red), half(fill.green), half(fill.blue)));
+  std::string shown, expected;
   for (XLONG y = 0; y < H; y++)
     for (XLONG x = 0; x < W; x++) {
       TRGBA p{};
       tag.GetIconBitmap()->GetPixel(x, y, &p);
-      pattern += Hex(p) == "000000" ? 'k' : Hex(p) == Hex(CellColour(1, 1)) ? 'c' : '?';
+      shown += Hex(p) + (x == W - 1 ? "\n" : " ");
+      expected += (x == 0 && y == 0 ? "000000" : pale) + (x == W - 1 ? "\n" : " ");
     }
-  EXPECT_EQ(pattern, "kkck" "kckc" "ckck");
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(TickerTagTest, TagsShowAndHideTheirControlsAndCutTheName) {
