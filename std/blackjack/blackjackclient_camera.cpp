@@ -7,8 +7,17 @@
 
 void CBlackJackClientTable::PlaceSeatControls() {
   const XLONG pose = cameraSeat;
+  // A control that moves with the pose leaves its old place repainted from what lies beneath.
+  auto move = [](CControlBase* c, XLONG x, XLONG y) {
+    XLONG cx = 0, cy = 0;
+    c->GetPos(cx, cy);
+    if (cx == x && cy == y) return;
+    UncoverControl(c);
+    c->SetPos(x, y);
+    c->Validate();
+  };
   auto place = [&](CDialog* d, XLONG id, const XLONG* xy) {
-    if (CControlBase* c = d ? d->GetCtrl(id) : nullptr) c->SetPos(xy[0], xy[1]);
+    if (CControlBase* c = d ? d->GetCtrl(id) : nullptr) move(c, xy[0], xy[1]);
   };
   for (XLONG s = 0; s < SEATS; s++) {
     const XLONG* icon = scene.playerIconCoords + (pose * SEATS + s) * 2;
@@ -18,6 +27,14 @@ void CBlackJackClientTable::PlaceSeatControls() {
     const XLONG cash[2] = {icon[0] + scene.cashTagOffset[0], icon[1] + scene.cashTagOffset[1]};
     place(dialog, ID_NAME + s, name);
     place(dialog, ID_CASH + s, cash);
+    // A free seat's button stands over where its picture shows, which moves with the pose.
+    if (CControlBase* b = seatStrip ? seatStrip->GetCtrl(ID_SEAT + s) : nullptr) {
+      XLONG sx = 0, sy = 0, bx = 0, by = 0, bw = 0, bh = 0;
+      seatStrip->GetPos(sx, sy);
+      b->GetPos(bx, by);
+      b->GetSize(bw, bh);
+      move(b, icon[0] + (scene.iconWidth - bw) / 2 - sx, by);
+    }
     if (insuranceDialogs[s]) {
       const XLONG* w = scene.insuranceWindowCoords + (pose * SEATS + s) * 2;
       insuranceDialogs[s]->SetPos(w[0], w[1]);

@@ -609,6 +609,42 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
   EXPECT_TRUE(found.empty()) << found.size() << " overlaps:\n" << all;
 }
 
+// A seat's picture reads as the seat's: in every pose, as the felt pans with the camera, each
+// picture stands above its own betting circle, its middle nearer that circle's middle than any
+// other circle's, and the pictures keep the circles' order along the screen.
+TEST_F(BlackJackLayoutTest, EachSeatsPictureStandsAboveItsOwnCircleInEveryPose) {
+  const SBlackJackScene& sc = client->GetScene();
+  std::vector<std::string> found;
+  for (XLONG pose = 0; pose < T::SEATS; pose++) {
+    ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    double circle[T::SEATS], picture[T::SEATS];
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      XDOUBLE cx = 0, cz = 0, r = 0;
+      sc.Spot(s, cx, cz, r);
+      XLONG x = 0, y = 0;
+      ASSERT_TRUE(xBlackJackProject(client->GetCardTable().camera, {cx, sc.tableY, cz}, x, y));
+      circle[s] = x;
+      const TShape p = Control(T::ID_ICON + s, "picture");
+      picture[s] = (p.corners[0].first + p.corners[1].first) / 2;
+    }
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      const std::string n = "pose " + std::to_string(pose) + ": seat " + std::to_string(s) + "'s ";
+      for (XLONG o = 0; o < T::SEATS; o++)
+        if (o != s && std::abs(picture[s] - circle[o]) <= std::abs(picture[s] - circle[s]))
+          found.push_back(n + "picture at x " + std::to_string(picture[s]) + " stands nearer seat " +
+                          std::to_string(o) + "'s circle (x " + std::to_string(circle[o]) +
+                          ") than its own (x " + std::to_string(circle[s]) + ")");
+      for (XLONG o = s + 1; o < T::SEATS; o++)
+        if ((picture[s] < picture[o]) != (circle[s] < circle[o]))
+          found.push_back(n + "and seat " + std::to_string(o) + "'s pictures stand the other way "
+                          "round from their circles");
+    }
+  }
+  std::string all;
+  for (const std::string& l : found) all += l + "\n";
+  EXPECT_TRUE(found.empty()) << found.size() << " faults:\n" << all;
+}
+
 // A shadow lies with what casts it: the turn arrow's would fall on the first card of the hand it
 // points at, or under the arrow where it lies on the cloth beside the hand (the arrow is drawn
 // without it, so no grey patch lies on that card), at every seat and both ends of its bob; a
