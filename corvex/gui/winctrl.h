@@ -54,6 +54,9 @@ public:
   CWindowBase* GetWindow();
   CWindowBase* FindWindow(XLONG id);
   CWindowBase* FrontWindow();
+  // The windows, front first, for walks whose handlers may add or remove windows.
+  std::vector<CWindowBase*> Snapshot();
+  bool IsListed(CWindowBase* w);
   XLONG ToFront(XLONG id);
   XLONG SendMessageA(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
 
@@ -112,9 +115,6 @@ private:
   TWinEntry* FindEntry(XLONG id);
   // Removes `e`, left under the list cursor, and brings the next window forward; 0 for none.
   XLONG RemoveEntry(TWinEntry* e);
-  // The windows, front first, for walks whose handlers may add or remove windows.
-  std::vector<CWindowBase*> Snapshot();
-  bool IsListed(CWindowBase* w);
   void KeepModalInFront();
   XLONG Route(XLONG msg, XLONG id, XLONG a, XLONG b, void* data);
   // Each button change since the last frame in turn, each after the keys typed before it, then

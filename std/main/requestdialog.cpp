@@ -15,7 +15,7 @@ constexpr XLONG kGiveUp = 2000;
 
 }  // namespace
 
-CRequestDialog::~CRequestDialog() { delete window; }
+CRequestDialog::~CRequestDialog() { Close(); }
 
 void CRequestDialog::OnWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data) {
   if (msg != GUIMSG_RELEASED) return;
@@ -32,6 +32,7 @@ void CRequestDialog::OnWindow(XLONG msg, XLONG, XLONG control, XLONG, void* data
 XLONG CRequestDialog::Open(const TLobbyContext& lobby, XLONG id) {
   context = &lobby;
   window = NewDialog(lobby.res, id, OnWindow, this);
+  if (window) dimmed = std::make_unique<CDimmedBelow>(window);
   state = EDITING;
   return window != nullptr;
 }
@@ -39,6 +40,7 @@ XLONG CRequestDialog::Open(const TLobbyContext& lobby, XLONG id) {
 void CRequestDialog::Close() {
   delete window;
   window = nullptr;
+  dimmed.reset();
 }
 
 void CRequestDialog::StartWait() {

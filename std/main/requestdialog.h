@@ -2,7 +2,10 @@
 // A lobby dialog that sends one request and waits for its answer: OK submits, cancel or close
 // gives up; an answer with "Success" accepts, one with "Message" shows why it was refused and
 // the player tries again; no answer in 2000 turns gives the dialog back.
+#include <memory>
+
 #include "corvex/core/types.h"
+#include "corvex/gui/dimbelow.h"
 #include "std/main/lobbycontext.h"
 
 class CDialog;
@@ -38,4 +41,5 @@ private:
   const char* answerItem;
   XLONG refusedTitle;
   XLONG turns = 0;
+  std::unique_ptr<CDimmedBelow> dimmed;  // the windows behind, greyed while it stands
 };

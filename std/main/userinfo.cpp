@@ -90,7 +90,9 @@ void Copy(char* field, size_t size, const char* text) {
 
 CUserInfo::~CUserInfo() {
   delete security;
+  securityDimmed.reset();
   delete window;
+  formDimmed.reset();
   delete shown;
   delete sheet;
 }
@@ -145,6 +147,7 @@ XLONG CUserInfo::SetUp() {
     return 0;
   window = NewDialog(context->res, WINDOW, OnWindow, this);
   if (!window) return 0;
+  formDimmed = std::make_unique<CDimmedBelow>(window);
   if (context->IsOffline()) {
     // Offline nobody chooses a country: one blank entry stands for none.
     const TGuiCtrl* e = window->GetGuiCtrl(COUNTRY);
@@ -215,6 +218,7 @@ XLONG CUserInfo::Run(const TLobbyContext& lobby, const char* name, const char* p
         if (securityAnswer) {
           delete security;
           security = nullptr;
+          securityDimmed.reset();
           state = securityAnswer == 1 ? SAVE : EDITING;
           securityAnswer = 0;
         }
@@ -236,6 +240,10 @@ XLONG CUserInfo::Run(const TLobbyContext& lobby, const char* name, const char* p
     }
     if (xDoUserWantToQuit()) state = CANCELLED;
   }
+  // Gone before the caller draws the windows behind again.
+  delete window;
+  window = nullptr;
+  formDimmed.reset();
   return state == SAVED;
 }
 
@@ -256,6 +264,7 @@ XLONG CUserInfo::AskSecurity() {
     xErrorTxt("Couldn't create security code dialog");
     return EDITING;
   }
+  securityDimmed = std::make_unique<CDimmedBelow>(security);
   securityAnswer = 0;
   return SECURITY;
 }

@@ -3,7 +3,10 @@
 // ("GetUserInfo") and changes saved ("SetUserInfo"); in registration mode, the end of a new
 // account, an empty form is filled and sent. Offline only the nickname, the words about the
 // player, the gender, the age and the picture can be edited.
+#include <memory>
+
 #include "corvex/core/types.h"
+#include "corvex/gui/dimbelow.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/playericons.h"
 
@@ -61,6 +64,8 @@ private:
   const TLobbyContext* context = nullptr;
   CDialog* window = nullptr;
   CDialog* security = nullptr;  // window 260 while it asks
+  // The windows behind the form, and behind the question the form too, greyed while they stand.
+  std::unique_ptr<CDimmedBelow> formDimmed, securityDimmed;
   XLONG securityAnswer = 0;     // 1 save, 2 back
   char received[FORM_TEXTS][256] = {};
   XLONG registration = 0;

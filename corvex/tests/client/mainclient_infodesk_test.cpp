@@ -168,3 +168,111 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
   EXPECT_EQ(db.GetUserIdNick("Nova", id, found), 1);
   EXPECT_EQ(found, 1);
 }
+
+namespace {
+
+// The shown pixels of the 800 x 600 screen.
+std::vector<TRGBA> Shot(const CShownFrame& frame) {
+  std::vector<TRGBA> shot;
+  for (XLONG y = 0; y < 600; y++)
+    for (XLONG x = 0; x < 800; x++) shot.push_back(frame.Pixel(x, y));
+  return shot;
+}
+// A pixel as the lobby stands dimmed under its dialogs: grey, at half its mean brightness.
+TRGBA Dimmed(TRGBA c) {
+  const XUBYTE g = static_cast<XUBYTE>((c.red + c.green + c.blue) / 6);
+  return TRGBA(g, g, g);
+}
+bool Same(TRGBA a, TRGBA b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+// The rows of a window's frame and title bar.
+constexpr XLONG kTitleBar = 18;
+bool Inside(const CWindowBase* w, XLONG x, XLONG y) {
+  return x >= w->x && x < w->x + w->width && y >= w->y && y < w->y + w->height;
+}
+
+}  // namespace
+
+// The details dialog opened over the infodesk stands over the infodesk dimmed as the lobby is
+// dimmed under the infodesk: every pixel of the infodesk around the dialog is its bright pixel
+// dimmed, the greyed lobby around both is not dimmed twice, and both come back as they were when
+// the dialog is cancelled. The pointer stays still throughout, so nothing lights up under it.
+TEST_F(MainClientInfodeskTest, TheDetailsDialogDimsTheInfodeskBehindIt) {
+  CShownFrame frame;
+  frame.Watch();
+  std::vector<TRGBA> before;
+  CRect desk;
+  int since = 0;
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [] { MainClient::DialogCallback(GUIMSG_RELEASED, kLobby, 201, 0, mainClient); });
+  player.Then(
+      "the infodesk, settled",
+      [&] {
+        if (!InState(12) || CPlayerDriver::Text(kInfodesk, 3106) != "Quill") return false;
+        return ++since > 10;
+      },
+      [&] {
+        before = Shot(frame);
+        CWindowBase* w = CPlayerDriver::Window(kInfodesk);
+        ASSERT_NE(w, nullptr);
+        desk.SetXYWH(w->x, w->y, w->width, w->height);
+        since = 0;
+        MainClient::DialogCallback(GUIMSG_RELEASED, kInfodesk, 3102, 0, mainClient);
+      });
+  player.Then(
+      "the details dialog, filled",
+      [&] {
+        if (!CPlayerDriver::Window(kForm) || CPlayerDriver::Text(kForm, 173) != "Quill")
+          return false;
+        return ++since > 10;
+      },
+      [&] {
+        CWindowBase* form = CPlayerDriver::Window(kForm);
+        ASSERT_NE(form, nullptr);
+        const std::vector<TRGBA> now = Shot(frame);
+        int undimmed = 0, redimmed = 0, around = 0;
+        for (XLONG y = 0; y < 600; y++)
+          for (XLONG x = 0; x < 800; x++) {
+            if (Inside(form, x, y)) continue;
+            const size_t at = static_cast<size_t>(y * 800 + x);
+            if (desk.IsPntInRect(x, y) && y < desk.top + kTitleBar) {
+              // The title bar is drawn inactive under the dialog: dimmed, it is grey.
+              undimmed += now[at].red != now[at].green || now[at].green != now[at].blue;
+            } else if (desk.IsPntInRect(x, y)) {
+              around++;
+              undimmed += !Same(now[at], Dimmed(before[at]));
+            } else {
+              redimmed += !Same(now[at], before[at]);
+            }
+          }
+        EXPECT_GT(around, 10000) << "the infodesk shows around the dialog";
+        EXPECT_EQ(undimmed, 0) << "pixels of the infodesk around the dialog are not dimmed";
+        EXPECT_EQ(redimmed, 0) << "pixels of the greyed lobby changed under the dialog";
+        since = 0;
+        player.Key(SDL_SCANCODE_ESCAPE);  // Cancel
+      });
+  player.Then(
+      "the infodesk again",
+      [&] {
+        if (CPlayerDriver::Window(kForm) || !CPlayerDriver::Window(kInfodesk)) return false;
+        return ++since > 10;
+      },
+      [&] {
+        const std::vector<TRGBA> now = Shot(frame);
+        int changed = 0;
+        for (XLONG y = 0; y < 600; y++)
+          for (XLONG x = 0; x < 800; x++) {
+            const size_t at = static_cast<size_t>(y * 800 + x);
+            changed += !Same(now[at], before[at]);
+          }
+        EXPECT_EQ(changed, 0) << "the infodesk and the lobby are not as before the dialog";
+        MainClient::DialogCallback(GUIMSG_RELEASED, kInfodesk, 3101, 0, mainClient);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [this] { player.Click(kBar, 1002); });
+  player.Then(
+      "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
+      [this] { player.Click(kQuit, 101); });
+  EXPECT_EQ(Run(), 1) << LastError();
+}
