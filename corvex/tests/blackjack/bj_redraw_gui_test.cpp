@@ -3,11 +3,14 @@
 // the dealer's play, the settling and the gathering of cards and chips; and what the GUI redraws
 // in a frame (a window sliding, a see-through text rewritten) shown once in that frame.
 #include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
+#include "corvex/tests/table/senders_beside.h"
 
 namespace {
 
@@ -218,5 +221,166 @@ INSTANTIATE_TEST_SUITE_P(
                      {"8/18", "11"},
                      {"18", "11"}}),
     [](const testing::TestParamInfo<TDealtTotals>& info) { return std::string(info.param.name); });
+
+// A watcher's seat taken in the middle of another player's round, and where each sits.
+struct TSeatMidRound {
+  const char* name;
+  XLONG his;   // the other player's seat
+  XLONG hers;  // the circle she clicks while he plays
+};
+void PrintTo(const TSeatMidRound& k, std::ostream* os) { *os << k.name; }
+
+// Another player at her table, on every frame's strict check: nothing but what the table drew in
+// the frame is left out.
+class BlackJackWatcherTest : public BlackJackRedrawTest {
+protected:
+  void Turn() override {
+    Loop();
+    if (bob) bob->Poll();
+  }
+  void SetUp() override {
+    BlackJackRedrawTest::SetUp();
+    if (HasFatalFailure()) return;
+    check.emplace("BlackJackSeatMidRoundTest", oldDir, [this] { Turn(); });
+    // Every pixel is compared but those the table drew in the frame.
+    check->Strict();
+    frameStarts = [this] {
+      if (check) check->FrameStarts();
+    };
+  }
+  void TearDown() override {
+    frameStarts = nullptr;
+    bob.reset();
+    BlackJackRedrawTest::TearDown();
+  }
+  // She watches without a seat; he sits at `his`, stakes $25 and is dealt 10 and 8 against the
+  // dealer's 9 over a 7 (a 2 to draw): his turn, the dealer's up card's total showing.
+  void WatchHisTurn(XLONG his) {
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin());
+    server->SetSenderMap(&senders);
+    bobId = TestAddUser(db, "bob", 1000.0);
+    ASSERT_NE(bobId, 0u);
+    bob = std::make_unique<CScriptedClient>(server->GetGameCode(), TABLE_ID, bobId, &senders);
+    CRedrawCheck& c = *check;
+    ASSERT_EQ(bob->AllocateSlot(his), 1);
+    ASSERT_TRUE(c.Until(
+        [&] {
+          return client->Seat(his)->IsTaken() &&
+                 server->GetServerState() == CServerTableBase::STATE_BETS;
+        },
+        20000))
+        << c.Report();
+    ASSERT_EQ(Send(his, "TwentyonePlayerBet",
+                   [](CKCBL& d) {
+                     d.NewItem("Bet", KDOUBLE, 25.0, KEND);
+                     d.NewItem("finalFlag", KLONG, 1, KEND);
+                   }),
+              1);
+    Deal({TEN, EIGHT, NINE, SEVEN, TWO});
+    ASSERT_TRUE(c.Until(
+        [&] {
+          return client->GetActiveSeat() == his && client->GetGameState() == T::GS_DECIDE &&
+                 !client->IsAnimating();
+        },
+        20000))
+        << c.Report();
+    EXPECT_STREQ(client->ValueText(T::ID_VALUE + T::DEALER), "9");
+    ASSERT_TRUE(c.Turns(5)) << c.Report();
+  }
+  // He stands; the round is played out to its gathering.
+  void HeStands(XLONG his) {
+    CRedrawCheck& c = *check;
+    ASSERT_EQ(Send(his, "TwentyonePlayerAction",
+                   [](CKCBL& d) {
+                     d.NewItem("Action", KLONG, CBlackJackServerTable::ACTION_STAND, KEND);
+                   }),
+              1);
+    ASSERT_TRUE(c.Until(
+        [&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }, 20000))
+        << c.Report();
+  }
+  template <class F>
+  XLONG Send(XLONG his, const char* chunk, F fill) {
+    return bob->SendText(CScriptedClient::TABLE, PrivateChunk(chunk, bobId, his, fill));
+  }
+  CTestSendersBeside senders{0};
+  XULONG bobId = 0;
+  std::unique_ptr<CScriptedClient> bob;  // the other player at the table
+};
+
+class BlackJackSeatMidRoundTest : public BlackJackWatcherTest,
+                                  public testing::WithParamInterface<TSeatMidRound> {};
+
+// She watches without a seat while the other player's round is dealt, the dealer's up card's
+// total showing; at his turn she clicks a free circle (far across the table, or beside him). The
+// seat is hers with the next bets, and her first seat turns the camera to it. Every frame through
+// the round, the camera's turn and the bets after equals a fresh drawing.
+TEST_P(BlackJackSeatMidRoundTest, EveryFrameOfASeatTakenInAnotherPlayersRoundEqualsAFreshDrawing) {
+  const TSeatMidRound& k = GetParam();
+  senders = CTestSendersBeside(user);
+  ASSERT_NO_FATAL_FAILURE(WatchHisTurn(k.his));
+  CRedrawCheck& c = *check;
+  const XLONG before = client->GetCameraSeat();
+  ClickSeat(k.hers);
+  EXPECT_GT(CBlackJackClientTest::Pending(*client, k.hers), 0);
+  ASSERT_TRUE(c.Turns(20)) << c.Report();
+  ASSERT_NO_FATAL_FAILURE(HeStands(k.his));
+  ASSERT_TRUE(c.Until([&] { return client->IsMine(k.hers); }, 2000)) << c.Report();
+  EXPECT_NE(before, k.hers);
+  EXPECT_EQ(client->GetCameraSeat(), k.hers);
+  ASSERT_TRUE(c.Turns(50)) << c.Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seats, BlackJackSeatMidRoundTest,
+    testing::Values(TSeatMidRound{"far_right_from_the_left", 0, 4},
+                    TSeatMidRound{"far_left_from_the_right", 4, 0},
+                    TSeatMidRound{"beside_him", 2, 3}),
+    [](const testing::TestParamInfo<TSeatMidRound>& info) { return std::string(info.param.name); });
+
+// The same seats, and when the camera turns: at his turn (-1), or so many frames after he stands.
+class BlackJackCameraMidRoundTest
+    : public BlackJackWatcherTest,
+      public testing::WithParamInterface<std::tuple<TSeatMidRound, int>> {};
+
+// The camera turned to another seat while the totals show, the dealer's up card's at his turn,
+// the dealer's 16 as he turns his hole card, his 18 once he drew: every frame after it, to the
+// round's end, equals a fresh drawing, and no total's text stays where the old pose showed it.
+TEST_P(BlackJackCameraMidRoundTest, EveryFrameAfterTheCameraTurnsWhileTheTotalsShow) {
+  const auto& [k, after] = GetParam();
+  senders = CTestSendersBeside(user);
+  ASSERT_NO_FATAL_FAILURE(WatchHisTurn(k.his));
+  CRedrawCheck& c = *check;
+  if (after < 0) {
+    ASSERT_EQ(client->SetCameraPosition(k.hers), 1) << LastError();
+    ASSERT_TRUE(c.Turns(20)) << c.Report();
+  }
+  ASSERT_EQ(Send(k.his, "TwentyonePlayerAction",
+                 [](CKCBL& d) {
+                   d.NewItem("Action", KLONG, CBlackJackServerTable::ACTION_STAND, KEND);
+                 }),
+            1);
+  if (after >= 0) {
+    ASSERT_TRUE(c.Turns(after)) << c.Report();
+    EXPECT_STRNE(client->ValueText(T::ID_VALUE + T::DEALER), "");
+    ASSERT_EQ(client->SetCameraPosition(k.hers), 1) << LastError();
+  }
+  ASSERT_TRUE(
+      c.Until([&] { return client->GetClientState() != CClientTableBase::STATE_GAME; }, 20000))
+      << c.Report();
+  ASSERT_TRUE(c.Turns(20)) << c.Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SeatsAndMoments, BlackJackCameraMidRoundTest,
+    testing::Combine(testing::Values(TSeatMidRound{"far_right_from_the_left", 0, 4},
+                                     TSeatMidRound{"far_left_from_the_right", 4, 0},
+                                     TSeatMidRound{"beside_him", 2, 3}),
+                     testing::Values(-1, 25, 60)),
+    [](const testing::TestParamInfo<std::tuple<TSeatMidRound, int>>& info) {
+      const int after = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) +
+             (after < 0 ? "_at_his_turn" : "_" + std::to_string(after) + "_frames_after_his_stand");
+    });
 
 }  // namespace
