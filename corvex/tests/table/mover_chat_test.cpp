@@ -167,15 +167,16 @@ TEST_F(ChatWindowTest, TheEleventhLineDropsTheOldestAndTheSliderPagesTheHistory)
   EXPECT_EQ(Slider()->GetState(), CS_NORMAL);
   XLONG low = 0, high = 0, page = 0;
   Slider()->GetRange(low, high, page);
-  EXPECT_EQ(std::make_pair(high, page), std::make_pair(XLONG{10}, XLONG{3}));
+  EXPECT_EQ(std::make_pair(high, page), std::make_pair(XLONG{9}, XLONG{3}));
 
-  // The rows show from maximum - page - value, at least 0, as the slider reports.
+  // The rows show from maximum - page + 1 - value, at least 0, as the slider reports: one value
+  // for each first entry shown.
   struct Case {
     XLONG value;
     std::vector<std::string> rows;
   };
   const std::vector<Case> cases = {
-      {0, {":line 4", ":line 3", ":line 2"}},  // first = 10 - 3 - 0 = 7
+      {0, {":line 4", ":line 3", ":line 2"}},  // first = 9 - 3 + 1 - 0 = 7
       {4, {":line 8", ":line 7", ":line 6"}},  // first 3
       {7, {":line 11", ":line 10", ":line 9"}},
       {8, {":line 11", ":line 10", ":line 9"}},  // clamped by the slider's top
