@@ -8,16 +8,8 @@
 void CBlackJackClientTable::PlaceSeatControls() {
   const XLONG pose = cameraSeat;
   // A control that moves with the pose leaves its old place repainted from what lies beneath.
-  auto move = [](CControlBase* c, XLONG x, XLONG y) {
-    XLONG cx = 0, cy = 0;
-    c->GetPos(cx, cy);
-    if (cx == x && cy == y) return;
-    UncoverControl(c);
-    c->SetPos(x, y);
-    c->Validate();
-  };
   auto place = [&](CDialog* d, XLONG id, const XLONG* xy) {
-    if (CControlBase* c = d ? d->GetCtrl(id) : nullptr) move(c, xy[0], xy[1]);
+    if (CControlBase* c = d ? d->GetCtrl(id) : nullptr) MoveControl(c, xy[0], xy[1]);
   };
   for (XLONG s = 0; s < SEATS; s++) {
     const XLONG* icon = scene.playerIconCoords + (pose * SEATS + s) * 2;
@@ -33,7 +25,7 @@ void CBlackJackClientTable::PlaceSeatControls() {
       seatStrip->GetPos(sx, sy);
       b->GetPos(bx, by);
       b->GetSize(bw, bh);
-      move(b, icon[0] + (scene.iconWidth - bw) / 2 - sx, by);
+      MoveControl(b, icon[0] + (scene.iconWidth - bw) / 2 - sx, by);
     }
     if (insuranceDialogs[s]) {
       const XLONG* w = scene.insuranceWindowCoords + (pose * SEATS + s) * 2;

@@ -184,15 +184,6 @@ void CBlackJackClientTable::PlaceTotals() {
     half = (f ? f->GetTextWidth(valueTexts[p], XWORD(-1), XWORD(-1), 0) : 0) / 2.0 + 1;
     return c;
   };
-  // A moved total leaves no text behind and is drawn anew where it goes.
-  auto move = [](CControlBase* c, XLONG x, XLONG y) {
-    XLONG ox = 0, oy = 0;
-    c->GetPos(ox, oy);
-    if (ox == x && oy == y) return;
-    UncoverControl(c);
-    c->SetPos(x, y);
-    UncoverControl(c);
-  };
   constexpr XDOUBLE GAP = 3, NEAR = 8;
   // How far the text of total p at (x, y) stands from its own cards and from another hand's,
   // and whether it lies there clear of all else, on the screen, nearer its own cards.
@@ -280,11 +271,11 @@ void CBlackJackClientTable::PlaceTotals() {
           x += k.dx, y += k.dy, mine = m2, others = o2, free = f2;
         }
         if (!free) continue;
-        move(c, XLONG(std::lround(x + half - cw / 2.0)), XLONG(std::lround(y)));
+        MoveControl(c, XLONG(std::lround(x + half - cw / 2.0)), XLONG(std::lround(y)));
         totalSide[p] = side;
         break;
       }
-    if (totalSide[p] < 0) move(c, kit[0], kit[1]);
+    if (totalSide[p] < 0) MoveControl(c, kit[0], kit[1]);
     XLONG x = 0, y = 0;
     c->GetPos(x, y);
     things.push_back(Box(x + cw / 2.0 - half, y, 2 * half, ch));

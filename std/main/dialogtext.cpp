@@ -126,3 +126,12 @@ void UncoverControl(CControlBase* control) {
   screen->AddClearAreaGui(left, top, left + control->width, top + control->height);
   control->Validate();
 }
+
+void MoveControl(CControlBase* control, XLONG x, XLONG y) {
+  XLONG ox = 0, oy = 0;
+  control->GetPos(ox, oy);
+  if (ox == x && oy == y) return;
+  UncoverControl(control);
+  control->SetPos(x, y);
+  UncoverControl(control);
+}

@@ -34,6 +34,9 @@ void ShowControlPicture(CControlBase* control, CBitmap* picture);
 // beneath, the screen's background included (a repaint of the windows alone leaves the old
 // picture wherever no control of theirs lies).
 void UncoverControl(CControlBase* control);
+// Moves a control to (x, y) of its window, its old place repainted from what lies beneath and the
+// new one cleared for it, so nothing of it stays behind for a frame.
+void MoveControl(CControlBase* control, XLONG x, XLONG y);
 // The text of the selected row of a combo box, or "".
 const char* ComboText(CDialog* dialog, XLONG control);
 // Selects the first row of the combo box whose text is `text`; 0 when there is none.
