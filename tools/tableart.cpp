@@ -26,6 +26,8 @@ const std::string kSans = kFonts + "/DejaVuSans.ttf";
 const std::string kBold = kFonts + "/DejaVuSans-Bold.ttf";
 
 constexpr XLONG kCardW = 72, kCardH = 100;
+// The corner index's middle from the card's side, and how much closer the digits of "10" stand.
+constexpr XLONG kIndexMid = 9, kIndexKern = 3;
 constexpr XLONG kChipW = 36, kChipH = 14;
 constexpr XLONG kButton = 40, kColourSets = 6;
 // The chips' strip of the panel (dialog 301): five buttons side by side over their wells, the
@@ -73,11 +75,16 @@ void DrawFace(CArtCanvas& c, CArtFont& corner, CArtFont& pip, CArtFont& big, XLO
   c.RoundRect(x + 0.5, y + 0.5, kCardW - 1, kCardH - 1, 6, kPaper);
   const TRGBA ink = suit == 1 || suit == 2 ? kRed : kInk;
   const std::string text = kValueText[value];
-  // The index in both corners: value over suit.
+  // The index in both corners: value over suit, close to the edge and narrow ("10" with its
+  // digits pressed together), so that a hand's next card, which covers all but the strip beside
+  // the index, leaves it whole.
+  const int tight = text.size() > 1 ? -kIndexKern : 0;
+  const int valueW = TextWidth(corner, text) + tight * int(text.size() - 1);
   for (int end = 0; end < 2; end++) {
-    const XLONG cx = end == 0 ? x + 12 : x + kCardW - 12;
+    const XLONG cx = end == 0 ? x + kIndexMid : x + kCardW - kIndexMid;
     const XLONG top = end == 0 ? y + 4 : y + kCardH - 38;
-    corner.Draw(c, cx - TextWidth(corner, text) / 2, top, text, ink);
+    XLONG gx = cx - valueW / 2;
+    for (unsigned char ch : text) gx += corner.Glyph(c, gx, top, ch, ink) + tight;
     pip.Glyph(c, cx - pip.GlyphWidth(kSuitGlyph[suit]) / 2, top + 17, kSuitGlyph[suit], ink);
   }
   // The middle: a large suit, or for the court cards their letter over a small suit.

@@ -30,7 +30,7 @@ protected:
     for (int i = 0; i < 4; i++) x[i] = face.corners[i].sx / 2.0, y[i] = face.corners[i].sy / 2.0;
   }
   // The card's top left corner index as the screen shows it: for each cell of a grid over the
-  // picture's left 30% and top 38%, its share of inked (not paper) pixels in tenths.
+  // picture's left quarter and top 38%, its share of inked (not paper) pixels in tenths.
   std::vector<int> Index(XLONG k) {
     double x[4], y[4];
     Corners(k, x, y);
@@ -54,7 +54,7 @@ protected:
         int n = 0;
         for (int j = 0; j < 5; j++)
           for (int i = 0; i < 4; i++)
-            n += inked(0.04 + 0.26 * (c + (i + 0.5) / 4) / kCols,
+            n += inked(0.02 + 0.24 * (c + (i + 0.5) / 4) / kCols,
                        0.02 + 0.36 * (r + (j + 0.5) / 5) / kRows);
         grid.push_back(n / 2);
       }

@@ -5,10 +5,11 @@
 // a hand), no total (nor the result shown in its place) lies on a betting circle's rim line or
 // touches a stake, every stake stands inside its circle (a split's two apart, each one pile even
 // when doubled), a turn arrow stands on nothing but the cards of the hand it points at (no stake,
-// no other hand), aims at the middle of its first card and hides none of their corner indexes, the
-// dealer's hand and total stay clear of them and of each other, the tags (with the longest cash
-// figure) stay inside the table's window and off the felt, and nothing of a seat covers the table's
-// buttons, time meter or turn line. Shadows lie with what casts them.
+// no other hand), aims at the middle of its first card and hides none of their corner indexes,
+// every card of a seat's hand, a split's first hand and the dealer's shows one corner index whole,
+// the dealer's hand and total stay clear of them and of each other, the tags (with the longest
+// cash figure) stay inside the table's window and off the felt, and nothing of a seat covers the
+// table's buttons, time meter or turn line. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -101,23 +102,84 @@ protected:
     }
     return g;
   }
-  // The corner indexes (value over suit) of each card of a hand on the screen: a third of the
-  // picture's width and two fifths of its height at its top left and, turned, its bottom right.
-  static TGroup Indexes(const TGroup& hand) {
-    TGroup g;
-    for (const TShape& c : hand) {
-      auto at = [&](double u, double v) {
-        const auto& k = c.corners;
-        const double tx = k[0].first + (k[1].first - k[0].first) * u;
-        const double ty = k[0].second + (k[1].second - k[0].second) * u;
-        const double bx = k[3].first + (k[2].first - k[3].first) * u;
-        const double by = k[3].second + (k[2].second - k[3].second) * u;
-        return std::make_pair(tx + (bx - tx) * v, ty + (by - ty) * v);
+  // Where the corner indexes (value over suit) lie on a card's picture, over every face of the
+  // deck, as shares of its width and height: from each of two corners (the top left and, turned,
+  // the bottom right) the ink up to the first column of paper between it and the middle, and
+  // down to two fifths of the height. Ink is what differs from the colour most faces show there.
+  struct TIndexBox {
+    double u0, v0, u1, v1;
+  };
+  TIndexBox IndexBox(bool lower) {
+    const CCardTable3D& table = client->GetCardTable();
+    const XLONG w = table.faceWidth, h = table.faceHeight;
+    auto at = [&](XLONG face, XLONG x, XLONG y) {
+      TRGBA c;
+      table.faces[face]->GetPixel(lower ? w - 1 - x : x, lower ? h - 1 - y : y, &c);
+      return XULONG(c.red) << 16 | XULONG(c.green) << 8 | c.blue;
+    };
+    std::vector<XULONG> paper(w * h);
+    for (XLONG y = 0; y < h; y++)
+      for (XLONG x = 0; x < w; x++) {
+        std::vector<XULONG> all;
+        for (XLONG f = 0; f < CCardTable3D::FACES; f++) all.push_back(at(f, x, y));
+        std::sort(all.begin(), all.end());
+        paper[y * w + x] = all[all.size() / 2];
+      }
+    XLONG l = w, t = h, r = 0, b = 0;
+    const XLONG deep = h * 2 / 5;
+    for (XLONG f = 0; f < CCardTable3D::FACES; f++) {
+      auto ink = [&](XLONG x, XLONG y) { return at(f, x, y) != paper[y * w + x]; };
+      auto column = [&](XLONG x) {
+        for (XLONG y = 0; y < deep; y++)
+          if (ink(x, y)) return true;
+        return false;
       };
-      g.push_back({c.name + "'s index", {at(0, 0), at(0.33, 0), at(0.33, 0.4), at(0, 0.4)}});
-      g.push_back({c.name + "'s lower index", {at(0.67, 0.6), at(1, 0.6), at(1, 1), at(0.67, 1)}});
+      XLONG x0 = 0;
+      while (x0 < w / 2 && !column(x0)) x0++;
+      XLONG x1 = x0;
+      while (x1 + 1 < w / 2 && column(x1 + 1)) x1++;
+      for (XLONG y = 0; y < deep; y++)
+        for (XLONG x = x0; x <= x1; x++)
+          if (ink(x, y))
+            l = std::min(l, x), r = std::max(r, x + 1), t = std::min(t, y), b = std::max(b, y + 1);
     }
+    EXPECT_LT(l, r);
+    const TIndexBox box{double(l) / w, double(t) / h, double(r) / w, double(b) / h};
+    return lower ? TIndexBox{1 - box.u1, 1 - box.v1, 1 - box.u0, 1 - box.v0} : box;
+  }
+  // The corner indexes of each card of a hand on the screen, at the top left and the bottom right.
+  TGroup Indexes(const TGroup& hand) {
+    if (!indexBoxes[0].u1) indexBoxes[0] = IndexBox(false), indexBoxes[1] = IndexBox(true);
+    TGroup g;
+    for (const TShape& c : hand)
+      for (int lower = 0; lower < 2; lower++) {
+        auto at = [&](double u, double v) {
+          const auto& k = c.corners;
+          const double tx = k[0].first + (k[1].first - k[0].first) * u;
+          const double ty = k[0].second + (k[1].second - k[0].second) * u;
+          const double bx = k[3].first + (k[2].first - k[3].first) * u;
+          const double by = k[3].second + (k[2].second - k[3].second) * u;
+          return std::make_pair(tx + (bx - tx) * v, ty + (by - ty) * v);
+        };
+        const TIndexBox& i = indexBoxes[lower];
+        g.push_back({c.name + (lower ? "'s lower index" : "'s index"),
+                     {at(i.u0, i.v0), at(i.u1, i.v0), at(i.u1, i.v1), at(i.u0, i.v1)}});
+      }
     return g;
+  }
+  TIndexBox indexBoxes[2] = {};
+  // Each card of a hand (its cards in the order dealt, each over the one before) shows one of its
+  // corner indexes whole: no later card lies over any of it.
+  void IndexesShow(const TGroup& hand, std::vector<std::string>& found) {
+    const TGroup indexes = Indexes(hand);
+    for (size_t k = 0; k + 1 < hand.size(); k++) {
+      std::string by[2];
+      for (int lower = 0; lower < 2; lower++)
+        for (size_t j = k + 1; j < hand.size() && by[lower].empty(); j++)
+          if (Gap(indexes[2 * k + lower], hand[j]) < 0) by[lower] = hand[j].name;
+      if (!by[0].empty() && !by[1].empty())
+        found.push_back(by[0] + " hides " + hand[k].name + "'s index, " + by[1] + " its lower one");
+    }
   }
   TShape Control(XLONG id, const std::string& name) {
     CControlBase* c = client->GetDialog()->GetCtrl(id);
@@ -171,12 +233,14 @@ protected:
   // What a seat shows: its hands with `cards` cards, unsplit or split, and their totals.
   struct TSeat {
     TGroup hands, totals, piles, arrows;
+    std::vector<TGroup> each;  // the cards of each hand apart
   };
   TSeat Seat(XLONG s, bool split, XLONG cards) {
     const std::string n = "seat " + std::to_string(s) + "'s ";
     TSeat seat;
     auto add = [&](XLONG p, const std::string& what) {
-      for (const TShape& c : Hand(p, cards, n + what)) seat.hands.push_back(c);
+      seat.each.push_back(Hand(p, cards, n + what));
+      seat.hands.insert(seat.hands.end(), seat.each.back().begin(), seat.each.back().end());
       seat.totals.push_back(Total(T::ID_VALUE + p, n + what + " total", split));
     };
     // A hand's stake, five chips high: its middle pile, or the two beside it once doubled; a
@@ -541,6 +605,8 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
     // His total stands clear of his own cards, "Black Jack" or a bust as wide as it gets.
     Meet({Total(T::ID_VALUE + 5, "dealer's total"), Total(T::ID_VALUE + 5, "dealer's bust", true)},
          dealerHand, here);
+    // Every card of every hand shows its value and suit in a corner.
+    IndexesShow(dealerHand, here);
     for (XLONG a = 0; a < T::SEATS; a++) {
       const TGroup tagA = Tag(a);
       // The tag inside the window and off the felt.
@@ -554,6 +620,8 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
         const TSeat sa = Seat(a, splitA, HAND_CARDS);
         const TGroup own = Join({sa.hands, sa.totals});
         Meet(own, own, here);  // the two hands of a split and their totals
+        // The cards of the seat's hand, or of a split's first hand, each show their index.
+        IndexesShow(sa.each[0], here);
         // Each arrow points at its own hand's cards, clear of their indexes and of all else.
         Meet(sa.arrows, Join({sa.totals, sa.piles, Indexes(sa.hands)}), here);
         for (const TShape& arrow : sa.arrows)
