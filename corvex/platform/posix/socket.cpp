@@ -483,6 +483,8 @@ XLONG Listen(XSOCKET& sock, XSOCKET& acceptedSock, TSockAddr& addr, XLONG& liste
   listening = 1;
   if (!xAcceptIncomingConnection(sock, acceptedSock, addr, c)) {
     xSocketCloseHandle(acceptedSock);
+    // The waiting listener gives up listening with the failed client; the polling one goes on.
+    if (timeoutMs < 0) listening = 0;
     return 0;
   }
   // A client that left before the accept leaves nobody to hand over.

@@ -335,6 +335,18 @@ protected:
     server.in.clear();
   }
 
+  // A plain TCP client connected to the listener, outside the socket layer; -1 when it fails.
+  int PlainClient() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = kLoopback;
+    sa.sin_port = htons(listener->addr.port);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+
   XULONG s = 0;
   SCryptData* listenCrypt = nullptr;
   Listener* listener = nullptr;
@@ -366,12 +378,8 @@ TEST_F(OwnPairTest, WritesToVanishedPeerFailWithoutSignal) {
 TEST_F(OwnPairTest, SilentClientNeverStallsListener) {
   xTestSetFakeClock(true, 5000);
   // A TCP client that never says a word.
-  const int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = kLoopback;
-  sa.sin_port = htons(listener->addr.port);
-  ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+  const int silent = PlainClient();
+  ASSERT_GE(silent, 0);
   End quiet;
   ASSERT_TRUE(Until([&] { return AcceptInto(quiet); }));
   EXPECT_EQ(quiet.Step(), 1);
@@ -388,6 +396,34 @@ TEST_F(OwnPairTest, SilentClientNeverStallsListener) {
   EXPECT_EQ(quiet.sock, INVALID_SOCKET);
   Release(quiet, s);
   close(silent);
+}
+
+// A client whose first bytes are no TLS fails its accept. The listener that waits for clients
+// stops listening with it; the one polled each turn goes on listening for the next.
+TEST_F(OwnPairTest, AFailedAcceptEndsTheWaitingListenerOnly) {
+  using THandler = XLONG (*)(XSOCKET&, XSOCKET&, TSockAddr&, XLONG&, XLONG&, SCryptData*);
+  const struct {
+    const char* name;
+    THandler handler;
+    XLONG listening;
+  } cases[] = {{"blocked", xBlockedListenHandler, 0}, {"non-blocked", xNonBlockedListenHandler, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int plain = PlainClient();
+    ASSERT_GE(plain, 0);
+    const char junk[] = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(send(plain, junk, sizeof junk - 1, 0), static_cast<ssize_t>(sizeof junk - 1));
+    XSOCKET accepted = 123;
+    TSockAddr peer{};
+    XLONG listening = 1, flag = 1;
+    EXPECT_EQ(c.handler(listener->sock, accepted, peer, listening, flag, listenCrypt), 0);
+    EXPECT_EQ(LastError().rfind("xAcceptIncomingConnection: SSL_accept failed.", 0), 0u)
+        << LastError();
+    EXPECT_EQ(listening, c.listening);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(accepted, INVALID_SOCKET);
+    close(plain);
+  }
 }
 
 struct CountingTimer : CTimer {
