@@ -48,7 +48,9 @@ XLONG CWindowBase::SetSize(XLONG w, XLONG h) {
 }
 
 XLONG CWindowBase::ToFront() {
-  return glb->winCtrl ? glb->winCtrl->SendMessageA(GUIMSG_TOFRONT, id, 0, 0, nullptr) : 0;
+  // 1 whether or not an owner listens: the window is in front either way.
+  if (glb->winCtrl) glb->winCtrl->SendMessageA(GUIMSG_TOFRONT, id, 0, 0, nullptr);
+  return 1;
 }
 
 XLONG CWindowBase::Enable(XLONG on) {

@@ -167,6 +167,10 @@ TEST_F(WinOrderTest, SendMessageReachesOwnerOrControlAndKeepsCursor) {
   EXPECT_EQ(calls[1].data, &own);
   EXPECT_EQ(calls[2].msg, 17);
   EXPECT_EQ(calls[2].id, 1);
+  // A window no owner listens for comes to the front all the same, and says so.
+  EXPECT_EQ(windows[1]->ToFront(), 1);
+  EXPECT_EQ(Order(), (std::vector<XLONG>{2, 1}));
+  EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(WinOrderTest, DragMessagesOnlyForMovableWindows) {
