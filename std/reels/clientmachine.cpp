@@ -374,7 +374,9 @@ XLONG CClientMachine::CashOut(CKCBL& doc) {
     winCoins = bonusCoins = 0.0;
     UpdateCounters(1);
     count = std::min<XLONG>(count, MAX_CASHOUT);
-    if (count > 0 && !scene.StartCashout(count))
+    if (count <= 0) return 1;
+    if (table) table->ClearNeighbourTag(number);
+    if (!scene.StartCashout(count))
       dprintf("REELSCLIENT: Error in remote cashoutmessage on machine %d!\n",
               static_cast<int>(number));
     return 1;

@@ -170,6 +170,9 @@ public:
   // `into` (800 x 600): what the persistent layer holds while the table is shown.
   XLONG ComposeBackground(CBitmap* into) const;
   void UpdateChipButtons();
+  // A neighbour cashing out: his name, picture and bubble leave the window beside the viewed
+  // machine that shows `seat` (none when `seat` is not beside it).
+  void ClearNeighbourTag(XLONG seat);
   XLONG ProcessIncommingData();
   // The last text written to the panel's chat by the table.
   const char* GetLastChatLine() const { return lastChatLine; }

@@ -221,6 +221,14 @@ XLONG CSlMachineClientTable::UpdatePlayers() {
   return 1;
 }
 
+void CSlMachineClientTable::ClearNeighbourTag(XLONG seat) {
+  CPlayerTag* tag = seat == view - 1 ? tags[0] : seat == view + 1 ? tags[2] : nullptr;
+  if (!tag) return;
+  tag->SetName("");
+  tag->SetSeatStatus(0);
+  tag->ShowThinkBubble(0);
+}
+
 XLONG CSlMachineClientTable::UpdateCashDisplay() {
   const XLONG mine = GetMySlot();
   for (XLONG s = 0; s < SEATS; s++) {

@@ -190,4 +190,45 @@ TEST_F(SlotWireTest, TheLeftNeighboursInsertShowsInTheViewedWindowAndHisLeavingC
   EXPECT_EQ(icon->GetState(), CS_HIDDEN);
 }
 
+// A neighbour's cash-out broadcast takes his name, picture and bubble from his window beside
+// the viewed machine at once, before his seat is given up; a cash-out of nothing leaves them.
+TEST_F(SlotWireTest, ANeighboursCashOutClearsHisTagBeforeHisSeatIsFree) {
+  Join();
+  while (client->GetView() < 1) client->ScrollRight();
+  while (client->GetView() > 2) client->ScrollLeft();
+  Turns(2);
+  const XLONG viewed = client->GetView();
+  struct TCase {
+    const char* side;
+    XLONG seat, icon, name;  // the window's picture and name controls
+    XULONG user;
+  } const cases[] = {{"left", viewed - 1, 140, 180, user + 1},
+                     {"right", viewed + 1, 141, 181, user + 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.side);
+    client->AllocateSlot(c.seat, c.user);
+    client->UpdatePlayers();
+    CControlBase* icon = client->GetWindow(c.seat)->GetCtrl(c.icon);
+    CControlBase* name = client->GetWindow(c.seat)->GetCtrl(c.name);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(name, nullptr);
+    auto cashOut = [&](int credits) {
+      const std::string text = WithUser("{ = PlayerData, CashOut, @, " + std::to_string(c.seat) +
+                                            "\nNumCredits = " + std::to_string(credits) + "\n}\n",
+                                        c.user);
+      ASSERT_EQ(scripted->Send(SV::TABLE, text), 1);
+      EXPECT_FALSE(Fails(3)) << LastError();
+    };
+    cashOut(0);
+    EXPECT_NE(icon->GetState(), CS_HIDDEN);
+    EXPECT_NE(name->GetState(), CS_HIDDEN);
+    cashOut(7);
+    EXPECT_TRUE(client->Seat(c.seat)->IsTaken());
+    EXPECT_EQ(icon->GetState(), CS_HIDDEN);
+    EXPECT_EQ(name->GetState(), CS_HIDDEN);
+    const char* shown = name->GetTextBuffer(0);
+    EXPECT_STREQ(shown ? shown : "", "");
+  }
+}
+
 }  // namespace
