@@ -383,9 +383,10 @@ void CJackpotCounter::TimerHandler(XULONG interval) {
   }
   if (interval != static_cast<XULONG>(scrollMs)) return;
   CScrollText* banner = Banner();
-  if (!banner || banner->IsScrolling()) return;
+  if (!banner) return;
+  // Every tick hides the strip; only a title that starts now shows it again.
   banner->SetState(CS_HIDDEN);
-  if (shown <= 0.0) return;
+  if (banner->IsScrolling() || shown <= 0.0) return;
   // The title runs across once; its end code stops it.
   char title[] = "Lagoonia II\a";
   if (!banner->SetText(title) || !banner->Start(SCROLL_TICK_MS)) return;

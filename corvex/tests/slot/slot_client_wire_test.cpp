@@ -112,7 +112,8 @@ TEST_F(SlotWireTest, TheJackpotCounterStepsUpAndStepsNeverMeetTheScroll) {
 }
 
 // Between jackpot updates the window's title runs across the top once per scroll interval,
-// only once a jackpot is known, and its strip goes when it has passed.
+// only once a jackpot is known; every tick hides its strip and the strip goes when the title
+// has passed.
 TEST_F(SlotWireTest, TheTitleScrollsAcrossOncePerIntervalAndLeavesWhenItHasPassed) {
   Join();
   CJackpotCounter& c = client->Counter(1);
@@ -134,10 +135,12 @@ TEST_F(SlotWireTest, TheTitleScrollsAcrossOncePerIntervalAndLeavesWhenItHasPasse
     if (!k.scrolls) continue;
     EXPECT_NE(std::string(banner->scrollText).find("Lagoonia II"), std::string::npos);
     EXPECT_NE(banner->GetState(), CS_HIDDEN);
-    // A tick while it runs queues nothing more.
+    // A tick while it runs queues nothing more and hides the strip, as every tick does.
     const XLONG at = banner->index;
     c.TimerHandler(5000);
     EXPECT_EQ(banner->index, at);
+    EXPECT_TRUE(banner->IsScrolling());
+    EXPECT_EQ(banner->GetState(), CS_HIDDEN);
     for (int t = 0; t < 5000 && banner->IsScrolling(); t++) banner->TimerHandler(30);
     EXPECT_FALSE(banner->IsScrolling());
     Turns(1);
