@@ -145,9 +145,25 @@ void CScrollText::ClearStrip() {
     std::memset(strip->pixels, 0, static_cast<size_t>(strip->pitch) * strip->height);
 }
 
+XUBYTE CScrollText::StripBackground() {
+  if (!strip || strip->depth != 8 || !font) return 0;
+  // The font's copy in the text colour keeps one palette index for its background alone (no
+  // glyph pixel takes it): cleared to it, the strip's key passes every pixel of the text, also
+  // where the text's own colour sits at index 0.
+  for (font->colours.First(); font->colours.Exists(); font->colours.Next()) {
+    const auto* copy = static_cast<const TFontColour*>(font->colours.Get());
+    const TRGBA& c = copy->colour;
+    if (c.red == textColor.red && c.green == textColor.green && c.blue == textColor.blue &&
+        copy->picture && copy->picture->depth == 8 && copy->picture->pixels)
+      return copy->picture->pixels[0];
+  }
+  return 0;
+}
+
 void CScrollText::Render() {
-  ClearStrip();
-  if (!strip || !strip->pixels || !font || !scrollText) return;
+  if (!strip || !strip->pixels) return;
+  std::memset(strip->pixels, StripBackground(), static_cast<size_t>(strip->pitch) * strip->height);
+  if (!font || !scrollText) return;
   font->Text(strip, scrollText + index, 0, 0, static_cast<XWORD>(strip->width),
              static_cast<XWORD>(strip->height), &textColor, nullptr, FONT_SINGLE_LINE);
 }

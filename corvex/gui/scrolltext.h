@@ -47,6 +47,9 @@ private:
   XLONG WidestAdvance() const;
   // Renders the text from the current character on into the cleared strip.
   void Render();
+  // What the strip is cleared to before the text goes in: 0, or on an 8-bit screen the index
+  // the font's copy in the text colour keeps for its background.
+  XUBYTE StripBackground();
   void ClearStrip();
   void FreeScrollText();
   void FreeStrip();

@@ -164,3 +164,54 @@ TEST_F(ScrollTextTest, AWidthBeyondAnyBitmapTakesNoMoreBlanksThanTheWidestStrip)
   EXPECT_EQ(scroll.blanks, CBitmapBase::MAX_SIDE + 1);
   scroll.Stop();
 }
+
+// On an 8-bit screen the strip's background is the index the font's copy in the text colour
+// keeps for its own background, so every pixel of the text shows, also where the palette holds
+// the text's colour at index 0.
+TEST_F(ScrollTextTest, OnAnEightBitScreenTheWholeTextShowsWhateverIndexZeroHolds) {
+  const TRGBA white(255, 255, 255), black(0, 0, 0), blue(0, 0, 255);
+  struct TCase {
+    const char* what;
+    XLONG whiteAt, blackAt;
+  } const cases[] = {{"black at index 0", 1, 0}, {"the text's white at index 0", 0, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(screen->InitModeRez(640, 480, 8, -1), 1);
+    CPalette pal;
+    for (XLONG i = 0; i < 256; i++) pal.SetIndex(&blue, i);
+    pal.SetIndex(&white, c.whiteAt);
+    pal.SetIndex(&black, c.blackAt);
+    screen->SetPalette(&pal);
+    CFont glyphs;
+    CBitmap sheet;
+    fonttest::SetConsecutive(glyphs, sheet, 'a', {6, 6}, 10, 1);
+    glb->winCtrl->SetDefaultFont(&glyphs);
+    ASSERT_EQ(glyphs.CreateColor(white), 1);
+    CScrollText text;
+    char letters[] = "abab";
+    ASSERT_EQ(text.Create(letters, 10, 10, 40, 10, 1, 0), 1);
+    ASSERT_EQ(text.strip->depth, 8);
+    Attach(text);
+    ASSERT_EQ(text.Start(INTERVAL), 1);
+    xUpdateObjTimers();
+    // Once the blanks have passed, the letters fill the left of the control.
+    XLONG most = 0;
+    for (int i = 0; i < 40; i++) {
+      Tick(INTERVAL);
+      screen->FillRect(WIN_X + 10, WIN_Y + 10, 40, 10, black);
+      text.Draw(WIN_X, WIN_Y, 0);
+      XLONG lit = 0;
+      const XUBYTE* buffer = screen->LockScreenBuffer();
+      for (XLONG y = WIN_Y + 10; y < WIN_Y + 20; y++)
+        for (XLONG x = WIN_X + 10; x < WIN_X + 50; x++) lit += buffer[y * 640 + x] == c.whiteAt;
+      most = std::max(most, lit);
+    }
+    // The strip's last column lies past the letters: its background.
+    EXPECT_EQ(text.strip->pixels[text.strip->pitch * 9 + text.strip->width - 1], c.blackAt);
+    // Two letters of 6 x 10, three pixels in four lit.
+    EXPECT_GE(most, 2 * 6 * 10 / 2);
+    window.RemoveAllCntrl();
+    text.Destroy();
+    glb->winCtrl->SetDefaultFont(nullptr);
+  }
+}
