@@ -1,6 +1,8 @@
 #include "corvex/gfx/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "corvex/core/error.h"
 #include "corvex/core/globals.h"
@@ -23,9 +25,36 @@ TBltBuffer CBitmapBase::GetBltBuffer() const {
           blueBits, redShift, greenShift, blueShift, palette};
 }
 
+namespace {
+
+std::vector<CBitmapWatch*>& Watches() {
+  static std::vector<CBitmapWatch*> watches;
+  return watches;
+}
+
+}  // namespace
+
+void xWatchBitmaps(CBitmapWatch* watch, bool on) {
+  std::vector<CBitmapWatch*>& w = Watches();
+  const auto at = std::find(w.begin(), w.end(), watch);
+  if (on && at == w.end()) w.push_back(watch);
+  if (!on && at != w.end()) w.erase(at);
+}
+
+void xBitmapChanging(const CBitmapBase& bitmap) {
+  if (Watches().empty() || !bitmap.pixels) return;
+  const XUBYTE* from = bitmap.pixels;
+  const XUBYTE* to = from + static_cast<size_t>(bitmap.pitch) * bitmap.height;
+  // From the back: a watch may stop watching while it is told.
+  std::vector<CBitmapWatch*>& w = Watches();
+  for (size_t i = w.size(); i-- > 0;)
+    if (i < w.size()) w[i]->BitmapChanging(from, to);
+}
+
 CBitmap::~CBitmap() { CBitmap::Free(); }
 
 XLONG CBitmap::Free() {
+  xBitmapChanging(*this);
   if (pixels) XFREE(pixels);
   pixels = nullptr;
   delete palette;
@@ -109,6 +138,7 @@ XLONG CBitmap::Blt(CBitmapBase* source, XLONG sourceX, XLONG sourceY, XLONG dest
                    XLONG w, XLONG h, XLONG flags, XLONG param, XLONG) {
   modified = 1;
   if (!source) return 1;
+  xBitmapChanging(*this);
   if (w == -1) w = source->width;
   if (h == -1) h = source->height;
   const bool handled = (depth == 8 && source->depth == 8) ||

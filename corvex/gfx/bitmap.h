@@ -64,6 +64,17 @@ public:
   XUBYTE state = 0;
 };
 
+// Told before pixels of a bitmap change or go, while it watches: a screen that still reads a
+// picture drawn in this frame reads it first. [from, to) are the bitmap's pixel bytes.
+class CORVEX_API CBitmapWatch {
+public:
+  virtual ~CBitmapWatch() = default;
+  virtual void BitmapChanging(const XUBYTE* from, const XUBYTE* to) = 0;
+};
+CORVEX_API void xWatchBitmaps(CBitmapWatch* watch, bool on);
+// Tells every watch that `bitmap`'s pixels are about to change or go.
+CORVEX_API void xBitmapChanging(const CBitmapBase& bitmap);
+
 class CORVEX_API CBitmap : public CBitmapBase {
 public:
   CBitmap() = default;

@@ -108,6 +108,7 @@ XLONG CBitmap::ConvertIndex(XLONG, XLONG, XLONG d, const CPalette* pal, XLONG fl
     XFREE(out);
     return 0;
   }
+  xBitmapChanging(*this);
   XFREE(pixels);
   pixels = out;
   delete palette;
@@ -188,6 +189,7 @@ XLONG CBitmap::ConvertRGB(XLONG, XLONG, XLONG d, XLONG rb, XLONG gb, XLONG bb, X
     return xErrorTxt("CBitmap::ConvertRGB: unsupported pixel layout");
   }
   if (srcDepth == 24 && bpp == 2) KeyPassTo16(*this, out, newPitch, dst);
+  xBitmapChanging(*this);
   XFREE(pixels);
   pixels = out;
   depth = d;

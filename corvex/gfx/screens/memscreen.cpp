@@ -98,6 +98,7 @@ XLONG CMemoryScreen::InitMode() {
   memset(buffer, 0, size);
   drawnMask.assign(static_cast<size_t>(mode->width) * mode->height, 0);
   drawnBox.Set(0, 0, -1, -1);
+  ForgetPending();
   if (!activeMode) activeMode = new SVmode;
   if (!activeMode) return xError(XERR_NOMEM);
   *activeMode = *mode;
@@ -112,6 +113,7 @@ XLONG CMemoryScreen::InitMode() {
 }
 
 void CMemoryScreen::ExitMode() {
+  ForgetPending();
   UnRegisterMsg(this, 2, -102);
   if (buffer) XFREE(buffer);
   buffer = nullptr;
@@ -149,19 +151,81 @@ void CMemoryScreen::DrawBitmapScreen(CBitmap* bitmap, XLONG sourceX, XLONG sourc
 void CMemoryScreen::DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
                                XLONG destY, XLONG width, XLONG height, XLONG flags, XLONG param) {
   CRect on;
-  if (!activeMode ||
-      drawnMask.size() < static_cast<size_t>(activeMode->width) * activeMode->height ||
-      !xOverlap(CRect(destX, destY, destX + width - 1, destY + height - 1), clip, &on) ||
-      !xOverlap(on, WholeScreen(), &on)) {
+  int sx = sourceX, sy = sourceY, w = width, h = height, dx = destX, dy = destY;
+  // Only what the blit itself would draw: the screen takes 8- and 24-bit pictures, and 16-bit
+  // ones unless it is 8-bit.
+  const bool drawn = activeMode && bitmap->pixels &&
+                     (bitmap->depth == 8 || bitmap->depth == 24 ||
+                      (bitmap->depth == 16 && activeMode->depth != 8)) &&
+                     drawnMask.size() >= static_cast<size_t>(activeMode->width) * activeMode->height &&
+                     xOverlap(clip, WholeScreen(), &on) &&
+                     xClipBltPair(sx, sy, w, h, &bitmap->clip, dx, dy, &on);
+  if (!drawn) {
     DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
     return;
   }
-  // The blit marks what it writes: a keyed picture covers its own pixels only, whatever colour
-  // was under them.
+  const bool keyed = flags == 1;
+  if (keyed && bitmap->depth == 8) {
+    // The blit marks what it writes: a keyed picture covers its own pixels only, whatever colour
+    // was under them.
+    const TBltMark mark{drawnMask.data(), activeMode->width};
+    DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param,
+                               &mark);
+    GrowDrawnBox(CRect(dx, dy, dx + w - 1, dy + h - 1));
+    return;
+  }
+  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param);
+  TPendingDraw d{};
+  d.on.Set(dx, dy, dx + w - 1, dy + h - 1);
+  d.keyed = keyed;
+  if (keyed) {
+    d.source = bitmap->GetBltBuffer();
+    d.source.bounds = nullptr;
+    d.source.palette = nullptr;
+    d.sourceClip = bitmap->clip;
+    d.sourceX = sx;
+    d.sourceY = sy;
+    d.from = bitmap->pixels;
+    d.to = bitmap->pixels + static_cast<size_t>(bitmap->pitch) * bitmap->height;
+  }
+  if (pending.empty()) xWatchBitmaps(this, true);
+  pending.push_back(d);
+}
+
+void CMemoryScreen::MarkPending(const TPendingDraw& d, const CRect& area) {
+  CRect a;
+  if (!xOverlap(d.on, area, &a)) return;
+  if (!d.keyed) {
+    for (XLONG y = a.top; y <= a.bottom; y++) MarkRow(y, a.left, a.right);
+    return;
+  }
+  // The picture is keyed again into a scratch page, cut to the area, for its marks alone.
+  const size_t size = static_cast<size_t>(activeMode->pitch) * activeMode->height;
+  if (scratch.size() < size) scratch.resize(size);
+  TBltBuffer page = ScreenBuffer();
+  ReleaseScreenBuffer();
+  page.pixels = scratch.data();
+  page.bounds = &a;
+  TBltBuffer source = d.source;
+  source.bounds = &d.sourceClip;
   const TBltMark mark{drawnMask.data(), activeMode->width};
-  DrawBitmapToScreenInternal(bitmap, sourceX, sourceY, destX, destY, width, height, flags, param,
-                             &mark);
-  GrowDrawnBox(on);
+  xBlt(page, d.on.left, d.on.top, source, d.sourceX, d.sourceY, d.on.right - d.on.left + 1,
+       d.on.bottom - d.on.top + 1, 1, 0, &mark);
+  GrowDrawnBox(a);
+}
+
+void CMemoryScreen::BitmapChanging(const XUBYTE* from, const XUBYTE* to) {
+  std::erase_if(pending, [&](const TPendingDraw& d) {
+    if (!d.keyed || d.to <= from || d.from >= to) return false;
+    MarkPending(d, d.on);
+    return true;
+  });
+  if (pending.empty()) xWatchBitmaps(this, false);
+}
+
+void CMemoryScreen::ForgetPending() {
+  pending.clear();
+  xWatchBitmaps(this, false);
 }
 
 void CMemoryScreen::DrawBitmapScreenGui(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX,
@@ -268,6 +332,7 @@ void CMemoryScreen::MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, b
 }
 
 void CMemoryScreen::ForgetDrawn() {
+  ForgetPending();
   if (drawnBox.right < drawnBox.left || !activeMode) return;
   for (XLONG y = drawnBox.top; y <= drawnBox.bottom; y++)
     std::fill_n(drawnMask.begin() + static_cast<size_t>(y) * activeMode->width + drawnBox.left,
@@ -371,7 +436,10 @@ XLONG CMemoryScreen::Validate() {
   for (XLONG i = 0; i < guiLeftCount; i++) {
     CRect r = guiLeft[i];
     r.Normalize();
-    if (MayRestore()) RestoreAroundDrawn(r);
+    if (MayRestore()) {
+      for (const TPendingDraw& d : pending) MarkPending(d, r);
+      RestoreAroundDrawn(r);
+    }
     ASA(r.left, r.top, r.right, r.bottom);
     MarkShown(r);
   }

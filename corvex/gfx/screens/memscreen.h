@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "corvex/core/msgsys.h"
+#include "corvex/gfx/bitmap.h"
+#include "corvex/gfx/blit.h"
 #include "corvex/gfx/screens/screen.h"
 
-class CORVEX_API CMemoryScreen : public CScreenBase, public CMsgSys {
+class CORVEX_API CMemoryScreen : public CScreenBase, public CMsgSys, public CBitmapWatch {
 public:
   CMemoryScreen();
   ~CMemoryScreen() override;
@@ -50,6 +52,8 @@ public:
 
   // Message 2: a requested grey copy.
   XLONG MsgHandler(XULONG message, XLONG a, XLONG b) override;
+  // A picture drawn in this frame is about to change or go: its pixels are marked now.
+  void BitmapChanging(const XUBYTE* from, const XUBYTE* to) override;
 
   // Adds a rectangle to the flip list of the current page.
   void AddDibLayerArea(XLONG left, XLONG top, XLONG right, XLONG bottom);
@@ -79,7 +83,8 @@ protected:
   // Records the pixels of the quad or shadow just drawn onto the screen (its draw list's rows),
   // `filtered` with the half-pixel origin the filtered rasteriser moved it by.
   void MarkQuadDrawn(bool filtered, XLONG originX, XLONG originY, bool shadow);
-  // Draws the bitmap onto the screen for the game, recording the pixels it covers.
+  // Draws the bitmap onto the screen for the game; the pixels it covers are marked where the
+  // GUI leaves a place in the frame.
   void DrawMarked(CBitmap* bitmap, XLONG sourceX, XLONG sourceY, XLONG destX, XLONG destY,
                   XLONG width, XLONG height, XLONG flags, XLONG param);
 
@@ -99,6 +104,22 @@ private:
   // rectangles: a card's rectangle would keep the old text beside the card for a frame.
   std::vector<XUBYTE> drawnMask;
   CRect drawnBox{0, 0, -1, -1};
+  // What the game drew in this frame, not yet marked: most frames leave no place, so a picture's
+  // pixels are marked only where a place is left (at the flip), or all of them when its pixels
+  // are about to change or go before then. A keyed picture keeps its source rows to read again;
+  // 8-bit ones, drawn through their own palette, are marked as they are drawn.
+  struct TPendingDraw {
+    CRect on;  // the pixels of the screen it covers at most
+    bool keyed;
+    TBltBuffer source;  // keyed: bounds and palette are not kept
+    CRect sourceClip;
+    XLONG sourceX, sourceY;
+    const XUBYTE *from, *to;  // the source's pixel bytes
+  };
+  std::vector<TPendingDraw> pending;
+  std::vector<XUBYTE> scratch;  // where a keyed picture is drawn again to mark its pixels
+  void MarkPending(const TPendingDraw& d, const CRect& area);
+  void ForgetPending();
   void MarkRow(XLONG y, XLONG left, XLONG right);
   // Widens the box around the drawn pixels to take in r (inside the screen).
   void GrowDrawnBox(const CRect& r);

@@ -269,23 +269,33 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesIsBackBeforeTheWindowsDrawButNotOverTheG
 
 // The game's picture covers its own pixels, not its rectangle: where a window or a text left a
 // place in the frame that the game drew a turned card or a keyed chip pile over it, the old
-// window goes from the corners of the picture's rectangle too, at both depths.
+// window goes from the corners of the picture's rectangle too, at both depths; whether the place
+// was left before or after the picture was drawn, and when the picture's own pixels change or
+// go before the frame's flip.
 TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle) {
+  enum TThen { LEFT_AFTER, LEFT_BEFORE, PICTURE_FREED, PICTURE_BLANKED };
   struct TCase {
     const char* what;
     XLONG depth;
     bool quad;  // a turned card by the rasteriser, else a keyed bitmap
     TRGBA ink;  // the picture's colour
+    TThen then = LEFT_AFTER;
   };
   const TRGBA yellowInk(255, 255, 0), greyInk(200, 200, 200);
   // A picture in the old text's own colour changes nothing where it covers the text, yet those
   // pixels are the picture's.
-  const TCase cases[] = {{"card, 24 bits", 24, true, yellowInk},
-                         {"card, 16 bits", 16, true, yellowInk},
-                         {"keyed pile, 24 bits", 24, false, yellowInk},
-                         {"keyed pile, 16 bits", 16, false, yellowInk},
-                         {"keyed pile the text's colour, 24 bits", 24, false, greyInk},
-                         {"keyed pile the text's colour, 16 bits", 16, false, greyInk}};
+  const TCase cases[] = {
+      {"card, 24 bits", 24, true, yellowInk},
+      {"card, 16 bits", 16, true, yellowInk},
+      {"keyed pile, 24 bits", 24, false, yellowInk},
+      {"keyed pile, 16 bits", 16, false, yellowInk},
+      {"keyed pile the text's colour, 24 bits", 24, false, greyInk},
+      {"keyed pile the text's colour, 16 bits", 16, false, greyInk},
+      {"keyed pile over a place left before it, 16 bits", 16, false, yellowInk, LEFT_BEFORE},
+      {"keyed pile freed before the flip, 16 bits", 16, false, yellowInk, PICTURE_FREED},
+      {"keyed pile freed before the flip, 24 bits", 24, false, yellowInk, PICTURE_FREED},
+      {"keyed pile blanked before the flip, 16 bits", 16, false, yellowInk, PICTURE_BLANKED},
+      {"keyed pile blanked before the flip, 24 bits", 24, false, yellowInk, PICTURE_BLANKED}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     Open(640, 480, c.depth);
@@ -324,10 +334,17 @@ TEST_F(ScreenFrameTest, WhatTheGuiLeavesGoesAroundTheGamesPixelsNotItsRectangle)
       CRect* none = nullptr;
       ASSERT_EQ(s.DrawPolygonScreen(none), 1);
     } else {
+      if (c.then == LEFT_BEFORE) s.AddClearAreaGui(160, 100, 189, 129);
       s.DrawBitmapScreen(&picture, 0, 0, 160, 100, -1, -1, 1, 0);
+      if (c.then == PICTURE_FREED) picture.Free();
+      if (c.then == PICTURE_BLANKED) {
+        CBitmap key;
+        Solid(s, key, 80, 80, TRGBA(0, 255, 0));
+        picture.Blt(&key, 0, 0, 0, 0, 80, 80, 0, 0, 0);
+      }
     }
     const XULONG yellow = Read(200, 140);
-    s.AddClearAreaGui(160, 100, 189, 129);
+    if (c.then != LEFT_BEFORE) s.AddClearAreaGui(160, 100, 189, 129);
     EXPECT_EQ(s.Validate(), 1);
     EXPECT_NE(grey, felt);
     EXPECT_NE(yellow, felt);
