@@ -117,6 +117,7 @@ struct TInk {
   bool drawn = false, inked = false, judged = false;
   TRGBA ink{0, 0, 0}, ground{0, 0, 0};
   double contrast = 0;
+  XLONG top = 0, bottom = -1;  // the screen rows the ink spans
 };
 
 // The text held in `slot` measured as drawn. `sample` stands in for an empty text filled at run
@@ -162,6 +163,8 @@ inline TInk Measure(char*& slot, const char* sample) {
   XULONG inkKey = 0;
   double brightest = -1;
   eachInkPixel([&](XLONG x, XLONG y) {
+    if (!m.inked) m.top = y;
+    m.bottom = y;
     m.inked = true;
     const TRGBA c = with.Colour(x, y);
     const double l = Luminance(c);

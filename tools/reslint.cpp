@@ -3,8 +3,9 @@
 // and draws it. Any error recorded while loading or building fails the run, and so does a
 // control, a control's text or a window's title that would not show whole in its window, and a
 // text that the window manager's drawing leaves without ink or with ink that does not stand out
-// from its ground (below 4.5:1; a sample stands in for texts filled in at run time); each is
-// printed with its script, window and text.
+// from its ground (below 4.5:1; a sample stands in for texts filled in at run time), or that loses
+// rows of its letters (every text control is tried with letters of the font's full height, as a
+// text filled in at run time may hold any); each is printed with its script, window and text.
 //
 // Every other script stands on the default script and, given --base, on the program's own script
 // (the lobby's, which the cashier, the message boxes and the games' scripts run over).
@@ -65,27 +66,34 @@ std::vector<std::string> WindowNames(CResData& res) {
 
 constexpr XLONG kUnboundedLine = 4000;
 
-// The pixels of `text` laid out `width` wide as `c`'s font draws them: the right-most and the
-// lowest row that hold ink, plus one. A font's cells reach below its descenders; only ink counts.
-std::pair<XLONG, XLONG> InkExtent(CFont* font, const char* text, XLONG width, XLONG flags) {
+// The ink of `text` laid out `width` wide as `font` draws it: the right-most column and the
+// lowest row that hold ink, plus one, and the first row that does. A font's cells reach below its
+// descenders; only ink counts.
+struct TInkBox {
+  XLONG right = 0, top = 0, bottom = 0;
+};
+TInkBox InkExtent(CFont* font, const char* text, XLONG width, XLONG flags) {
   const XLONG size = font->GetTextSize(text, static_cast<XWORD>(width), 0xFFFE, flags);
   const XLONG tw = size & 0xFFFF, th = (size >> 16) & 0xFFFF;
   CBitmap canvas;
-  if (tw < 1 || th < 1 || !canvas.CreateRGB(tw, th, 24, 8, 8, 8, 16, 8, 0, 1)) return {tw, th};
+  if (tw < 1 || th < 1 || !canvas.CreateRGB(tw, th, 24, 8, 8, 8, 16, 8, 0, 1))
+    return {tw, 0, th};
   if (CScreenBase* screen = glb->activeScreen) screen->MakeScreenFormat(&canvas, 1);
   std::memset(canvas.pixels, 0, static_cast<size_t>(canvas.pitch) * canvas.height);
   const TRGBA white(255, 255, 255);
   font->Text(&canvas, text, 0, 0, static_cast<XWORD>(tw), static_cast<XWORD>(th), &white, nullptr,
              flags);
-  XLONG right = 0, bottom = 0;
+  TInkBox box;
+  box.top = th;
   for (XLONG y = 0; y < th; y++)
     for (XLONG x = 0; x < tw; x++) {
       TRGBA p;
       if (!canvas.GetPixel(x, y, &p) || (p.red | p.green | p.blue) == 0) continue;
-      if (x + 1 > right) right = x + 1;
-      bottom = y + 1;
+      if (x + 1 > box.right) box.right = x + 1;
+      box.top = std::min(box.top, y);
+      box.bottom = y + 1;
     }
-  return {right, bottom};
+  return box;
 }
 
 // Why `text` would not show whole in `c`'s area less `inset` pixels a side; "" when it does.
@@ -96,7 +104,8 @@ std::string TextCut(const CControlBase* c, const char* text, XLONG inset, XLONG 
   if (w <= 0 || h <= 0) return "no room for its text";
   // One line drops the words that do not fit: it is measured on a line without end.
   const XLONG layoutWidth = (flags & FONT_SINGLE_LINE) ? kUnboundedLine : w;
-  const auto [iw, ih] = InkExtent(c->font, text, layoutWidth, flags);
+  const TInkBox ink = InkExtent(c->font, text, layoutWidth, flags);
+  const XLONG iw = ink.right, ih = ink.bottom;
   if (iw <= w && ih <= h) return "";
   return "its text \"" + std::string(text) + "\" needs " + std::to_string(iw) + " x " +
          std::to_string(ih) + " pixels, it has " + std::to_string(w) + " x " + std::to_string(h);
@@ -117,7 +126,8 @@ std::string TitleCut(const CTitlebar* bar) {
   const XLONG inset = TextInset(caption, XGUI_STATIC);
   const XLONG w = caption->width - 2 * inset;
   const XLONG top = caption->y + inset - bar->y;  // the text's first row in the bar
-  const auto [iw, ih] = InkExtent(caption->font, text, kUnboundedLine, FONT_SINGLE_LINE);
+  const TInkBox ink = InkExtent(caption->font, text, kUnboundedLine, FONT_SINGLE_LINE);
+  const XLONG iw = ink.right, ih = ink.bottom;
   if (iw <= w && top + ih <= bar->height) return "";
   return "its text \"" + std::string(text) + "\" needs " + std::to_string(iw) + " x " +
          std::to_string(top + ih) + " pixels of the bar, it has " + std::to_string(w) + " x " +
@@ -170,6 +180,54 @@ std::string InkFault(CControlBase* c, XLONG type) {
     default:
       return "";
   }
+}
+
+// Letters that reach the font's top and its lowest row. A text filled in at run time may hold any
+// of them (a player's name with "_" or "g"), so every text control must keep all their rows. The
+// highest and lowest stand first and again in the middle, where a narrow control still shows
+// them, aligned left or centred.
+const char kFullHeight[] = "_jA_gjpqy";
+
+// The text slot of a control that shows words of its own in its font, or null.
+char** TextSlot(CControlBase* c, XLONG type) {
+  switch (type) {
+    case XGUI_STATIC:
+    case XGUI_BUTTON:
+      if (c->flags & CF_BITMAP && (type == XGUI_BUTTON || !c->text || !*c->text)) return nullptr;
+      // A static without a text or a buffer for one is a place for a picture.
+      if ((!c->text || !*c->text) && c->textBufferSize <= 0) return nullptr;
+      return &c->text;
+    case XGUI_EDIT:
+      // A password shows stars, which never reach below the line.
+      return c->flags & CF_EDIT_PASSWORD ? nullptr : &c->text;
+    case XGUI_CHECKBOX:
+    case XGUI_RADIO:
+      if (CStatic* label = static_cast<CSelectControl*>(c)->label) return &label->text;
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// Why a text in `c` as drawn would lose rows of its letters (the parts below the line, or the
+// tops); "" when the letters of every height show whole.
+std::string HeightFault(CControlBase* c, XLONG type) {
+  if (!gDrawn || c->GetState() == CS_HIDDEN) return "";
+  char** slot = TextSlot(c, type);
+  CControlBase* owner =
+      type == XGUI_CHECKBOX || type == XGUI_RADIO ? static_cast<CSelectControl*>(c)->label : c;
+  if (!slot || !owner || !owner->font) return "";
+  const TInkBox whole = InkExtent(owner->font, kFullHeight, kUnboundedLine, FONT_SINGLE_LINE);
+  char* const saved = *slot;
+  *slot = const_cast<char*>(kFullHeight);
+  const inkcheck::TInk drawn = inkcheck::Measure(*slot, nullptr);
+  *slot = saved;
+  if (!drawn.inked) return "";
+  const XLONG rows = whole.bottom - whole.top, shown = drawn.bottom - drawn.top + 1;
+  if (shown >= rows) return "";
+  return std::string("its letters \"") + kFullHeight + "\" show " + std::to_string(shown) +
+         " of their " + std::to_string(rows) + " rows: the control cuts their parts below the " +
+         "line or their tops";
 }
 
 // Why a button, disabled by the program, would still look usable; "" when its text is drawn
@@ -225,8 +283,11 @@ void CheckWhole(CDialog& dialog, const std::string& script, XLONG depth, const s
     }
     const std::string ink = InkFault(e->control, e->type);
     const std::string greyed = ink.empty() ? DisabledFault(e->control, e->type) : "";
+    const std::string height = HeightFault(e->control, e->type);
     for (const auto& [c, state] : alternates) c->SetState(state);
     if (!ink.empty()) Report(script, depth, where, ("control " + control + ": " + ink).c_str());
+    if (!height.empty())
+      Report(script, depth, where, ("control " + control + ": " + height).c_str());
     if (!greyed.empty())
       Report(script, depth, where, ("control " + control + ": " + greyed).c_str());
     const std::string cut = ControlCut(e->control, e->type, w, h);
