@@ -307,8 +307,9 @@ void CSlotScreen::Replace() {
       HideAnimation(10605);
     }
   }
+  // A neighbour's machine has its handle as the viewed one has: at rest beside it on either side.
   if (CAnimation* other = GetAnimation(10621)) {
-    if (position == POS_LEFT) {
+    if (position == POS_LEFT || position == POS_RIGHT) {
       other->SetPosition(other->GetHomeX(), other->GetHomeY());
       other->Show();
     } else {

@@ -80,6 +80,51 @@ TEST_F(SlotScreenTest, TheBackgroundShowsUnderTheWindowsAndStoppedReelsShowTheir
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 
+// Every machine on the screen shows its handle beside its cabinet, the viewed one's and both
+// neighbours', whichever seat is viewed: the handle's first frame, read back from the screen.
+TEST_F(SlotScreenTest, EveryMachineShownHasItsHandle) {
+  Start();
+  ASSERT_TRUE(LoopUntil([&] { return client->IsJoined(); })) << LastError();
+  for (XLONG view = 0; view < CSlMachineClientTable::SEATS; view++) {
+    if (view > 0) ASSERT_EQ(client->ScrollRight(), 1) << LastError();
+    ASSERT_EQ(client->GetView(), view);
+    Loops(5);
+    // The whole screen drawn afresh: what an earlier view left there does not count.
+    CRect all(0, 0, 799, 599);
+    glb->winCtrl->Validate(&all, 0);
+    Loops(2);
+    const TPixels px{*screen->GetActiveMode(), screen->LockScreenBuffer()};
+    XLONG windows = 0;
+    for (XLONG seat = 0; seat < CSlMachineClientTable::SEATS; seat++) {
+      CDialog* w = client->GetWindow(seat);
+      XLONG wx = 0, wy = 0;
+      w->GetPos(wx, wy);
+      if ((w->GetFlags() & XWIN_HIDDEN) || wx < 0 || wx >= 800) continue;
+      windows++;
+      SCOPED_TRACE(testing::Message() << "view " << view << ", machine " << seat << " at " << wx);
+      CAnimation* handle = client->Machine(seat)->GetScene().GetAnimation(10602);
+      ASSERT_NE(handle, nullptr);
+      const CBitmap* sheet = handle->GetSheet();
+      ASSERT_EQ(sheet->depth, 24);
+      const XULONG key = TPixels::Of(sheet, 0, 0);
+      XLONG inked = 0, wrong = 0;
+      for (XLONG y = 0; y < handle->GetFrameHeight(); y++)
+        for (XLONG x = 0; x < handle->GetFrameWidth(); x++) {
+          const XULONG own = TPixels::Of(sheet, x, y);
+          if (own == key) continue;
+          inked++;
+          wrong += px.At(wx + handle->GetHomeX() + x, wy + handle->GetHomeY() + y) != own;
+        }
+      EXPECT_GT(inked, 100);
+      EXPECT_EQ(wrong, 0);
+    }
+    screen->ReleaseScreenBuffer();
+    // The first and last views show a pillar in place of the missing neighbour.
+    EXPECT_EQ(windows, view == 0 || view == CSlMachineClientTable::SEATS - 1 ? 2 : 3);
+  }
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
 // Items collected on the reels stand clear of the credits, bet and win counters, whose every
 // digit reads whole on the screen, and they leave the glass with the seat at a cash-out.
 TEST_F(SlotScreenTest, CollectedItemsLeaveTheCountersWholeAndGoWithTheSeat) {
