@@ -138,7 +138,13 @@ void CPlayerTag::ShowSeatButton() {
   if (c && c->GetState() == CS_DISABLED) c->SetState(CS_NORMAL);
 }
 
-void CPlayerTag::HideSeatButton() { HideControl(controls[SEAT], CS_DISABLED); }
+void CPlayerTag::HideSeatButton() {
+  CControlBase* c = controls[SEAT];
+  // A button hidden while its seat was taken comes back greyed: disabled straight from hidden it
+  // would remember being hidden, and enabling it would hide it again.
+  if (c && c->GetState() == CS_HIDDEN) c->SetState(CS_NORMAL);
+  HideControl(c, CS_DISABLED);
+}
 
 void xNewPlayerTag(CPlayerTag*& tag, CDialog* dialog, const XLONG (&ids)[CPlayerTag::CONTROLS],
                    CBitmap* sheet, const TIconSheet& layout) {

@@ -284,6 +284,33 @@ TEST_F(WheelBetTest, AReleasedSeatShowsTheInfoBoxAndItsButtonClosesIt) {
   EXPECT_EQ(client->played.back(), CRouletteClientTable::SAMPLE_BUTTON);
 }
 
+// A seat given up for want of bets is free at once, for its old player too: once he closes the
+// box that says why, its button shows and a click on it (the mouse, as a player does) seats him
+// there again, as the other free seats' buttons do.
+TEST_F(WheelBetTest, ASeatGivenUpForWantOfBetsCanBeTakenAgainAtOnce) {
+  maxIdle = 1;
+  StartAndSit(0);
+  ASSERT_TRUE(LoopUntil([&] { return client->IsInfoBoxShown() != 0; }, 40000)) << LastError();
+  ASSERT_EQ(client->GetMySlot(), -1);
+  client->OnControl(CRouletteClientTable::INFO_BOX, CRouletteClientTable::ID_INFO_CLOSE);
+  CDialog* table = client->GetDialog();
+  auto button = [&](XLONG seat) { return table->GetCtrl(CRouletteClientTable::ID_SEAT + seat); };
+  ASSERT_TRUE(LoopUntil([&] { return button(1)->GetState() == CS_NORMAL; })) << LastError();
+  Loops(3);
+  for (XLONG seat = 0; seat < 4; seat++)
+    EXPECT_EQ(button(seat)->GetState(), CS_NORMAL) << "seat " << seat + 1 << "'s button";
+  CControlBase* own = button(0);
+  const int x = int(screen->windowOffsetX + table->x + own->x + own->width / 2);
+  const int y = int(screen->windowOffsetY + table->y + own->y + own->height / 2);
+  PushMouse(SDL_MOUSEMOTION, 1, 1);
+  Loops(3);
+  PushMouse(SDL_MOUSEMOTION, x, y);
+  PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+  PushMouse(SDL_MOUSEBUTTONUP, x, y);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() == 0; })) << LastError();
+  EXPECT_EQ(server->Seat(0)->userId, client->GetUserId());
+}
+
 // The first chip lit is the smallest that meets the table's minimum on its own, so that a first
 // bet of one chip is not voided at the close.
 TEST_F(WheelBetTest, SittingDownSelectsTheSmallestChipThatMeetsTheTableMinimum) {
