@@ -55,23 +55,25 @@ void DrawLayout(CArtCanvas& c) {
   for (int r = 0; r < kRows; r++) {
     const int y = kGridTop + (2 - r) * kCellH;
     Box(c, kGridRight, y, kColumnBetRight, y + kCellH, kFelt);
-    small.Centred(c, (kGridRight + kColumnBetRight) / 2, y + kLabelY - 7, "2 to 1", kLine, shadow);
+    small.Centred(c, (kGridRight + kColumnBetRight) / 2, y + kCellH - kOutsideLabelUp, "2 to 1",
+                  kLine, shadow);
   }
   static const char* const kDozens[3] = {"1st 12", "2nd 12", "3rd 12"};
   for (int d = 0; d < 3; d++) {
     const int x = kGridLeft + d * 4 * kCellW;
     Box(c, x, kGridBottom, x + 4 * kCellW, kDozenBottom, kFelt);
-    font.Centred(c, x + 2 * kCellW - kOutsideShift, kGridBottom + 9, kDozens[d], kLine, shadow);
+    font.Centred(c, x + kCellW, kGridBottom + 9, kDozens[d], kLine, shadow);
   }
   static const char* const kEvens[6] = {"1-18", "EVEN", "", "", "ODD", "19-36"};
   for (int e = 0; e < 6; e++) {
     const int x = kGridLeft + e * 2 * kCellW;
     Box(c, x, kDozenBottom, x + 2 * kCellW, kEvenBottom, kFelt);
-    const double cx = x + kCellW - kOutsideShift, cy = (kDozenBottom + kEvenBottom) / 2.0;
+    const double cx = x + kCellW, cy = (kDozenBottom + kEvenBottom) / 2.0;
     if (e == 2 || e == 3)
       c.Polygon({{cx - 22, cy}, {cx, cy - 12}, {cx + 22, cy}, {cx, cy + 12}}, e == 2 ? kRed : kBlack);
     else
-      font.Centred(c, static_cast<XLONG>(cx), kDozenBottom + 9, kEvens[e], kLine, shadow);
+      number.Centred(c, static_cast<XLONG>(cx), kEvenBottom - kOutsideLabelUp, kEvens[e], kLine,
+                     shadow);
   }
 }
 

@@ -17,13 +17,16 @@ constexpr int kGridLeft = 120, kGridTop = 262, kCellW = 46, kCellH = 48, kColumn
 constexpr int kGridRight = kGridLeft + kColumns * kCellW, kGridBottom = kGridTop + kRows * kCellH;
 constexpr int kZeroLeft = kGridLeft - 50;
 constexpr int kColumnBetRight = kGridRight + 52;
-constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 36;
+constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 46;
 // A bet's chips lie on the middle of the place a click takes it from, so the chips of two bets
-// never share a place: a number's on its cell's middle, a split's on the middle of its line. The
-// number sits in the cell's upper part, clear of a chip on its cell and on its lines. A box of
-// its own (a column, a dozen, an even chance) keeps its words above or left of its chips.
-constexpr int kLabelY = 12, kColumnChipY = 35, kOutsideShift = 12, kOutsideChip = 26;
-constexpr int kZeroLabelY = kGridTop + kRows * kCellH / 2 - 12;
+// never share a place: a number's on its cell's middle, a split's on the middle of its line, a
+// box's (the zero, a column, a dozen, an even chance) on the box's middle. Every label stands
+// clear of a chip on its own place and on its lines, and of a stack there, which grows upwards: a
+// number in its cell's upper part, the zero's in its field's upper part, a column's and an even
+// chance's at the box's foot (their words' tops kOutsideLabelUp above it), a dozen's in the left
+// half of its box.
+constexpr int kLabelY = 12, kOutsideLabelUp = 18;
+constexpr int kZeroLabelY = kGridTop + 30;
 
 // The wheel: its centre, the pockets' and the ball track's radii, the landing point's angle.
 constexpr double kWheelX = 125, kWheelY = 128, kPocketR = 78, kTrackR = 100, kRimR = 110;
@@ -84,16 +87,16 @@ inline void SpotCentre(int spot, int& x, int& y) {
   }
   if (spot >= 170 && spot <= 172) {
     x = (kGridRight + kColumnBetRight) / 2;
-    y = kGridTop + (2 - (spot - 170)) * kCellH + kColumnChipY;
+    y = rowCentre(spot - 170);
   } else if (spot >= 173 && spot <= 175) {
-    x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW + 2 * kOutsideChip;
+    x = kGridLeft + (spot - 173) * 4 * kCellW + 2 * kCellW;
     y = (kGridBottom + kDozenBottom) / 2;
   } else if (spot >= 176 && spot <= 181) {
-    x = kGridLeft + (spot - 176) * 2 * kCellW + kCellW + kOutsideChip;
+    x = kGridLeft + (spot - 176) * 2 * kCellW + kCellW;
     y = (kDozenBottom + kEvenBottom) / 2;
   } else if (spot == 182) {
     x = (kZeroLeft + kGridLeft) / 2;
-    y = kZeroLabelY + 44;
+    y = (kGridTop + kGridBottom) / 2;
   } else if ((spot >= 186 && spot <= 188) || spot == 191 || spot == 192) {
     // The zero's edge, bottom to top: 0/1, 0/1/2, 0/2, 0/2/3, 0/3.
     x = kGridLeft;

@@ -80,9 +80,10 @@ TEST_F(WheelStacksTest, EveryChipShowsItsValueInItsColourAndNamesItInInkThatStan
 }
 
 // A chip says which bet it stands for by where it lies: on the middle of the place a click takes
-// that bet from (the spot map the clicks read), and apart from every other bet's chip. A number's
-// chip lay 11 px low on its cell, into the split below it, and a split across a line as low on
-// its line, onto the corner beneath (split 0/2 and trio 0/1/2 showed as one stack).
+// that bet from (the spot map the clicks read), clear of every label, and apart from every other
+// bet's chip. A number's chip lay 11 px low on its cell, into the split below it, and a split
+// across a line as low on its line, onto the corner beneath (split 0/2 and trio 0/1/2 showed as
+// one stack); the zero's lay at its field's foot, and the even chances' against their words.
 TEST_F(WheelStacksTest, EveryBetsChipLiesOnTheMiddleOfItsPlaceAndApartFromEveryOtherBets) {
   ASSERT_EQ(InitClient(), 1) << LastError();
   CBitmap* map = client->GetSpotMap();
@@ -129,18 +130,32 @@ TEST_F(WheelStacksTest, EveryBetsChipLiesOnTheMiddleOfItsPlaceAndApartFromEveryO
           c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
     ASSERT_GE(c.right, c.left) << "no chip within 20 px of the place";
     const double chipX = (c.left + c.right) / 2.0, chipY = (c.top + c.bottom) / 2.0;
+    // The cells of the top row and of the last column take clicks up to the grid's edge, and a
+    // box gives the band along its grid line to the line's bets: their places' middles lie up to
+    // 5 px off the drawn cells' and boxes' middles, where the chips lie.
+    EXPECT_NEAR(chipX, cx, 6);
+    EXPECT_NEAR(chipY, cy, 6);
     if (spot >= WHEEL_FIRST_COLUMN && spot <= WHEEL_FIRST_ZERO) {
-      // A box of its own (a column, dozen, even chance, the zero) holds its chip whole, beside
-      // its words.
+      // A box of its own (a column, dozen, even chance, the zero) holds its chip whole.
       EXPECT_TRUE(c.left >= p.left && c.right <= p.right && c.top >= p.top &&
                   c.bottom <= p.bottom)
           << "chip " << c.left << "," << c.top << "-" << c.right << "," << c.bottom
           << " beyond its box " << p.left << "," << p.top << "-" << p.right << "," << p.bottom;
-    } else {
-      // The cells of the top row and of the last column take clicks up to the grid's edge:
-      // their places' middles lie 4 px off their cells' middles, where the chips lie.
-      EXPECT_NEAR(chipX, cx, 6);
-      EXPECT_NEAR(chipY, cy, 6);
+    }
+    const XLONG onRow = (spot - WHEEL_FIRST_SPOT) % 12;
+    if ((spot >= WHEEL_FIRST_COLUMN && spot <= WHEEL_FIRST_ZERO) ||
+        (spot < WHEEL_FIRST_COLUMN && onRow < 5 && onRow % 2 == 0)) {
+      // A chip off the lines touches no label: no light pixel of the words or number lies on it
+      // or next to it.
+      int touched = 0;
+      for (int y = c.top - 1; y <= c.bottom + 1; y++)
+        for (int x = c.left - 1; x <= c.right + 1; x++) {
+          TRGBA t(0, 0, 0);
+          table->GetPixel(x, y, &t);
+          touched += t.red >= 200 && t.green >= 200;
+        }
+      EXPECT_EQ(touched, 0) << "label pixels on or beside the chip " << c.left << "," << c.top
+                            << "-" << c.right << "," << c.bottom;
     }
     chips.push_back(c);
   }
