@@ -218,6 +218,62 @@ TEST_F(TableWindowTest, EachHallShowsWhatItHolds) {
           << kGames[a].module << " and " << kGames[b].module << " show the same table";
 }
 
+// The hall's player list says what its columns are: "Table" over the number of the table where
+// each player is (0: in the hall) and "Player" over the names, each heading right above the
+// column's cells as the list draws them, in every hall.
+TEST_F(TableWindowTest, ThePlayerListsColumnsAreHeadedAboveTheirCells) {
+  CShownFrame shown;
+  shown.Watch();
+  for (const TGame& game : kGames) {
+    SCOPED_TRACE(game.module);
+    Open(game);
+    Turn(3);
+    CDialog* w = window.Window();
+    CControlBase* list = w->GetCtrl(CTableWindow::USERS);
+    ASSERT_NE(list, nullptr);
+    XLONG wx = 0, wy = 0, lx = 0, ly = 0;
+    w->GetPos(wx, wy);
+    list->GetPos(lx, ly);
+    // The first line holds the player himself, "0" and "Quill"; the fifth is empty. The columns
+    // where the first line differs from the fifth are the cells' ink, taken in runs.
+    std::vector<std::pair<XLONG, XLONG>> runs;
+    for (XLONG x = 0; x < list->width; x++) {
+      bool ink = false;
+      for (XLONG y = 2; y < 18 && !ink; y++) {
+        const TRGBA a = shown.Pixel(wx + lx + x, wy + ly + y);
+        const TRGBA b = shown.Pixel(wx + lx + x, wy + ly + y + 80);
+        ink = a.red != b.red || a.green != b.green || a.blue != b.blue;
+      }
+      if (!ink) continue;
+      if (!runs.empty() && x - runs.back().second <= 8)
+        runs.back().second = x;
+      else
+        runs.emplace_back(x, x);
+    }
+    ASSERT_GE(runs.size(), 2u) << "the number and the name";
+    const struct {
+      XLONG id;
+      const char* heading;
+      std::pair<XLONG, XLONG> cell;
+    } columns[] = {{302, "Table", runs.front()}, {303, "Player", runs[1]}};
+    for (const auto& c : columns) {
+      SCOPED_TRACE(c.heading);
+      EXPECT_EQ(WindowText(c.id), c.heading);
+      CControlBase* h = w->GetCtrl(c.id);
+      ASSERT_NE(h, nullptr);
+      ASSERT_NE(h->GetState(), CS_HIDDEN);
+      // Right above the list, starting at or before the column's first cell and ending after it
+      // starts, clear of the other column.
+      EXPECT_LE(h->y + h->height, ly);
+      EXPECT_GE(h->y + h->height, ly - 4);
+      EXPECT_LE(h->x, lx + c.cell.first);
+      EXPECT_GT(h->x + h->width, lx + c.cell.first);
+    }
+    EXPECT_LE(w->GetCtrl(302)->x + w->GetCtrl(302)->width, lx + runs[1].first);
+    window.Exit();
+  }
+}
+
 TEST_F(TableWindowTest, RoomsAreTitledAndTheLastHasNoNextRoom) {
   Open();
   // A room's title carries the number its plate and the status line show.

@@ -301,6 +301,38 @@ TEST_F(SlotKitTest, TheScriptHoldsEverythingTheClientReads) {
   main.Destroy();
 }
 
+// The dialog that opens a new slot table asks what a coin is worth above its four choices: a
+// group box's caption is never drawn, so the question is a text of its own, shown and whole in
+// the window.
+TEST_F(SlotKitTest, TheCoinValueDialogAsksWhatACoinIsWorthAboveTheChoices) {
+  CResData options;
+  ASSERT_EQ(options.Load("xrs/slot_options.xrs"), 1) << LastError();
+  CDialog d;
+  ASSERT_EQ(d.Create(&options, 110, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
+  const char* question = d.GetTextBuffer(121, 0);
+  ASSERT_NE(question, nullptr);
+  EXPECT_STREQ(question, "What is one coin worth at this table?");
+  CControlBase* text = d.GetCtrl(121);
+  CControlBase* group = d.GetCtrl(119);
+  ASSERT_TRUE(text && group);
+  EXPECT_NE(text->GetState(), CS_HIDDEN);
+  XLONG w = 0, h = 0;
+  d.GetSize(w, h);
+  EXPECT_LE(text->y + text->height, group->y);
+  EXPECT_GE(text->x, 0);
+  EXPECT_LE(text->x + text->width, w);
+  const char* const choices[] = {"$0.25", "$0.50", "$1.00", "$5.00"};
+  for (XLONG id = 115; id <= 118; id++) {
+    auto* radio = dynamic_cast<CRadiobutton*>(d.GetCtrl(id));
+    ASSERT_NE(radio, nullptr) << id;
+    ASSERT_NE(radio->label, nullptr) << id;
+    EXPECT_STREQ(radio->label->text, choices[id - 115]);
+    EXPECT_GE(radio->y, text->y + text->height);
+  }
+  d.Destroy();
+  options.Free();
+}
+
 TEST_F(SlotKitTest, PicturesComeOutTheSameTwiceAndSoundsArePlainPcm) {
   for (const char* picture :
        {"slot_moving", "slot_stops", "slot_panels", "slot_middle", "slot_parrot"}) {
