@@ -1,14 +1,18 @@
 // The update procedure over a server map of 1,000 files and one of 20,000: the launcher's update
 // pass (every file scheduled for download) and the client's check at each start (every file in
-// place). Both should grow with the number of files, not with its square.
+// place). Both should grow with the number of files, not with its square. Beside them a hostile
+// map of 16 MiB (the info link's cap) of empty chunks inside a module, refused at the entry
+// bound, against nlohmann::json reading the same tree as JSON and stopping at the same bound.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "scratch.h"
 #include "std/fversion/fversion.h"
+#include "std/fversion/fvhandler.h"
 
 namespace {
 
@@ -103,7 +107,70 @@ void ClientCheck(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// 16 MiB of empty chunks ("{", "}") inside one module, as KCBL and as JSON.
+constexpr size_t kHostileBytes = 16u << 20;
+
+std::string HostileMap() {
+  std::string text =
+      "{ = module, casino\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = "
+      "TRUE\n";
+  while (text.size() + 6 < kHostileBytes) text += "{\n}\n";
+  return text + "}\n";
+}
+
+std::string HostileJson() {
+  std::string text = "[\"module\",\"casino\",[";
+  while (text.size() + 6 < kHostileBytes) text += "[],";
+  return text + "[]]]";
+}
+
+void HostileMapOurs(benchmark::State& state) {
+  CScratch scratch;
+  Register();
+  filesThere = false;
+  const std::string map = HostileMap();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size()))) abort();
+    state.ResumeTiming();
+    if (FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE) != 0) abort();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
+// Counts every value and array as it is read and stops past the same bound.
+struct CBoundedSax : nlohmann::json_sax<nlohmann::json> {
+  long left = FV_MAX_ENTRIES;
+  bool Count() { return --left >= 0; }
+  bool null() override { return Count(); }
+  bool boolean(bool) override { return Count(); }
+  bool number_integer(number_integer_t) override { return Count(); }
+  bool number_unsigned(number_unsigned_t) override { return Count(); }
+  bool number_float(number_float_t, const string_t&) override { return Count(); }
+  bool string(string_t&) override { return Count(); }
+  bool binary(binary_t&) override { return Count(); }
+  bool start_object(std::size_t) override { return Count(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return Count(); }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+};
+
+void HostileMapJson(benchmark::State& state) {
+  const std::string map = HostileJson();
+  for (auto _ : state) {
+    CBoundedSax sax;
+    if (nlohmann::json::sax_parse(map, &sax) || sax.left >= 0) abort();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
 }  // namespace
 
+BENCHMARK(HostileMapOurs)->Name("HostileMap/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileMapJson)->Name("HostileMap/json")->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdatePass)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ClientCheck)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();

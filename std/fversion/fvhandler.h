@@ -95,6 +95,7 @@ private:
   // Exactly one module of that name (case-sensitive) in both lists; else 0 with the text.
   CFVModule* ModuleForFile(const char* who, const char* moduleName, const char* fileName);
   XLONG CheckEntryCount(const char* fileName);
+  XLONG TooManyEntries(const char* fileName);
   XLONG ReadRestartFiles();
   XLONG ReadFtpSites();
   XLONG ReadModules();

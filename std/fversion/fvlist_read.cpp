@@ -55,37 +55,35 @@ bool IsChunk(CKCBL* k, const char* name) {
 XLONG CFVModuleHandler::ReadModuleList(const char* fileName, XLONG full) {
   if (!FVCheckCallbacks("CFVModuleHandler::ReadModuleList")) return 0;
   Clear();
-  if (!fileName || !kcbl.Load(fileName))
+  // Every item of the text counts as it is read, so a list past the bound costs no more than
+  // one at it.
+  kcbl.SetMaxItems(FV_MAX_ENTRIES);
+  if (!fileName || !kcbl.Load(fileName)) {
+    if (kcbl.OverMaxItems()) return TooManyEntries(fileName);
     return xErrorf(
         "CFVModuleHandler::ReadModuleList: Unable to load from file to kcblPacket (filename: %s)",
         fileName ? fileName : "");
-  if (CheckEntryCount(fileName) && ReadRestartFiles() && ReadFtpSites() && ReadModules() &&
-      ReadModuleFiles(full) && ValidateModuleList())
+  }
+  if (ReadRestartFiles() && ReadFtpSites() && ReadModules() && ReadModuleFiles(full) &&
+      CheckEntryCount(fileName) && ValidateModuleList())
     return 1;
   Clear();
   return 0;
 }
 
-// Counts the named items of the list and of its chunks (what becomes records and module headers)
-// before any record is made; a list written back holds no more of them than it was read with.
-XLONG CFVModuleHandler::CheckEntryCount(const char* fileName) {
-  XLONG entries = 0;
-  const auto named = [this] {
-    const char* keyword = kcbl.ItemType() == 1 ? kcbl.GetKeyword() : nullptr;
-    return keyword && *keyword ? 1 : 0;
-  };
-  kcbl.MainChunk();
-  for (XLONG ok = kcbl.FirstItem(); ok && entries <= FV_MAX_ENTRIES; ok = kcbl.NextItem(0)) {
-    entries += named();
-    if (kcbl.ItemType() != 2) continue;
-    kcbl.EnterChunk();
-    for (XLONG in = kcbl.FirstItem(); in && entries <= FV_MAX_ENTRIES; in = kcbl.NextItem(0))
-      entries += named();
-    kcbl.ExitChunk();
-  }
-  if (entries <= FV_MAX_ENTRIES) return 1;
+XLONG CFVModuleHandler::TooManyEntries(const char* fileName) {
+  Clear();
   return xErrorf("CFVModuleHandler::ReadModuleList: The list %s has more than %ld entries",
                  fileName, static_cast<long>(FV_MAX_ENTRIES));
+}
+
+// The list as the writer lays it out holds each module's header, its three empty items and the
+// FTP chunk besides what was read: it must stay within the bound too, or the list written back
+// could not be read again.
+XLONG CFVModuleHandler::CheckEntryCount(const char* fileName) {
+  const XLONG written = 8 * GetNumModules() + GetNumNormalFiles() + GetNumIndirectFiles() +
+                        restartFiles.GetNumNodes() + 1 + ftpSites.GetNumNodes();
+  return written <= FV_MAX_ENTRIES ? 1 : TooManyEntries(fileName);
 }
 
 XLONG CFVModuleHandler::ReadRestartFiles() {

@@ -16,7 +16,9 @@ CKCBL::CKCBL()
       floatPrecision(-1),
       doublePrecision(-1),
       maxLineLength(DEFAULT_LINE_LENGTH),
-      restartMode(1) {}
+      restartMode(1),
+      maxItems(0),
+      overMaxItems(0) {}
 
 CKCBL::~CKCBL() { Free(); }
 

@@ -15,6 +15,7 @@ constexpr char kBinary[] = "Binary/corrupt data detected while trying to add it 
 constexpr char kNoQuoteEnd[] = "Missing terminating \" in string";
 constexpr char kRawBinary[] = "Binary data detected in a rawdata ascii chunk";
 constexpr char kTooDeep[] = "CKCBL::Import: chunks nested deeper than 256 levels";
+constexpr char kTooMany[] = "CKCBL::Import: the text holds more items than allowed";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
@@ -22,14 +23,15 @@ bool IsPrintable(char c) { return c >= 32 && c <= 126; }
 
 class CKCBLReader {
 public:
-  CKCBLReader(const char* text, const char* end, TKCBLChunk* main)
-      : p(text), end(end), chunk(main) {}
+  CKCBLReader(const char* text, const char* end, TKCBLChunk* main, XLONG maxItems)
+      : p(text), end(end), chunk(main), itemsLeft(maxItems) {}
 
   bool Run() {
     while (p < end)
       if (!Line()) return false;
     return true;
   }
+  bool OverMaxItems() const { return over; }
 
 private:
   bool Line();
@@ -64,6 +66,8 @@ private:
   const char* const end;
   TKCBLChunk* chunk;
   XLONG depth = 0;
+  XLONG itemsLeft;  // 0: no bound
+  bool over = false;
   CKCBLBuilder b;
 };
 
@@ -234,6 +238,15 @@ bool CKCBLReader::RawBlock() {
 
 // Appends the record at the end of the current chunk; a chunk item takes its sub-chunk along.
 bool CKCBLReader::Add(TKCBLChunk* sub) {
+  // Counted before anything is made for it: past the bound nothing more is read.
+  if (itemsLeft && --itemsLeft == 0) {
+    over = true;
+    if (sub) {
+      KcblFreeTree(sub);
+      delete sub;
+    }
+    return Fail(kTooMany);
+  }
   TKCBLKeyword* record = b.Make();
   if (record && chunk->list.InsertLast(record)) {
     record->chunk = sub;
@@ -251,18 +264,22 @@ bool CKCBLReader::Add(TKCBLChunk* sub) {
 
 XLONG CKCBL::Import(const char* text, XLONG size) {
   Free();
+  overMaxItems = 0;
   if (!text) return xErrorTxt("CKCBL::Import: no text given");
   if (!Init()) return 0;
   // Never a byte past the first NUL, nor past `size`.
   const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
-  CKCBLReader reader(text, text + length, &mainChunk);
+  // One more than the bound: the reader stops when it reaches that one.
+  CKCBLReader reader(text, text + length, &mainChunk, maxItems ? maxItems + 1 : 0);
   const bool ok = reader.Run();
+  overMaxItems = reader.OverMaxItems() ? 1 : 0;
   MainChunk();
   FirstItem();
   return ok ? 1 : 0;
 }
 
 XLONG CKCBL::Load(const char* name) {
+  overMaxItems = 0;
   CFile file;
   XULONG size = 0;
   if (!file.Open(name, XFILE_READ) || !file.GetSize(&size)) return 0;

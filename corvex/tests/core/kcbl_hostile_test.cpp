@@ -39,6 +39,42 @@ TEST_F(KcblHostile, HundredThousandNestedChunksStopAtTheCap) {
   EXPECT_TRUE(built.NewItem("leaf", KEND));
 }
 
+// A bounded import counts every item it reads, at any depth and of any kind, and keeps the ones
+// before the bound; an unbounded one reads them all; a later import starts counting afresh.
+TEST_F(KcblHostile, AnItemBoundCountsEveryItemAndStopsThere) {
+  const struct {
+    const char* what;
+    std::string text;
+    XLONG items;
+  } cases[] = {
+      {"plain items", "a = 1\nb = 2\nc = 3\n", 3},
+      {"empty items and items without a keyword", "\n= x\n\n", 3},
+      {"comments", "; one\n; two\na = 1 ; three\n", 3},
+      {"empty chunks", "{\n}\n{\n}\n{\n}\n", 3},
+      {"items below chunks", "{ = m\n{ = n\nx\n}\n}\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CKCBL k;
+    k.SetMaxItems(c.items);
+    EXPECT_EQ(k.Import(c.text.c_str()), 1) << LastError();
+    EXPECT_EQ(k.OverMaxItems(), 0);
+    k.SetMaxItems(c.items - 1);
+    EXPECT_EQ(k.Import(c.text.c_str()), 0);
+    EXPECT_EQ(k.OverMaxItems(), 1);
+    EXPECT_EQ(LastError(), "CKCBL::Import: the text holds more items than allowed");
+    int kept = 0;
+    KcblWalk(k, [&](int, const TKCBLKeyword&) { kept++; });
+    EXPECT_EQ(kept, c.items - 1);
+    // What follows the bound is not read: a byte the reader refuses makes no other error.
+    EXPECT_EQ(k.Import((c.text + "\x01\n").c_str()), 0);
+    EXPECT_EQ(LastError(), "CKCBL::Import: the text holds more items than allowed");
+    k.SetMaxItems(0);
+    EXPECT_EQ(k.Import(c.text.c_str()), 1) << LastError();
+    EXPECT_EQ(k.OverMaxItems(), 0);
+  }
+}
+
 // Every text is imported from a heap block of exactly its length, with no NUL behind it.
 TEST_F(KcblHostile, BuffersWithoutNul) {
   const std::vector<std::string> texts = {
