@@ -50,6 +50,14 @@ XLONG FailIn(TFVNotify end, const char* text) {
 
 bool NameIs(const char* a, const char* b) { return a && b && xStricmp(a, b) == 0; }
 
+// A name of the lists with "\\" read as "/".
+std::string Slashed(const char* name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
 // Programs, plug-ins and scripts are checked by their real CRC, whatever the list says.
 bool IsCodeFile(const char* name) {
   const char* dot = xStrrchr(name, '.');
@@ -322,8 +330,8 @@ XLONG MergeModules(TFVRun* run) {
   return 1;
 }
 
-// A file unpacked and checked (its temporary file, its target), waiting beside its target until
-// every file of the run holds.
+// A file unpacked and checked (its temporary file, its target), waiting until every file of the
+// run holds.
 using TFVUnpacked = TFVRename;
 
 // Deletes the temporary files a killed run left beside the files of the lists and beside the
@@ -332,9 +340,7 @@ void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
   std::map<std::string, std::vector<std::string>> byFolder;
   const auto add = [&](const char* name) {
     if (!name) return;
-    std::string path = name;
-    for (char& c : path)
-      if (c == '\\') c = '/';
+    const std::string path = Slashed(name);
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
       byFolder[""].push_back(path);
@@ -356,26 +362,22 @@ void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
   }
 }
 
-// Unpacks one downloaded file into a temporary file beside its target and keeps it for the
-// end of the phase when its CRC (and the host's authenticity check, when set) holds.
+// Unpacks one downloaded file into a temporary file in the installation folder and keeps it for
+// the end of the phase when its CRC (and the host's authenticity check, when set) holds. Nothing
+// is made in the target's folders before then: a refused file leaves no folder behind.
 XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
                 std::vector<TFVUnpacked>* unpacked) {
   const char* unpackName = nullptr;
   XLONG full = 0;
-  // Every check is made on the normal name, so that is where the bytes go: a restart record
-  // whose unpack name is another file would put bytes checked as one file in place of another.
-  // A running program is replaced by a rename, so its own name serves a restart file too.
-  const char* target = r->normName;
+  // Every check is made on the normal name, so that is where the bytes go, a restart file's too:
+  // a running program is replaced by a rename, so the unpack name is not needed to hold them.
   if (run->server.DoRestartFileExists(r->normName, &unpackName, &full)) {
-    if (!NameIs(unpackName, r->normName))
-      return xErrorf("The restart file %.200s may only be unpacked under its own name, not %.200s",
-                     r->normName, unpackName);
     *restarted = true;
     if (full) run->fullRestart = 1;
   }
   char temp[FV_NAME_SIZE];
   char name[FV_NAME_SIZE];
-  if (!xCreateDirsForFile(target) || !xFileTempBeside(target, temp, sizeof(temp)))
+  if (!xFileTempBeside(FV_INSTALL_JOURNAL, temp, sizeof(temp)))
     return Fail("Unable to unpack file");
   xStrcpy(name, temp);
   XLONG ok = fvCallbacks.unpackFile(run->workDir, run->workDir, r->packedName, name);
@@ -393,28 +395,69 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
     else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, temp))
       ok = Fail("The unpacked file failed the authenticity check");
     else
-      unpacked->push_back({temp, target});
+      unpacked->push_back({temp, r->normName});
   }
   if (!ok) xFileDelete(temp);
   return ok;
 }
 
-// Puts every checked file in place, or, when `install` is false, deletes them all. The renames
-// are journaled first: a run killed among them is finished by the next one.
-XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked, bool install) {
-  XLONG ok = 1;
-  if (install && !unpacked->empty()) {
-    ok = FVJournalWrite(*unpacked);
-    // Once the journal holds, the files that did not go in place wait for the next run.
-    if (ok) {
-      ok = FVJournalApply(*unpacked);
-      unpacked->clear();
-      return ok;
-    }
+// Makes the missing folders of the file's path one by one and notes each in `made`.
+XLONG MakeFolders(const std::string& file, std::vector<std::string>* made) {
+  for (size_t slash = file.find('/'); slash != std::string::npos;
+       slash = file.find('/', slash + 1)) {
+    const std::string folder = file.substr(0, slash);
+    if (folder.empty() || xDoDirectoryExists(folder.c_str())) continue;
+    if (!xCreateDirsForFile((folder + "/").c_str())) return 0;
+    made->push_back(folder);
   }
+  return 1;
+}
+
+// Moves each checked file beside its target, making the folders it needs (noted in `made`), so
+// that each rename of the journal stays within one folder. 0 when a target cannot take a file.
+XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, std::vector<std::string>* made) {
+  for (TFVUnpacked& u : *unpacked) {
+    const std::string target = Slashed(u.second.c_str());
+    char beside[FV_NAME_SIZE];
+    if (!MakeFolders(target, made) || !xFileTempBeside(target.c_str(), beside, sizeof(beside)))
+      return xErrorf("Unable to make the folder of %.200s", u.second.c_str());
+    if (!xFileRename(beside, u.first.c_str())) {
+      xFileDelete(beside);
+      return xErrorf("Unable to move %.200s beside its place", u.second.c_str());
+    }
+    u.first = beside;
+  }
+  // Checked once every folder is made: a file of the run may not name a folder, its own or not.
+  for (const TFVUnpacked& u : *unpacked)
+    if (xDoDirectoryExists(Slashed(u.second.c_str()).c_str()))
+      return xErrorf("The update cannot put %.200s in place: a folder has that name",
+                     u.second.c_str());
+  return 1;
+}
+
+// Deletes the checked files and the folders made for them (deepest first; a folder that holds
+// anything else stays). The failure recorded before stays the one the player reads.
+XLONG DropUnpacked(std::vector<TFVUnpacked>* unpacked, const std::vector<std::string>& made) {
+  const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
+  const std::string why = text ? text : "";
   for (const TFVUnpacked& u : *unpacked) xFileDelete(u.first.c_str());
   unpacked->clear();
-  return install ? ok : 1;
+  for (auto f = made.rbegin(); f != made.rend(); ++f) xFolderDelete(f->c_str());
+  if (!why.empty()) xErrorTxt(why.c_str());
+  return 0;
+}
+
+// Puts every checked file in place. The renames are journaled first: a run killed among them is
+// finished by the next one. A run that fails before its journal holds leaves nothing of itself.
+XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked) {
+  if (unpacked->empty()) return 1;
+  std::vector<std::string> made;
+  if (!MoveBesideTargets(unpacked, &made) || !FVJournalWrite(*unpacked))
+    return DropUnpacked(unpacked, made);
+  // Once the journal holds, the files that did not go in place wait for the next run.
+  const XLONG ok = FVJournalApply(*unpacked);
+  unpacked->clear();
+  return ok;
 }
 
 XLONG UnpackPhase(TFVRun* run) {
@@ -434,15 +477,11 @@ XLONG UnpackPhase(TFVRun* run) {
       if (!ok) Fail("sysFunc_UnpackProgress function failed");
       if (ok) ok = UnpackOne(run, r, &restarted, &unpacked);
       if (!ok) {
-        // The deletions of the temporary files record nothing the player reads.
-        const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
-        const std::string why = text ? text : "";
-        PlaceUnpacked(&unpacked, false);
-        if (!why.empty()) xErrorTxt(why.c_str());
+        DropUnpacked(&unpacked, {});
         return FailIn(fvCallbacks.unpackEnd, nullptr);
       }
     }
-    if (!PlaceUnpacked(&unpacked, true)) return FailIn(fvCallbacks.unpackEnd, nullptr);
+    if (!PlaceUnpacked(&unpacked)) return FailIn(fvCallbacks.unpackEnd, nullptr);
   }
   // The packed files go whether or not they were unpacked; a failure to erase one is harmless.
   while (run->downloads.First()) {
@@ -486,7 +525,11 @@ XLONG Body(const char* serverList, const char* localList, const char* statusList
     return FailIn(fvCallbacks.checkEnd, nullptr);
   if (!fvCallbacks.checkEnd()) return Fail("sysFunc_CheckEnd function failed");
   if (updatePass && !UnpackPhase(&run)) return 0;
-  if (!WriteLists(&run, serverList, localList, statusList)) return 0;
+  if (!WriteLists(&run, serverList, localList, statusList)) {
+    if (updatePass) return 0;
+    // The check pass only reports: a list it cannot write back keeps no client from starting.
+    if (xGetErrorObject()) xGetErrorObject()->Clear();
+  }
   *fullRestart = run.fullRestart;
   *changed = run.changed;
   return 1;

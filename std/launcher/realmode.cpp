@@ -9,6 +9,7 @@
 #include "corvex/platform/filename.h"
 #include "corvex/platform/signature.h"
 #include "std/fversion/fversion.h"
+#include "std/fversion/fvjournal.h"
 #include "std/launcher/launcher.h"
 #include "std/launcher/update.h"
 #include "std/launcher/windows.h"
@@ -133,6 +134,37 @@ bool InStagingFolder(const char* name) {
          (plain.size() == n || plain[n] == '/');
 }
 
+// Files the update never writes, nor anything below a folder of their name: its own journal,
+// record and lists, and the player's data (the file database with its journals, the options,
+// the logs). The key and the staging folder are checked by their own rules.
+const char* const kKeptFiles[] = {FV_INSTALL_JOURNAL, CRealMode::RELEASE_RECORD, kServerList,
+                                  kLocalList, kStatusList, "obuser.db", "obuser.db.jnl",
+                                  "obtable.db", "obtable.db.jnl", "obdbraw.db", "obdbraw.db.jnl",
+                                  "oblog.db", "oblog.db.jnl", "options.cfg", "commnode.log",
+                                  "messages.log"};
+
+// Why the update may not write `name`, or "" when it may: the name, or a folder on its way, is
+// the key or a kept file, by spelling or by file identity.
+std::string KeptFileRefusal(const char* name) {
+  const std::string plain = PlainName(name);
+  for (size_t end = plain.find('/');; end = plain.find('/', end + 1)) {
+    const std::string part = plain.substr(0, end);
+    const bool whole = end == std::string::npos;
+    if (CRealMode::IsUpdateKey(part.c_str()))
+      return whole ? std::string("The update may not replace the update key (") + name + ")"
+                   : std::string("The update may not write below the update key: ") + name;
+    for (const char* kept : kKeptFiles) {
+      if (xStricmp(part.c_str(), kept) != 0 && !xPlatformSameFile(part.c_str(), kept)) continue;
+      if (whole && kept == CRealMode::RELEASE_RECORD)
+        return std::string("The update may not replace the record of the installed release (") +
+               name + ")";
+      return std::string("The update may not write ") + name + ": " + kept +
+             " is the installation's own";
+    }
+    if (whole) return "";
+  }
+}
+
 // The extension after the last "." of the last path part, or null.
 const char* Extension(const char* name) {
   const char* dot = xStrrchr(name, '.');
@@ -212,11 +244,6 @@ const char* CRealMode::StagedName(const char* packedName) {
 const char* CRealMode::SignatureDownload() {
   static const std::string path = SignaturePath();
   return path.c_str();
-}
-
-bool CRealMode::IsReleaseRecord(const char* name) {
-  return name && (xStricmp(PlainName(name).c_str(), RELEASE_RECORD) == 0 ||
-                  xPlatformSameFile(name, RELEASE_RECORD));
 }
 
 bool CRealMode::IsUpdateKey(const char* name) {
@@ -359,6 +386,8 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
                         (f->normName ? f->normName : "");
       return xErrorf("%s", downloadFailure.c_str());
     }
+    downloadFailure = KeptFileRefusal(f->normName);
+    if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
     std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
     std::replace(path.begin(), path.end(), '\\', '/');
     staged[f->packedName] = {path, f->normFileSize};
@@ -375,31 +404,24 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
 
 XLONG CRealMode::CB_Authenticity(const char* normName, const char* unpackedFile) {
   XLONG ok = 1;
-  if (IsUpdateKey(normName)) {
-    ok = xErrorf("The update may not replace the update key (%.200s)", normName);
-  } else if (IsReleaseRecord(normName)) {
-    ok = xErrorf("The update may not replace the record of the installed release (%.200s)",
-                 normName);
+  const auto found = Signatures().find(normName);
+  if (found == Signatures().end()) {
+    ok = xErrorf("No signature was received for %.200s", normName);
+  } else if (found->second.release < installedRelease) {
+    ok = xErrorf("%.200s was signed for release %u, older than the installed release %u",
+                 normName, static_cast<unsigned>(found->second.release),
+                 static_cast<unsigned>(installedRelease));
   } else {
-    const auto found = Signatures().find(normName);
-    if (found == Signatures().end()) {
-      ok = xErrorf("No signature was received for %.200s", normName);
-    } else if (found->second.release < installedRelease) {
-      ok = xErrorf("%.200s was signed for release %u, older than the installed release %u",
-                   normName, static_cast<unsigned>(found->second.release),
-                   static_cast<unsigned>(installedRelease));
-    } else {
-      const std::string prefix = SignedPrefix(normName, found->second.release);
-      const std::string& sig = found->second.bytes;
-      if (!xVerifySignedFile(runKey.data(), static_cast<XULONG>(runKey.size()), prefix.data(),
-                             static_cast<XULONG>(prefix.size()), unpackedFile,
-                             reinterpret_cast<const XUBYTE*>(sig.data()),
-                             static_cast<XULONG>(sig.size())))
-        ok = xErrorf("The operator's signature of %.200s does not hold", normName);
-      else if (IsProgram(normName))
-        ok = xFileMakeExecutable(unpackedFile);
-      if (ok && found->second.release > acceptedRelease) acceptedRelease = found->second.release;
-    }
+    const std::string prefix = SignedPrefix(normName, found->second.release);
+    const std::string& sig = found->second.bytes;
+    if (!xVerifySignedFile(runKey.data(), static_cast<XULONG>(runKey.size()), prefix.data(),
+                           static_cast<XULONG>(prefix.size()), unpackedFile,
+                           reinterpret_cast<const XUBYTE*>(sig.data()),
+                           static_cast<XULONG>(sig.size())))
+      ok = xErrorf("The operator's signature of %.200s does not hold", normName);
+    else if (IsProgram(normName))
+      ok = xFileMakeExecutable(unpackedFile);
+    if (ok && found->second.release > acceptedRelease) acceptedRelease = found->second.release;
   }
   if (!ok && checkFailure.empty()) checkFailure = ErrorText();
   return ok;

@@ -68,8 +68,6 @@ public:
   static XLONG FtpPort();
   // The public key's file name, or null when the installation names none.
   static const char* KeyFile();
-  // Whether the name is the launcher's record of the highest release installed.
-  static bool IsReleaseRecord(const char* name);
   // A signature fetched beside a file of the running update: the release it was made for and
   // its bytes.
   struct TSignature {

@@ -212,42 +212,68 @@ TEST_F(UpdateTraceTest, OneRefusedFileKeepsTheWholeRunOutOfPlace) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
-// A restart file goes in place under its own name, where its checks were made; a record that
-// would unpack it anywhere else fails the run before anything is in place.
-TEST_F(UpdateTraceTest, RestartFileIsUnpackedUnderItsOwnNameOnly) {
-  WriteFile("core.so", "running");
-  WriteFile("other.so", "another file");
-  WriteFile("srvmap.lst", "restartfile = core.so, other.so, FALSE\n" +
-                              Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
-  EXPECT_EQ(Run(1), 0);
-  EXPECT_EQ(LastError(), "The restart file core.so may only be unpacked under its own name, not "
-                         "other.so");
-  EXPECT_EQ(ReadFile("core.so"), "running");
-  EXPECT_EQ(ReadFile("other.so"), "another file");
-  EXPECT_EQ(rec.Trace().find("Restart("), std::string::npos) << rec.Trace();
-
-  rec.trace.clear();
-  WriteFile("srvmap.lst", "restartfile = core.so, CORE.SO, FALSE\n" +
-                              Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
-  EXPECT_EQ(Run(1), 1) << LastError();
-  EXPECT_EQ(ReadFile("core.so"), kCore);
-  EXPECT_EQ(ReadFile("other.so"), "another file");
-  EXPECT_NE(rec.Trace().find("UnpackEnd Restart(0)"), std::string::npos) << rec.Trace();
+// A restart file goes in place under its own name, where its checks were made, whatever unpack
+// name its record gives; the restart follows the unpacking with the record's flag. The unpack
+// name chooses nothing: the file it names stays as it was.
+TEST_F(UpdateTraceTest, RestartFileGoesInPlaceUnderItsOwnNameAndRestarts) {
+  const struct {
+    const char* unpack;
+    const char* full;
+    const char* restart;
+  } cases[] = {{"other.so", "TRUE", "Restart(1)"},
+               {"core.new", "FALSE", "Restart(0)"},
+               {"CORE.SO", "FALSE", "Restart(0)"}};
+  rec.authenticityAnswer = 1;
+  rec.Install();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unpack);
+    rec.trace.clear();
+    rec.authenticityCalls.clear();
+    std::filesystem::remove("filemap.lst");
+    WriteFile("core.so", "running");
+    WriteFile("other.so", "another file");
+    WriteFile("srvmap.lst",
+              "restartfile = core.so, " + std::string(c.unpack) + ", " + c.full + "\n" +
+                  Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")));
+    EXPECT_EQ(Run(1), 1) << LastError();
+    EXPECT_EQ(ReadFile("core.so"), kCore);
+    EXPECT_EQ(ReadFile("other.so"), "another file");
+    EXPECT_FALSE(std::filesystem::exists("core.new"));
+    ASSERT_EQ(rec.authenticityCalls.size(), 1u);
+    EXPECT_EQ(rec.authenticityCalls[0], std::make_pair(std::string("core.so"), std::string(kCore)));
+    EXPECT_NE(rec.Trace().find("UnpackEnd " + std::string(c.restart)), std::string::npos)
+        << rec.Trace();
+  }
 }
 
-TEST_F(UpdateTraceTest, FailedWriteBackFailsTheRun) {
+// The check pass ignores a list it cannot write back (the client starts and reports what is
+// available); the update pass fails on it.
+TEST_F(UpdateTraceTest, AListThatCannotBeWrittenBackFailsOnlyTheUpdatePass) {
+  const struct {
+    const char* list;
+    const char* text;
+  } cases[] = {
+      {"filemap.lst",
+       "CFVModuleHandler::WriteModuleList: Unable to save kcblPacket to file (filename: "
+       "filemap.lst)"},
+      {"modstatus.lst",
+       "FVersion: Unable to save the module status list (filename: modstatus.lst)"},
+  };
   WriteFile("srvmap.lst", ServerList());
   Install();
-  ASSERT_EQ(mkdir("filemap.lst", 0700), 0);
-  EXPECT_EQ(Run(0), 0);
-  EXPECT_EQ(LastError(),
-            "CFVModuleHandler::WriteModuleList: Unable to save kcblPacket to file (filename: "
-            "filemap.lst)");
-  ASSERT_EQ(rmdir("filemap.lst"), 0);
-  ASSERT_EQ(mkdir("modstatus.lst", 0700), 0);
-  EXPECT_EQ(Run(0), 0);
-  EXPECT_EQ(LastError(),
-            "FVersion: Unable to save the module status list (filename: modstatus.lst)");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::filesystem::remove("filemap.lst");
+    std::filesystem::remove("modstatus.lst");
+    ASSERT_EQ(mkdir(c.list, 0700), 0);
+    rec.trace.clear();
+    EXPECT_EQ(Run(0), 1) << LastError();
+    EXPECT_NE(rec.Trace().find("ModuleAvailable(Core 1 Game)"), std::string::npos) << rec.Trace();
+    EXPECT_EQ(rec.Trace().find("MissingCriticalFiles"), std::string::npos) << rec.Trace();
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(LastError(), c.text);
+    ASSERT_EQ(rmdir(c.list), 0);
+  }
 }
 
 TEST_F(UpdateTraceTest, BackslashesInListNamesReadAsSlashes) {
