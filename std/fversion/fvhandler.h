@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "corvex/core/kcbl/kcbl.h"
+#include "corvex/core/kcbl/kcbl_bounded.h"
 #include "corvex/core/llist.h"
 #include "corvex/core/types.h"
 #include "std/fversion/fvfile.h"
@@ -110,7 +110,9 @@ private:
   CFVModule* currModule = nullptr;
   CFVNormFile* currNormFile = nullptr;
   CFVIndFile* currIndFile = nullptr;
-  CKCBL kcbl;
+  // Every item of a list counts as it is read, so a list past the bound costs no more than one
+  // at it.
+  CKCBLBounded kcbl{FV_MAX_ENTRIES};
   CLList restartFiles;  // TFVRestartFile
   CLList ftpSites;      // TFVFtpSite
   // Indexes over both module lists, so that no lookup walks them.

@@ -55,9 +55,6 @@ bool IsChunk(CKCBL* k, const char* name) {
 XLONG CFVModuleHandler::ReadModuleList(const char* fileName, XLONG full) {
   if (!FVCheckCallbacks("CFVModuleHandler::ReadModuleList")) return 0;
   Clear();
-  // Every item of the text counts as it is read, so a list past the bound costs no more than
-  // one at it.
-  kcbl.SetMaxItems(FV_MAX_ENTRIES);
   if (!fileName || !kcbl.Load(fileName)) {
     if (kcbl.OverMaxItems()) return TooManyEntries(fileName);
     return xErrorf(

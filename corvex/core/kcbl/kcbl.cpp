@@ -16,9 +16,7 @@ CKCBL::CKCBL()
       floatPrecision(-1),
       doublePrecision(-1),
       maxLineLength(DEFAULT_LINE_LENGTH),
-      restartMode(1),
-      maxItems(0),
-      overMaxItems(0) {}
+      restartMode(1) {}
 
 CKCBL::~CKCBL() { Free(); }
 

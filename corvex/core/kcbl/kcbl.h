@@ -52,12 +52,6 @@ public:
   XLONG Load(const char* file);
   XLONG Save(const char* file);
   void SetMaxLineLength(XLONG n);
-  // Import stops with an error once the text holds more than `n` items (chunk items, comments
-  // and empty items included, at any depth); 0 reads without a bound. A bounded text costs what
-  // its first `n` items cost, however long it goes on.
-  void SetMaxItems(XLONG n) { maxItems = n > 0 ? n : 0; }
-  // Whether the last Import stopped at that bound.
-  XLONG OverMaxItems() const { return overMaxItems; }
   void SetFloatPrecision(XLONG p);
   void SetDoublePrecision(XLONG p);
   void RestartMode(XLONG on) { restartMode = on; }
@@ -153,8 +147,6 @@ protected:
   XLONG doublePrecision;  // the same for doubles
   XLONG maxLineLength;
   XLONG restartMode;
-  XLONG maxItems;
-  XLONG overMaxItems;
 
 private:
   XLONG Init();

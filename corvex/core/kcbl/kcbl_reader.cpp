@@ -5,6 +5,7 @@
 
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
+#include "corvex/core/kcbl/kcbl_bounded.h"
 #include "corvex/core/kcbl/kcbl_internal.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/xstring.h"
@@ -260,37 +261,79 @@ bool CKCBLReader::Add(TKCBLChunk* sub) {
   return xError(XERR_NOMEM);
 }
 
+// Reads `text` (up to `size` bytes or the first NUL; a negative size reads to the NUL) into the
+// main chunk; `maxItems` 0 reads without a bound.
+bool ReadText(const char* text, XLONG size, TKCBLChunk* main, XLONG maxItems, bool* over) {
+  // Never a byte past the first NUL, nor past `size`.
+  const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
+  // One more than the bound: the reader stops when it reaches that one.
+  CKCBLReader reader(text, text + length, main, maxItems ? maxItems + 1 : 0);
+  const bool ok = reader.Run();
+  *over = reader.OverMaxItems();
+  return ok;
+}
+
+// The whole file in a block with a NUL behind it (freed with XFREE), or null.
+char* ReadWholeFile(const char* name, XULONG* size) {
+  CFile file;
+  if (!file.Open(name, XFILE_READ) || !file.GetSize(size)) return nullptr;
+  if (*size > INT32_MAX - 1) {
+    xErrorTxt("CKCBL::Load: the file is too big");
+    return nullptr;
+  }
+  char* text = static_cast<char*>(XALLOC(*size + 1));
+  if (!text) {
+    xError(XERR_NOMEM);
+    return nullptr;
+  }
+  if (!file.Read(text, *size)) {
+    XFREE(text);
+    return nullptr;
+  }
+  text[*size] = 0;
+  return text;
+}
+
 }  // namespace
 
 XLONG CKCBL::Import(const char* text, XLONG size) {
   Free();
-  overMaxItems = 0;
   if (!text) return xErrorTxt("CKCBL::Import: no text given");
   if (!Init()) return 0;
-  // Never a byte past the first NUL, nor past `size`.
-  const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
-  // One more than the bound: the reader stops when it reaches that one.
-  CKCBLReader reader(text, text + length, &mainChunk, maxItems ? maxItems + 1 : 0);
-  const bool ok = reader.Run();
-  overMaxItems = reader.OverMaxItems() ? 1 : 0;
+  bool over = false;
+  const bool ok = ReadText(text, size, &mainChunk, 0, &over);
   MainChunk();
   FirstItem();
   return ok ? 1 : 0;
 }
 
 XLONG CKCBL::Load(const char* name) {
-  overMaxItems = 0;
-  CFile file;
   XULONG size = 0;
-  if (!file.Open(name, XFILE_READ) || !file.GetSize(&size)) return 0;
-  if (size > INT32_MAX - 1) return xErrorTxt("CKCBL::Load: the file is too big");
-  char* text = static_cast<char*>(XALLOC(size + 1));
-  if (!text) return xError(XERR_NOMEM);
-  XLONG ok = file.Read(text, size);
-  if (ok) {
-    text[size] = 0;
-    ok = Import(text, static_cast<XLONG>(size));
-  }
+  char* text = ReadWholeFile(name, &size);
+  if (!text) return 0;
+  const XLONG ok = Import(text, static_cast<XLONG>(size));
+  XFREE(text);
+  return ok;
+}
+
+XLONG CKCBLBounded::Import(const char* text, XLONG size) {
+  overMaxItems = 0;
+  // An empty import leaves the document empty and ready to read into.
+  if (!text || !CKCBL::Import("", 0)) return CKCBL::Import(text, size);
+  bool over = false;
+  const bool ok = ReadText(text, size, &mainChunk, maxItems, &over);
+  overMaxItems = over ? 1 : 0;
+  MainChunk();
+  FirstItem();
+  return ok ? 1 : 0;
+}
+
+XLONG CKCBLBounded::Load(const char* name) {
+  overMaxItems = 0;
+  XULONG size = 0;
+  char* text = ReadWholeFile(name, &size);
+  if (!text) return 0;
+  const XLONG ok = Import(text, static_cast<XLONG>(size));
   XFREE(text);
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "corvex/core/kcbl/kcbl_bounded.h"
 #include "corvex/tests/core/kcbl_dump.h"
 #include "corvex/tests/support/fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(KcblHostile, HundredThousandNestedChunksStopAtTheCap) {
 }
 
 // A bounded import counts every item it reads, at any depth and of any kind, and keeps the ones
-// before the bound; an unbounded one reads them all; a later import starts counting afresh.
+// before the bound; a later import starts counting afresh; a plain document has no bound.
 TEST_F(KcblHostile, AnItemBoundCountsEveryItemAndStopsThere) {
   const struct {
     const char* what;
@@ -55,11 +56,10 @@ TEST_F(KcblHostile, AnItemBoundCountsEveryItemAndStopsThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CKCBL k;
-    k.SetMaxItems(c.items);
-    EXPECT_EQ(k.Import(c.text.c_str()), 1) << LastError();
-    EXPECT_EQ(k.OverMaxItems(), 0);
-    k.SetMaxItems(c.items - 1);
+    CKCBLBounded atBound(c.items);
+    EXPECT_EQ(atBound.Import(c.text.c_str()), 1) << LastError();
+    EXPECT_EQ(atBound.OverMaxItems(), 0);
+    CKCBLBounded k(c.items - 1);
     EXPECT_EQ(k.Import(c.text.c_str()), 0);
     EXPECT_EQ(k.OverMaxItems(), 1);
     EXPECT_EQ(LastError(), "CKCBL::Import: the text holds more items than allowed");
@@ -69,9 +69,11 @@ TEST_F(KcblHostile, AnItemBoundCountsEveryItemAndStopsThere) {
     // What follows the bound is not read: a byte the reader refuses makes no other error.
     EXPECT_EQ(k.Import((c.text + "\x01\n").c_str()), 0);
     EXPECT_EQ(LastError(), "CKCBL::Import: the text holds more items than allowed");
-    k.SetMaxItems(0);
-    EXPECT_EQ(k.Import(c.text.c_str()), 1) << LastError();
-    EXPECT_EQ(k.OverMaxItems(), 0);
+    // A later import starts counting afresh, and the plain document reads without a bound.
+    EXPECT_EQ(atBound.Import(c.text.c_str()), 1) << LastError();
+    EXPECT_EQ(atBound.OverMaxItems(), 0);
+    CKCBL plain;
+    EXPECT_EQ(plain.Import((c.text + c.text).c_str()), 1) << LastError();
   }
 }
 

@@ -247,11 +247,13 @@ TEST_F(UpdateTest, SignedFilesInstallAndAFileMissingOnTheFirstSiteComesFromTheSe
            {"xrs/extra.bmp", "BM not really a picture"},
            {"large.dat", LargeFile(), "rpk"},
            {"late.txt", "only B has me", "zpk", "good", {"B"}}},
-          kTwoSites);
+          kTwoSites, {{"casino", "casino.new", "FALSE"}});
   EXPECT_EQ(RunUpdate(), 1) << LastError();
   EXPECT_EQ(exitMode, CLauncher::EXIT_UPDATE);
   EXPECT_TRUE(messages.empty()) << messages[0];
   EXPECT_EQ(ReadFile(install + "/casino"), "#!/bin/sh\necho casino\n");
+  // A restart file goes in place under its own name; its unpack name places nothing.
+  EXPECT_FALSE(fs::exists(install + "/casino.new"));
   EXPECT_EQ(ReadFile(install + "/games/dice.so"), std::string("\x7f"
                                                               "ELF plug-in",
                                                               12));
