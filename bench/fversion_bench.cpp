@@ -129,12 +129,10 @@ void HostileMapOurs(benchmark::State& state) {
   Register();
   filesThere = false;
   const std::string map = HostileMap();
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size()))) abort();
-    state.ResumeTiming();
+  // A refused list is never written back: one copy serves every run.
+  if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size()))) abort();
+  for (auto _ : state)
     if (FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE) != 0) abort();
-  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
 }
 
