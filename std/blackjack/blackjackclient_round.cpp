@@ -597,14 +597,15 @@ XLONG CBlackJackClientTable::GameHandler() {
       turnSeat = seat, turnHand = split;
       activeSeat = seat;
       if (seat < SEATS && split && hands[seat].split) hands[seat].currentHand = split;
-      bool natural = false;
+      bool natural = false, decided = false;
       if (seat < SEATS) {
         SayHandValue(seat), sayAfter = 0;
         const CBlackJackHand& h = hands[seat];
         arrow.Start(ArrowPlace(seat, h.split ? h.currentHand : 0));
         XLONG soft, hard;
         h.Totals(soft, hard);
-        if (soft == 21 || hard >= 21) arrow.Stop();
+        decided = soft == 21 || hard >= 21;
+        if (decided) arrow.Stop();
         natural = !h.split && h.Count() == 2 && soft == 21;
       }
       if (natural && IsMyTurn()) {
@@ -621,7 +622,9 @@ XLONG CBlackJackClientTable::GameHandler() {
         ::EnableControl(dialog, ID_SPLIT, 0);
         ::EnableControl(dialog, ID_DOUBLE, 0);
         doubleEnabled = splitEnabled = actionSent = buttonsShown = 0;
-        SlideAction(1);
+        // A 21 stands and a bust is over by themselves: the line stays away rather than come
+        // in only to go again.
+        SlideAction(decided ? 0 : 1);
       }
       return 1;
     }
