@@ -423,6 +423,7 @@ private:
   XDOUBLE minTable = 5.0, maxTable = 500.0;
   XLONG scanCard = -1, hiddenCard = -1;
   XLONG hiddenDealt = 0, hiddenShown = 0, pendingHidden = 0;
+  XLONG peekDone = 0;  // the dealer has peeked at his hidden card this round
   XLONG roundRunning = 0;
   XLONG betsClosed = 0, betChanged = 0, mouseLatch = 0;
   XLONG finalDue = 0;  // Final bet pressed while a seat with a stake was still being taken

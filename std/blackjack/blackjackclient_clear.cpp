@@ -150,6 +150,7 @@ XLONG CBlackJackClientTable::ScanFrame() {
 
 void CBlackJackClientTable::SettleDealer() {
   // The scan or the insurance result is over: the dealer's cards lie where the player reads them.
+  peekDone = 1;
   cardTable.SnapStackCard(DEALER, 1);
   SettleCards();
 }
@@ -162,7 +163,7 @@ void CBlackJackClientTable::SettleCards() {
 }
 
 XLONG CBlackJackClientTable::ZeroTable() {
-  insurancePrepare = hiddenDealt = hiddenShown = betsClosed = finalDue = 0;
+  insurancePrepare = hiddenDealt = hiddenShown = peekDone = betsClosed = finalDue = 0;
   pendingHidden = 0;
   handOutSeat = 0;
   SkipPointerSteps();

@@ -735,6 +735,8 @@ XLONG CBlackJackClientTable::GameHandler() {
         return Fail("CBlackJackClientTable::GameHandler: Recv10scan failed");
       }
       if (!got) return 1;
+      // A blackjack found turns the card over beside his others: his total makes room first.
+      PlaceTotals();
       scanStart = 1;
       if (IsReconnecting()) {
         StartList(dummyCard, cardTable.GetStack(DEALER)->GetMoveList(scene.maxCards + 2));

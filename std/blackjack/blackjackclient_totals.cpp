@@ -11,6 +11,7 @@
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/chipstack.h"
+#include "std/table/move3d.h"
 #include "std/table/polygon3d.h"
 
 namespace {
@@ -77,17 +78,20 @@ void CBlackJackClientTable::PlaceTotals() {
   if (!dialog) return;
   const CCamera3D& cam = cardTable.camera;
   std::vector<TOutline> things;
+  // A card of hand position p at `at`, turned as `turn` gives (about x: -90 face up, 90 face
+  // down, between them tilted off the cloth).
+  auto card = [&](XLONG p, const TPoint3D& at, const TPoint3D& turn) {
+    CPolygon3D face;
+    face.SetCorners(-scene.cardX, scene.cardY, 0, scene.cardX, scene.cardY, 0, scene.cardX,
+                    -scene.cardY, 0, -scene.cardX, -scene.cardY, 0);
+    face.SetRotation(turn.x, turn.y, turn.z);
+    face.SetOffset(at);
+    face.Transform();
+    if (face.Project(cam)) things.push_back(Projected(face, p));
+  };
   // The cards on the table: each hand position's, the dealer's hidden card counted.
   auto cards = [&](XLONG p, XLONG n) {
-    for (XLONG k = 0; k < n; k++) {
-      CPolygon3D face;
-      face.SetCorners(-scene.cardX, scene.cardY, 0, scene.cardX, scene.cardY, 0, scene.cardX,
-                      -scene.cardY, 0, -scene.cardX, -scene.cardY, 0);
-      face.SetRotation(-90, 0, scene.deckRotZ[p]);
-      face.SetOffset(scene.Place(p, k));
-      face.Transform();
-      if (face.Project(cam)) things.push_back(Projected(face, p));
-    }
+    for (XLONG k = 0; k < n; k++) card(p, scene.Place(p, k), {-90, 0, scene.deckRotZ[p]});
   };
   // The turn arrow, at both ends of its bob, over any hand it may point at this round.
   auto arrowAt = [&](XLONG place) {
@@ -122,6 +126,33 @@ void CBlackJackClientTable::PlaceTotals() {
   if (CCardStack3D* d = hands[DEALER].Stack(0)) {
     const XLONG hidden = hiddenDealt && !hiddenShown ? 1 : 0;
     cards(SBlackJackScene::DEALER_HAND, std::max<XLONG>(d->GetNumCards(), hidden * 2));
+    // Under an ace or a ten the dealer peeks at his hidden card: it slides aside, lifts and tilts,
+    // and lies back, or turns over once it is known to make his blackjack. Until the peek is over
+    // his total stands clear of every place the card passes, so it never comes up under the
+    // total's text.
+    XLONG up = -1;
+    const XLONG turns = scanCard >= 0 || hiddenCard >= 0 ? 1 : 0;
+    if (hiddenDealt && !peekDone && hands[DEALER].Cards(&up, 1) == 1 &&
+        (up % 13 == 0 || up % 13 >= 9))
+      for (XLONG list = scene.maxCards + 2; list <= scene.maxCards + 4 + turns; list++) {
+        CMoveList* moves = d->GetMoveList(list);
+        if (!moves) continue;
+        for (moves->moves.First(); moves->moves.Exists(); moves->moves.Next()) {
+          const CMove3D* m = static_cast<CMove3D*>(moves->moves.Get());
+          XLONG steps = 0;
+          for (const CMoveTrack& t : m->tracks) steps = std::max(steps, t.n);
+          for (XLONG i = 0; i <= steps; i++) {
+            XDOUBLE v[CMove3D::TRACKS];
+            for (int k = 0; k < CMove3D::TRACKS; k++) {
+              CMoveTrack t = m->tracks[k];
+              t.i = std::min(i, t.n);
+              v[k] = t.Value();
+            }
+            card(SBlackJackScene::DEALER_HAND, {v[CMove3D::X], v[CMove3D::Y], v[CMove3D::Z]},
+                 {v[CMove3D::TURN_X], v[CMove3D::TURN_Y], v[CMove3D::TURN_Z]});
+          }
+        }
+      }
   }
   // Every pile on the felt, stakes and landed wins, as high as it is drawn.
   for (XLONG s = 0; s < SEATS; s++)

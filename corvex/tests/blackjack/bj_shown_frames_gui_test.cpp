@@ -1,10 +1,11 @@
-// What the shown frames hold while a round is played, read back pixel by pixel: the turn line
-// once a hand's turn is over by itself.
+// What the shown frames hold while a round is played, read back pixel by pixel: the dealer's
+// total while he peeks at his hidden card, and the turn line once a hand's turn is over by itself.
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "corvex/gfx/font.h"
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/shown_frame.h"
 
@@ -40,6 +41,71 @@ protected:
   }
   CShownFrame shown;
 };
+
+// The dealer peeks under an ace (after the insurance offer, declined) and under a ten, finding
+// his blackjack or not, at seats that turn the camera to every pose: in every frame the hidden
+// card moves, the text of his total shows no pixel of a card (its back's blue, its paper) while
+// it reads.
+TEST_F(BlackJackShownFramesTest, TheDealersTotalStandsOffHisCardWhileHePeeksAtIt) {
+  struct TCase {
+    const char* name;
+    XLONG seat;
+    XLONG up, hole;
+  };
+  const TCase cases[] = {
+      {"ace_over_a_seven", 4, Card(ACE), Card(SEVEN)}, {"ace_over_a_king", 0, Card(ACE), Card(KING)},
+      {"ten_over_a_seven", 2, Card(TEN), Card(SEVEN)}, {"king_over_an_ace", 1, Card(KING), Card(ACE)},
+      {"ace_over_a_two", 3, Card(ACE, 2), Card(TWO)},
+  };
+  const XLONG total = T::ID_VALUE + T::DEALER;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake({k.seat}));
+    shown.Watch();
+    // The player's 19, then the dealer's cards.
+    shoe.wanted.clear();
+    Deal({Card(TEN, 1), Card(NINE, 1), k.up, k.hole});
+    CControlBase* c = client->GetDialog()->GetCtrl(total);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->font, nullptr);
+    int frames = 0;
+    std::string worst;
+    int most = 0;
+    ASSERT_TRUE(LoopUntil([&] { return client->GetClientState() == CClientTableBase::STATE_GAME; }))
+        << LastError();
+    ASSERT_TRUE(LoopUntil([&] {
+      if (CPlayerDriver::Window(T::INSURANCE_DIALOG + k.seat))
+        client->OnControl(T::INSURANCE_DIALOG + k.seat, T::INSURANCE_DECLINE);
+      const XLONG a = client->GetAnimation();
+      const bool peek = client->IsAnimating() && ((a >= 6 && a <= 11) || a == 18 || a == 19);
+      if (peek && *client->ValueText(total)) {
+        frames++;
+        XLONG x = 0, y = 0, w = 0, h = 0;
+        c->GetPos(x, y), c->GetSize(w, h);
+        const XLONG half = c->font->GetTextWidth(client->ValueText(total), XWORD(-1), XWORD(-1), 0) / 2 + 1;
+        const XLONG left = x + w / 2 - half;
+        int n = 0;
+        for (XLONG j = y; j < y + h; j++)
+          for (XLONG i = left; i < left + 2 * half; i++) {
+            const TRGBA p = shown.Pixel(i, j);
+            const bool back = p.blue > p.red + 40 && p.blue > p.green + 40;
+            // The paper is warm white; the text's edges are grey.
+            const bool paper = p.red >= 235 && p.green >= 235 && p.blue + 5 <= p.red;
+            n += back || paper;
+          }
+        if (n > most)
+          most = n, worst = std::string("\"") + client->ValueText(total) + "\" at " +
+                            std::to_string(left) + "," + std::to_string(y) + " in animation " +
+                            std::to_string(a) + ", frame " + std::to_string(frames);
+      }
+      return client->GetClientState() != CClientTableBase::STATE_GAME ||
+             client->GetGameState() == T::GS_DECIDE;
+    })) << LastError();
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(most, 0) << "card pixels under the dealer's total " << worst;
+    EndTables();
+  }
+}
 
 // A hit that busts the hand or makes it 21 ends its turn by itself: once the turn line has slid
 // away after the hit, no later frame of the round shows any of it on its way along the table's
