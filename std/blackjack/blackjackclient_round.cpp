@@ -516,6 +516,8 @@ XLONG CBlackJackClientTable::HandleInsurance() {
       ::EnableControl(insuranceDialogs[s], INSURANCE_TAKE, 1);
       ::EnableControl(insuranceDialogs[s], INSURANCE_DECLINE, 1);
     }
+    // A total where a box now stands moves beside its cards.
+    PlaceTotals();
     PlaySample(8);
   }
   for (XLONG s = 0; s < SEATS; s++)

@@ -190,7 +190,8 @@ void CBlackJackClientTable::PlaceTotals() {
       if (seen) things.push_back(Bound(o));
     }
   }
-  // The table's own controls, the players' tags and the insurance boxes the player may be asked.
+  // The table's own controls, the players' tags and the insurance boxes that ask the player now
+  // (each stands by its seat's circle while it asks, where a split's hand lies later).
   auto control = [&](XLONG id) {
     CControlBase* c = dialog->GetCtrl(id);
     XLONG x = 0, y = 0, w = 0, h = 0;
@@ -198,7 +199,7 @@ void CBlackJackClientTable::PlaceTotals() {
   };
   for (XLONG s = 0; s < SEATS; s++) {
     for (XLONG id : {ID_ICON, ID_BUBBLE, ID_NAME, ID_CASH}) control(id + s);
-    if (const CDialog* d = insuranceDialogs[s]; d && IsMine(s) && hands[s].bet > 0)
+    if (const CDialog* d = insuranceDialogs[s]; d && !(d->GetFlags() & XWIN_HIDDEN))
       things.push_back(Box(d->x - 1, d->y - 1, d->width + 2, d->height + 2));
   }
   for (XLONG id : {XLONG(ID_METER), XLONG(ID_HIT), XLONG(ID_HIT + 1), XLONG(ID_HIT + 2),

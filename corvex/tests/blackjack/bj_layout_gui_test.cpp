@@ -9,7 +9,8 @@
 // every card of a seat's hand, a split's first hand and the dealer's shows one corner index whole,
 // the dealer's hand and total stay clear of them and of each other, the tags (with the longest
 // cash figure) stay inside the table's window and off the felt, and nothing of a seat covers the
-// table's buttons, time meter or turn line. Shadows lie with what casts them.
+// table's buttons, time meter or turn line. Each insurance box stands by its own seat's circle,
+// off the stakes too. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -312,6 +313,19 @@ protected:
     }
     return g;
   }
+  // The middle of every seat's betting circle on the screen: x and y, seat after seat.
+  std::vector<double> CircleMiddles() {
+    const SBlackJackScene& sc = client->GetScene();
+    std::vector<double> xy;
+    for (XLONG s = 0; s < T::SEATS; s++) {
+      XDOUBLE cx = 0, cz = 0, r = 0;
+      sc.Spot(s, cx, cz, r);
+      XLONG x = 0, y = 0;
+      EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera, {cx, sc.tableY, cz}, x, y));
+      xy.push_back(x), xy.push_back(y);
+    }
+    return xy;
+  }
   // The rim line of every seat's betting circle, in short pieces.
   TGroup Rims() {
     const SBlackJackScene& sc = client->GetScene();
@@ -440,8 +454,8 @@ protected:
     return all;
   }
   // All a total keeps clear of besides hands and totals: the stakes, the arrows over the hands
-  // on the table, the circles' rims, the tags, the table's controls and the insurance boxes of
-  // the seats with a stake.
+  // on the table, the circles' rims, the tags, the table's controls and the insurance boxes
+  // shown.
   TGroup Clutter(const std::vector<XLONG>& staked) {
     TGroup g = Join({Rims(), Fixed()});
     for (XLONG s = 0; s < T::SEATS; s++) {
@@ -463,7 +477,8 @@ protected:
             g.push_back(a);
           }
     }
-    for (XLONG s : staked) g.push_back(Insurance(s));
+    for (XLONG s : staked)
+      if (CPlayerDriver::Window(T::INSURANCE_DIALOG + s)) g.push_back(Insurance(s));
     return g;
   }
   static double Nearest(const TShape& t, const TGroup& g) {
@@ -657,14 +672,28 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
             Meet(Join({ownA, tagA}), sb.arrows, here);
           }
       }
-      // While insurance is asked: every seat holds a pair, the dealer one card and the hidden one.
+      // While insurance is asked: every seat holds a pair and its stake (an insured seat's
+      // insurance beside it), the dealer one card and the hidden one.
       const TGroup box{Insurance(a)};
       Meet(box, Join({Hand(SBlackJackScene::DEALER_HAND, PAIR, "dealer's hand"), fixed}), here);
       for (XLONG b = 0; b < T::SEATS; b++) {
         const TSeat pair = Seat(b, false, PAIR);
-        Meet(box, Join({pair.hands, pair.totals, Tag(b)}), here);
+        XLONG x = 0, y = 0;
+        EXPECT_TRUE(xBlackJackProject(client->GetCardTable().camera,
+                                      client->GetScene().InsurancePoint(b, 0), x, y));
+        const TShape insured = Pile("seat " + std::to_string(b) + "'s insurance pile", x, y);
+        Meet(box, Join({pair.hands, pair.totals, pair.piles, {insured}, Tag(b)}), here);
         if (b > a) Meet(box, {Insurance(b)}, here);
       }
+      // ... and stands by its own seat's circle: its middle nearer that circle's than any other's.
+      const std::vector<double> circles = CircleMiddles();
+      const auto& k = box[0].corners;
+      const double mx = (k[0].first + k[2].first) / 2, my = (k[0].second + k[2].second) / 2;
+      for (XLONG b = 0; b < T::SEATS; b++)
+        if (b != a && std::hypot(mx - circles[2 * b], my - circles[2 * b + 1]) <=
+                          std::hypot(mx - circles[2 * a], my - circles[2 * a + 1]))
+          here.push_back(box[0].name + " stands nearer seat " + std::to_string(b) +
+                         "'s circle than its own");
     }
     // One line for each pair, whichever configuration found it first.
     for (const std::string& line : here) {
@@ -677,21 +706,54 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
   EXPECT_TRUE(found.empty()) << found.size() << " overlaps:\n" << all;
 }
 
+// While insurance is asked, each box by its seat's circle, the totals of the pairs dealt stand
+// beside their own cards and clear of every box shown, in every pose, at one to three seats; no
+// total covers the dealer's cards or another's.
+TEST_F(BlackJackLayoutTest, TheTotalsStandClearOfTheInsuranceBoxesWhileTheyAsk) {
+  const std::vector<std::vector<XLONG>> seatings = {{2}, {1, 2, 3}, {0, 2, 4}, {3, 4}, {0, 1}};
+  for (const std::vector<XLONG>& seats : seatings) {
+    std::string name = "seats";
+    for (XLONG s : seats) name += " " + std::to_string(s);
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake(seats));
+    // A ten and a nine a seat, the dealer's ace over a seven.
+    shoe.wanted.clear();
+    for (size_t i = 0; i < 2 * seats.size(); i++)
+      shoe.wanted.push_back(::Card(i < seats.size() ? TEN : NINE, i % 4));
+    shoe.wanted.push_back(::Card(ACE));
+    shoe.wanted.push_back(::Card(SEVEN));
+    ASSERT_TRUE(LoopUntil([&] {
+      for (XLONG s : seats)
+        if (!CPlayerDriver::Window(T::INSURANCE_DIALOG + s)) return false;
+      return !client->IsAnimating();
+    })) << LastError();
+    std::vector<std::string> found;
+    for (XLONG pose = 0; pose < T::SEATS; pose++) {
+      ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+      std::vector<std::string> here;
+      TotalsBesideTheirCards(seats, here);
+      // The dealer's stands beside the path of his coming peek, off his cards as they lie.
+      for (const std::string& l : here)
+        if (l.rfind("dealer's hand total stands ", 0) != 0)
+          AddNew(found, {"pose " + std::to_string(pose) + ": " + l});
+    }
+    for (XLONG s : seats) EXPECT_STREQ(client->ValueText(T::ID_VALUE + s), "19") << s;
+    EXPECT_TRUE(found.empty()) << Lines(found);
+    EndTables();
+  }
+}
+
 // A seat's picture reads as the seat's: in every pose, as the felt pans with the camera, each
 // picture stands above its own betting circle, its middle nearer that circle's middle than any
 // other circle's, and the pictures keep the circles' order along the screen.
 TEST_F(BlackJackLayoutTest, EachSeatsPictureStandsAboveItsOwnCircleInEveryPose) {
-  const SBlackJackScene& sc = client->GetScene();
   std::vector<std::string> found;
   for (XLONG pose = 0; pose < T::SEATS; pose++) {
     ASSERT_EQ(client->SetCameraPosition(pose), 1) << LastError();
+    const std::vector<double> middles = CircleMiddles();
     double circle[T::SEATS], picture[T::SEATS];
     for (XLONG s = 0; s < T::SEATS; s++) {
-      XDOUBLE cx = 0, cz = 0, r = 0;
-      sc.Spot(s, cx, cz, r);
-      XLONG x = 0, y = 0;
-      ASSERT_TRUE(xBlackJackProject(client->GetCardTable().camera, {cx, sc.tableY, cz}, x, y));
-      circle[s] = x;
+      circle[s] = middles[2 * s];
       const TShape p = Control(T::ID_ICON + s, "picture");
       picture[s] = (p.corners[0].first + p.corners[1].first) / 2;
     }
