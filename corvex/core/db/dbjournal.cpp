@@ -58,6 +58,9 @@ struct TSideFile {
 
 XLONG stopAt = 0;
 XLONG stopWrite = 0;  // journaled writes to go until the one that stops
+XLONG failWrite = 0;  // and until the one that fails
+XLONG failPart = 0;
+XLONG failOutcome = CDbJournalFile::WRITE_FAILED;
 XLONG hookWrite = 0;  // and until the one that calls the hook first
 void (*writeHook)() = nullptr;
 
@@ -67,6 +70,12 @@ XLONG StopOfThisWrite() {
   if (hookWrite > 0 && --hookWrite == 0 && writeHook) writeHook();
   if (stopWrite <= 0 || --stopWrite > 0) return 0;
   return stopAt;
+}
+
+// The part in which this write fails by the test seam, 0 for none.
+XLONG FailedPartOfThisWrite() {
+  if (failWrite <= 0 || --failWrite > 0) return 0;
+  return failPart;
 }
 
 XULONG Crc(const void* p, XULONG n) {
@@ -96,6 +105,12 @@ void xTestDbStopAt(XLONG step) { xTestDbStopAtWrite(1, step); }
 void xTestDbStopAtWrite(XLONG write, XLONG step) {
   stopWrite = write;
   stopAt = step;
+}
+
+void xTestDbFailAtWrite(XLONG write, XLONG part, bool shortWrite) {
+  failWrite = write;
+  failPart = part;
+  failOutcome = shortWrite ? CDbJournalFile::WRITE_SHORT : CDbJournalFile::WRITE_FAILED;
 }
 
 void xTestDbHookAtWrite(XLONG write, void (*hook)()) {
@@ -179,18 +194,27 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
   a.entryCrc = h.headerCrc;
   a.headerCrc = AppendHeaderCrc(a);
 
-  XLONG w = WriteAll(journal, 0, &h, sizeof(h));
+  // A failure names the part it stopped in: the entry's own header and its sync count as the
+  // head's, the records for the second file as the data's.
+  const XLONG injected = FailedPartOfThisWrite();
+  const auto part = [&](XLONG which, XLONG outcome) {
+    failedPart = which;
+    return injected == which && outcome == WRITE_DONE ? failOutcome : outcome;
+  };
+  XLONG w = part(PART_HEAD, WriteAll(journal, 0, &h, sizeof(h)));
   if (w == WRITE_DONE && stop == 1) {
     WriteAll(journal, sizeof(h), head, headCount / 2);
     xPlatformDieNow();
   }
-  if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h), head, headCount);
-  if (w == WRITE_DONE) w = WriteAll(journal, sizeof(h) + headCount, data, dataCount);
+  if (w == WRITE_DONE) w = part(PART_HEAD, WriteAll(journal, sizeof(h), head, headCount));
+  if (w == WRITE_DONE) w = part(PART_DATA, WriteAll(journal, sizeof(h) + headCount, data, dataCount));
   const XULONGLONG appendAt = sizeof(h) + XULONGLONG{headCount} + dataCount;
-  if (w == WRITE_DONE && add.name) w = WriteAll(journal, appendAt, &a, sizeof(a));
+  if (w == WRITE_DONE && add.name) w = part(PART_DATA, WriteAll(journal, appendAt, &a, sizeof(a)));
   if (w == WRITE_DONE && add.name)
-    w = WriteAll(journal, appendAt + sizeof(a), add.bytes, add.count);
-  if (w == WRITE_DONE && !xPlatformDbSync(journal)) w = WRITE_FAILED;
+    w = part(PART_DATA, WriteAll(journal, appendAt + sizeof(a), add.bytes, add.count));
+  // The zeros are not in the entry; only the seam fails them.
+  if (w == WRITE_DONE) w = part(PART_ZEROS, WRITE_DONE);
+  if (w == WRITE_DONE && !xPlatformDbSync(journal)) w = part(PART_HEAD, WRITE_FAILED);
   if (w != WRITE_DONE) {
     Drop();
     return w;

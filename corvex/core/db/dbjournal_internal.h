@@ -11,6 +11,8 @@ class CDbJournalFile {
 public:
   // Outcomes of Write.
   enum : XLONG { WRITE_FAILED = 0, WRITE_DONE = 1, WRITE_SHORT = 2 };
+  // The parts of a write, in the order they are written.
+  enum : XLONG { PART_HEAD = 1, PART_DATA = 2, PART_ZEROS = 3 };
 
   CDbJournalFile() = default;
   ~CDbJournalFile();
@@ -34,6 +36,8 @@ public:
   // The next Write also adds `count` bytes of whole `unit`-sized records at the end of file
   // `name` (a torn record at its end is written over), under that file's lock. `bytes` must stay
   // until the write; the name is at most 31 characters.
+  // The part the last Write that failed or fell short stopped in.
+  XLONG FailedPart() const { return failedPart; }
   void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit);
 
 private:
@@ -51,6 +55,7 @@ private:
     XULONG unit = 1;
   } append;
 
+  XLONG failedPart = 0;
   XLONG file = -1;
   XLONG journal = -1;
   // Set when a committed entry could not be applied: the file must not be used further until an

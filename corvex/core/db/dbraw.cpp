@@ -85,6 +85,23 @@ XLONG OpenRaw(CDbJournalFile& f, const char* op, const char* ident) {
   return 1;
 }
 
+// The text for a deletion's write that failed (`w`) in the part the file names.
+const char* DeleteFailure(const CDbJournalFile& f, XLONG w) {
+  const bool cut = w == CDbJournalFile::WRITE_SHORT;
+  switch (f.FailedPart()) {
+    case CDbJournalFile::PART_HEAD:
+      return cut ? "DeleteRawInternal: Unable to write updated header"
+                 : "DeleteRawInternal: Unable to write write to file";
+    case CDbJournalFile::PART_ZEROS:
+      return cut ? "DeleteRawInternal: Unable to write empty data to deleted space (to little "
+                   "data got written)"
+                 : "DeleteRawInternal: Unable to write empty data to deleted space (WriteFile "
+                   "function failed)";
+    default:
+      return "DeleteRawInternal: Total bytes written is not equal to the supposed amount";
+  }
+}
+
 }  // namespace
 
 XLONG CDBConn::CheckExistingRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) {
@@ -174,15 +191,15 @@ XLONG CDBConn::WriteRaw(XULONG userId, XULONG, const char* ident, XULONG key, co
   h.length = size;
   if (ident) memcpy(h.ident, ident, strlen(ident));
   h.key = key;
-  switch (f.Write(scan.Size(), &h, sizeof(h), data, size)) {
-    case CDbJournalFile::WRITE_DONE:
-      result = 1;
-      return 1;
-    case CDbJournalFile::WRITE_SHORT:
-      return HandleError("WriteRaw: Unable to write all data");
-    default:
-      return HandleError("WriteRaw: Unable to write to file");
+  const XLONG w = f.Write(scan.Size(), &h, sizeof(h), data, size);
+  if (w == CDbJournalFile::WRITE_DONE) {
+    result = 1;
+    return 1;
   }
+  if (w != CDbJournalFile::WRITE_SHORT) return HandleError("WriteRaw: Unable to write to file");
+  return HandleError(f.FailedPart() == CDbJournalFile::PART_HEAD
+                         ? "WriteRaw: Unable to write all of the header"
+                         : "WriteRaw: Unable to write all data");
 }
 
 XLONG CDBConn::DeleteRaw(XULONG userId, const char* ident, XULONG key, XLONG& result) {
@@ -213,15 +230,8 @@ XLONG CDBConn::DeleteRawInternal(XULONG userId, const char* ident, const XULONG*
     memcpy(erased.magic, kMagic, sizeof(kMagic));
     erased.state = kDeleted;
     erased.length = h.length;
-    switch (f.Write(offset, &erased, sizeof(erased), nullptr, 0, h.length)) {
-      case CDbJournalFile::WRITE_DONE:
-        break;
-      case CDbJournalFile::WRITE_SHORT:
-        return HandleError(
-            "DeleteRawInternal: Total bytes written is not equal to the supposed amount");
-      default:
-        return HandleError("DeleteRawInternal: Unable to write updated header");
-    }
+    const XLONG w = f.Write(offset, &erased, sizeof(erased), nullptr, 0, h.length);
+    if (w != CDbJournalFile::WRITE_DONE) return HandleError("%s", DeleteFailure(f, w));
   }
   result = 1;
   return 1;

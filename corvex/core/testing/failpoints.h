@@ -21,6 +21,10 @@ CORVEX_API void xTestStartupFailAt(XLONG step);
 CORVEX_API void xTestDbStopAt(XLONG step);
 // The same for the `write`-th journaled write from now (1: the next one).
 CORVEX_API void xTestDbStopAtWrite(XLONG write, XLONG step);
+// The `write`-th journaled write from now (1: the next one) fails before it counts as made, in
+// `part` (1 the head bytes, 2 the data, 3 the zero bytes after them), outright or, with
+// `shortWrite`, as a write that stopped early; nothing is changed. 0 switches it off.
+CORVEX_API void xTestDbFailAtWrite(XLONG write, XLONG part, bool shortWrite);
 // Calls `hook` as the `write`-th journaled write from now begins (a test that stops the process
 // there, to kill it from outside); 0 or null switches it off.
 CORVEX_API void xTestDbHookAtWrite(XLONG write, void (*hook)());

@@ -154,3 +154,44 @@ TEST_F(DbRaw, DamagedFiles) {
     EXPECT_EQ(ReadFile("obdbraw.db"), c.bytes);
   }
 }
+
+// A write that fails before it counts as made names the part it failed in, and changes nothing:
+// the record is neither added nor deleted.
+TEST_F(DbRaw, WriteFailuresNameTheirPart) {
+  enum : XLONG { kHead = 1, kData = 2, kZeros = 3 };
+  const struct {
+    bool deleting;
+    XLONG part;
+    bool cut;
+    const char* text;
+  } cases[] = {
+      {false, kHead, false, "WriteRaw: Unable to write to file"},
+      {false, kHead, true, "WriteRaw: Unable to write all of the header"},
+      {false, kData, false, "WriteRaw: Unable to write to file"},
+      {false, kData, true, "WriteRaw: Unable to write all data"},
+      {true, kHead, false, "DeleteRawInternal: Unable to write write to file"},
+      {true, kHead, true, "DeleteRawInternal: Unable to write updated header"},
+      {true, kZeros, false,
+       "DeleteRawInternal: Unable to write empty data to deleted space (WriteFile function "
+       "failed)"},
+      {true, kZeros, true,
+       "DeleteRawInternal: Unable to write empty data to deleted space (to little data got "
+       "written)"},
+  };
+  ASSERT_EQ(Write(7, "kept", 0, "abc"), 1);
+  const long size = FileSize("obdbraw.db");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    XLONG result = 9;
+    xTestDbFailAtWrite(1, c.part, c.cut);
+    const XLONG ret =
+        c.deleting ? db.DeleteRaw(7, "kept", 0, result) : Write(7, "added", 0, "xyz", &result);
+    xTestDbFailAtWrite(0, 0, false);
+    EXPECT_EQ(ret, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Drain(), Texts{c.text});
+    EXPECT_EQ(FileSize("obdbraw.db"), size);
+    EXPECT_EQ(Read(7, "kept", 0), "abc");
+    EXPECT_EQ(Exists(7, "added", 0), 0);
+  }
+}
