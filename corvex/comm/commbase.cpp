@@ -107,8 +107,8 @@ void CCommBase::NoteLinkError(const char* text) {
   linkError = xStrDup(text ? text : "");
 }
 
-XLONG CCommBase::Fail(const char* text, bool keepCause) {
-  return xCommFail(text, GetClassName(), objName, keepCause);
+XLONG CCommBase::Fail(const char* text) {
+  return xCommFail(text, GetClassName(), objName);
 }
 
 bool CCommBase::StallOver(XLONG& stalled, XULONG& since) const {

@@ -179,9 +179,8 @@ public:
   const char* GetErrorMessage();
 
 protected:
-  // Records "<text> (classname: <class> objectname: <name>)"; with `keepCause`, followed by
-  // ": <the text recorded before>". Returns 0.
-  XLONG Fail(const char* text, bool keepCause = false);
+  // Records "<text> (classname: <class> objectname: <name>)". Returns 0.
+  XLONG Fail(const char* text);
   // 1, or the out-of-memory text of SetObjName.
   XLONG NameResult(bool stored);
   static XLONG DeleteCurrent(CLList& queue);
@@ -304,10 +303,8 @@ CORVEX_API XLONG SendCommNodeToAllComm(CCommBase* source, SXPacket* packet);
 // in decimal, in which case `fallback` stands when memory runs out. False when out of memory.
 bool xCommObjName(char*& field, const char* fallback, const char* first, const char* second,
                   const XULONG* number);
-// Records "<text> (classname: <className> objectname: <objName>)"; with `keepCause`, followed by
-// ": <the text recorded before>", so that the owner still reads why a lower layer gave up.
-// Returns 0.
-XLONG xCommFail(const char* text, const char* className, const char* objName, bool keepCause);
+// Records "<text> (classname: <className> objectname: <objName>)". Returns 0.
+XLONG xCommFail(const char* text, const char* className, const char* objName);
 
 // Items whose keyword is `keyword` (ignoring case) are logged with every value as "xxxxx", beside
 // those whose keyword contains "pass" and the login and user-info requests. A chunk whose first

@@ -26,13 +26,9 @@ bool xCommObjName(char*& field, const char* fallback, const char* first, const c
   return joined != nullptr;
 }
 
-XLONG xCommFail(const char* text, const char* className, const char* objName, bool keepCause) {
-  // The cause is copied first: the new text is written over it.
-  char cause[CErrorBase::TEXT_SIZE] = "";
-  CErrorBase* e = xGetErrorObject();
-  if (keepCause && e) snprintf(cause, sizeof(cause), ": %s", e->GetError(nullptr));
-  return xErrorf("%s (classname: %s objectname: %s)%s", text, className,
-                 objName ? objName : "(null)", cause);
+XLONG xCommFail(const char* text, const char* className, const char* objName) {
+  return xErrorf("%s (classname: %s objectname: %s)", text, className,
+                 objName ? objName : "(null)");
 }
 
 XLONG CCommBase::SetObjName(const char* name) {

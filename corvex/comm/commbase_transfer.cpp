@@ -62,9 +62,9 @@ XLONG CCommBase::RecvHandler() {
     ownerBehind = 0;
     incomingList.Delete(1);
     if (type == PACKET_TYPE_PROTOCOL) {
-      // Nothing here speaks the protocol frames; kept, they would pile up for good.
+      // Nothing here speaks the protocol frames; kept, they would pile up for good. Freeing one
+      // is no failure: the turn's texts stay those of the turn.
       xDeletePacket(packet);
-      Fail("CCommBase::RecvHandler: A protocol frame was discarded");
     } else if (!RecvPacketFromRemote(packet)) {
       NoteLinkError();
       return Fail("CCommBase::RecvHandler: RecvPacketFromRemote failed");

@@ -48,10 +48,10 @@ XLONG CCommLocalClient::Connect() {
 }
 
 XLONG CCommLocalClient::ConnectStep(XLONG stepResult, const char* stepFailure) {
-  // The owner reads why the socket layer gave up, in the failure text and as the link's error.
+  // The owner reads why the socket layer gave up as the link's error.
   if (!stepResult) {
     NoteLinkError();
-    return xErrorf("%s: %s", stepFailure, GetLinkError());
+    return xErrorTxt(stepFailure);
   }
   if (!connected) return 1;
   if (!ConnectInit()) {

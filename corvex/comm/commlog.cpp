@@ -117,14 +117,16 @@ size_t FrameHeaderLength(const XUBYTE* data, size_t size) {
 }
 
 // Appends a record's data section: a whole frame keeps its header as it is and has its payload
-// masked; any other data is masked as a whole.
-void AppendData(std::string& record, const void* data, XULONG size) {
+// masked; any other data is masked as a whole. A data record ends the bytes with a line end, a
+// route record does not.
+void AppendData(std::string& record, const void* data, XULONG size, bool lineEnd) {
   const XUBYTE* bytes = static_cast<const XUBYTE*>(data);
   const size_t header = FrameHeaderLength(bytes, size);
   record += "*********\n";
   record.append(reinterpret_cast<const char*>(bytes), header);
   record += xCommMaskPayload(bytes + header, size - header);
-  record += "\n*********\n";
+  if (lineEnd) record += "\n";
+  record += "*********\n";
 }
 
 }  // namespace
@@ -167,7 +169,7 @@ void CCommBase::LogData(const char* caption, const void* data, XULONG size) {
   snprintf(line, sizeof(line), "\nTimestamp: %" PRIu32 "  |  Address: %" PRIuPTR "\n", xGetTime(),
            reinterpret_cast<XUPTR>(this));
   r += line;
-  if (data) AppendData(r, data, size);
+  if (data) AppendData(r, data, size, true);
   r += kStars;
   r += kStars;
   r += "\n";
@@ -192,7 +194,7 @@ void CCommBase::LogRoute(CCommBase* source, const char* caption, const void* dat
     r += "To class(this): ";
     r += GetClassName();
   }
-  if (data) AppendData(r, data, size);
+  if (data) AppendData(r, data, size, false);
   r += kStars;
   r += kStars;
   xPlatformAppendPrivate(logFileName, r.data(), r.size());

@@ -2,6 +2,8 @@
 // A comm node: an addressed endpoint (name, id, type) for KCBL messages. Nodes of one name and
 // id and fitting types hear each other inside the process at once, and through every client comm
 // object that carries node frames. Received packets wait in the node's queue.
+#include <string>
+
 #include "corvex/comm/packet.h"
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/core/llist.h"
@@ -130,6 +132,8 @@ public:
   void LogFileInit();
   void LogFileExit();
   XLONG LogFileWriteData(const char* tag, const void* data, XULONG size);
+  // The entry's node-type part: "  | Node type: " and ANY, SERVER, CLIENT or ERROR.
+  void LogFileWriteNodeType(std::string& entry) const;
   void LogFileWriteCurrentStatus() {}
 
 protected:

@@ -40,6 +40,11 @@ void CCommNode::LogFileInit() { LogFileWriteData("\n>INIT< ", nullptr, 0); }
 
 void CCommNode::LogFileExit() { LogFileWriteData("\n>EXIT< ", nullptr, 0); }
 
+void CCommNode::LogFileWriteNodeType(std::string& entry) const {
+  entry += "  | Node type: ";
+  entry += TypeName(nodeType);
+}
+
 XLONG CCommNode::LogFileWriteData(const char* tag, const void* data, XULONG size) {
   if (!logOn) return 1;
   if (!logFileName)
@@ -52,10 +57,11 @@ XLONG CCommNode::LogFileWriteData(const char* tag, const void* data, XULONG size
   r += "  | Node name: ";
   r += name ? name : "No nodename is available";
   char line[160];
-  snprintf(line, sizeof(line),
-           "  | Node id: %" PRIu32 "  | Node type: %s\n\nTimestamp: %" PRIu32
-           "  |   Address: %" PRIuPTR "\n",
-           id, TypeName(nodeType), xGetTime(), reinterpret_cast<XUPTR>(this));
+  snprintf(line, sizeof(line), "  | Node id: %" PRIu32, id);
+  r += line;
+  LogFileWriteNodeType(r);
+  snprintf(line, sizeof(line), "\n\nTimestamp: %" PRIu32 "  |   Address: %" PRIuPTR "\n",
+           xGetTime(), reinterpret_cast<XUPTR>(this));
   r += line;
   if (data) {
     r += "\n-\n";

@@ -76,11 +76,11 @@ XLONG CCommRemoteClient::Connect() {
 }
 
 XLONG CCommRemoteClient::ConnectStep(XLONG stepResult, const char* stepFailure) {
-  // The owner reads why the socket layer gave up (a certificate's verify result, a refusal), in
-  // the failure text and as the link's error.
+  // The owner reads why the socket layer gave up (a certificate's verify result, a refusal) as
+  // the link's error.
   if (!stepResult) {
     NoteLinkError();
-    return Fail(stepFailure, true);
+    return Fail(stepFailure);
   }
   if (!connected) return 1;
   if (!ConnectInit()) {

@@ -116,8 +116,8 @@ XLONG CCommLocalServer::NonBlockedHandler() {
     return Fail(
         "CCommLocalServer::NonBlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, false, [this] { return ExecuteCallback(); }))
-    return Fail("CCommLocalServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE",
-                true);
+    return FailListen(
+        "CCommLocalServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE");
   return 1;
 }
 
@@ -128,7 +128,7 @@ XLONG CCommLocalServer::BlockedHandler(XLONG) {
   if (running != 1)
     return Fail("CCommLocalServer::BlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, true, [this] { return ExecuteCallback(); }))
-    return Fail("CCommLocalServer::BlockedHandler: xBlockedListenHandler returned FALSE", true);
+    return FailListen("CCommLocalServer::BlockedHandler: xBlockedListenHandler returned FALSE");
   return 1;
 }
 
@@ -225,8 +225,8 @@ XLONG CCommRemoteServer::NonBlockedHandler() {
     return Fail(
         "CCommRemoteServer::NonBlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, false, [this] { return ExecuteCallback(); }))
-    return Fail("CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE",
-                true);
+    return FailListen(
+        "CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE");
   return 1;
 }
 
@@ -238,7 +238,7 @@ XLONG CCommRemoteServer::BlockedHandler(XLONG) {
     return Fail(
         "CCommRemoteServer::BlockedHandler: running is FALSE, this object is not listening");
   if (!ListenTurn(listen, running, true, [this] { return ExecuteCallback(); }))
-    return Fail("CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE", true);
+    return FailListen("CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE");
   return 1;
 }
 

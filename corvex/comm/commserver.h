@@ -29,13 +29,18 @@ public:
   XLONG SetObjName(const char* first, const char* second, XULONG number);
   const char* GetObjName() const { return objName; }
   const char* GetErrorMessage();
+  // Why the last listen turn failed: the socket layer's text (a client's TLS refused at the
+  // accept, ...); empty until one fails.
+  const char* GetLinkError() const { return linkError ? linkError : ""; }
 
 protected:
-  // Records "<text> (classname: <class> objectname: <name>)"; with `keepCause`, followed by
-  // ": <the text recorded before>". Returns 0.
-  XLONG Fail(const char* text, bool keepCause = false);
+  // Records "<text> (classname: <class> objectname: <name>)". Returns 0.
+  XLONG Fail(const char* text);
+  // The same for a listen turn the socket layer failed, keeping its text as the link error.
+  XLONG FailListen(const char* text);
 
   char* objName;
+  char* linkError;
 };
 
 // The listening socket of a listener and the socket it has just accepted.

@@ -15,12 +15,20 @@ XLONG RejectRemote(CCommRemoteServerBase*, void*, XLONG) { return 0; }
 
 }  // namespace
 
-CCommBaseServer::CCommBaseServer() : objName(xStrDup(kDefaultName)) {}
+CCommBaseServer::CCommBaseServer() : objName(xStrDup(kDefaultName)), linkError(nullptr) {}
 
-CCommBaseServer::~CCommBaseServer() { delete[] objName; }
+CCommBaseServer::~CCommBaseServer() {
+  delete[] objName;
+  delete[] linkError;
+}
 
-XLONG CCommBaseServer::Fail(const char* text, bool keepCause) {
-  return xCommFail(text, GetClassName(), objName, keepCause);
+XLONG CCommBaseServer::Fail(const char* text) { return xCommFail(text, GetClassName(), objName); }
+
+XLONG CCommBaseServer::FailListen(const char* text) {
+  // Copied first: the new text is written over it.
+  delete[] linkError;
+  linkError = xStrDup(GetErrorMessage());
+  return Fail(text);
 }
 
 const char* CCommBaseServer::GetErrorMessage() {

@@ -110,38 +110,103 @@ TEST_F(ClientServerTest, TlsClientWithoutCaIsRefused) {
             "CCommRemoteClient objectname: default comm object)");
 }
 
-// The owner of a dial the socket layer gave up on reads why, in the text and as the link's error.
+// A loopback or remote end, its blocked or non-blocked handler, and the text its failure records.
+struct THandlerCase {
+  bool remote;
+  bool blocked;
+  std::string text;
+};
+
+// The owner of a dial the socket layer gave up on reads the handler's own text, and why as the
+// link's error.
 TEST_F(ClientServerTest, RefusedDialKeepsTheSocketReason) {
   XUWORD port = 0;
   {
     Listener gone;  // a port that nobody listens on any more
     port = gone.addr.port;
   }
-  const std::string refused = "WSAECONNREFUSED: Connection refused";
-  const auto dial = [&](CCommBase& client, const std::function<XLONG()>& step) {
+  const std::string named = " (classname: CCommRemoteClient objectname: default comm object)";
+  const THandlerCase cases[] = {
+      {false, false,
+       "CCommLocalClient::NonBlockedConenctHandler: xNonBlockedConnectHandler returned FALSE"},
+      {false, true,
+       "CCommLocalClient::BlockedConenctHandler: xBlockedConnectHandler returned FALSE"},
+      {true, false,
+       "CCommRemoteClient::NonBlockedConnectHandler: xNonBlockedConnectHandler returned FALSE" +
+           named},
+      {true, true,
+       "CCommRemoteClient::BlockedConnectHandler: xBlockedConnectHandler returned FALSE" + named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CCommLocalClient local;
+    CCommRemoteClient remote;
+    CCommBase& client = c.remote ? static_cast<CCommBase&>(remote) : local;
+    ASSERT_EQ(c.remote ? remote.Startup() : local.Startup(), 1);
+    local.SetPort(port);
+    remote.SetRemoteLocation("127.0.0.1", port);
+    ASSERT_EQ(c.remote ? remote.Connect() : local.Connect(), 1);
+    const auto step = [&] {
+      if (c.remote)
+        return c.blocked ? remote.BlockedConnectHandler(1000) : remote.NonBlockedConnectHandler();
+      return c.blocked ? local.BlockedConnectHandler(1000) : local.NonBlockedConnectHandler();
+    };
     XLONG r = 1;
     Until([&] { return !(r = step()) || client.IsConnected(); });
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(std::string(client.GetLinkError()), refused);
+    EXPECT_EQ(LastError(), c.text);
+    EXPECT_EQ(std::string(client.GetLinkError()), "WSAECONNREFUSED: Connection refused");
+  }
+}
+
+// A listener whose socket fails gives its handler's own text and keeps the socket layer's as
+// its link error.
+TEST_F(ClientServerTest, FailedListenTurnKeepsTheSocketReason) {
+  struct Local : CCommLocalServer {
+    XSOCKET Sock() const { return listen.sock; }
   };
-  CCommLocalClient local;
-  ASSERT_EQ(local.Startup(), 1);
-  local.SetPort(port);
-  ASSERT_EQ(local.Connect(), 1);
-  dial(local, [&] { return local.NonBlockedConnectHandler(); });
-  EXPECT_EQ(
-      LastError(),
-      "CCommLocalClient::NonBlockedConenctHandler: xNonBlockedConnectHandler returned FALSE: " +
-          refused);
-  CCommRemoteClient remote;
-  ASSERT_EQ(remote.Startup(), 1);
-  remote.SetRemoteLocation("127.0.0.1", port);
-  ASSERT_EQ(remote.Connect(), 1);
-  dial(remote, [&] { return remote.BlockedConnectHandler(1000); });
-  EXPECT_EQ(LastError(),
-            "CCommRemoteClient::BlockedConnectHandler: xBlockedConnectHandler returned FALSE "
-            "(classname: CCommRemoteClient objectname: default comm object): " +
-                refused);
+  struct Remote : CCommRemoteServer {
+    XSOCKET Sock() const { return listen.sock; }
+  };
+  const std::string named = " (classname: CCommRemoteServer objectname: default commserver object)";
+  const THandlerCase cases[] = {
+      {false, false,
+       "CCommLocalServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE (classname: "
+       "CCommLocalServer objectname: default commserver object)"},
+      {false, true,
+       "CCommLocalServer::BlockedHandler: xBlockedListenHandler returned FALSE (classname: "
+       "CCommLocalServer objectname: default commserver object)"},
+      {true, false,
+       "CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE" + named},
+      {true, true, "CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE" + named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Local local;
+    Remote remote;
+    if (c.remote) {
+      ASSERT_EQ(remote.Startup(), 1);
+      remote.SetPort(0);
+      ASSERT_EQ(remote.StartListen(), 1) << LastError();
+      ASSERT_EQ(remote.NonBlockedStartListenHandler(), 1);
+    } else {
+      ASSERT_EQ(local.Startup(), 1);
+      local.SetPort(0);
+      ASSERT_EQ(local.StartListen(), 1) << LastError();
+      ASSERT_EQ(local.NonBlockedStartListenHandler(), 1);
+    }
+    // A listening socket shut down under the listener reports a hang-up at its next poll.
+    ASSERT_EQ(shutdown(c.remote ? remote.Sock() : local.Sock(), SHUT_RDWR), 0);
+    CCommBaseServer& server = c.remote ? static_cast<CCommBaseServer&>(remote) : local;
+    EXPECT_EQ(server.GetLinkError(), std::string());
+    const XLONG r = c.remote ? (c.blocked ? remote.BlockedHandler(0) : remote.NonBlockedHandler())
+                             : (c.blocked ? local.BlockedHandler(0) : local.NonBlockedHandler());
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(LastError(), c.text);
+    EXPECT_EQ(std::string(server.GetLinkError()),
+              c.blocked ? "xBlockedListenHandler:Listening socket failure"
+                        : "xNonBlockedListenHandler:Listening socket failure");
+  }
 }
 
 TEST_F(ClientServerTest, PeerCloseIsSeenWithinOneTurn) {

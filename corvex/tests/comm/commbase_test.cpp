@@ -430,6 +430,32 @@ TEST_F(CommTest, LogRecordsAndMasking) {
   xTestSetFakeClock(false, 0);
 }
 
+// A data record ends its bytes with a line end before the closing stars and ends with an empty
+// line; a route record has neither.
+TEST_F(CommTest, LogDataAndRouteRecordsEndTheirDataDifferently) {
+  xTestSetFakeClock(true, 77);
+  TestComm source, target;
+  source.SetObjName("Lobby");
+  target.SetObjName("Table");
+  target.SetLog(1);
+  const std::string stars(44, '*');
+  const std::string data = "Hello = 1";
+  target.LogData(">Data<", data.data(), static_cast<XULONG>(data.size()));
+  const std::string address = std::to_string(reinterpret_cast<XUPTR>(&target));
+  const std::string dataRecord = stars + "\n" + stars + "\n" +
+                                 ">Data< | Object name: Table | Class name: TestComm\n" +
+                                 "Timestamp: 77  |  Address: " + address + "\n*********\n" +
+                                 data + "\n*********\n" + stars + "\n" + stars + "\n\n";
+  EXPECT_EQ(ReadFile("comm.log"), dataRecord);
+  target.LogRoute(&source, ">Route<", data.data(), static_cast<XULONG>(data.size()));
+  EXPECT_EQ(ReadFile("comm.log"),
+            dataRecord + stars + "\n" + stars + "\n" +
+                ">Route<From object: LobbyFrom class: TestCommTo object(this): TableTo "
+                "class(this): TestComm*********\n" +
+                data + "*********\n" + stars + "\n" + stars + "\n");
+  xTestSetFakeClock(false, 0);
+}
+
 // A chunk named by a secret keyword is logged with its name and nothing else of it: its other
 // values, its items' values and its sub-chunks, names and all. Chunks beside it stay readable.
 TEST_F(CommTest, LogMasksSecretChunks) {

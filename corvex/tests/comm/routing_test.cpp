@@ -129,10 +129,11 @@ TEST_F(RoutingTest, ProtocolFramesAreFreedAndTheWalkGoesOn) {
   protocol->packetType = PACKET_TYPE_PROTOCOL;
   a.Arrive(protocol);
   a.Arrive(Raw("after"));
+  // A freed frame records nothing: the text before the turn is still the last one.
+  xErrorTxt("before the turn");
   EXPECT_EQ(a.RecvHandler(), 1);
-  EXPECT_EQ(LastError(),
-            "CCommBase::RecvHandler: A protocol frame was discarded (classname: Link objectname: "
-            "default comm object)");
+  EXPECT_EQ(LastError(), "before the turn");
+  EXPECT_EQ(std::string(a.GetLinkError()), "");
   EXPECT_EQ(a.NumIncoming(), 0);
   EXPECT_EQ(a.NumRecvQuePackets(), 1);
 }

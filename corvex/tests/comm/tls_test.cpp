@@ -271,11 +271,11 @@ TEST_F(TlsDialTest, RefusedDialKeepsTheVerifyReason) {
       EXPECT_EQ(
           text.rfind("CCommRemoteClient::" + handler + ": x" + handler + " returned FALSE", 0), 0u)
           << text;
-      EXPECT_NE(text.find("SSL_connect failed."), std::string::npos) << text;
+      // The text is the handler's own; the reason is the link's error.
+      EXPECT_EQ(text.find(c.reason), std::string::npos) << text;
+      EXPECT_NE(link.find("SSL_connect failed."), std::string::npos) << link;
       for (const auto& other : cases) {
-        const bool own = &other == &c;
-        EXPECT_EQ(text.find(other.reason) != std::string::npos, own) << text;
-        EXPECT_EQ(link.find(other.reason) != std::string::npos, own) << link;
+        EXPECT_EQ(link.find(other.reason) != std::string::npos, &other == &c) << link;
       }
       EXPECT_EQ(dialer.IsConnected(), 0);
       server.Finish();

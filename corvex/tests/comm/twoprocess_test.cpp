@@ -159,13 +159,13 @@ protected:
     const XLONG turn = server->NonBlockedHandler();
     if (GetParam()) {
       EXPECT_EQ(turn, 0);
-      EXPECT_NE(LastError().find(std::string("xNonBlockedListenHandler returned FALSE (classname: "
-                                             "CCommRemoteServer objectname: default commserver "
-                                             "object): xAcceptIncomingConnection: SSL_accept "
-                                             "failed. (") +
-                                 reason),
+      EXPECT_EQ(LastError(),
+                "CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE "
+                "(classname: CCommRemoteServer objectname: default commserver object)");
+      const std::string cause = server->GetLinkError();
+      EXPECT_NE(cause.find(std::string("xAcceptIncomingConnection: SSL_accept failed. (") + reason),
                 npos)
-          << LastError();
+          << cause;
     } else {
       EXPECT_EQ(turn, 1) << LastError();
     }
