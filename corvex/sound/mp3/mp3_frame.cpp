@@ -105,6 +105,14 @@ XLONG CMp3BitStream::ReadFirst(CMp3Header* header) {
       fputs("Unknown sample frequency!\n", stderr);
       return xErrorf("xMp3Open: unknown sample frequency");
     }
+    // A reserved layer is a frame all the same: the stream opens, its body unread, and only
+    // asking for its information fails, as for every layer but III.
+    if (header->layer == 0) {
+      pattern = word & kPatternMask;
+      firstSingle = header->mode == 3;
+      inPos += 4;
+      return 1;
+    }
     return xErrorf("xMp3Open: first frame has no computable length (layer %d, bit rate index %d)",
                    header->layer, header->bitrateIndex);
   }

@@ -188,7 +188,7 @@ const TBadFile kBadFiles[] = {
     {"SampleRateIndex3", [] { return Patched([](Bytes& f) { f[2] |= 0x0C; }); }, 0,
      "Unknown sample frequency!\n"},
     {"FirstBitrateIndex15", [] { return Patched([](Bytes& f) { f[2] |= 0xF0; }); }, 0, ""},
-    {"FirstLayerBits00", [] { return Patched([](Bytes& f) { f[1] &= 0xF9; }); }, 0, ""},
+    {"FirstLayerBits00", [] { return Patched([](Bytes& f) { f[1] &= 0xF9; }); }, 1, ""},
     {"FreeFormat",
      [] {
        return MakeMp3("free", "chord", 44100, 2, {"--freeformat", "-b", "128"});
@@ -208,7 +208,8 @@ class Mp3BadFileTest : public CorvexTest, public ::testing::WithParamInterface<T
 
 void PrintTo(const TBadFile& b, std::ostream* os) { *os << b.name; }
 
-// Files that do not open, and layer I and II files, which open but are refused.
+// Files that do not open, and layer I and II and reserved-layer files, which open but are
+// refused.
 TEST_P(Mp3BadFileTest, IsRefusedCleanly) {
   const TBadFile& b = GetParam();
   const std::string name = b.make();

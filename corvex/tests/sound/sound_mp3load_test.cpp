@@ -55,10 +55,24 @@ TEST_F(SoundTest, Mp3SamplesMatchMpg123ToTheLastFrame) {
 TEST_F(SoundTest, Mp3FilesThatDoNotDecodeAreRefused) {
   HeldSound h(44100, 12);
   ASSERT_EQ(h.ok, 1);
-  EXPECT_EQ(h.snd.LoadSample("missing.mp3"), 0u);
-  EXPECT_EQ(LastError(), "SOUND:LoadMp3: Unable to open file.");
-  soundtest::Save("junk.mp3", std::string(4000, 'x'));
-  EXPECT_EQ(h.snd.LoadSample("junk.mp3"), 0u);
-  EXPECT_EQ(LastError(), "SOUND:LoadMp3: Unable to open file.");
+  // A frame header of the reserved layer (layer bits 00), 44.1 kHz, followed by silence.
+  const std::string reserved = std::string("\xFF\xF9\x90\x00", 4) + std::string(4000, '\0');
+  const struct {
+    const char* file;
+    std::string bytes;  // written unless empty
+    const char* text;
+  } cases[] = {
+      {"missing.mp3", "", "SOUND:LoadMp3: Unable to open file."},
+      {"junk.mp3", std::string(4000, 'x'), "SOUND:LoadMp3: Unable to open file."},
+      {"reserved.mp3", reserved, "SOUND:LoadMp3: Unable to read frame information."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!c.bytes.empty()) soundtest::Save(c.file, c.bytes);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(h.snd.LoadSample(c.file), 0u);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LastError(), c.text);
+  }
   EXPECT_EQ(h.snd.GetSampleSize(-1), 0u);
 }
