@@ -74,6 +74,8 @@ public:
   // Makes the file of that normal name (ignoring case) current; 0 when there is none.
   XLONG NormalFile_Fetch(const char* normName);
   CFVNormFile* NormalFile_Get();
+  // The current file's normal name; null without a current file or without a normal name.
+  const char* NormalFile_GetNormName();
   XLONG NormalFile_SetNormalCRC(XULONG crc);
 
   XLONG IndirectFile_First();

@@ -92,6 +92,11 @@ CFVNormFile* CFVModuleHandler::NormalFile_Get() {
   return currNormFile;
 }
 
+const char* CFVModuleHandler::NormalFile_GetNormName() {
+  CFVNormFile* f = NormalFile_Get();
+  return f ? f->GetNormName() : nullptr;
+}
+
 XLONG CFVModuleHandler::NormalFile_SetNormalCRC(XULONG crc) {
   if (!currModule || !currNormFile) return NoFile("NormalFile_SetNormalCRC");
   return currNormFile->SetNormCRC(crc);
@@ -137,8 +142,7 @@ XLONG CFVModuleHandler::NormalFile_RealFile_ExistsNormName() {
   if (!fvCallbacks.fileExists)
     return xErrorTxt(
         "CFVModuleHandler::NormalFile_RealFile_ExistsNormName:sysFunc_FileExists is not set");
-  CFVNormFile* f = NormalFile_Get();
-  const char* name = f ? f->GetNormName() : nullptr;
+  const char* name = NormalFile_GetNormName();
   return name && fvCallbacks.fileExists(name);
 }
 
@@ -146,8 +150,7 @@ XLONG CFVModuleHandler::NormalFile_RealFile_GetNormCRC(XULONG* crc) {
   if (!fvCallbacks.fileCalcCRC)
     return xErrorTxt(
         "CFVModuleHandler::NormalFile_RealFile_GetNormCRC:sysFunc_FileCalcCRC is not set");
-  CFVNormFile* f = NormalFile_Get();
-  const char* name = f ? f->GetNormName() : nullptr;
+  const char* name = NormalFile_GetNormName();
   return name && fvCallbacks.fileCalcCRC(name, crc);
 }
 
@@ -155,7 +158,6 @@ XLONG CFVModuleHandler::NormalFile_RealFile_GetNormFileSize(XULONG* size) {
   if (!fvCallbacks.fileFileSize)
     return xErrorTxt(
         "CFVModuleHandler::NormalFile_RealFile_GetNormFileSize:sysFunc_FileFileSize is not set");
-  CFVNormFile* f = NormalFile_Get();
-  const char* name = f ? f->GetNormName() : nullptr;
+  const char* name = NormalFile_GetNormName();
   return name && fvCallbacks.fileFileSize(name, size);
 }

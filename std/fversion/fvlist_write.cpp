@@ -35,7 +35,8 @@ XLONG FVSaveDocument(CKCBL* doc, const char* fileName) {
 
 XLONG CFVModuleHandler::WriteModuleList(const char* fileName, XLONG full) {
   if (!fileName) fileName = "";
-  XLONG ok = FVCheckCallbacks("CFVModuleHandler::WriteModuleList") && ValidateModuleList() &&
+  // Writing checks the callbacks as reading does, with reading's texts.
+  XLONG ok = FVCheckCallbacks("CFVModuleHandler::ReadModuleList") && ValidateModuleList() &&
              BuildList(fileName, full);
   if (ok && !FVSaveDocument(&kcbl, fileName))
     ok = xErrorf(

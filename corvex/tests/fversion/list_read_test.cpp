@@ -306,14 +306,17 @@ TEST_F(ListTest, EveryCallbackMustBeSetInSlotOrder) {
       {[] { SetSysFunc_MissingCriticalFiles(nullptr); }, "sysFunc_MissingCriticalFiles"},
       {[] { SetSysFunc_ModuleAvailable(nullptr); }, "sysFunc_ModuleAvailable"},
   };
-  // Unset from the last slot backwards, so that each read reports the slot just cleared.
+  // Unset from the last slot backwards, so that each read and each write reports the slot just
+  // cleared, with the same text.
   for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
     it->first();
+    const std::string text =
+        std::string("CFVModuleHandler::ReadModuleList: ") + it->second + " callback is not set";
     EXPECT_EQ(handler.ReadModuleList("in.lst", 1), 0);
-    EXPECT_EQ(LastError(), std::string("CFVModuleHandler::ReadModuleList: ") + it->second +
-                               " callback is not set");
+    EXPECT_EQ(LastError(), text);
+    EXPECT_EQ(handler.WriteModuleList("out.lst", 1), 0);
+    EXPECT_EQ(LastError(), text);
   }
-  EXPECT_EQ(handler.WriteModuleList("out.lst", 1), 0);
   EXPECT_FALSE(xDoFileExists("out.lst"));
   rec.Install();
   EXPECT_EQ(handler.ReadModuleList("in.lst", 1), 1);
