@@ -113,7 +113,8 @@ XLONG CBlackJackServerTable::SendTableInfo() {
 }
 
 void CBlackJackServerTable::ForEachChunk(const char* packetName,
-                                         const std::function<bool(XLONG, XULONG)>& serve) {
+                                         const std::function<bool(XLONG, XULONG)>& serve,
+                                         const char* enterFailed) {
   CCommNode* node = GetTableNode();
   CKCBL& doc = node->RecvDocument();
   doc.MainChunk();
@@ -122,7 +123,11 @@ void CBlackJackServerTable::ForEachChunk(const char* packetName,
     XLONG seat = -1;
     XULONG user = 0;
     // A chunk that does not read, or one its sender may not send, ends the scan.
-    if (!RecvEnterPrivatePlayerData(node, seat, user, packetName) || seat < 0) return;
+    if (!RecvEnterPrivatePlayerData(node, seat, user, packetName)) {
+      if (enterFailed) xErrorTxt(enterFailed);
+      return;
+    }
+    if (seat < 0) return;
     const bool goOn = serve(seat, user);
     RecvExitPlayerData(node);
     if (!goOn || !doc.NextItem(0)) return;
@@ -138,7 +143,7 @@ XLONG CBlackJackServerTable::CheckIncomingBetData() {
       return false;
     }
     return true;
-  });
+  }, "CBlackJackServerTable::CheckIncomingBetData: RecvEnterPrivatePlayerData failed");
   return 1;
 }
 

@@ -125,8 +125,10 @@ private:
   // The user's cash less his stakes, 0.0 when the cash cannot be read.
   XDOUBLE AvailableMoney(XULONG userId);
   // Scans the chunks named `packetName` of the table node's document, each handed to `serve`.
-  // `serve` returns whether the scan goes on.
-  void ForEachChunk(const char* packetName, const std::function<bool(XLONG, XULONG)>& serve);
+  // `serve` returns whether the scan goes on. A chunk that cannot be entered ends the scan,
+  // recording `enterFailed` when given.
+  void ForEachChunk(const char* packetName, const std::function<bool(XLONG, XULONG)>& serve,
+                    const char* enterFailed = nullptr);
 
   XLONG gameState = ROUND_START;
   XLONG currentSeat = 0;

@@ -192,6 +192,26 @@ TEST_F(BlackJackTableTest, HostileChunksAreDroppedAndSilenceCrashes) {
   EXPECT_EQ(table->db->Bookings(ann.User()), (B{"-10.00@50", "+20.00@54"}));
 }
 
+// A bet chunk whose user id does not read ends the scan with the table's own text; the seat
+// places nothing.
+TEST_F(BlackJackTableTest, UnreadableBetChunkIsNamed) {
+  StartTable();
+  C& ann = Seated("ann", 1);
+  ASSERT_TRUE(RunToBets());
+  CKCBL doc;
+  doc.NewChunk(KSTRING, "PrivatePlayerData", KSTRING, "TwentyonePlayerBet", KSTRING, "nobody",
+               KLONG, 1, KEND);
+  doc.NewItem("Bet", KDOUBLE, 10.0, KEND);
+  doc.ExitChunk();
+  ASSERT_EQ(ann.SendText(C::TABLE, TestKcblText(doc)), 1);
+  ASSERT_TRUE(RunUntil([&] {
+    return LastError() == "CBlackJackServerTable::CheckIncomingBetData: RecvEnterPrivatePlayerData "
+                          "failed";
+  }, 20)) << LastError();
+  EXPECT_EQ(table->Seat(1)->betFlag, 0);
+  EXPECT_EQ(table->Player(1)->GetBet(), 0.0);
+}
+
 TEST_F(BlackJackTableTest, OversizedActionsAndStrayInsuranceAreIgnored) {
   StartTable();
   C& ann = Seated("ann", 1);
