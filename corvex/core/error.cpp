@@ -196,3 +196,5 @@ XLONG xErrorf(const char* format, ...) {
 CErrorBase* xGetErrorObject() { return glb ? &glb->error : nullptr; }
 
 void dprintf(const char*, ...) {}
+
+void xprintf(const char*, ...) {}

@@ -93,3 +93,5 @@ CORVEX_API CErrorBase* xGetErrorObject();
 
 // Trace output of the system: discarded.
 CORVEX_API void dprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The other debug print: discarded as well, whatever the debug options say.
+CORVEX_API void xprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

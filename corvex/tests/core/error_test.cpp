@@ -171,6 +171,16 @@ TEST_F(ErrorTest, TextsOutliveTheModuleThatRecordedThem) {
 
 TEST_F(ErrorTest, TraceOutputLeavesPosixDprintfAlone) {
   dprintf("discarded %d", 1);
+  // Neither debug print shows anything, even with debug output on.
+  xStartStdDebug(1);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  dprintf("shown %d", 2);
+  xprintf("shown %d", 3);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(access("DbgStd.txt", F_OK), 0);
+  xStartStdDebug(0);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   EXPECT_EQ(::dprintf(fds[1], "%d-%s", 42, "x"), 4);
