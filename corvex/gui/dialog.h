@@ -85,6 +85,10 @@ protected:
   XLONG GetSlider(CResData* res, TGuiCtrl* entry);
   XLONG GetTitlebar(CResData* res);
   XLONG GetFrame(CResData* res);
+  // The "Bitmap" item's four bitmaps, and each "AnimBitmap" item's animation, given to `c`
+  // (named `name` in the texts); 1, or 0 with the reason recorded.
+  XLONG SetBitmaps(CResData* res, CControlBase* c, const char* name, const char* typeName);
+  XLONG SetAnimBitmaps(CResData* res, CControlBase* c, const char* name, const char* typeName);
   // The common keys of a control chunk, in their order; 1, or 0 with the reason recorded.
   XLONG GetCommon(CResData* res, TGuiCtrl* entry, const char* typeName);
   // Builds the control of the current item into `entry` (none for an item that is no control);

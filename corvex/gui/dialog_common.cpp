@@ -15,14 +15,18 @@ XLONG CDialog::GetCommon(CResData* res, TGuiCtrl* entry, const char* typeName) {
   return CommonKeys(res, entry->control, NameOf(res, entry), typeName);
 }
 
-XLONG CDialog::CommonKeys(CResData* res, CControlBase* c, const char* name, const char* typeName) {
-  if (Seek(res, "Bitmap")) {
-    CBitmap* b[4];
-    if (!GetBitmaps(res, b[0], b[1], b[2], b[3]))
-      return xErrorf("Unable to get the Bitmap's in the \"%s\" %s ctrl", name, typeName);
-    c->SetFlag(CF_BITMAP);
-    c->SetBitmap(b[0], b[1], b[2], b[3]);
-  }
+XLONG CDialog::SetBitmaps(CResData* res, CControlBase* c, const char* name, const char* typeName) {
+  if (!Seek(res, "Bitmap")) return 1;
+  CBitmap* b[4];
+  if (!GetBitmaps(res, b[0], b[1], b[2], b[3]))
+    return xErrorf("Unable to get the Bitmap's in the \"%s\" %s ctrl", name, typeName);
+  c->SetFlag(CF_BITMAP);
+  c->SetBitmap(b[0], b[1], b[2], b[3]);
+  return 1;
+}
+
+XLONG CDialog::SetAnimBitmaps(CResData* res, CControlBase* c, const char* name,
+                              const char* typeName) {
   for (XLONG more = res->FirstItem(); more; more = res->NextItem(0)) {
     if (xStricmp(res->GetKeyword(), "AnimBitmap") != 0) continue;
     TValues v(res);
@@ -35,6 +39,11 @@ XLONG CDialog::CommonKeys(CResData* res, CControlBase* c, const char* name, cons
     c->SetFlag(CF_BITMAP);
     c->SetAnimBitmap(anim, animState, mode);
   }
+  return 1;
+}
+
+XLONG CDialog::CommonKeys(CResData* res, CControlBase* c, const char* name, const char* typeName) {
+  if (!SetBitmaps(res, c, name, typeName) || !SetAnimBitmaps(res, c, name, typeName)) return 0;
   if (Seek(res, "TextBufferSize")) {
     XLONG size = 0;
     if (!res->GetLong(0, &size) || size > kMaxTextBuffer)

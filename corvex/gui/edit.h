@@ -45,6 +45,8 @@ public:
   XLONG SetFont(CFont* font, TRGBA* colour) override;
   XLONG SetState(XLONG state) override;
   XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  // The edit's border in colour set `set`.
+  void DrawExtruded(XLONG originX, XLONG originY, const TCntrlColor* set);
   XLONG SetPos(XLONG x, XLONG y) override;
   XLONG SetParent(XLONG windowId, CWindowBase* window) override;
   XLONG Validate() override;

@@ -209,15 +209,18 @@ void CEditBase::DrawCaret(XLONG sx, XLONG sy) {
     screen->DrawLine(sx, sy, sx, sy + FontHeight() - 1, textColor);
 }
 
+void CEditBase::DrawExtruded(XLONG originX, XLONG originY, const TCntrlColor* set) {
+  DrawBevel(ScreenRect(originX, originY), bevelSize, set, BEVEL_INK_RAISED,
+            (flags & CF_OUTLINED) != 0);
+}
+
 XLONG CEditBase::Draw(XLONG originX, XLONG originY, XLONG layer) {
   return DrawWith(originX, originY, layer, [&](CScreenBase*) {
     if (state == CS_HIDDEN) return;
     const int slot = StateSlot(state);
     TCntrlColor* set = slot < 0 ? nullptr : colors[slot];
-    const CRect r = ScreenRect(originX, originY);
-    FillBackground(r, set, 2);
-    if (flags & CF_BEVEL)
-      DrawBevel(r, bevelSize, set, BEVEL_INK_RAISED, (flags & CF_OUTLINED) != 0);
+    FillBackground(ScreenRect(originX, originY), set, 2);
+    if (flags & CF_BEVEL) DrawExtruded(originX, originY, set);
     if ((flags & CF_BITMAP) && slot >= 0) DrawBitmap(bitmaps[slot], originX, originY);
     DrawContent(originX, originY);
     for (int i = 0; i < 2; i++)

@@ -189,14 +189,17 @@ XLONG CSlider::GuiMsgHandler(XLONG message, XLONG mx, XLONG my, XPTR data, void*
   return result;
 }
 
+void CSlider::DrawExtruded(XLONG originX, XLONG originY, const TCntrlColor* set) {
+  DrawBevel(ScreenRect(originX, originY), bevelSize, set, BEVEL_INK_RAISED,
+            (flags & CF_OUTLINED) != 0);
+}
+
 XLONG CSlider::Draw(XLONG originX, XLONG originY, XLONG layer) {
   return DrawWith(originX, originY, layer, [&](CScreenBase*) {
     if (state == CS_HIDDEN) return;
-    const CRect r = ScreenRect(originX, originY);
     TCntrlColor* set = StateColors();
-    FillBackground(r, set, 2);
-    if ((flags & CF_BEVEL) && set)
-      DrawBevel(r, bevelSize, set, BEVEL_INK_RAISED, (flags & CF_OUTLINED) != 0);
+    FillBackground(ScreenRect(originX, originY), set, 2);
+    if ((flags & CF_BEVEL) && set) DrawExtruded(originX, originY, set);
     less.Draw(originX, originY, layer);
     more.Draw(originX, originY, layer);
     if (state != CS_DISABLED) {

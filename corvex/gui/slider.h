@@ -38,6 +38,8 @@ public:
   XLONG SetParent(XLONG windowId, CWindowBase* window) override;
   XLONG GuiMsgHandler(XLONG message, XLONG x, XLONG y, XPTR data, void* extra) override;
   XLONG Draw(XLONG originX, XLONG originY, XLONG layer) override;
+  // The slider's own bevel around track and arrows, in colour set `set`.
+  void DrawExtruded(XLONG originX, XLONG originY, const TCntrlColor* set);
   XLONG Validate() override;
   XLONG Validate(CRect* area, XLONG flag) override;
   // With the arrows and the thumb.
