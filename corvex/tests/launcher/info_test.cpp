@@ -163,6 +163,38 @@ TEST_F(InfoTest, RefusalShowsItsReasonAndNothingStarts) {
   EXPECT_FALSE(fs::exists(dir + "/update.out"));
 }
 
+// The request to be let in goes out only after more than 30 turns connected, and the wait for
+// its answer then counts its own 2000 turns, whatever the connect took.
+TEST_F(InfoTest, ConnectionRequestWaitsItsConnectedTurnsAndThenItsAnswerTurns) {
+  Serve({Expect("RequestConnection = ORLA Casino"), "{\"wait_close\": 1}"});
+  CFrameScript script;
+  EnterRealMoney(script);
+  long connecting = -1, waiting = -1, shown = -1;
+  const auto shows = [&](const char* text, long* frame) {
+    return [&script, text, frame] {
+      if (!Window(CLauncher::DLG_PROGRESS) || Text(CLauncher::DLG_PROGRESS, 121) != text)
+        return false;
+      *frame = script.frames;
+      return true;
+    };
+  };
+  script.steps.push_back(shows("Connecting to the casino...", &connecting));
+  script.steps.push_back(shows("Waiting for the casino to answer...", &waiting));
+  script.steps.push_back([&] {
+    if (!Window(CLauncher::DLG_MESSAGE)) return false;
+    shown = script.frames;
+    return true;
+  });
+  std::string text;
+  MessageThenQuit(script, &text);
+  EXPECT_EQ(RunLauncher(), 1) << LastError();
+  EXPECT_EQ(text, "The casino did not answer. Please try again later.");
+  EXPECT_GT(waiting - connecting, CInfoConnection::CONNECTED_TURNS);
+  EXPECT_GE(shown - waiting, CInfoConnection::WAIT_TURNS - 2);
+  EXPECT_LE(shown - waiting, CInfoConnection::WAIT_TURNS + 5);
+  EXPECT_EQ(ServerLog(), "OK");
+}
+
 TEST_F(InfoTest, InfoAnswersOutOfFormAreDroppedUntilTheWaitEnds) {
   const std::string longValue(100, 'v');
   Serve({Expect("RequestConnection = ORLA Casino"), Send("Connection = Accepted"),

@@ -265,8 +265,9 @@ protected:
     return before;
   }
 
-  // A new table in reconnect mode for ann on the same database, up to the end of her replay.
-  void Restore() {
+  // A new table in reconnect mode for ann on the same database, replaying her table to her
+  // client `a` until she ends the replay.
+  void BeginRestore(C*& a) {
     EndTable();
     MakeTable(2);
     table->SetReconnect(1);
@@ -274,16 +275,34 @@ protected:
     table->SetMaxIdle(5);
     ASSERT_EQ(table->InitTable(TABLE_ID, 0, 0, 0), 1) << LastError();
     started = true;
-    C& a = ClientOf(ann);
-    a.RequestReconnect();
+    a = &ClientOf(ann);
+    a->RequestReconnect();
     Turn();
     EXPECT_EQ(table->GetRestorePhase(), 1);
-    a.ReconnectEnd();
+  }
+  // The same, up to the end of her replay.
+  void Restore() {
+    C* a = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BeginRestore(a));
+    a->ReconnectEnd();
     Turns(2);
     EXPECT_EQ(table->GetRestorePhase(), 0);
     EXPECT_EQ(table->GetCreatorId(), 0u);
   }
 };
+
+// A restored table whose game spec cannot be sent says so with the restore path's own text.
+TEST_F(RestoreTest, AGameSpecThatCannotBeSentAfterTheRestoreIsNamed) {
+  StartTable(2, 15, 5);
+  CrashMidBet(7.5, "first");
+  C* a = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BeginRestore(a));
+  table->failGameSpec = 1;
+  a->ReconnectEnd();
+  ASSERT_TRUE(driver->RunUntil([&] { return table->GetRestorePhase() == 0; }, 10));
+  EXPECT_EQ(LastError(), "CServerTableBase::ServerHandler: Couldn't trig game spec data");
+  EXPECT_EQ(table->Seat(0)->userId, ann);
+}
 
 TEST_F(RestoreTest, ACrashedTableComesBackAsItWasAndItsBetPhaseEndsByTimeOut) {
   StartTable(2, 15, 5);
