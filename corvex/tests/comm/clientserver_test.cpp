@@ -178,7 +178,8 @@ TEST_F(ClientServerTest, FailedListenTurnKeepsTheSocketReason) {
        "CCommLocalServer objectname: default commserver object)"},
       {true, false,
        "CCommRemoteServer::NonBlockedHandler: xNonBlockedListenHandler returned FALSE" + named},
-      {true, true, "CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE" + named},
+      {true, true,
+       "CCommRemoteServer::BlockedHandler: xBlockedListenHandler returned FALSE" + named},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
