@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "corvex/core/crc.h"
 #include "corvex/core/db/dbconn.h"
@@ -55,6 +56,20 @@ struct TSideFile {
     if (handle != XDB_NO_FILE) xPlatformDbClose(handle);
   }
 };
+
+// Where the records for a second file go: `side` is a file beside the database `db` (a plain name
+// in its folder, neither the database nor a journal), so no entry, whatever it says, writes
+// elsewhere or waits forever for the database's own lock. False when it is none.
+bool SideFilePath(const std::string& db, const char* side, char* out, size_t size) {
+  const size_t n = strlen(side);
+  if (n == 0 || strpbrk(side, "/\\") || strcmp(side, ".") == 0 || strcmp(side, "..") == 0 ||
+      (n >= 4 && strcmp(side + n - 4, ".jnl") == 0))
+    return false;
+  const size_t slash = db.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : db.substr(0, slash + 1);
+  if (folder + side == db) return false;
+  return snprintf(out, size, "%s%s", folder.c_str(), side) < static_cast<int>(size);
+}
 
 XLONG stopAt = 0;
 XLONG stopWrite = 0;  // journaled writes to go until the one that stops
@@ -128,6 +143,7 @@ XLONG CDbJournalFile::Open(const char* name) {
     return xErrorf("Database file name too long: %.64s", name);
   file = xPlatformDbOpen(name, true);
   if (file < 0) return xErrorf("Unable to open %s: %s", name, strerror(errno));
+  path = name;
   journal = xPlatformDbOpen(journalName, false);
   if (journal < 0) {
     xErrorf("Unable to open %s: %s", journalName, strerror(errno));
@@ -169,9 +185,15 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
   TAppendHeader a{};
   if (add.name) {
     XULONGLONG size = 0;
-    side.handle = xPlatformDbOpen(add.name, true);
-    if (side.handle == XDB_NO_FILE || !xPlatformDbSize(side.handle, &size) ||
-        strlen(add.name) >= sizeof(a.name) || add.unit == 0) {
+    char sidePath[512];
+    if (strlen(add.name) >= sizeof(a.name) ||
+        !SideFilePath(path, add.name, sidePath, sizeof(sidePath))) {
+      xErrorf("A database write may add records only to a file beside %s, not %.64s",
+              path.c_str(), add.name);
+      return WRITE_FAILED;
+    }
+    side.handle = xPlatformDbOpen(sidePath, true);
+    if (side.handle == XDB_NO_FILE || !xPlatformDbSize(side.handle, &size) || add.unit == 0) {
       xErrorf("Unable to open %s: %s", add.name, strerror(errno));
       return WRITE_FAILED;
     }
@@ -292,13 +314,16 @@ XLONG CDbJournalFile::Redo() {
     Drop();
     return 1;
   }
-  // The records for the second file: a torn part drops the whole entry.
+  // The records for the second file: a torn part, or one naming a file that is not beside the
+  // database, drops the whole entry.
   TAppendHeader a{};
+  char sidePath[512] = "";
   if (appends && (size - sizeof(h) - count < sizeof(a) ||
                   xPlatformDbRead(journal, sizeof(h) + count, &a, sizeof(a)) != sizeof(a) ||
                   a.headerCrc != AppendHeaderCrc(a) || a.entryCrc != h.headerCrc ||
                   a.count > size - sizeof(h) - count - sizeof(a) ||
-                  memchr(a.name, 0, sizeof(a.name)) == nullptr)) {
+                  memchr(a.name, 0, sizeof(a.name)) == nullptr ||
+                  !SideFilePath(path, a.name, sidePath, sizeof(sidePath)))) {
     Drop();
     return 1;
   }
@@ -316,7 +341,7 @@ XLONG CDbJournalFile::Redo() {
   } else if (Crc(bytes, h.headCount) != h.headCrc ||
              Crc(bytes + h.headCount, h.dataCount) != h.dataCrc || Crc(added, a.count) != a.crc) {
     Drop();
-  } else if (appends && (side.handle = xPlatformDbOpen(a.name, true)) == XDB_NO_FILE) {
+  } else if (appends && (side.handle = xPlatformDbOpen(sidePath, true)) == XDB_NO_FILE) {
     ok = xErrorf("Unable to open %s: %s", a.name, strerror(errno));
   } else if (Apply(h.offset, bytes, h.headCount, bytes + h.headCount, h.dataCount, h.zeros) &&
              (!appends || ApplyAppend(side.handle, a.offset, added, a.count))) {

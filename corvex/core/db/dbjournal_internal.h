@@ -5,6 +5,8 @@
 // first redoes a complete entry not marked done (a process killed mid-write) and drops a torn one.
 // An entry may also carry records added at the end of a second file (the booking log), so that the
 // two are made, redone or dropped together.
+#include <string>
+
 #include "corvex/core/types.h"
 
 class CDbJournalFile {
@@ -35,10 +37,11 @@ public:
               XULONG dataCount = 0, XULONG zeros = 0);
   // The next Write also adds `count` bytes of whole `unit`-sized records at the end of file
   // `name` (a torn record at its end is written over), under that file's lock. `bytes` must stay
-  // until the write; the name is at most 31 characters.
+  // until the write; the name is at most 31 characters, a file beside the database (not itself,
+  // nor a journal).
+  void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit);
   // The part the last Write that failed or fell short stopped in.
   XLONG FailedPart() const { return failedPart; }
-  void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit);
 
 private:
   XLONG Redo();
@@ -56,6 +59,7 @@ private:
   } append;
 
   XLONG failedPart = 0;
+  std::string path;  // the database's name as opened
   XLONG file = -1;
   XLONG journal = -1;
   // Set when a committed entry could not be applied: the file must not be used further until an

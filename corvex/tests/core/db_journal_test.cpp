@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "corvex/core/crc.h"
 #include "corvex/tests/core/dbfixture.h"
 
 using DbJournal = DbTest;
@@ -96,6 +97,77 @@ TEST_F(DbJournal, HalfWrittenRecordIsRepaired) {
   EXPECT_STREQ(read.userName, "daniel");
   EXPECT_STREQ(read.nickName, "Danny");
   EXPECT_EQ(FileSize("obuser.db"), 616);
+}
+
+// A journal entry that adds booking records to a second file names that file; an entry naming
+// any file but one beside its database is dropped whole, and nothing is written elsewhere.
+TEST_F(DbJournal, AnEntryMayAddRecordsOnlyToAFileBesideItsDatabase) {
+  const XULONG id = AddUser("eve", "pw", 10.0);
+  ASSERT_TRUE(StopChildAt(2, [&] {
+    XLONG r;
+    db.IncUserCash(id, 1.0, 0, r);
+  }));
+  const std::string entry = ReadFile("obuser.db.jnl");
+  ASSERT_EQ(entry.substr(0, 4), "XJNA");
+  const long logged = FileSize("oblog.db");
+  uint32_t headCount = 0, dataCount = 0;
+  memcpy(&headCount, entry.data() + 16, 4);
+  memcpy(&dataCount, entry.data() + 20, 4);
+  // The second file's header: offset, count, crc, entry crc, 32 bytes of name, its own crc.
+  const size_t at = 40 + headCount + dataCount;
+  ASSERT_GE(entry.size(), at + 56);
+  ASSERT_EQ(entry.compare(at + 20, 9, std::string("oblog.db\0", 9)), 0);
+  const auto naming = [&](const std::string& name) {
+    std::string crafted = entry;
+    std::string field(32, '\0');
+    field.replace(0, name.size(), name);
+    crafted.replace(at + 20, 32, field);
+    XULONG crc = 0;
+    xCalcCrc(reinterpret_cast<const unsigned char*>(crafted.data() + at), 52, &crc, 0x04C11DB7);
+    memcpy(crafted.data() + at + 52, &crc, 4);
+    return crafted;
+  };
+  const std::string outside = "/tmp/cvx-beside-" + std::to_string(getpid());
+  mkdir("sub", 0700);
+  struct Case {
+    std::string name, planted;
+  } cases[] = {
+      {outside, outside},
+      {"../planted.db", "../planted.db"},
+      {"sub/planted.db", "sub/planted.db"},
+      {"sub\\planted.db", "sub\\planted.db"},
+      {"..", ""},
+      {"obuser.db.jnl", ""},
+      // Its own database: the open would wait for the lock it holds itself.
+      {"obuser.db", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("obuser.db.jnl", naming(c.name));
+    const long users = FileSize("obuser.db");
+    // In a child that a wait for a lock it holds cannot keep forever.
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);
+      _exit(Cash(id) == 10.0 && Drain().empty() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(FileSize("obuser.db.jnl"), 0);
+    EXPECT_EQ(FileSize("obuser.db"), users);
+    if (!c.planted.empty()) {
+      EXPECT_EQ(FileSize(c.planted.c_str()), -1);
+    }
+    unlink(c.planted.c_str());
+  }
+  EXPECT_EQ(FileSize("oblog.db"), logged);
+  // The entry as it was written still completes both files.
+  WriteFile("obuser.db.jnl", entry);
+  EXPECT_EQ(Cash(id), 11.0);
+  EXPECT_EQ(FileSize("oblog.db"), (logged < 0 ? 0 : logged) + 32);
+  EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(DbJournal, RawWritesAndDeletesAreRepaired) {
