@@ -2,6 +2,7 @@
 // every booking stored. The user file keeps only balances; this is what the cashier's account log
 // lists. A database made before the log existed simply starts one at its next booking.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -17,8 +18,20 @@ const char kLogFile[] = "oblog.db";
 // Records per read: 64 KiB.
 constexpr XULONG kBlockRecords = 2048;
 // Bookings stand in the log in time order but for a few seconds between processes or a clock set
-// back; reading from the end stops at the first booking this much older than the period.
+// back; reading from the end stops at a run of bookings this much older than the period.
 constexpr XULONG kLateSeconds = 86400;
+// So many in a row: one stray date does not hide the period before it.
+constexpr XULONG kOldRun = 16;
+// No booking of this log was made before 2000, nor later than a day past now.
+constexpr XULONG kFirstBookingTime = 946684800;
+// The largest amount whose cents a double holds exactly.
+constexpr XDOUBLE kMaxAmount = 9007199254740991.0 / 100;
+
+// Whether the record can be a booking at all: a damaged or crafted one is left out.
+bool IsBooking(const obdbOrder& o, XULONG latest) {
+  return std::isfinite(o.amount) && o.amount >= 0 && o.amount <= kMaxAmount &&
+         o.time >= kFirstBookingTime && o.time <= latest;
+}
 
 // One open of the log under its lock, for reading. Records are added with the journaled write of
 // the balances they booked (the user file's journal carries them).
@@ -48,6 +61,8 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
   if (!orders) return HandleError("GetOrders:No list given");
   const XULONG first = static_cast<XULONG>(from), last = static_cast<XULONG>(to);
   const XULONG stopBelow = first > kLateSeconds ? first - kLateSeconds : 0;
+  const unsigned long long late = static_cast<unsigned long long>(time(nullptr)) + kLateSeconds;
+  const XULONG latest = late < 0xFFFFFFFFull ? static_cast<XULONG>(late) : 0xFFFFFFFFu;
   TLogFile f;
   XULONGLONG size = 0;
   if (!f.Size(&size)) return HandleError("GetOrders:Unable to open the log");
@@ -57,6 +72,7 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
   // over it.
   XULONGLONG end = size / sizeof(obdbOrder);
   XLONG ok = 1, listed = 0;
+  XULONG old = 0;  // bookings in a row older than the period's day of grace
   bool done = false;
   // From the newest back, so that a long log costs only the period's part of it.
   while (ok && !done && end > 0) {
@@ -69,9 +85,13 @@ XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG&
     }
     for (XULONG i = n; ok && !done && i-- > 0;) {
       const obdbOrder& o = block[i];
+      if (!IsBooking(o, latest)) continue;
       if (o.time < stopBelow) {
-        done = true;
-      } else if (o.userId == id && o.time >= first && o.time <= last) {
+        done = ++old == kOldRun;
+        continue;
+      }
+      old = 0;
+      if (o.userId == id && o.time >= first && o.time <= last) {
         if (listed == MAX_LISTED_ORDERS) {
           result = 2;
           done = true;
