@@ -1,6 +1,7 @@
 #pragma once
-// Test seams that make the framework fail where nothing else could make it fail on demand; the
-// start-up (corvex/startup/) and the database journal supply them.
+// Test seams that make the framework fail where nothing else could make it fail on demand, or
+// let a test act at a given moment; the start-up (corvex/startup/), the database journal and
+// the file signature check supply them.
 #include "corvex/core/types.h"
 
 // The n-th object allocation of xCreateGlobals or xInit (counted from 1 after this call) fails;
@@ -32,3 +33,6 @@ CORVEX_API void xTestDbHookAtWrite(XLONG write, void (*hook)());
 // xFileReplace, xFileMoveOver) ends the process just before it renames, as a kill would; 0
 // switches it off.
 CORVEX_API void xTestFileStopAtRename(XLONG rename);
+// Calls `hook` with the file's name once a signature check has mapped the file and before it
+// reads it (a test that cuts the file there); null switches it off.
+CORVEX_API void xTestSignatureHookAfterMap(void (*hook)(const char* file));

@@ -5,16 +5,20 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "corvex/core/error.h"
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/platform/filename.h"
 
 namespace {
@@ -33,6 +37,73 @@ bool ReadAll(FILE* f, std::vector<unsigned char>& out) {
   }
   return ok;
 }
+
+void (*mappedHook)(const char* file) = nullptr;
+
+// The mapped pages of the file under check. A file cut meanwhile leaves pages no longer backed,
+// and a read of one raises SIGBUS: the handler puts zero pages in their place so the check runs
+// to its end, and notes that the file changed.
+struct TGuard {
+  char* from = nullptr;
+  char* to = nullptr;
+  size_t page = 0;
+  volatile sig_atomic_t cut = 0;
+};
+std::atomic<TGuard*> guarded{nullptr};
+struct sigaction previousBusHandler;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  TGuard* g = guarded.load();
+  char* at = static_cast<char*>(info->si_addr);
+  if (g && at >= g->from && at < g->to) {
+    char* start = g->from + static_cast<size_t>(at - g->from) / g->page * g->page;
+    if (mmap(start, static_cast<size_t>(g->to - start), PROT_READ,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      g->cut = 1;
+      return;
+    }
+  }
+  // Not a page of the check: whatever handled SIGBUS before handles it.
+  if (previousBusHandler.sa_flags & SA_SIGINFO) {
+    if (previousBusHandler.sa_sigaction) previousBusHandler.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (previousBusHandler.sa_handler != SIG_DFL && previousBusHandler.sa_handler != SIG_IGN) {
+    previousBusHandler.sa_handler(sig);
+    return;
+  }
+  // The default action, when the read is made again.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(SIGBUS, &fallback, nullptr);
+}
+
+// One check at a time holds the guard; the handler is set once.
+std::mutex guardLock;
+
+class CBusGuard {
+public:
+  CBusGuard(const unsigned char* from, size_t size, size_t page) : hold(guardLock) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+      struct sigaction action {};
+      action.sa_sigaction = OnBusError;
+      action.sa_flags = SA_SIGINFO;
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGBUS, &action, &previousBusHandler);
+    });
+    guard.from = const_cast<char*>(reinterpret_cast<const char*>(from));
+    guard.to = guard.from + size;
+    guard.page = page;
+    guarded.store(&guard);
+  }
+  ~CBusGuard() { guarded.store(nullptr); }
+  bool Cut() const { return guard.cut != 0; }
+
+private:
+  std::lock_guard<std::mutex> hold;
+  TGuard guard;
+};
 
 // The signed message, a prefix followed by a file's bytes, as one piece of address space without
 // a copy of the file: the prefix ends where the file's pages are mapped read-only. The file's
@@ -65,10 +136,17 @@ public:
         MAP_FAILED)
       return false;
     madvise(bytes + head, fileSize, MADV_SEQUENTIAL);
+    filePages = bytes + head;
+    fileLength = fileSize;
+    pageSize = page;
     return true;
   }
   const unsigned char* data = reinterpret_cast<const unsigned char*>("");
   size_t size = 0;
+  // The file's own pages.
+  const unsigned char* filePages = nullptr;
+  size_t fileLength = 0;
+  size_t pageSize = 0;
 
 private:
   void* base = MAP_FAILED;
@@ -102,21 +180,35 @@ XLONG Verify(const char* who, const char* keyName, const char* keyPem, XULONG ke
   CSignedMessage message;
   FILE* f = xPlatformFileOpen(file, "rb");
   const bool read = f && message.Map(prefix, prefixSize, f);
-  if (f) fclose(f);
   if (!read) {
+    if (f) fclose(f);
     EVP_PKEY_free(key);
     return xErrorf("%s: Unable to read %.200s", who, file);
   }
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestVerify(ctx, signature, size, message.data, message.size) == 1;
-  EVP_MD_CTX_free(ctx);
+  if (mappedHook) mappedHook(file);
+  bool good = false, cut = false;
+  {
+    CBusGuard guard(message.filePages, message.fileLength, message.pageSize);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    good = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+           EVP_DigestVerify(ctx, signature, size, message.data, message.size) == 1;
+    EVP_MD_CTX_free(ctx);
+    cut = guard.Cut();
+  }
+  // A file cut and grown again reads no fault; its size tells.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || static_cast<size_t>(st.st_size) != message.fileLength)
+    cut = true;
+  fclose(f);
   EVP_PKEY_free(key);
+  if (cut) return xErrorf("%s: The file %.200s changed during the check", who, file);
   if (good) return 1;
   return xErrorf("%s: The signature of %.200s does not hold", who, file);
 }
 
 }  // namespace
+
+void xTestSignatureHookAfterMap(void (*hook)(const char* file)) { mappedHook = hook; }
 
 XLONG xVerifyFileSignature(const char* keyFile, const char* file, const XUBYTE* signature,
                            XULONG size) {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/support/fixture.h"
 #include "corvex/tests/support/output.h"
 
@@ -118,4 +119,57 @@ TEST_F(SignatureTest, ALargeFileIsCheckedWithoutACopyInMemory) {
     end << 'f';
   }
   EXPECT_EQ(checkInChild(), 1);
+}
+
+namespace {
+
+// How the file under check changes once it is mapped, before it is read.
+void (*changeMapped)(const char* file) = nullptr;
+void ChangeMapped(const char* file) {
+  xTestSignatureHookAfterMap(nullptr);
+  changeMapped(file);
+}
+
+}  // namespace
+
+// A file cut or grown while its signature is checked is reported as changed: the check reads
+// no page the file no longer has (that ended the process with SIGBUS) and says why it failed.
+TEST_F(SignatureTest, AFileChangedDuringTheCheckIsReportedNotFatal) {
+  constexpr long kSize = 1L << 20;
+  struct Case {
+    const char* what;
+    void (*change)(const char* file);
+  } cases[] = {
+      {"cut to its first bytes", [](const char* f) { (void)!truncate(f, 100); }},
+      {"cut to nothing", [](const char* f) { (void)!truncate(f, 0); }},
+      {"cut at a page's middle", [](const char* f) { (void)!truncate(f, kSize / 2 + 2048); }},
+      {"grown", [](const char* f) { (void)!truncate(f, kSize * 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("large", "start of the file");
+    ASSERT_EQ(truncate("large", kSize), 0);
+    const std::string good = Sign("private.pem", "large");
+    ASSERT_EQ(good.size(), 64u);
+    changeMapped = c.change;
+    // In a child: without its guard the check ends the process.
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      xTestSignatureHookAfterMap(ChangeMapped);
+      const XLONG result = Verify("public.pem", "large", good);
+      _exit(result == 0 &&
+                    LastError() == "xVerifyFileSignature: The file large changed during the check"
+                ? 0
+                : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  }
+  // Unchanged, the same check holds.
+  WriteFile("large", "start of the file");
+  ASSERT_EQ(truncate("large", kSize), 0);
+  EXPECT_EQ(Verify("public.pem", "large", Sign("private.pem", "large")), 1) << LastError();
 }
