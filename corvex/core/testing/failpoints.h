@@ -1,7 +1,7 @@
 #pragma once
 // Test seams that make the framework fail where nothing else could make it fail on demand, or
-// let a test act at a given moment; the start-up (corvex/startup/), the database journal and
-// the file signature check supply them.
+// let a test act at a given moment; the start-up (corvex/startup/), the database journal, the
+// file signature check and the folder removal supply them.
 #include "corvex/core/types.h"
 
 // The n-th object allocation of xCreateGlobals or xInit (counted from 1 after this call) fails;
@@ -36,3 +36,6 @@ CORVEX_API void xTestFileStopAtRename(XLONG rename);
 // Calls `hook` with the file's name once a signature check has mapped the file and before it
 // reads it (a test that cuts the file there); null switches it off.
 CORVEX_API void xTestSignatureHookAfterMap(void (*hook)(const char* file));
+// Calls `hook` with each entry's name as xFolderDeleteTree comes to remove it (a test that swaps
+// a folder for a link there); null switches it off.
+CORVEX_API void xTestFolderTreeHook(void (*hook)(const char* name));

@@ -1,16 +1,19 @@
 #include "corvex/platform/filename.h"
 
 #include <dirent.h>
-#include <ftw.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/core/xstring.h"
 
 namespace {
@@ -120,18 +123,62 @@ XLONG xFolderDelete(const char* name) {
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+void (*treeHook)(const char* name) = nullptr;
+
+// Removes everything in the open folder `folder`, by names relative to it: a link goes as a link,
+// and a folder is entered only through a descriptor opened without following a link, so nothing
+// swapped in meanwhile leads the removal out of the tree.
+bool RemoveInside(int folder) {
+  const int listed = dup(folder);
+  DIR* d = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (!d) {
+    if (listed >= 0) close(listed);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  closedir(d);
+  bool ok = true;
+  for (const std::string& name : names) {
+    if (treeHook) treeHook(name.c_str());
+    const char* n = name.c_str();
+    if (unlinkat(folder, n, 0) == 0 || errno == ENOENT) continue;
+    const int sub = openat(folder, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) {
+      // Made a link or a file since: it goes as one.
+      ok = (unlinkat(folder, n, 0) == 0 || errno == ENOENT) && ok;
+      continue;
+    }
+    ok = RemoveInside(sub) && ok;
+    close(sub);
+    if (unlinkat(folder, n, AT_REMOVEDIR) == 0 || errno == ENOENT) continue;
+    ok = errno == ENOTDIR && unlinkat(folder, n, 0) == 0 && ok;
+  }
+  return ok;
+}
 
 }  // namespace
 
+void xTestFolderTreeHook(void (*hook)(const char* name)) { treeHook = hook; }
+
 XLONG xFolderDeleteTree(const char* name) {
   char path[PATH_MAX];
-  struct stat st;
-  if (!name || !*name || !xPlatformFileName(name, path, sizeof(path))) return xError(XERR_DELETE);
-  if (lstat(path, &st) != 0) return 1;
-  // Depth first and physical: a link inside goes as a link, never what it points to.
-  if (!S_ISDIR(st.st_mode)) return unlink(path) == 0 ? 1 : xError(XERR_DELETE);
-  return nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0 ? 1 : xError(XERR_DELETE);
+  // The name exactly as given: a folder whose name differs in case is another one.
+  if (!name || !*name || strlen(name) >= sizeof(path)) return xError(XERR_DELETE);
+  for (size_t i = 0;; i++) {
+    path[i] = name[i] == '\\' ? '/' : name[i];
+    if (!name[i]) break;
+  }
+  const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    if (errno == ENOENT) return 1;
+    // A link or a file goes as itself.
+    return unlink(path) == 0 || errno == ENOENT ? 1 : xError(XERR_DELETE);
+  }
+  const bool emptied = RemoveInside(folder);
+  close(folder);
+  return emptied && (rmdir(path) == 0 || errno == ENOENT) ? 1 : xError(XERR_DELETE);
 }
 
 XLONG xFileRename(const char* newName, const char* oldName) {

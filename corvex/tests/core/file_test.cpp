@@ -1,8 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/support/fixture.h"
 
 using FileTest = CorvexTest;
@@ -299,4 +302,75 @@ TEST_F(FileTest, MissingFoldersAreMadeOnRequestUnderTheCaseFound) {
   // Reading never makes folders.
   EXPECT_EQ(f.Open("new/b", XFILE_READ | XFILE_MKDIRS), 0);
   EXPECT_NE(stat("new", &st), 0);
+}
+
+namespace {
+
+// Files "f0".."f<count-1>" holding their names in `folder`.
+void FillFolder(const std::string& folder, int count) {
+  mkdir(folder.c_str(), 0755);
+  for (int i = 0; i < count; i++)
+    std::ofstream(folder + "/f" + std::to_string(i)) << "f" << i;
+}
+
+int FilesIn(const std::string& folder, int count) {
+  int found = 0;
+  for (int i = 0; i < count; i++) {
+    std::string text;
+    std::ifstream(folder + "/f" + std::to_string(i)) >> text;
+    found += text == "f" + std::to_string(i);
+  }
+  return found;
+}
+
+bool Exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+// Swaps "tree/a" for a link to "outside" as the removal comes to the first file inside it.
+void SwapFolderForLink(const char* name) {
+  if (name[0] != 'f') return;
+  xTestFolderTreeHook(nullptr);
+  ASSERT_EQ(rename("tree/a", "moved"), 0);
+  ASSERT_EQ(symlink("../outside", "tree/a"), 0);
+}
+
+}  // namespace
+
+// A folder tree is removed with everything in it and nothing else: links inside go as links
+// (whatever they point at keeps its files), one made in place of a folder during the removal
+// too, and a folder of another case is another folder.
+TEST_F(FileTest, AFolderTreeGoesWithNothingOutsideIt) {
+  constexpr int kFiles = 20;
+  FillFolder("outside", kFiles);
+  mkdir("tree", 0755);
+  FillFolder("tree/a", kFiles);
+  mkdir("tree/b", 0755);
+  FillFolder("tree/b/c", 3);
+  ASSERT_EQ(symlink("../outside", "tree/folder-link"), 0);
+  ASSERT_EQ(symlink("../outside/f0", "tree/file-link"), 0);
+  ASSERT_EQ(symlink("missing", "tree/dangling"), 0);
+  EXPECT_EQ(xFolderDeleteTree("tree"), 1) << LastError();
+  EXPECT_FALSE(Exists("tree"));
+  EXPECT_EQ(FilesIn("outside", kFiles), kFiles);
+
+  // The folder being removed is swapped for a link while its files go.
+  mkdir("tree", 0755);
+  FillFolder("tree/a", kFiles);
+  xTestFolderTreeHook(SwapFolderForLink);
+  EXPECT_EQ(xFolderDeleteTree("tree"), 1) << LastError();
+  xTestFolderTreeHook(nullptr);
+  EXPECT_FALSE(Exists("tree"));
+  EXPECT_EQ(FilesIn("outside", kFiles), kFiles);
+
+  // Only the exact name: a missing "tree" is no "Tree"; a link named so goes as a link.
+  FillFolder("Tree", 2);
+  EXPECT_EQ(xFolderDeleteTree("tree"), 1) << LastError();
+  EXPECT_EQ(FilesIn("Tree", 2), 2);
+  ASSERT_EQ(symlink("outside", "tree"), 0);
+  EXPECT_EQ(xFolderDeleteTree("tree"), 1) << LastError();
+  EXPECT_FALSE(Exists("tree"));
+  EXPECT_EQ(FilesIn("outside", kFiles), kFiles);
+  EXPECT_EQ(LastCode(), XERR_NONE);
 }
