@@ -21,3 +21,17 @@ CORVEX_API XLONG xPlatformSameFile(const char* a, const char* b);
 // Deletes the regular files of the working folder whose names match `pattern`, a shell wildcard
 // without "/" ("*.tab"); the number deleted.
 CORVEX_API XLONG xPlatformDeleteMatching(const char* pattern);
+
+// What `name` leads to as the file calls resolve it, never through a link.
+enum : XLONG {
+  XPATH_MISSING = 0,
+  XPATH_FILE = 1,    // a regular file
+  XPATH_FOLDER = 2,  // a folder
+  XPATH_OTHER = 3,   // a link, or anything else that is no regular file or folder
+  XPATH_LINKED = 4,  // a folder on its way is a link (or no folder)
+};
+CORVEX_API XLONG xPlatformPathKind(const char* name);
+
+// 1 when `temp` is a name xFileTempBeside gives for `target`: in the target's folder as it
+// resolves, named "." + the target's name + "." + six letters or digits.
+CORVEX_API XLONG xPlatformIsTempBeside(const char* target, const char* temp);

@@ -4,6 +4,7 @@
 #include "corvex/core/file.h"
 #include "corvex/core/path.h"
 #include "corvex/core/xstring.h"
+#include "corvex/platform/filename.h"
 #include "std/fversion/fvcallbacks.h"
 #include "std/fversion/fvhandler.h"
 
@@ -14,17 +15,15 @@ const char kEnd[] = "end";
 // Two names of at most FV_NAME_SIZE bytes for each entry a list may hold, and a little more.
 constexpr XULONG kJournalMax = 2 * (FV_NAME_SIZE + 1) * FV_MAX_ENTRIES + 64;
 
-// Whether the name is one xFileTempBeside gives: ".<name>.XXXXXX" in the target's folder.
-bool IsTempName(const std::string& temp) {
-  const size_t slash = temp.find_last_of('/');
-  const std::string base = slash == std::string::npos ? temp : temp.substr(slash + 1);
-  const size_t n = base.size();
-  if (n < 9 || base[0] != '.' || base[n - 7] != '.') return false;
-  for (size_t i = n - 6; i < n; i++)
-    if (!((base[i] >= 'a' && base[i] <= 'z') || (base[i] >= 'A' && base[i] <= 'Z') ||
-          (base[i] >= '0' && base[i] <= '9')))
-      return false;
-  return true;
+// Whether the entry is a rename the update could have journaled: its temporary file, if still
+// there, a regular file beside its target named after it, and the target reached through no link
+// and no folder itself.
+bool IsOwnRename(const std::string& temp, const std::string& target) {
+  if (!xPlatformIsTempBeside(target.c_str(), temp.c_str())) return false;
+  const XLONG kind = xPlatformPathKind(target.c_str());
+  if (kind == XPATH_LINKED || kind == XPATH_FOLDER) return false;
+  const XLONG tempKind = xPlatformPathKind(temp.c_str());
+  return tempKind == XPATH_FILE || tempKind == XPATH_MISSING;
 }
 
 XLONG Damaged() {
@@ -79,7 +78,7 @@ XLONG FVJournalFinish() {
     const std::string& temp = lines[i];
     const std::string& target = lines[i + 1];
     if (temp.empty() || target.empty() || !xCheckOutsidePath(temp.c_str()) ||
-        !xCheckOutsidePath(target.c_str()) || !IsTempName(temp))
+        !xCheckOutsidePath(target.c_str()) || !IsOwnRename(temp, target))
       return Damaged();
     renames.push_back({temp, target});
   }

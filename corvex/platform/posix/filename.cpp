@@ -98,6 +98,20 @@ FILE* xPlatformFileOpen(const char* name, const char* mode) {
   return f;
 }
 
+XLONG xPlatformPathKind(const char* name) {
+  char path[PATH_MAX];
+  struct stat st;
+  if (!name || !xPlatformFileName(name, path, sizeof(path))) return XPATH_MISSING;
+  for (char* slash = strchr(path + 1, '/'); slash; slash = strchr(slash + 1, '/')) {
+    *slash = 0;
+    const bool folder = lstat(path, &st) != 0 || S_ISDIR(st.st_mode);
+    *slash = '/';
+    if (!folder) return XPATH_LINKED;
+  }
+  if (lstat(path, &st) != 0) return XPATH_MISSING;
+  return S_ISREG(st.st_mode) ? XPATH_FILE : S_ISDIR(st.st_mode) ? XPATH_FOLDER : XPATH_OTHER;
+}
+
 XLONG xPlatformSameFile(const char* a, const char* b) {
   char pa[PATH_MAX], pb[PATH_MAX];
   struct stat sa, sb;

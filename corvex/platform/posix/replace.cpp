@@ -160,6 +160,21 @@ XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG coun
   return deleted;
 }
 
+XLONG xPlatformIsTempBeside(const char* target, const char* temp) {
+  char path[PATH_MAX];
+  if (!target || !temp || !xPlatformFileName(target, path, sizeof(path)) || !*path) return 0;
+  std::string name = temp;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  const char* slash = strrchr(path, '/');
+  const size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+  const size_t cut = name.find_last_of('/');
+  const size_t base = cut == std::string::npos ? 0 : cut + 1;
+  // Beside the target, in the folder as the target resolves, and made for its name.
+  return base == folder && name.compare(0, folder, path, folder) == 0 &&
+         TempBase(name.c_str() + base) == path + folder;
+}
+
 XLONG xFileReplace(const char* target, const void* data, XULONG count) {
   char temp[PATH_MAX];
   const int fd = OpenTemp(target, temp, sizeof(temp));

@@ -107,29 +107,59 @@ TEST_F(InstallKillTest, AKillAtAnyRenameLeavesOneReleaseAndNoLeftovers) {
 }
 
 // A journal that is not what the update writes names nothing that is then renamed: it is
-// removed, and the run says so.
+// removed, and the run says so. Each rename must be one the update makes: a regular temporary
+// file beside its target and named after it, and a target reached through no link that is no
+// folder.
 TEST_F(InstallKillTest, ADamagedJournalRenamesNothing) {
   struct Case {
     const char* what;
     std::string journal;
+    void (*prepare)();
   } cases[] = {
-      {"no header", "victim\na.so\nend\n"},
-      {"no end", "fvinstall 1\n.a.so.Ab12Cd\na.so\n"},
-      {"a source that is no temporary file", "fvinstall 1\nvictim\na.so\nend\n"},
-      {"a target outside", "fvinstall 1\n.a.so.Ab12Cd\n../a.so\nend\n"},
-      {"a lone name", "fvinstall 1\n.a.so.Ab12Cd\nend\n"},
+      {"no header", "victim\na.so\nend\n", nullptr},
+      {"no end", "fvinstall 1\n.a.so.Ab12Cd\na.so\n", nullptr},
+      {"a source that is no temporary file", "fvinstall 1\nvictim\na.so\nend\n", nullptr},
+      {"a target outside", "fvinstall 1\n.a.so.Ab12Cd\n../a.so\nend\n", nullptr},
+      {"a lone name", "fvinstall 1\n.a.so.Ab12Cd\nend\n", nullptr},
+      {"a target reached through a linked folder",
+       "fvinstall 1\nlinked/.victim.Ab12Cd\nlinked/victim\nend\n",
+       [] {
+         fs::create_directory("elsewhere");
+         WriteFile("elsewhere/victim", "the player's own file");
+         WriteFile("elsewhere/.victim.Ab12Cd", "some bytes");
+         fs::create_directory_symlink("elsewhere", "linked");
+       }},
+      {"a temporary file that is a link", "fvinstall 1\n.a.so.Xy12Zw\na.so\nend\n",
+       [] { fs::create_symlink("victim", ".a.so.Xy12Zw"); }},
+      {"a temporary file of another folder", "fvinstall 1\npics/.a.so.Ab12Cd\na.so\nend\n",
+       [] { WriteFile("pics/.a.so.Ab12Cd", "some bytes"); }},
+      {"a temporary file named for another file", "fvinstall 1\n.c.xrs.Ab12Cd\na.so\nend\n",
+       [] { WriteFile(".c.xrs.Ab12Cd", "some bytes"); }},
+      {"a target that is a folder", "fvinstall 1\n.folder.Ab12Cd\nfolder\nend\n",
+       [] {
+         fs::create_directory("folder");
+         WriteFile(".folder.Ab12Cd", "some bytes");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InstallOld();
     WriteFile("victim", "the player's own file");
     WriteFile(".a.so.Ab12Cd", "some bytes");
+    if (c.prepare) c.prepare();
     WriteFile(FV_INSTALL_JOURNAL, c.journal);
     EXPECT_EQ(Run(FV_MODE_CHECK), 0);
     EXPECT_EQ(LastError(),
               "The install journal fvinstall.jnl of an earlier update is damaged; it was removed");
     EXPECT_FALSE(fs::exists(FV_INSTALL_JOURNAL));
     EXPECT_EQ(ReadFile("victim"), "the player's own file");
+    if (fs::exists("elsewhere")) {
+      EXPECT_EQ(ReadFile("elsewhere/victim"), "the player's own file");
+    }
+    EXPECT_FALSE(fs::is_symlink("a.so"));
+    EXPECT_TRUE(fs::is_directory("folder") || !fs::exists("folder"));
     EXPECT_EQ(Releases(), std::set<std::string>{"old"});
+    // The next start is not held up by it.
+    EXPECT_EQ(Run(FV_MODE_CHECK), 1) << LastError();
   }
 }
