@@ -15,6 +15,16 @@ const char kEnd[] = "end";
 // Two names of at most FV_NAME_SIZE bytes for each entry a list may hold, and a little more.
 constexpr XULONG kJournalMax = 2 * (FV_NAME_SIZE + 1) * FV_MAX_ENTRIES + 64;
 
+TFVKeptCheck keptCheck = nullptr;
+
+// Whether the update could ever write the target: never the journal, nor what the host keeps.
+bool IsWritable(const std::string& target) {
+  if (xStricmp(target.c_str(), FV_INSTALL_JOURNAL) == 0 ||
+      xPlatformSameFile(target.c_str(), FV_INSTALL_JOURNAL))
+    return false;
+  return !keptCheck || keptCheck(target.c_str()).empty();
+}
+
 // Whether the entry is a rename the update could have journaled: its temporary file, if still
 // there, a regular file beside its target named after it, and the target reached through no link
 // and no folder itself.
@@ -34,6 +44,8 @@ XLONG Damaged() {
 }
 
 }  // namespace
+
+void FVJournalSetKeptCheck(TFVKeptCheck check) { keptCheck = check; }
 
 XLONG FVJournalWrite(const std::vector<TFVRename>& renames) {
   std::string text = std::string(kHeader) + "\n";
@@ -78,7 +90,8 @@ XLONG FVJournalFinish() {
     const std::string& temp = lines[i];
     const std::string& target = lines[i + 1];
     if (temp.empty() || target.empty() || !xCheckOutsidePath(temp.c_str()) ||
-        !xCheckOutsidePath(target.c_str()) || !IsOwnRename(temp, target))
+        !xCheckOutsidePath(target.c_str()) || !IsOwnRename(temp, target) ||
+        !IsWritable(target))
       return Damaged();
     renames.push_back({temp, target});
   }

@@ -140,7 +140,14 @@ TEST_F(InstallKillTest, ADamagedJournalRenamesNothing) {
          fs::create_directory("folder");
          WriteFile(".folder.Ab12Cd", "some bytes");
        }},
+      {"the journal as a target", "fvinstall 1\n.fvinstall.jnl.Ab12Cd\nFVINSTALL.JNL\nend\n",
+       [] { WriteFile(".fvinstall.jnl.Ab12Cd", "some bytes"); }},
+      {"a target the host keeps", "fvinstall 1\n.victim.Ab12Cd\nvictim\nend\n",
+       [] { WriteFile(".victim.Ab12Cd", "some bytes"); }},
   };
+  FVJournalSetKeptCheck([](const char* name) {
+    return std::string(name) == "victim" ? std::string("the player's") : std::string();
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InstallOld();
@@ -162,4 +169,5 @@ TEST_F(InstallKillTest, ADamagedJournalRenamesNothing) {
     // The next start is not held up by it.
     EXPECT_EQ(Run(FV_MODE_CHECK), 1) << LastError();
   }
+  FVJournalSetKeptCheck(nullptr);
 }
