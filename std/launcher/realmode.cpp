@@ -275,6 +275,7 @@ const char* CRealMode::KeyFile() {
 }
 
 void CRealMode::RegisterCallbacks() {
+  FVJournalSetKeptCheck(KeptFileRefusal);
   SetSysFunc_FileExists(FileExists);
   SetSysFunc_FileCalcCRC(FileCrc);
   SetSysFunc_FileFileSize(FileSize);

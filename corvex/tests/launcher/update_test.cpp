@@ -718,3 +718,26 @@ TEST_F(UpdateTest, WhatAKilledRunLeftIsClearedAndNothingElse) {
   for (const std::string& f : kept) EXPECT_EQ(ReadFile(install + "/" + f), "the player's bytes");
   EXPECT_EQ(ReadFile(install + "/casino-ca.pem"), "-----BEGIN CERTIFICATE-----\nCA\n");
 }
+
+// A journal that seemingly an earlier run left, naming the installation's own files as its
+// targets, puts nothing in place: the run removes it and says why.
+TEST_F(UpdateTest, AJournalOverTheInstallationsOwnFilesIsRemoved) {
+  InstallKit();
+  const std::string dice = std::string("\x7f") + "ELF dice 2";
+  for (const char* target : {"update_key.pem", "release-installed.txt", "obuser.db", "filemap.lst"}) {
+    SCOPED_TRACE(target);
+    Reset();
+    Prepare({{"games/dice.so", dice}}, kTwoSites);
+    const std::string temp = std::string(".") + target + ".Ab12Cd";
+    WriteFile(install + "/" + temp, "the site's bytes");
+    WriteFile(install + "/fvinstall.jnl",
+              "fvinstall 1\n" + temp + "\n" + target + "\nend\n");
+    const std::map<std::string, std::string> before = Snapshot();
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{
+                  "The install journal fvinstall.jnl of an earlier update is damaged; it was removed"});
+    EXPECT_EQ(Changes(before, Snapshot()), "fvinstall.jnl: gone\n");
+    fs::remove(install + "/" + temp);
+  }
+}
