@@ -73,6 +73,8 @@ XLONG CUPServer::Poll() {
   return 1;
 }
 
+XLONG CUPServer::HasRequest() const { return node && node->IsDataAvailable(); }
+
 void CUPServer::SetNodeLog(XLONG on) {
   if (node) node->SetLog(on);
 }

@@ -24,6 +24,8 @@ public:
   XLONG Init(XULONG unused, XULONG nodeId);
   // Answers the packet waiting on the node, if any; always 1.
   XLONG Poll();
+  // Whether a packet waits on the node for Poll.
+  XLONG HasRequest() const;
   XLONG Disconnect();
 
   // Switches the node's log ("UserProc.LOG" in the working folder, created 0600, secrets

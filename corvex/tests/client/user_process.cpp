@@ -16,6 +16,9 @@
 // cashier too, and FOLDER steers it: a file "cashier_script" (KCBL items) is sent to the client as
 // a "CashierScript" of a cashier answer, then removed; while a file "cashier_silent" stands, the
 // cashier's requests are noted in silenced.txt and never reach the user process.
+// Whenever nothing the client sent waits to be read, answered or sent back, the count of the
+// client's bytes taken so far is written to "handled" (whole, by a rename): the tests hold the
+// client's frames until it reaches what the client wrote.
 #include <unistd.h>
 
 #include <cmath>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "corvex/comm/packet.h"
+#include "corvex/tests/client/link_bytes.h"
 #include "corvex/testing.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
@@ -109,6 +113,7 @@ public:
     ok = node.SetName("InfoNode") && node.InitCommNode(CNODE_SERVER);
   }
   ~CScriptedNode() { node.ExitCommNode(); }
+  bool HasRequest() { return node.IsDataAvailable() != 0; }
   void Poll() {
     if (!node.IsDataAvailable() || !node.RecvKCBLPacket()) return;
     CKCBL& in = node.RecvDocument();
@@ -192,11 +197,25 @@ void SendCashierScript(CCommRemoteClient& link, XULONG nodeId, XULONG userId) {
     Fail("cashier script");
 }
 
+// Notes in "handled" the client's bytes taken from the link's socket `fd` when all of them are
+// handled: nothing half read, queued or waiting on the node. `noted` is the last count written.
+void NoteHandled(CCommRemoteClient& link, int fd, bool requestWaits, long long& noted) {
+  const long long taken = linkbytes::Read(fd);
+  if (taken <= noted || requestWaits || !link.IsFlushed()) return;
+  if (FILE* f = fopen("handled.part", "w")) {
+    fprintf(f, "%lld\n", taken);
+    fclose(f);
+    if (rename("handled.part", "handled") == 0) noted = taken;
+  }
+}
+
 int Serve(const std::string& mode, CCommRemoteServer& server) {
   std::unique_ptr<CUPServer> userProcess;
   std::unique_ptr<CScriptedNode> scripted;
   const XULONG port = server.GetLocalAddress().port;
   const XULONG start = xGetTime();
+  int socket = -1;
+  long long handled = -1;
   while (xGetTime() - start < 120000) {
     server.NonBlockedHandler();
     xHandler();
@@ -234,6 +253,11 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
       link.Disconnect();
       return 0;
     }
+    socket = linkbytes::FindSocket(static_cast<int>(port), false, socket);
+    if (socket >= 0)
+      NoteHandled(link, socket,
+                  (userProcess && userProcess->HasRequest()) || (scripted && scripted->HasRequest()),
+                  handled);
   }
   return Fail("never ended");
 }
