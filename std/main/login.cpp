@@ -65,6 +65,9 @@ XLONG Login::Run(const TLobbyContext& lobby) {
   state = WAIT_BUTTON;
   FillMachineInfo(&machine);
   if (lobby.IsOffline()) {
+    // Nothing is asked: the window stays hidden, or it would stand greyed on the screen while
+    // the fixed account logs in and the lobby loads.
+    window->HideWindow();
     CopyText(userName, OFFLINE_USER);
     CopyText(password, OFFLINE_PASSWORD);
     state = SEND;

@@ -26,6 +26,15 @@ obdbUser StoredAccount() {
   return u;
 }
 
+// Whether any frame showed the login window: play for fun logs its account in unasked.
+struct TLoginWatch : CMsgSys {
+  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+    if (message == 2 && CPlayerDriver::Window(Login::WINDOW)) seen = true;
+    return 1;
+  }
+  bool seen = false;
+};
+
 }  // namespace
 
 class MainClientRunTest : public MainClientTest {
@@ -77,9 +86,12 @@ protected:
 };
 
 TEST_F(MainClientRunTest, FirstRunRegistersTheAccountAndTheSecondLogsItInByItself) {
+  TLoginWatch login;
+  ASSERT_EQ(RegisterMsg(&login, 2, 2), 1);
   Register(nullptr);
   LobbyThenQuit("quillon");
   EXPECT_EQ(Run(), 1) << LastError();
+  EXPECT_FALSE(login.seen);
   obdbUser u = StoredAccount();
   EXPECT_STREQ(u.nickName, "quillon");
   EXPECT_EQ(u.numberL, 33u);
@@ -98,7 +110,9 @@ TEST_F(MainClientRunTest, FirstRunRegistersTheAccountAndTheSecondLogsItInByItsel
       [] {});
   LobbyThenQuit("quillon");
   EXPECT_EQ(Run(), 1) << LastError();
+  UnRegisterMsgAll(&login);
   EXPECT_FALSE(formSeen);
+  EXPECT_FALSE(login.seen);
 }
 
 // The male choice holds ten pictures (six of its own, four for everyone): the next button stops
