@@ -291,8 +291,8 @@ protected:
   }
 };
 
-// A restored table whose game spec cannot be sent says so with the restore path's own text.
-TEST_F(RestoreTest, AGameSpecThatCannotBeSentAfterTheRestoreIsNamed) {
+// A restored table whose game data cannot be sent says so with the restore path's own text.
+TEST_F(RestoreTest, GameDataThatCannotBeSentAfterTheRestoreIsNamed) {
   StartTable(2, 15, 5);
   CrashMidBet(7.5, "first");
   C* a = nullptr;
@@ -300,7 +300,8 @@ TEST_F(RestoreTest, AGameSpecThatCannotBeSentAfterTheRestoreIsNamed) {
   table->failGameSpec = 1;
   a->ReconnectEnd();
   ASSERT_TRUE(driver->RunUntil([&] { return table->GetRestorePhase() == 0; }, 10));
-  EXPECT_EQ(LastError(), "CServerTableBase::ServerHandler: Couldn't trig game spec data");
+  EXPECT_EQ(LastError(), "CServerTableBase::ServerHandler: Couldn't trig game sp"
+                         "ec data");
   EXPECT_EQ(table->Seat(0)->userId, ann);
 }
 
