@@ -118,6 +118,8 @@ public:
   XLONG LaunchGameId() const { return launchGameId; }
   XLONG ReconnectPending() const { return reconnectPending; }
   TServerMessage* GetServerMessageRecord() { return serverMessage; }
+  // The copy of the screen's palette taken at start, or null.
+  const CPalette* LobbyPalette() const { return palette; }
   const TPlayerInfo& GetPlayerInfo() const { return playerInfo; }
   XLONG InfodeskPage() const { return infodeskPage; }
   XLONG InfodeskPages() const { return infodeskPages; }

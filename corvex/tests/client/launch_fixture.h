@@ -14,6 +14,14 @@
 #include "std/main/tablewindow.h"
 #include "std/table/clientcreatetable.h"
 
+// Writes the update lists of the installation in `dir` from its files and its manifest.txt, as
+// they stand now.
+inline void WriteInstallLists(const std::string& dir) {
+  std::ostringstream lists;
+  lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
+  ASSERT_EQ(std::system(lists.str().c_str()), 0);
+}
+
 // Offers the test module `module` (built beside the tests) in the installation in `dir` as its
 // only game, with the table type `id` and a copy of Roulette's table-window script: its games.txt
 // entry and its module in the update lists.
@@ -32,9 +40,7 @@ inline void OfferTestGame(const std::string& dir, const std::string& module, con
       << " MustDownload = TRUE\n}\n"
       << "{ = module, \"Null game\"\n Description = \"The null game\"\n Classname = Game\n"
       << " MustDownload = FALSE\n Plugin = " << module << ".so\n Files = " << script << "\n}\n";
-  std::ostringstream lists;
-  lists << CORVEX_FVLISTS << " '" << dir << "' '" << dir << "/manifest.txt'";
-  ASSERT_EQ(std::system(lists.str().c_str()), 0);
+  WriteInstallLists(dir);
 }
 
 class LaunchTest : public MainClientTest {

@@ -3,7 +3,10 @@
 // leaves, and the lobby takes him back to the tables with his balance asked anew. Also the
 // launch's failures.
 #include "corvex/tests/client/launch_fixture.h"
+#include "corvex/gfx/palette.h"
+#include "corvex/platform/testing/recording_presenter.h"
 #include "corvex/sound/sound.h"
+#include "corvex/tests/gfx/bmp_peers.h"
 
 class MainClientLaunchTest : public LaunchTest {
 protected:
@@ -176,6 +179,121 @@ TEST_F(MainClientLaunchTest, TheLobbysSongStopsForTheGameAndPlaysAgainAtTheTable
                        "lobby xrs/lobby.mid playing"}));
 }
 #endif
+
+namespace {
+
+// The screen's desktop as the windowed driver sees it: 8 bits, so the client opens an indexed
+// screen whose palette the scripts change; all else goes to the SDL window.
+class CIndexedDesktop : public CRecordingPresenter {
+public:
+  CIndexedDesktop() : CRecordingPresenter(xSdlPresenter()) { xSetPresenter(this); }
+  ~CIndexedDesktop() override { xSetPresenter(nullptr); }
+  XLONG DesktopMode(XLONG* width, XLONG* height, XLONG* bitsPerPixel) override {
+    if (bitsPerPixel) *bitsPerPixel = 8;
+    return CRecordingPresenter::DesktopMode(width, height, nullptr);
+  }
+};
+
+TRGBA LobbyColour(int i) { return TRGBA(i, 255 - i, (i * 7) & 0xFF, 0); }
+TRGBA TablesColour(int i) { return TRGBA(255 - i, (i * 3) & 0xFF, i / 2 + 100, 0); }
+
+// Where two palette records differ, "" when they hold the same.
+std::string Differ(const CPalette& a, const CPalette& b) {
+  for (int i = 0; i < 256; i++)
+    if (memcmp(&a.entries[i], &b.entries[i], sizeof a.entries[i]))
+      return "entry " + std::to_string(i);
+  if (strcmp(a.name, b.name)) return std::string("name ") + a.name + " / " + b.name;
+  if (a.first != b.first || a.last != b.last) return "range";
+  return "";
+}
+
+// Whether the palette's colours are those of `colour`, and its name `name`.
+bool Holds(const CPalette& p, TRGBA (*colour)(int), const char* name) {
+  for (int i = 0; i < 256; i++) {
+    const TRGBA c = colour(i);
+    if (p.entries[i].red != c.red || p.entries[i].green != c.green || p.entries[i].blue != c.blue)
+      return false;
+  }
+  return strcmp(p.name, name) == 0;
+}
+
+// The screen's palette as the first frame of the game's launch shows it (the waiting window up).
+class CLaunchPalette : public CMsgSys {
+public:
+  XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+    if (message == 2 && !taken && glb->winCtrl && glb->winCtrl->FindWindow(3000) &&
+        glb->activeScreen) {
+      palette.Clone(glb->activeScreen->GetPalette());
+      taken = true;
+    }
+    return 1;
+  }
+  CPalette palette;
+  bool taken = false;
+};
+
+}  // namespace
+
+// On an indexed screen the lobby's script sets the lobby's palette and the tables' script their
+// own: the lobby keeps what the screen had when it started, puts exactly that back for the game
+// and again when the player comes back from the tables, and never changes its copy.
+TEST_F(MainClientLaunchTest, TheLobbysPaletteIsCopiedAtStartAndPutBackForTheGameAndTheLobby) {
+  const auto addPalette = [](const std::string& script, const std::string& picture) {
+    WriteFile(script, ReadFile(script) + "{ = Palette\n    colours = " + picture + "\n}\n");
+  };
+  // 4 x 4 pictures of 256 colours each.
+  WriteFile("xrs/lobbypal.bmp", bmptest::Make8(4, 4, 0, 0, std::string(16, '\0'), LobbyColour));
+  WriteFile("xrs/tablespal.bmp", bmptest::Make8(4, 4, 0, 0, std::string(16, '\0'), TablesColour));
+  addPalette("xrs/mc_main.xrs", "xrs/lobbypal.bmp");
+  addPalette("xrs/nullgame_tables.xrs", "xrs/tablespal.bmp");
+  ASSERT_NO_FATAL_FAILURE(WriteInstallLists(dir));
+  CIndexedDesktop desktop;
+  CLaunchPalette atLaunch;
+  ASSERT_EQ(RegisterMsg(&atLaunch, 2, 3), 1);
+  CPalette atStart;
+  const auto screenPalette = []() -> const CPalette& { return *glb->activeScreen->GetPalette(); };
+  player.Then(
+      "the lobby", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [&] {
+        ASSERT_EQ(glb->activeScreen->GetDepth(), 8);
+        const CPalette& screen = screenPalette();
+        EXPECT_TRUE(Holds(screen, LobbyColour, "lobbypal"));
+        ASSERT_NE(mainClient->LobbyPalette(), nullptr);
+        EXPECT_EQ(Differ(*mainClient->LobbyPalette(), screen), "");
+        atStart.Clone(&screen);
+        player.Click(kLobby, kGameButton);
+      });
+  player.Then(
+      "the tables", [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [&] {
+        EXPECT_TRUE(Holds(screenPalette(), TablesColour, "tablespal"));
+        player.Click(CTableWindow::WINDOW, CTableWindow::FIRST_TABLE + 2);
+      });
+  player.Then(
+      "the options",
+      [] { return CPlayerDriver::Window(CClientCreateTable::DIALOG_ID) != nullptr && InState(16); },
+      [&] {
+        ASSERT_TRUE(atLaunch.taken);
+        EXPECT_EQ(Differ(atLaunch.palette, atStart), "");
+        player.Click(CClientCreateTable::DIALOG_ID, CClientCreateTable::BUTTON_OK);
+      });
+  player.Then(
+      "the tables again",
+      [] { return InState(19) && CPlayerDriver::Window(CTableWindow::WINDOW); },
+      [&] {
+        EXPECT_TRUE(Holds(screenPalette(), TablesColour, "tablespal"));
+        player.Click(CTableWindow::WINDOW, CTableWindow::LEAVE);
+      });
+  player.Then(
+      "the lobby again", [] { return InState(10) && CPlayerDriver::Window(kLobby); },
+      [&] {
+        EXPECT_EQ(Differ(screenPalette(), atStart), "");
+        EXPECT_EQ(Differ(*mainClient->LobbyPalette(), atStart), "");
+      });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+  UnRegisterMsgAll(&atLaunch);
+}
 
 TEST_F(MainClientLaunchTest, AModuleWithoutXMainIsReportedAndThePlayerStaysAtTheTables) {
   // The list offers a module that loads but has no game in it.

@@ -126,10 +126,15 @@ inline void Put32(std::string& s, size_t at, unsigned v) {
   for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// An 8-bit file: `colours` table entries (entry i = (i, 255 - i, 3 i)), then `pixels` as given
-// (already padded, bottom row first); compression 0 or 1.
+// The colour table of the hand-made 8-bit files unless a test gives its own.
+inline TRGBA Ramp8(int i) {
+  return TRGBA(static_cast<XUBYTE>(i), static_cast<XUBYTE>(255 - i), static_cast<XUBYTE>(3 * i));
+}
+
+// An 8-bit file: `colours` table entries (entry i = colour(i)), then `pixels` as given (already
+// padded, bottom row first); compression 0 or 1.
 inline std::string Make8(int width, int height, unsigned colours, unsigned compression,
-                         const std::string& pixels) {
+                         const std::string& pixels, TRGBA (*colour)(int) = Ramp8) {
   const unsigned entries = colours ? colours : 256;
   std::string s(54 + 4 * entries, '\0');
   s[0] = 'B';
@@ -143,9 +148,10 @@ inline std::string Make8(int width, int height, unsigned colours, unsigned compr
   Put32(s, 30, compression);
   Put32(s, 46, colours);
   for (unsigned i = 0; i < entries; i++) {
-    s[54 + 4 * i] = static_cast<char>(3 * i);  // blue
-    s[55 + 4 * i] = static_cast<char>(255 - i);
-    s[56 + 4 * i] = static_cast<char>(i);  // red
+    const TRGBA c = colour(static_cast<int>(i));
+    s[54 + 4 * i] = static_cast<char>(c.blue);
+    s[55 + 4 * i] = static_cast<char>(c.green);
+    s[56 + 4 * i] = static_cast<char>(c.red);
   }
   s += pixels;
   Put32(s, 2, static_cast<unsigned>(s.size()));
