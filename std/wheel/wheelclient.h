@@ -199,6 +199,7 @@ private:
   XLONG CreatePlayerTags();
   XLONG SendSpot(XLONG spot);
   XLONG SendTable(XLONG final);
+  // Enables the final-bet and the Rebet buttons as the round and the seat allow.
   void UpdateBetButton();
   // Once a seat is taken and its money known, the chip lit for the player is the smallest that
   // meets the table minimum where the money allows.

@@ -76,8 +76,8 @@ XLONG CRouletteClientTable::BetChange(XLONG seat, XLONG spot, XDOUBLE amount) {
   }
   s.betTotal = total;
   PlaySample(SAMPLE_CHIP);
-  UpdateBetButton();
   oldBetUsed = 1;
+  UpdateBetButton();
   UpdateCashDisplay();
   ShowBetTotal();
   if (!SendSpot(spot)) return 0;
@@ -133,6 +133,10 @@ void CRouletteClientTable::UpdateBetButton() {
               checker.CheckBets(seats[seat].bets, GetMoney(seat), limits, &total, 1, &text);
   if (panel) ::EnableControl(panel->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET,
                            betButton);
+  // Rebet is greyed whenever a press could place nothing; too little money still hears why.
+  const bool rebet = seat >= 0 && seat < SEATS && !betSent && !spinReceived && !oldBetUsed &&
+                     seats[seat].previousBetTotal != 0;
+  ::EnableControl(dialog, ID_OLD_BET, rebet);
 }
 
 XLONG CRouletteClientTable::BetTimeOut() {
@@ -179,6 +183,7 @@ XLONG CRouletteClientTable::SetOldBet() {
     return AddChatLine("<Dealer> There is no earlier bet to place again.");
   oldBetUsed = 1;
   if (!(s.previousBetTotal <= GetMoney(seat))) {
+    UpdateBetButton();
     char amount[32];
     FormatAmount(amount, sizeof amount, "", s.previousBetTotal, "");
     snprintf(line, sizeof line, "<Dealer> Your last bet of %s is more than you have.", amount);

@@ -56,6 +56,7 @@ XLONG CRouletteClientTable::ZeroTable() {
   SkipPointerSteps();  // clicks between the rounds are not the new round's bets
   spinReceived = oldBetUsed = redrawNeeded = clickLatch = timeWarned = ballStarted = 0;
   gameStarted = markerDue = 0;
+  betSent = 0;  // the buttons below are set for the new round's bets
   for (SWheelSeat& s : seats) s.Clear();
   ClearLayout();
   ball.RunFree();
@@ -98,6 +99,7 @@ XLONG CRouletteClientTable::HandleAllocate(XLONG seat, XULONG user, XLONG answer
 XLONG CRouletteClientTable::HandleDeallocate(XLONG, XULONG user) {
   // The seat's tag lets its player go at once, also behind the box that says why.
   const XLONG shown = UpdatePlayers();
+  UpdateBetButton();
   if (user == userId && GetMySlot() < 0) ShowInfoBox();
   return shown;
 }
@@ -328,6 +330,7 @@ XLONG CRouletteClientTable::GetSpinData() {
 
 XLONG CRouletteClientTable::StartSpin() {
   spinReceived = 1;
+  UpdateBetButton();
   // The panel keeps the tab the player chose: the rounds turn no page of it.
   if (panel) panel->DisableChips();
   ShowControl(dialog, ID_RESULT, 0);

@@ -201,6 +201,48 @@ TEST_F(WheelBetTest, TheOldBetIsOfferedOnceARoundAndNotAboveTheMoney) {
   EXPECT_EQ(client->GetBetButton(), 1);
 }
 
+// Rebet is greyed on the screen whenever a press could place nothing: before sitting, with no
+// earlier round played, once the bet is final, through the spin and once a chip was placed.
+TEST_F(WheelBetTest, RebetIsGreyedWheneverItCouldPlaceNothing) {
+  Start();
+  CShownFrame shown;
+  shown.Watch();
+  CDialog* table = client->GetDialog();
+  CControlBase* rebet = table->GetCtrl(CRouletteClientTable::ID_OLD_BET);
+  ASSERT_NE(rebet, nullptr);
+  // The button's face as shown, summed over its rectangle.
+  auto face = [&] {
+    Loops(2);
+    XULONG sum = 0;
+    for (XLONG y = 0; y < rebet->height; y++)
+      for (XLONG x = 0; x < rebet->width; x++) {
+        const TRGBA p = shown.Pixel(screen->windowOffsetX + table->x + rebet->x + x,
+                                    screen->windowOffsetY + table->y + rebet->y + y);
+        sum = sum * 31 + (XULONG(p.red) << 16 | XULONG(p.green) << 8 | p.blue);
+      }
+    return sum;
+  };
+  ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
+      << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED) << "before sitting";
+  const XULONG greyed = face();
+  client->SetWantToAllocSlot(1);
+  ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() == 0 && Betting(); })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED) << "no earlier bet";
+  Chip(5);
+  Click(kRed);
+  ASSERT_EQ(client->BetTimeOut(), 1) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED) << "final bet sent";
+  ASSERT_TRUE(LoopUntil([&] { return client->IsSpinReceived() != 0; })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED) << "spinning";
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  EXPECT_EQ(rebet->GetState(), CS_NORMAL) << "the last round's bet to place";
+  EXPECT_NE(face(), greyed);
+  Click(kSeventeen);
+  EXPECT_EQ(rebet->GetState(), CS_DISABLED) << "a chip placed";
+  EXPECT_EQ(face(), greyed);
+}
+
 TEST_F(WheelBetTest, ASeatWithoutBetsHasNoFinalBetAndTheTimeOutSendsTheEmptyTable) {
   StartAndSit(0);
   EXPECT_EQ(client->GetBetButton(), 0);
