@@ -1,6 +1,7 @@
 #include "corvex/core/db/dbjournal_internal.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,14 +58,11 @@ struct TSideFile {
   }
 };
 
-// Where the records for a second file go: `side` is a file beside the database `db` (a plain name
-// in its folder, neither the database nor a journal), so no entry, whatever it says, writes
-// elsewhere or waits forever for the database's own lock. False when it is none.
+// Where the records for a second file go: the booking log beside the database `db`, the one file
+// whose records a write adds, so no entry, whatever it says, writes into another file. False
+// when `side` names any other.
 bool SideFilePath(const std::string& db, const char* side, char* out, size_t size) {
-  const size_t n = strlen(side);
-  if (n == 0 || strpbrk(side, "/\\") || strcmp(side, ".") == 0 || strcmp(side, "..") == 0 ||
-      (n >= 4 && strcmp(side + n - 4, ".jnl") == 0))
-    return false;
+  if (strcmp(side, kDbBookingLog) != 0) return false;
   const size_t slash = db.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : db.substr(0, slash + 1);
   if (folder + side == db) return false;
@@ -104,6 +102,22 @@ XULONG HeaderCrc(const TJournalHeader& h) {
 }
 
 XULONG AppendHeaderCrc(const TAppendHeader& a) { return Crc(&a, kAppendCrcEnd); }
+
+// Whether the entry's records go at the booking log's end as it was when the entry was written:
+// at a record's start, with at most a torn record beyond it or the entry's own records written in
+// part or whole, so that applying them writes over nothing else.
+bool AtSideEnd(XLONG side, const TAppendHeader& a, const XUBYTE* added) {
+  XULONGLONG size = 0;
+  if (!xPlatformDbSize(side, &size) || a.offset > size || a.offset % kDbBookingRecord != 0)
+    return false;
+  const XULONGLONG beyond = size - a.offset;
+  if (beyond < kDbBookingRecord) return true;
+  if (beyond > a.count) return false;
+  std::string there(beyond, '\0');
+  return xPlatformDbRead(side, a.offset, there.data(), static_cast<XULONG>(beyond)) ==
+             static_cast<XLONGLONG>(beyond) &&
+         memcmp(there.data(), added, beyond) == 0;
+}
 
 // Writes all `count` bytes: WRITE_DONE, WRITE_SHORT or WRITE_FAILED.
 XLONG WriteAll(XLONG handle, XULONGLONG offset, const void* p, XULONG count) {
@@ -188,7 +202,7 @@ XLONG CDbJournalFile::Write(XULONGLONG offset, const void* head, XULONG headCoun
     char sidePath[512];
     if (strlen(add.name) >= sizeof(a.name) ||
         !SideFilePath(path, add.name, sidePath, sizeof(sidePath))) {
-      xErrorf("A database write may add records only to a file beside %s, not %.64s",
+      xErrorf("A database write may add records only to %s beside %s, not %.64s", kDbBookingLog,
               path.c_str(), add.name);
       return WRITE_FAILED;
     }
@@ -291,6 +305,17 @@ void CDbJournalFile::MarkDone() {
   xPlatformDbWrite(journal, offsetof(TJournalHeader, state), &done, sizeof(done));
 }
 
+XLONG CDbJournalFile::Refuse(const char* format, ...) {
+  Drop();
+  char what[160];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(what, sizeof(what), format, args);
+  va_end(args);
+  xErrorf("The journal of %s held an entry that %s; it was dropped", path.c_str(), what);
+  return 1;
+}
+
 void CDbJournalFile::Drop() {
   xPlatformDbTruncate(journal, 0);
   xPlatformDbSync(journal);
@@ -314,19 +339,24 @@ XLONG CDbJournalFile::Redo() {
     Drop();
     return 1;
   }
-  // The records for the second file: a torn part, or one naming a file that is not beside the
-  // database, drops the whole entry.
+  // The records for the second file: a torn part drops the whole entry.
   TAppendHeader a{};
   char sidePath[512] = "";
   if (appends && (size - sizeof(h) - count < sizeof(a) ||
                   xPlatformDbRead(journal, sizeof(h) + count, &a, sizeof(a)) != sizeof(a) ||
                   a.headerCrc != AppendHeaderCrc(a) || a.entryCrc != h.headerCrc ||
                   a.count > size - sizeof(h) - count - sizeof(a) ||
-                  memchr(a.name, 0, sizeof(a.name)) == nullptr ||
-                  !SideFilePath(path, a.name, sidePath, sizeof(sidePath)))) {
+                  memchr(a.name, 0, sizeof(a.name)) == nullptr)) {
     Drop();
     return 1;
   }
+  // An entry no write of ours makes is never applied; dropped, it keeps no later open from
+  // working.
+  if (appends && !SideFilePath(path, a.name, sidePath, sizeof(sidePath)))
+    return Refuse("adds records to %.32s", a.name);
+  XULONGLONG fileSize = 0;
+  if (!xPlatformDbSize(file, &fileSize)) return xErrorf("Unable to read %s", path.c_str());
+  if (h.offset > fileSize) return Refuse("writes past the end of %s", path.c_str());
   const XULONGLONG total = count + a.count;
   XUBYTE* bytes = static_cast<XUBYTE*>(XALLOC(total ? total : 1));
   if (!bytes) return xError(XERR_NOMEM);
@@ -343,6 +373,8 @@ XLONG CDbJournalFile::Redo() {
     Drop();
   } else if (appends && (side.handle = xPlatformDbOpen(sidePath, true)) == XDB_NO_FILE) {
     ok = xErrorf("Unable to open %s: %s", a.name, strerror(errno));
+  } else if (appends && !AtSideEnd(side.handle, a, added)) {
+    ok = Refuse("adds records to %s elsewhere than at its end", a.name);
   } else if (Apply(h.offset, bytes, h.headCount, bytes + h.headCount, h.dataCount, h.zeros) &&
              (!appends || ApplyAppend(side.handle, a.offset, added, a.count))) {
     MarkDone();

@@ -9,6 +9,10 @@
 
 #include "corvex/core/types.h"
 
+// The booking log: the one second file whose records a journal entry adds, and its record size.
+extern const char kDbBookingLog[];
+extern const XULONG kDbBookingRecord;
+
 class CDbJournalFile {
 public:
   // Outcomes of Write.
@@ -37,8 +41,7 @@ public:
               XULONG dataCount = 0, XULONG zeros = 0);
   // The next Write also adds `count` bytes of whole `unit`-sized records at the end of file
   // `name` (a torn record at its end is written over), under that file's lock. `bytes` must stay
-  // until the write; the name is at most 31 characters, a file beside the database (not itself,
-  // nor a journal).
+  // until the write; the name is kDbBookingLog, the file of that name beside the database.
   void AppendWithNextWrite(const char* name, const void* bytes, XULONG count, XULONG unit);
   // The part the last Write that failed or fell short stopped in.
   XLONG FailedPart() const { return failedPart; }
@@ -48,6 +51,9 @@ private:
   XLONG Apply(XULONGLONG offset, const void* head, XULONG headCount, const void* data,
               XULONG dataCount, XULONG zeros);
   void Drop();
+  // Drops an entry that no write makes, with the error "...an entry that <what>...": 1, so that
+  // the open goes on.
+  XLONG Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void MarkDone();
   XLONG ApplyAppend(XLONG side, XULONGLONG offset, const void* bytes, XULONG count);
 

@@ -12,9 +12,11 @@
 #include "corvex/core/memory.h"
 #include "corvex/platform/dbfile.h"
 
+const char kDbBookingLog[] = "oblog.db";
+const XULONG kDbBookingRecord = sizeof(obdbOrder);
+
 namespace {
 
-const char kLogFile[] = "oblog.db";
 // Records per read: 64 KiB.
 constexpr XULONG kBlockRecords = 2048;
 // Bookings stand in the log in time order but for a few seconds between processes or a clock set
@@ -36,7 +38,7 @@ bool IsBooking(const obdbOrder& o, XULONG latest) {
 // One open of the log under its lock, for reading. Records are added with the journaled write of
 // the balances they booked (the user file's journal carries them).
 struct TLogFile {
-  XLONG handle = xPlatformDbOpen(kLogFile, true);
+  XLONG handle = xPlatformDbOpen(kDbBookingLog, true);
   ~TLogFile() {
     if (handle != XDB_NO_FILE) xPlatformDbClose(handle);
   }
@@ -51,8 +53,8 @@ void xDbLogWithNextWrite(CDbRecordFile& f, obdbOrder* orders, XLONG count) {
   if (count <= 0) return;
   const XULONG now = static_cast<XULONG>(time(nullptr));
   for (XLONG i = 0; i < count; i++) orders[i].time = now;
-  f.AppendWithNextWrite(kLogFile, orders, static_cast<XULONG>(count * sizeof(obdbOrder)),
-                        sizeof(obdbOrder));
+  f.AppendWithNextWrite(kDbBookingLog, orders, static_cast<XULONG>(count * kDbBookingRecord),
+                        kDbBookingRecord);
 }
 
 XLONG CDBConn::GetOrders(CLList* orders, XULONG id, XLONG from, XLONG to, XLONG& result) {

@@ -100,9 +100,14 @@ TEST_F(DbJournal, HalfWrittenRecordIsRepaired) {
 }
 
 // A journal entry that adds booking records to a second file names that file; an entry naming
-// any file but one beside its database is dropped whole, and nothing is written elsewhere.
-TEST_F(DbJournal, AnEntryMayAddRecordsOnlyToAFileBesideItsDatabase) {
+// any file but the booking log beside its database, or adding records elsewhere than at the log's
+// end, or writing past the database's end, is dropped whole with the error recorded, nothing is
+// written, and the open goes on.
+TEST_F(DbJournal, AnEntryMayOnlyAddRecordsAtTheBookingLogsEnd) {
   const XULONG id = AddUser("eve", "pw", 10.0);
+  XLONG r = 0;
+  ASSERT_EQ(db.IncUserCash(id, 1.0, 0, r), 1);
+  ASSERT_EQ(db.IncUserCash(id, 1.0, 0, r), 1);
   ASSERT_TRUE(StopChildAt(2, [&] {
     XLONG r;
     db.IncUserCash(id, 1.0, 0, r);
@@ -110,6 +115,7 @@ TEST_F(DbJournal, AnEntryMayAddRecordsOnlyToAFileBesideItsDatabase) {
   const std::string entry = ReadFile("obuser.db.jnl");
   ASSERT_EQ(entry.substr(0, 4), "XJNA");
   const long logged = FileSize("oblog.db");
+  ASSERT_GT(logged, 0);
   uint32_t headCount = 0, dataCount = 0;
   memcpy(&headCount, entry.data() + 16, 4);
   memcpy(&dataCount, entry.data() + 20, 4);
@@ -117,56 +123,90 @@ TEST_F(DbJournal, AnEntryMayAddRecordsOnlyToAFileBesideItsDatabase) {
   const size_t at = 40 + headCount + dataCount;
   ASSERT_GE(entry.size(), at + 56);
   ASSERT_EQ(entry.compare(at + 20, 9, std::string("oblog.db\0", 9)), 0);
-  const auto naming = [&](const std::string& name) {
-    std::string crafted = entry;
+  uint64_t logAt = 0, fileAt = 0;
+  memcpy(&logAt, entry.data() + at, 8);
+  memcpy(&fileAt, entry.data() + 8, 8);
+  ASSERT_EQ(logAt, static_cast<uint64_t>(logged));
+  const auto crc = [](const std::string& s, size_t from, size_t to) {
+    XULONG c = 0;
+    xCalcCrc(reinterpret_cast<const unsigned char*>(s.data() + from), to - from, &c, 0x04C11DB7);
+    return c;
+  };
+  // The entry with the log's name, the log's offset and the database's offset as given, every
+  // check sum made anew.
+  const auto crafted = [&](const std::string& name, uint64_t toLog, uint64_t toFile) {
+    std::string e = entry;
     std::string field(32, '\0');
     field.replace(0, name.size(), name);
-    crafted.replace(at + 20, 32, field);
-    XULONG crc = 0;
-    xCalcCrc(reinterpret_cast<const unsigned char*>(crafted.data() + at), 52, &crc, 0x04C11DB7);
-    memcpy(crafted.data() + at + 52, &crc, 4);
-    return crafted;
+    e.replace(at + 20, 32, field);
+    memcpy(e.data() + at, &toLog, 8);
+    memcpy(e.data() + 8, &toFile, 8);
+    const XULONG head = crc(e, 8, 36);
+    memcpy(e.data() + 36, &head, 4);
+    memcpy(e.data() + at + 16, &head, 4);
+    const XULONG side = crc(e, at, at + 52);
+    memcpy(e.data() + at + 52, &side, 4);
+    return e;
   };
   const std::string outside = "/tmp/cvx-beside-" + std::to_string(getpid());
   mkdir("sub", 0700);
+  // Files of the installation beside the database.
+  for (const char* name : {"launcher", "main", "update_key.pem"}) WriteFile(name, "kept");
   struct Case {
-    std::string name, planted;
+    std::string name;
+    uint64_t toLog, toFile;
+    std::string planted;
   } cases[] = {
-      {outside, outside},
-      {"../planted.db", "../planted.db"},
-      {"sub/planted.db", "sub/planted.db"},
-      {"sub\\planted.db", "sub\\planted.db"},
-      {"..", ""},
-      {"obuser.db.jnl", ""},
+      {outside, logAt, fileAt, outside},
+      {"../planted.db", logAt, fileAt, "../planted.db"},
+      {"sub/planted.db", logAt, fileAt, "sub/planted.db"},
+      {"sub\\planted.db", logAt, fileAt, "sub\\planted.db"},
+      {"..", logAt, fileAt, ""},
+      {"obuser.db.jnl", logAt, fileAt, ""},
       // Its own database: the open would wait for the lock it holds itself.
-      {"obuser.db", ""},
+      {"obuser.db", logAt, fileAt, ""},
+      {"launcher", 0, fileAt, ""},
+      {"main", 4, fileAt, ""},
+      {"update_key.pem", 0, fileAt, ""},
+      // Over the log's own records, past its end, and far past it.
+      {"oblog.db", 0, fileAt, ""},
+      {"oblog.db", logAt - 8, fileAt, ""},
+      {"oblog.db", logAt + 32, fileAt, ""},
+      {"oblog.db", uint64_t{1} << 50, fileAt, ""},
+      // The database's write past its end.
+      {"oblog.db", logAt, uint64_t{1} << 50, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile("obuser.db.jnl", naming(c.name));
+    SCOPED_TRACE(c.name + " at " + std::to_string(c.toLog) + ", " + std::to_string(c.toFile));
+    WriteFile("obuser.db.jnl", crafted(c.name, c.toLog, c.toFile));
     const long users = FileSize("obuser.db");
     // In a child that a wait for a lock it holds cannot keep forever.
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       alarm(60);
-      _exit(Cash(id) == 10.0 && Drain().empty() ? 0 : 1);
+      glb->error.Clear();
+      const bool opened = Cash(id) == 12.0 && Drain().empty();
+      _exit(opened && LastError().find("it was dropped") != std::string::npos ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(FileSize("obuser.db.jnl"), 0);
     EXPECT_EQ(FileSize("obuser.db"), users);
+    EXPECT_EQ(FileSize("oblog.db"), logged);
+    for (const char* name : {"launcher", "main", "update_key.pem"}) EXPECT_EQ(ReadFile(name), "kept");
     if (!c.planted.empty()) {
       EXPECT_EQ(FileSize(c.planted.c_str()), -1);
     }
     unlink(c.planted.c_str());
   }
-  EXPECT_EQ(FileSize("oblog.db"), logged);
-  // The entry as it was written still completes both files.
+  // The entry as it was written still completes both files, after a kill at any point of the
+  // log's part too.
   WriteFile("obuser.db.jnl", entry);
-  EXPECT_EQ(Cash(id), 11.0);
-  EXPECT_EQ(FileSize("oblog.db"), (logged < 0 ? 0 : logged) + 32);
+  WriteFile("oblog.db", ReadFile("oblog.db") + "half");
+  EXPECT_EQ(Cash(id), 13.0);
+  EXPECT_EQ(FileSize("oblog.db"), logged + 32);
   EXPECT_TRUE(Drain().empty());
 }
 
