@@ -1,5 +1,6 @@
 #include "std/fversion/fversion.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -311,7 +312,44 @@ XLONG Load(TFVRun* run, const char* serverList, const char* localList, const cha
   return ok;
 }
 
-XLONG MergeModules(TFVRun* run) {
+// Whether the name of the lists ("\\" read as "/") has one spelling only: no empty part, no "."
+// part, no separator at its end.
+bool IsPlainName(const std::string& slashed) {
+  for (size_t start = 0;;) {
+    const size_t end = slashed.find('/', start);
+    const std::string part = slashed.substr(start, end == std::string::npos ? end : end - start);
+    if (part.empty() || part == ".") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+// Each file of the server's map names a file of the installation in its plain spelling and only
+// once (names that differ only in case open the same file), so that the check reads each of the
+// installation's files at most once however long the map.
+XLONG CheckServerNames(TFVRun* run) {
+  std::unordered_set<std::string> seen;
+  for (CLList* modules : {run->server.NormalModules(), run->server.IndirectModules()})
+    for (modules->First(); modules->Exists(); modules->Next()) {
+      CFVModule* m = static_cast<CFVModule*>(modules->Get());
+      for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+        const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName();
+        if (!name) continue;
+        std::string key = Slashed(name);
+        if (!IsPlainName(key))
+          return xErrorf("The update list names a file in a roundabout way: %.200s", name);
+        for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        if (!seen.insert(key).second)
+          return xErrorf("The update list names one file twice: %.200s", name);
+      }
+    }
+  return 1;
+}
+
+// Adds the server's modules the local list lacks. The run may add each server file and indirect
+// file to its local module too: when the local list could then pass the bound, it could not be
+// read again, so the run stops here, before anything is checked or written.
+XLONG MergeModules(TFVRun* run, const char* localList) {
   CLList* lists[2] = {run->server.NormalModules(), run->server.IndirectModules()};
   for (CLList* list : lists) {
     for (list->First(); list->Exists(); list->Next()) {
@@ -327,6 +365,23 @@ XLONG MergeModules(TFVRun* run) {
         return Fail("FVersion_Validate_SetWantedFlag function returned error");
     }
   }
+  XLONG entries = run->local.WrittenEntries();
+  for (CLList* list : lists)
+    for (list->First(); list->Exists(); list->Next()) {
+      CFVModule* sm = static_cast<CFVModule*>(list->Get());
+      CFVModule* lm = run->local.FindModule(sm->name);
+      for (sm->normFiles.First(); sm->normFiles.Exists(); sm->normFiles.Next()) {
+        const char* name = static_cast<CFVNormFile*>(sm->normFiles.Get())->NormName();
+        if (!name || !lm || !lm->FileNamed(name)) entries++;
+      }
+      for (sm->indFiles.First(); sm->indFiles.Exists(); sm->indFiles.Next())
+        if (!lm || !ListsIndFile(lm, static_cast<CFVIndFile*>(sm->indFiles.Get())->GetName()))
+          entries++;
+    }
+  if (entries > FV_MAX_ENTRIES)
+    return xErrorf("FVersion: With the server's modules the list %s would have more than %ld "
+                   "entries",
+                   localList, static_cast<long>(FV_MAX_ENTRIES));
   return 1;
 }
 
@@ -419,6 +474,9 @@ XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, std::vector<std::str
   for (TFVUnpacked& u : *unpacked) {
     const std::string target = Slashed(u.second.c_str());
     char beside[FV_NAME_SIZE];
+    if (FVIsLinkedPath(target.c_str()))
+      return xErrorf("The update cannot put %.200s in place: a link stands on its way",
+                     u.second.c_str());
     if (!MakeFolders(target, made) || !xFileTempBeside(target.c_str(), beside, sizeof(beside)))
       return xErrorf("Unable to make the folder of %.200s", u.second.c_str());
     if (!xFileRename(beside, u.first.c_str())) {
@@ -513,9 +571,9 @@ XLONG Body(const char* serverList, const char* localList, const char* statusList
   if (!serverList || !localList || !statusList) return Fail("FVersion: Invalid list file name");
   run.workDir = xGetWorkingDirectory();
   if (!run.workDir) return 0;
-  if (!Load(&run, serverList, localList, statusList)) return 0;
+  if (!Load(&run, serverList, localList, statusList) || !CheckServerNames(&run)) return 0;
   if (updatePass) DeleteLeftTemps(&run, {serverList, localList, statusList, FV_INSTALL_JOURNAL});
-  if (!MergeModules(&run)) return 0;
+  if (!MergeModules(&run, localList)) return 0;
   if (updatePass && !fvCallbacks.checkDownload(&run.status))
     return Fail("sysFunc_CheckDownload function returned error");
   if (!fvCallbacks.checkStart(run.server.GetNumModules(), run.server.GetNumNormalFiles(),

@@ -42,6 +42,9 @@ public:
                          XLONG havePackedName, const char* packedName);
   XLONG AddIndirectFile(const char* moduleName, const char* fileName);
 
+  // The items of the list as the writer lays it out: each module's header, its three empty
+  // items and the FTP chunk besides the modules' files, restart files and sites.
+  XLONG WrittenEntries() const;
   XLONG GetNumModules() const;
   XLONG GetNumNormalFiles() const;
   XLONG GetNumIndirectFiles() const;

@@ -30,8 +30,8 @@ bool IsWritable(const std::string& target) {
 // and no folder itself.
 bool IsOwnRename(const std::string& temp, const std::string& target) {
   if (!xPlatformIsTempBeside(target.c_str(), temp.c_str())) return false;
-  const XLONG kind = xPlatformPathKind(target.c_str());
-  if (kind == XPATH_LINKED || kind == XPATH_FOLDER) return false;
+  if (FVIsLinkedPath(target.c_str()) || xPlatformPathKind(target.c_str()) == XPATH_FOLDER)
+    return false;
   const XLONG tempKind = xPlatformPathKind(temp.c_str());
   return tempKind == XPATH_FILE || tempKind == XPATH_MISSING;
 }
@@ -44,6 +44,8 @@ XLONG Damaged() {
 }
 
 }  // namespace
+
+bool FVIsLinkedPath(const char* target) { return xPlatformPathKind(target) == XPATH_LINKED; }
 
 void FVJournalSetKeptCheck(TFVKeptCheck check) { keptCheck = check; }
 

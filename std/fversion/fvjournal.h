@@ -13,6 +13,9 @@ constexpr char FV_INSTALL_JOURNAL[] = "fvinstall.jnl";
 // A temporary file and the target it goes over.
 using TFVRename = std::pair<std::string, std::string>;
 
+// Whether a link stands on the way to `target` (a part of its folder path that is no folder):
+// the update puts no file, and replays no rename, through one.
+bool FVIsLinkedPath(const char* target);
 // Writes the journal of the renames (replacing any); 1, or 0 with the error recorded.
 XLONG FVJournalWrite(const std::vector<TFVRename>& renames);
 // Puts each file in place in order, then removes the journal; on failure the journal and the

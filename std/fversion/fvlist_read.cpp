@@ -78,9 +78,7 @@ XLONG CFVModuleHandler::TooManyEntries(const char* fileName) {
 // FTP chunk besides what was read: it must stay within the bound too, or the list written back
 // could not be read again.
 XLONG CFVModuleHandler::CheckEntryCount(const char* fileName) {
-  const XLONG written = 8 * GetNumModules() + GetNumNormalFiles() + GetNumIndirectFiles() +
-                        restartFiles.GetNumNodes() + 1 + ftpSites.GetNumNodes();
-  return written <= FV_MAX_ENTRIES ? 1 : TooManyEntries(fileName);
+  return WrittenEntries() <= FV_MAX_ENTRIES ? 1 : TooManyEntries(fileName);
 }
 
 XLONG CFVModuleHandler::ReadRestartFiles() {

@@ -46,6 +46,11 @@ XLONG CFVModuleHandler::WriteModuleList(const char* fileName, XLONG full) {
   return ok;
 }
 
+XLONG CFVModuleHandler::WrittenEntries() const {
+  return 8 * GetNumModules() + GetNumNormalFiles() + GetNumIndirectFiles() +
+         restartFiles.GetNumNodes() + 1 + ftpSites.GetNumNodes();
+}
+
 XLONG CFVModuleHandler::BuildList(const char* fileName, XLONG full) {
   kcbl.Free();
   for (CLList* list : {&normalModules, &indirectModules})

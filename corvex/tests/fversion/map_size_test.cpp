@@ -86,3 +86,100 @@ TEST_F(MapSizeTest, EveryItemAtAnyDepthCountsAndTheReadStopsAtTheBound) {
     EXPECT_EQ(map.GetNumModules(), 0);
   }
 }
+
+// A map that spells a file's name in more than one way, or names one file twice, is refused
+// before any file is checked: otherwise a map within the bound makes each check read one large
+// file tens of thousands of times.
+TEST_F(MapSizeTest, AMapNamingAFileTwiceOrInARoundaboutWayIsRefusedBeforeAnyCheck) {
+  const std::string pic(4096, 'p');
+  const auto module = [&](const std::string& name, const std::vector<std::string>& files) {
+    std::string text = "{ = module, " + name +
+                       "\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
+    for (const std::string& f : files)
+      text += FvFileItem(f, FvCrc(pic) + 1, static_cast<XULONG>(pic.size()), f + ".zpk", 5, 3);
+    return text + "}\n";
+  };
+  const struct {
+    std::string map, message;
+  } cases[] = {
+      {module("Core", {"xrs/./p.bmp"}),
+       "The update list names a file in a roundabout way: xrs/./p.bmp"},
+      {module("Core", {"xrs//p.bmp"}), "The update list names a file in a roundabout way: xrs//p.bmp"},
+      {module("Core", {"./xrs/p.bmp"}),
+       "The update list names a file in a roundabout way: ./xrs/p.bmp"},
+      {module("Core", {"xrs\\.\\p.bmp"}),
+       "The update list names a file in a roundabout way: xrs\\.\\p.bmp"},
+      {module("Core", {"xrs/p.bmp/"}), "The update list names a file in a roundabout way: xrs/p.bmp/"},
+      {module("Core", {"xrs/p.bmp", "xrs\\p.bmp"}),
+       "The update list names one file twice: xrs\\p.bmp"},
+      {module("Core", {"xrs/p.bmp", "XRS/P.bmp"}),
+       "The update list names one file twice: XRS/P.bmp"},
+      {module("Core", {"xrs/p.bmp"}) + module("Other", {"Xrs/p.BMP"}),
+       "The update list names one file twice: Xrs/p.BMP"},
+  };
+  WriteFile("xrs/p.bmp", pic);
+  for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.map + " mode " + std::to_string(mode));
+      rec.trace.clear();
+      WriteFile("srvmap.lst", c.map);
+      EXPECT_EQ(FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode), 0);
+      EXPECT_EQ(LastError(), c.message);
+      EXPECT_EQ(rec.Trace(), "LoadStart LoadEnd");
+      EXPECT_FALSE(xDoFileExists("filemap.lst"));
+      EXPECT_FALSE(xDoFileExists("modstatus.lst"));
+    }
+  // The same file once, plainly named, is checked.
+  WriteFile("srvmap.lst", module("Core", {"xrs/p.bmp"}) + module("Other", {"xrs/q.bmp"}));
+  rec.trace.clear();
+  EXPECT_EQ(FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_CHECK), 1)
+      << LastError();
+  EXPECT_NE(rec.Trace().find("CheckStart"), std::string::npos);
+}
+
+// A map within the bound whose modules the local list lacks would take the local list past it
+// once merged: the run stops before anything is checked or written, so the local list stays one
+// that later runs can read.
+TEST_F(MapSizeTest, AMapThatWouldTakeTheLocalListPastTheBoundIsRefusedWritingNothing) {
+  const auto modules = [](const std::string& prefix, XLONG n, XLONG files) {
+    std::string text;
+    for (XLONG m = 0; m < n; m++) {
+      text += "{ = module, " + prefix + std::to_string(m) +
+              "\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
+      for (XLONG f = 0; f < files; f++) {
+        const std::string name = prefix + std::to_string(m) + "/f" + std::to_string(f);
+        text += FvFileItem(name, 7, 9, name + ".zpk", 5, 3);
+      }
+      text += "}\n";
+    }
+    return text;
+  };
+  // Each module writes 8 entries besides its files, the list one more.
+  const XLONG serverModules = (FV_MAX_ENTRIES - 1) / 8;
+  const std::string local = modules("Local", 6, 0);
+  const std::string status = "modstatus = Local0, 1\n";
+  const struct {
+    const char* what;
+    std::string map;
+  } cases[] = {
+      {"modules", modules("Server", serverModules, 0)},
+      // The files of modules the local list holds already count too.
+      {"files", modules("Local", 5, (FV_MAX_ENTRIES - 1 - 8 * 5) / 5)},
+  };
+  for (const auto& c : cases)
+    for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE}) {
+      SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+      WriteFile("srvmap.lst", c.map);
+      WriteFile("filemap.lst", local);
+      WriteFile("modstatus.lst", status);
+      rec.trace.clear();
+      EXPECT_EQ(FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode), 0);
+      EXPECT_EQ(LastError(),
+                "FVersion: With the server's modules the list filemap.lst would have more than "
+                "65536 entries");
+      EXPECT_EQ(rec.Trace(), "LoadStart LoadEnd");
+      EXPECT_EQ(ReadFile("srvmap.lst"), c.map);
+      EXPECT_EQ(ReadFile("filemap.lst"), local);
+      EXPECT_EQ(ReadFile("modstatus.lst"), status);
+    }
+}

@@ -471,18 +471,17 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
        {{"./update_key.pem", "a key of the site's", "zpk", "good"}},
        {},
        "",
-       "The update may not replace the update key (./update_key.pem)"},
+       "The update list names a file in a roundabout way: ./update_key.pem"},
       {"the staging folder under another spelling",
        {{"./update-staging/casino.zpk/x.bmp", "bytes", "zpk", "none"}},
        {},
        "",
-       "The update list names a file outside the installation: "
-       "./update-staging/casino.zpk/x.bmp"},
+       "The update list names a file in a roundabout way: ./update-staging/casino.zpk/x.bmp"},
       {"the staging folder behind an empty part",
        {{"update-staging//x.txt", "bytes", "zpk", "good"}},
        {},
        "",
-       "The update list names a file outside the installation: update-staging//x.txt"},
+       "The update list names a file in a roundabout way: update-staging//x.txt"},
       {"a picture without a signature",
        {{"xrs/extra.bmp", "BM the site's bytes", "zpk", "none"}},
        {},
@@ -502,8 +501,7 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
        {{"./release-installed.txt", "0\n", "zpk", "good"}},
        {},
        "",
-       "The update may not replace the record of the installed release "
-       "(./release-installed.txt)"},
+       "The update list names a file in a roundabout way: ./release-installed.txt"},
       {"an older release",
        {{"games/dice.so", plugin, "zpk", "good", both, 4}},
        {},
@@ -559,7 +557,12 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
        {{"./filemap.lst", "bytes", "zpk", "good"}},
        {},
        "",
-       "The update may not write ./filemap.lst: filemap.lst is the installation's own"},
+       "The update list names a file in a roundabout way: ./filemap.lst"},
+      {"one large file under two spellings",
+       {{"large.dat", LargeFile(), "rpk", "good"}, {"LARGE.dat", LargeFile(), "rpk", "good"}},
+       {},
+       "",
+       "The update list names one file twice: LARGE.dat"},
       {"an oversized expansion",
        {{"big.txt", big, "zpk", "good", both, 1, "", "", -1, 1000}},
        {},
@@ -744,4 +747,24 @@ TEST_F(UpdateTest, AJournalOverTheInstallationsOwnFilesIsRemoved) {
     EXPECT_EQ(changes, "fvinstall.jnl: gone\n");
     fs::remove(install + "/" + temp);
   }
+}
+
+// A signed file whose folder is a link to a folder outside the installation is not put there.
+TEST_F(UpdateTest, NoFileGoesInPlaceThroughALinkedFolder) {
+  InstallKit();
+  const std::string outside = work + "/outside";
+  fs::create_directories(outside);
+  WriteFile(outside + "/dice.so", "outside bytes");
+  fs::remove_all(install + "/games");
+  fs::create_directory_symlink(outside, install + "/games");
+  Prepare({{"games/dice.so", std::string("\x7f") + "ELF dice 2"}}, kTwoSites);
+  const std::map<std::string, std::string> before = Snapshot();
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  EXPECT_EQ(messages, std::vector<std::string>{"The update cannot put games/dice.so in place: a "
+                                               "link stands on its way"});
+  EXPECT_EQ(Changes(before, Snapshot()), "");
+  EXPECT_EQ(ReadFile(outside + "/dice.so"), "outside bytes");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
+  EXPECT_EQ(entries, 1u);
 }
