@@ -6,11 +6,11 @@
 // touches a stake, every stake stands inside its circle (a split's two apart, each one pile even
 // when doubled), a turn arrow stands on nothing but the cards of the hand it points at (no stake,
 // no other hand), aims at the middle of its first card and hides none of their corner indexes,
-// every card of a seat's hand, a split's first hand and the dealer's shows one corner index whole,
-// the dealer's hand and total stay clear of them and of each other, the tags (with the longest
-// cash figure) stay inside the table's window and off the felt, and nothing of a seat covers the
-// table's buttons, time meter or turn line. Each insurance box stands by its own seat's circle,
-// off the stakes too. Shadows lie with what casts them.
+// every card of a seat's hand, of both hands of a split and of the dealer's shows one corner index
+// whole, the dealer's hand and total stay clear of them and of each other, the tags (with the
+// longest cash figure) stay inside the table's window and off the felt, and nothing of a seat
+// covers the table's buttons, time meter or turn line. Each insurance box stands by its own seat's
+// circle, off the stakes too. Shadows lie with what casts them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -635,8 +635,8 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
         const TSeat sa = Seat(a, splitA, HAND_CARDS);
         const TGroup own = Join({sa.hands, sa.totals});
         Meet(own, own, here);  // the two hands of a split and their totals
-        // The cards of the seat's hand, or of a split's first hand, each show their index.
-        IndexesShow(sa.each[0], here);
+        // The cards of the seat's hand, or of either hand of a split, each show their index.
+        for (const TGroup& hand : sa.each) IndexesShow(hand, here);
         // Each arrow points at its own hand's cards, clear of their indexes and of all else.
         Meet(sa.arrows, Join({sa.totals, sa.piles, Indexes(sa.hands)}), here);
         for (const TShape& arrow : sa.arrows)
