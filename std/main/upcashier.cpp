@@ -202,7 +202,8 @@ std::string BookingKind(const obdbOrder& o) {
   std::string game = "Game";
   for (const TReasonGame& g : kReasonGames)
     if (o.reason >= g.first && o.reason <= g.last) game = g.game;
-  return game + (o.debit ? " stake" : " win");
+  // What a game pays back is a payout: a push returns the stake, which is no win.
+  return game + (o.debit ? " stake" : " payout");
 }
 
 // The first second of the period asked for: `days` days back, else `months` calendar months

@@ -110,7 +110,7 @@ TEST_F(AccountLogTest, ListsTheDepositAndTheRoundsStakeAndWinOfThePeriod) {
   const std::string day = Day(time(nullptr));
   std::vector<std::string> rows = Log(user, 30, 0);
   ASSERT_EQ(rows.size(), 4u);
-  const std::vector<std::string> kinds = {"Roulette win|360.00|Booked",
+  const std::vector<std::string> kinds = {"Roulette payout|360.00|Booked",
                                           "Roulette stake|-17.00|Booked",
                                           "Withdrawal|-25.50|Booked", "Deposit|100.00|Booked"};
   for (size_t i = 0; i < rows.size(); i++) {
@@ -148,5 +148,18 @@ TEST_F(AccountLogTest, ABookingOfNothingIsNotListed) {
   const std::vector<std::string> rows = Log(user, 7, 0);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].substr(17), "Slots stake|-2.00|Booked");
-  EXPECT_EQ(rows[1].substr(17), "Slots win|0.01|Booked");
+  EXPECT_EQ(rows[1].substr(17), "Slots payout|0.01|Booked");
+}
+
+// A blackjack push books the stake out and back in: the row of the money back reads as no win.
+TEST_F(AccountLogTest, TheStakeAPushReturnsIsListedAsAPayout) {
+  StartTable(true);
+  const XULONG user = Seated("ann", 0).User();
+  ASSERT_NE(Ask("Login = \"ann\", \"secret\"\n").at(0).find("Success="), std::string::npos);
+  StoreOldBooking(user, 2, 5, 50, true);
+  StoreOldBooking(user, 1, 5, 54, false);
+  const std::vector<std::string> rows = Log(user, 7, 0);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(17), "Blackjack payout|5.00|Booked");
+  EXPECT_EQ(rows[1].substr(17), "Blackjack stake|-5.00|Booked");
 }
