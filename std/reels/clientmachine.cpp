@@ -46,7 +46,7 @@ void CClientMachine::Reset() {
   winCoins = bonusCoins = 0.0;
   items[0] = items[1] = items[2] = 0;
   cashOutCount = cashOutRunning = cashOutDone = 0;
-  betMaxShort = 0;
+  betMaxLit = 0;
   active = 0;
 }
 
@@ -269,14 +269,15 @@ void CClientMachine::UpdateButtons() {
   }
   if (!coinsRunning && !AnyRunning({10608})) {
     const bool betMax = credits >= MAX_COINS - coinsBet;
-    // A greyed Bet Max is explained once each time the credits fall short of it.
-    if (!betMax && betMaxShort == 0 && credits > 0) table->Say(CSlMachineClientTable::IDS_BET_MAX);
-    betMaxShort = betMax ? 0 : credits > 0 ? 1 : betMaxShort;
+    // Bet Max greying as a bet leaves too few credits is explained once.
+    if (!betMax && betMaxLit && credits > 0) table->Say(CSlMachineClientTable::IDS_BET_MAX);
+    betMaxLit = betMax;
     Button(ID_BET_MAX, betMax);
     Button(ID_BET_ONE, credits > 0 && coinsBet <= 3);
     Button(ID_SPIN, coinsBet > 0);
     Button(ID_HANDLE, coinsBet > 0);
-    Button(ID_REBET, coinsBet == 0 && lastBet != 0);
+    // Re-bet is lit only when the credits cover the last bet: else the press would do nothing.
+    Button(ID_REBET, coinsBet == 0 && lastBet != 0 && credits >= lastBet);
     // An empty machine has nothing to pay out; Leave gives up the seat.
     Button(ID_CASH_OUT, credits + coinsBet > 0);
   }

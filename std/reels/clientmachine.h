@@ -117,8 +117,9 @@ private:
   XLONG items[3] = {};
   XLONG changedItems = 0;  // the last reels' stop brought or took items
   XLONG cashOutCount = 0, cashOutRunning = 0, cashOutDone = 0;
-  // Bet Max stood greyed for want of credits when the buttons were last set (the player was told).
-  XLONG betMaxShort = 0;
+  // Bet Max was lit when the buttons were last set: it greys with a word only after that, not
+  // while inserts build the credits up.
+  XLONG betMaxLit = 0;
   XDOUBLE pendingJackpot = -1.0;
   XLONG coinValueIndex = -1;
   CSlotScreen scene;

@@ -40,7 +40,8 @@ TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
       {0, 0, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 1, 0, 0, 1}, {4, 0, 0, 1, 1, 0, 0, 1},
       {3, 1, 0, 1, 1, 1, 0, 1}, {0, 4, 0, 1, 0, 1, 0, 1}, {5, 4, 0, 1, 0, 1, 0, 1},
       {2, 3, 0, 1, 1, 1, 0, 1}, {9, 0, 2, 1, 1, 0, 1, 1}, {9, 1, 2, 1, 1, 1, 0, 1},
-      {0, 0, 3, 0, 0, 0, 1, 0},
+      // Re-bet greys while the credits do not cover the last bet: its press would do nothing.
+      {0, 0, 3, 0, 0, 0, 0, 0}, {2, 0, 4, 0, 1, 0, 0, 1}, {4, 0, 4, 1, 1, 0, 1, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -59,7 +60,8 @@ TEST_F(SlotMachineTest, ButtonRulesFollowCreditsCoinsAndLastBet) {
   }
 }
 
-// Bet Max greys for want of credits with a word why, once each time the credits fall short.
+// Bet Max greys for want of credits with a word why, once each time a bet leaves the credits
+// short of it; credits building up from nothing towards it are no reason to speak.
 TEST_F(SlotMachineTest, AGreyedBetMaxSaysWhyOnceEachTimeTheCreditsFallShort) {
   StartAndSit();
   const std::string why =
@@ -69,8 +71,10 @@ TEST_F(SlotMachineTest, AGreyedBetMaxSaysWhyOnceEachTimeTheCreditsFallShort) {
     XLONG credits, coins;
     bool said;
   };
-  // Lit, then short (said), still short (quiet), empty (quiet), lit again, short again (said).
-  const TStep steps[] = {{9, 0, false}, {3, 0, true},  {2, 0, false}, {0, 0, false},
+  // Empty, inserts up to lit (quiet), short (said), still short (quiet), empty (quiet), one
+  // insert (quiet), lit again, short again (said).
+  const TStep steps[] = {{0, 0, false}, {1, 0, false}, {3, 0, false}, {9, 0, false},
+                         {3, 0, true},  {2, 0, false}, {0, 0, false}, {1, 0, false},
                          {1, 3, false}, {4, 0, false}, {2, 1, true}};
   for (const TStep& step : steps) {
     SCOPED_TRACE(testing::Message() << "credits " << step.credits << " coins " << step.coins);
@@ -80,6 +84,20 @@ TEST_F(SlotMachineTest, AGreyedBetMaxSaysWhyOnceEachTimeTheCreditsFallShort) {
     Mine().UpdateButtons();
     EXPECT_EQ(client->GetLastChatLine(), step.said ? why : "");
   }
+}
+
+// Quarters inserted one by one towards Bet Max, then a dollar: nobody pressed Bet Max, so
+// nothing is said of it.
+TEST_F(SlotMachineTest, InsertingQuartersTowardsBetMaxSaysNothingOfIt) {
+  StartAndSit();
+  client->ClearLastChatLine();
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_QUARTER);
+  for (int i = 0; i < 4; i++) Press(CClientMachine::ID_INSERT);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_DOLLAR);
+  Press(CClientMachine::ID_INSERT);
+  EXPECT_EQ(Mine().GetCredits(), 8);
+  EXPECT_EQ(StateOf(mine, CClientMachine::ID_BET_MAX), CS_NORMAL);
+  EXPECT_STREQ(client->GetLastChatLine(), "");
 }
 
 TEST_F(SlotMachineTest, BetOneStopsAtFourCoinsAndBetMaxWantsTheMissingCredits) {
