@@ -46,8 +46,7 @@ XLONG CSlMachineClientTable::ResetMachine(XLONG seat) {
 
 XLONG CSlMachineClientTable::ZeroTable() {
   for (XLONG s = 0; s < SEATS; s++) ResetMachine(s);
-  if (panel && panel->GetDialog(CTablePanel::DLG_BETS))
-    ::EnableControl(panel->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, 1);
+  GreyFinalBet();
   const XLONG mine = GetMySlot();
   if (mine >= 0) {
     if (CClientMachine* m = Machine(mine)) m->SetActive(1);
@@ -79,6 +78,7 @@ XLONG CSlMachineClientTable::ClientInit() {
     if (!panel->SetChipColour(0))
       return xErrorTxt("CSlMachineClientTable::ClientInit: the chips' bitmaps are missing");
   }
+  GreyFinalBet();
   insertChoice = defaultChip;
   if (tableCreator) {
     tableCreator->SetOptionsFileName("./xrs/slot_options.xrs");

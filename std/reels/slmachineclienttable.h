@@ -194,6 +194,7 @@ private:
   static bool IsSlotSeat(XLONG seat) { return seat >= 0 && seat < SEATS; }
   static void DialogCallback(XLONG msg, XLONG id, XLONG control, XLONG value, void* data);
   XLONG Scroll(XLONG by);
+  void GreyFinalBet();
   // Brings seat `seat`'s machine into the middle: sounds, back buffer, windows, arrows, tags.
   XLONG ShowView(XLONG seat);
   void PanSounds();

@@ -353,7 +353,14 @@ XLONG CSlMachineClientTable::DisableSlotAllocButtons() {
 XLONG CSlMachineClientTable::BetTimeOut() {
   if (!IsSeated()) return 1;
   timedOut = 1;
-  if (panel && panel->GetDialog(CTablePanel::DLG_BETS))
-    ::EnableControl(panel->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, 1);
+  GreyFinalBet();
   return 1;
+}
+
+void CSlMachineClientTable::GreyFinalBet() {
+  // Every spin is started by the machine's own buttons and no betting time runs out, so the
+  // panel's final bet has nothing to close: it stands greyed, not lit for a press that does
+  // nothing. The panel may come lit from another game's table.
+  if (panel && panel->GetDialog(CTablePanel::DLG_BETS))
+    ::EnableControl(panel->GetDialog(CTablePanel::DLG_BETS), CTablePanel::ID_FINAL_BET, 0);
 }

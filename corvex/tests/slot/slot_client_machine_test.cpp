@@ -100,6 +100,22 @@ TEST_F(SlotMachineTest, InsertingQuartersTowardsBetMaxSaysNothingOfIt) {
   EXPECT_STREQ(client->GetLastChatLine(), "");
 }
 
+// Spins start from the machine's buttons and no betting time runs out: the panel's final bet,
+// which would close nothing, stands greyed while seated, after its time-out and after the table
+// is zeroed, even when something lit it before.
+TEST_F(SlotMachineTest, ThePanelsFinalBetStandsGreyed) {
+  StartAndSit();
+  CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+  ASSERT_NE(bets, nullptr);
+  auto state = [&] { return bets->GetCtrl(CTablePanel::ID_FINAL_BET)->GetState(); };
+  EXPECT_EQ(state(), CS_DISABLED);
+  ASSERT_EQ(client->BetTimeOut(), 1);
+  EXPECT_EQ(state(), CS_DISABLED);
+  bets->GetCtrl(CTablePanel::ID_FINAL_BET)->SetState(CS_NORMAL);
+  ASSERT_EQ(client->ZeroTable(), 1);
+  EXPECT_EQ(state(), CS_DISABLED);
+}
+
 TEST_F(SlotMachineTest, BetOneStopsAtFourCoinsAndBetMaxWantsTheMissingCredits) {
   StartAndSit();
   Mine().SetCredits(10);
