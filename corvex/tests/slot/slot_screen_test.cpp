@@ -195,6 +195,49 @@ TEST_F(SlotScreenTest, CollectedItemsLeaveTheCountersWholeAndGoWithTheSeat) {
   EXPECT_EQ(clientResult, 1) << LastError();
 }
 
+// The coins of a cash-out fall clear of the player's tag: the place of his name and picture
+// reads the same on the screen at every frame of the fall as just before it.
+TEST_F(SlotScreenTest, CashOutCoinsFallClearOfThePlayersNameAndPicture) {
+  StartAndSit(1);
+  client->SetInsertChoice(CSlMachineClientTable::INSERT_FIVE);
+  Press(CClientMachine::ID_INSERT);
+  Loops(10);
+  CRect all(0, 0, 799, 599);
+  glb->winCtrl->Validate(&all, 0);
+  Loops(2);
+  CDialog* w = client->GetWindow(1);
+  XLONG wx = 0, wy = 0;
+  w->GetPos(wx, wy);
+  std::vector<CControlBase*> tag;
+  for (XLONG id : {142, 182}) {
+    tag.push_back(w->GetCtrl(id));
+    ASSERT_NE(tag.back(), nullptr) << id;
+  }
+  auto snap = [&] {
+    const TPixels px{*screen->GetActiveMode(), screen->LockScreenBuffer()};
+    std::vector<XULONG> pixels;
+    for (CControlBase* c : tag)
+      for (XLONG y = 0; y < c->height; y++)
+        for (XLONG x = 0; x < c->width; x++) pixels.push_back(px.At(wx + c->x + x, wy + c->y + y));
+    screen->ReleaseScreenBuffer();
+    return pixels;
+  };
+  const std::vector<XULONG> before = snap();
+  Press(CClientMachine::ID_CASH_OUT);
+  CSlotScreen& scene = Mine().GetScene();
+  XLONG frames = 0, changed = 0;
+  ASSERT_TRUE(LoopUntil([&] {
+    const bool falling = scene.IsAnimationStarted(10600) || scene.IsAnimationStarted(10601);
+    if (!falling) return frames > 0;
+    frames++;
+    changed += snap() != before;
+    return false;
+  })) << LastError();
+  EXPECT_GT(frames, 10);
+  EXPECT_EQ(changed, 0) << "of " << frames << " frames";
+  EXPECT_EQ(clientResult, 1) << LastError();
+}
+
 }  // namespace
 
 // The reels, digits and animations show cells of their sheets in place: a cell reads the
