@@ -11,8 +11,9 @@ TEST_F(MainXvfbTest, DepositWindowAndSuccessMessage) {
   ClickAt(560 + 100, 204 + 22);
   // The deposit window (550 x 520 at 230, 36 of the cashier's main window at the corner).
   ASSERT_TRUE(WaitFor([&] { return TitleBarAt(500, 42); })) << "no deposit window";
-  // One more frame for the texts.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The texts follow the window: the balance and the offline notice.
+  ASSERT_TRUE(WaitFor([&] { return TextIn(21, 99, 130, 14) && TextIn(247, 84, 220, 14); }))
+      << "no balance or notice";
   Screenshot("cashier_deposit.png");
   // Controls stand below the window's title bar, 17 pixels down.
   ClickAt(230 + 140 + 70, 36 + 17 + 300 + 11);
@@ -20,7 +21,7 @@ TEST_F(MainXvfbTest, DepositWindowAndSuccessMessage) {
   ClickAt(230 + 400 + 67, 36 + 17 + 476 + 15);
   // The message (420 x 216) over the right-hand pane, clear of the left column.
   ASSERT_TRUE(WaitFor([&] { return TitleBarAt(505, 206); })) << "no message";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitFor([&] { return TextIn(312, 245, 340, 14); })) << "no message text";
   Screenshot("cashier_deposit_done.png");
   // Only the success message's button ends the cashier.
   ClickAt(295 + 130 + 80, 200 + 17 + 156 + 15);

@@ -40,7 +40,7 @@ TEST_F(MainXvfbTest, TheNullGameIsPlayedAndThePlayerComesBackToTheTables) {
   ClickAt(250 + 30 + 50, 200 + 16 + 150 + 14);
 
   // The round is played and booked; the player leaves and the lobby shows its tables again.
-  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 208) && TablesShown(); }, 120))
+  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 208) && TablesShown(); }))
       << "not back at the tables";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("launch_tables_after.png");

@@ -37,7 +37,7 @@ TEST_F(MainXvfbTest, EachEndSignalEndsTheLobbyInOrder) {
     ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby";
     ASSERT_EQ(kill(pid, signal), 0);
     int status = -1;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10))
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
         << "still running; the quit question shown: " << TitleBarAt(400, 240);
     pid = -1;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -67,14 +67,14 @@ TEST_F(MainXvfbTest, ASecondCopyShowsItsRefusalOnTheDisplay) {
   const bool shown = WaitFor([&] {
     windows = Output("xdotool search --onlyvisible --name '' 2>/dev/null");
     return !windows.empty() || waitpid(pid, nullptr, WNOHANG) == pid;
-  }, 20);
+  });
   ASSERT_TRUE(shown && !windows.empty()) << "no box on the display; stderr: " << ReadFile(err);
   // The box's window may be mapped before its words are drawn: photographed until they show.
   const fs::path shot = screens / "main_second_copy.png";
   EXPECT_TRUE(WaitFor([&] {
     return std::system(("import -window root '" + shot.string() + "'").c_str()) == 0 &&
            fs::file_size(shot) > 1000u;
-  }, 20));
+  }));
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the copy did not wait for its box";
   EXPECT_EQ(ReadFile(err), "");
   xNamedMutexRelease(first);
@@ -105,7 +105,7 @@ TEST_F(MainXvfbTest, TheWindowTakesTheDesktopUnderAWindowManager) {
   ASSERT_NO_FATAL_FAILURE(Start());
   // The window as wide as the desktop, and within its frame's title as high as the desktop lets
   // it be; the registration form and then the lobby in its middle.
-  EXPECT_TRUE(WaitFor([&] { return Locate() && windowWidth == screenWidth; }, 20))
+  EXPECT_TRUE(WaitFor([&] { return Locate() && windowWidth == screenWidth; }))
       << "window " << windowWidth << " x " << windowHeight;
   EXPECT_GT(windowHeight, screenHeight - 60);
   ASSERT_TRUE(WaitFor([&] { return Locate() && TitleBarAt(300, 76); })) << "no registration form";
@@ -120,7 +120,7 @@ TEST_F(MainXvfbTest, TheWindowTakesTheDesktopUnderAWindowManager) {
   Screenshot("main_maximised.png");
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = -1;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10));
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
   pid = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

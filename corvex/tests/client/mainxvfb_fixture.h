@@ -50,9 +50,10 @@ protected:
     CorvexTest::TearDown();
   }
 
-  // Runs until `done` holds, for at most `seconds`.
-  static bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // Runs until `done` holds. The limit only ends a hung run: a loaded machine (sanitizers, other
+  // programs on every core) may take minutes to start the program or draw a window.
+  static bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!done()) {
       if (std::chrono::steady_clock::now() >= end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -69,6 +70,22 @@ protected:
     const size_t open = text.find('(', text.find('\n'));
     if (open != std::string::npos) sscanf(text.c_str() + open, "(%d,%d,%d", &c.r, &c.g, &c.b);
     return c;
+  }
+  // Whether light text shows in the box of the casino's picture at (x, y), `w` x `h`.
+  bool TextIn(int x, int y, int w, int h) {
+    std::ostringstream crop;
+    crop << "import -window root -crop " << w << "x" << h << "+" << originX + x << "+"
+         << originY + y << " -depth 8 txt:- 2>/dev/null";
+    std::istringstream lines(Output(crop.str()));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t open = line.find('(');
+      TColour c;
+      if (open != std::string::npos &&
+          sscanf(line.c_str() + open, "(%d,%d,%d", &c.r, &c.g, &c.b) == 3 && c.r > 170 &&
+          c.g > 170 && c.b > 170)
+        return true;
+    }
+    return false;
   }
   // A title bar's blue at (x, y).
   bool TitleBarAt(int x, int y) {
@@ -152,7 +169,7 @@ protected:
     ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 240); })) << "no quit question";
     ClickAt(230 + 60 + 50, 235 + 16 + 88 + 14);
     int status = -1;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
     pid = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

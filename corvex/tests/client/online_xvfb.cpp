@@ -22,7 +22,7 @@ TEST_F(MainXvfbTest, TheStatusWindowShowsWhileTheCasinoKeepsItWaiting) {
   });
   Screenshot("online_status.png");
   // The window shows while connecting, before the request may have reached the casino.
-  WaitFor([&] { return ReadFile(dir + "/casino.log").rfind("request ok", 0) == 0; }, 30);
+  WaitFor([&] { return ReadFile(dir + "/casino.log").rfind("request ok", 0) == 0; });
   kill(casinoPid, SIGKILL);
   pclose(casino);
   ASSERT_TRUE(shown) << "no status window";
@@ -76,7 +76,7 @@ TEST_F(MainXvfbTest, TheDetailsShowTheCasinosRecord) {
     // The infodesk (720 x 520, centred), then its "My details".
     ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 46); })) << "no infodesk";
     ClickAt(495, 546);
-    shown = WaitFor([&] { return TitleBarAt(300, 76); }, 30);
+    shown = WaitFor([&] { return TitleBarAt(300, 76); });
   }();
   if (!shown) Screenshot("online_details_missing.png");
   if (shown) {

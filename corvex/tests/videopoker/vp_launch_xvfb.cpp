@@ -43,8 +43,7 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
           ClickAt(120 + 20, 522 + 24 + 20);
           const TColour marker = Pixel(120 + 20, 593);
           return marker.r > 200 && marker.g > 180;
-        },
-        30);
+        });
     ClickAt(212 + 50, 444 + 13);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return chosen;
@@ -59,13 +58,13 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   // Bet Max (288, 412) deals; the first two cards' Hold buttons (under cards at 244 and 322),
   // then Deal/Draw (440, 412).
   ClickAt(288 + 35, 412 + 13);
-  ASSERT_TRUE(WaitFor(faceShown, 30)) << "Bet Max dealt no cards";
+  ASSERT_TRUE(WaitFor(faceShown)) << "Bet Max dealt no cards";
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ClickAt(244, 384 + 11);
   ClickAt(322, 384 + 11);
   ClickAt(440 + 35, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_TRUE(WaitFor(faceShown, 30)) << "the draw left backs";
+  EXPECT_TRUE(WaitFor(faceShown)) << "the draw left backs";
   Screenshot("videopoker_machines.png");
 
   // Cash Out (516, 412), its coins dropping: the seat is given up. "Play this machine" takes it
@@ -75,7 +74,7 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   std::this_thread::sleep_for(std::chrono::seconds(6));
   ASSERT_TRUE(sitAndBuy()) << "no seat again after the cash-out";
   ClickAt(288 + 35, 412 + 13);
-  ASSERT_TRUE(WaitFor(faceShown, 30)) << "Bet Max dealt no cards after the cash-out";
+  ASSERT_TRUE(WaitFor(faceShown)) << "Bet Max dealt no cards after the cash-out";
   std::this_thread::sleep_for(std::chrono::seconds(2));
   ClickAt(440 + 35, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -85,7 +84,7 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   ClickAt(516 + 38, 412 + 13);
   std::this_thread::sleep_for(std::chrono::seconds(6));
   ClickAt(514 + 39, 444 + 13);
-  ASSERT_TRUE(WaitFor([&] { return TablesShown(); }, 60)) << "not back at the tables";
+  ASSERT_TRUE(WaitFor([&] { return TablesShown(); })) << "not back at the tables";
   ClickAt(16 + 60, 548 + 16);
   ASSERT_TRUE(WaitFor([&] { return LobbyShown(); })) << "no lobby after the tables";
   ASSERT_NO_FATAL_FAILURE(Leave());
