@@ -77,10 +77,11 @@ protected:
         "the quit question", [] { return CPlayerDriver::Window(kQuit) != nullptr; },
         [this] { player.Click(kQuit, 101); });
   }
-  // The chat server's lines once they end with `last`, or as they stand after 30 seconds.
+  // The chat server's lines once they end with `last`, or as they stand after ten minutes (a hung
+  // server: a loaded machine's is never that slow).
   std::string ChatLinesEndingWith(const std::string& last) {
     std::string lines;
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 6000; i++) {
       lines = ReadFile("chatlines.txt");
       if (lines.size() >= last.size() && lines.compare(lines.size() - last.size(), npos, last) == 0)
         break;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "corvex/tests/client/mainclient_fixture.h"
-#include "corvex/tests/client/link_bytes.h"
+#include "corvex/tests/support/link_bytes.h"
 #include "corvex/tests/comm/openssl_peer.h"
 
 namespace online {
@@ -91,60 +91,23 @@ const std::string& CertDir() {
 }
 
 // Real time for the peers: every frame of the program's loop waits a millisecond, and, once a
-// stand-in user process listens at `userProcessPort`, a frame waits until that process has handled
-// every byte the program wrote to it (its file `handled`), so that the program's waits of 2000
+// stand-in user process listens (`userProcess`), a frame waits until that process has handled
+// every byte the program wrote to it (its file "handled"), so that the program's waits of 2000
 // turns count from the answer however busy the machine is; `each` runs every frame.
 class CPacer : public CMsgSys {
 public:
   std::function<void()> each;
-  int userProcessPort = 0;
-  pid_t userProcessPid = -1;
-  std::string handledFile;
+  linkbytes::CPeerWait userProcess;
   XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
     if (message != 2) return 1;
     const timespec tick = {0, 1000 * 1000};
     nanosleep(&tick, nullptr);
-    AwaitUserProcess();
+    if (!userProcess.Await())
+      ADD_FAILURE() << "the user process never handled the program's "
+                    << userProcess.WrittenSoFar() << " bytes";
     if (each) each();
     return 1;
   }
-
-private:
-  long long Handled() const {
-    long long n = -1;
-    if (FILE* f = fopen(handledFile.c_str(), "r")) {
-      if (fscanf(f, "%lld", &n) != 1) n = -1;
-      fclose(f);
-    }
-    return n;
-  }
-  // Whether the stand-in still runs (not ended, nor a zombie waiting for pclose).
-  bool UserProcessRuns() const {
-    char state = 'X';
-    if (FILE* f = fopen(("/proc/" + std::to_string(userProcessPid) + "/stat").c_str(), "r")) {
-      if (fscanf(f, "%*d (%*[^)]) %c", &state) != 1) state = 'X';
-      fclose(f);
-    }
-    return state != 'X' && state != 'Z';
-  }
-  void AwaitUserProcess() {
-    if (userProcessPort <= 0) return;
-    socket = linkbytes::FindSocket(userProcessPort, true, socket);
-    const long long written = socket >= 0 ? linkbytes::Written(socket) : -1;
-    if (written < 0) return;
-    // A guard against a stand-in that hangs, not a measure of speed.
-    const time_t giveUp = time(nullptr) + 600;
-    const timespec tick = {0, 1000 * 1000};
-    while (Handled() < written && UserProcessRuns()) {
-      if (time(nullptr) > giveUp) {
-        ADD_FAILURE() << "the user process never handled the program's " << written << " bytes";
-        userProcessPort = 0;
-        return;
-      }
-      nanosleep(&tick, nullptr);
-    }
-  }
-  int socket = -1;
 };
 
 }  // namespace online
@@ -188,9 +151,9 @@ protected:
     ASSERT_NE(userProcess, nullptr);
     ASSERT_EQ(fscanf(userProcess, "%d %d", &userProcessPort, &userProcessPid), 2)
         << ReadFile("up/err.txt");
-    pacer.userProcessPort = userProcessPort;
-    pacer.userProcessPid = userProcessPid;
-    pacer.handledFile = dir + "/up/handled";
+    pacer.userProcess.port = userProcessPort;
+    pacer.userProcess.pid = userProcessPid;
+    pacer.userProcess.handledFile = dir + "/up/handled";
     StartCasino("answer", {Payload(("UserProcess=127.0.0.1:" + std::to_string(userProcessPort))
                                        .c_str())});
   }

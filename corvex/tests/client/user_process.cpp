@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "corvex/comm/packet.h"
-#include "corvex/tests/client/link_bytes.h"
+#include "corvex/tests/support/link_bytes.h"
 #include "corvex/testing.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/upserver.h"
@@ -216,7 +216,8 @@ int Serve(const std::string& mode, CCommRemoteServer& server) {
   const XULONG start = xGetTime();
   int socket = -1;
   long long handled = -1;
-  while (xGetTime() - start < 120000) {
+  // The test ends it; the limit only ends one whose test hung or died.
+  while (xGetTime() - start < 600000) {
     server.NonBlockedHandler();
     xHandler();
     if (links.empty()) continue;

@@ -1,6 +1,6 @@
 """A stand-in for the casino's info server, written from the wire layout alone.
 
-usage: info_server.py PORTFILE SCRIPT LOG
+usage: info_server.py PORTFILE SCRIPT LOG [HANDLED]
 Listens on 127.0.0.1 (a free port, written to PORTFILE), takes one connection and plays SCRIPT,
 a JSON list of steps:
   {"expect": TEXT}         the next frame is a raw frame ("PCKT", 01 00 00 00, big-endian size)
@@ -15,7 +15,10 @@ a JSON list of steps:
   {"send_bomb": SIZE}      a packed map that expands to SIZE bytes, announced and sent whole
   {"sleep": SECONDS}
   {"wait_close": true}     reads until the launcher closes the link
-LOG receives "OK" when every step held, else what differed.
+LOG receives "OK" when every step held, else what differed. HANDLED, when given, receives the
+count of the launcher's bytes taken so far each time the stand-in waits to read more, everything
+before answered: the tests hold the launcher's frames until it reaches what the launcher wrote.
+Waits for the launcher end only a hung run: a loaded machine may take minutes between steps.
 """
 import json
 import os
@@ -31,6 +34,30 @@ HEADER = struct.Struct(">4sB3xI")
 
 def frame(payload):
     return HEADER.pack(b"PCKT", 1, HEADER.size + len(payload)) + payload
+
+
+HANG_SECONDS = 600
+
+
+class Link:
+    """The launcher's connection, noting in HANDLED what was taken before each wait to read."""
+
+    def __init__(self, conn, handled_file):
+        self.conn = conn
+        self.handled_file = handled_file
+        self.taken = 0
+
+    def recv(self, n):
+        if self.handled_file:
+            with open(self.handled_file + ".tmp", "w") as f:
+                f.write(str(self.taken))
+            os.rename(self.handled_file + ".tmp", self.handled_file)
+        data = self.conn.recv(n)
+        self.taken += len(data)
+        return data
+
+    def sendall(self, data):
+        self.conn.sendall(data)
 
 
 def read_exact(conn, n):
@@ -129,7 +156,6 @@ def play(conn, steps):
         elif "sleep" in step:
             time.sleep(step["sleep"])
         elif "wait_close" in step:
-            conn.settimeout(30)
             while conn.recv(65536):
                 pass
 
@@ -145,22 +171,22 @@ def prepare(steps):
             step["packed"] = pack_bomb(step["send_bomb"])
 
 
-def main(port_file, script_file, log_file):
+def main(port_file, script_file, log_file, handled_file=None):
     steps = json.load(open(script_file))
     prepare(steps)
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
-    listener.settimeout(60)
+    listener.settimeout(HANG_SECONDS)
     with open(port_file + ".tmp", "w") as f:
         f.write(str(listener.getsockname()[1]))
     os.rename(port_file + ".tmp", port_file)
     result = "OK"
     try:
         conn, _ = listener.accept()
-        conn.settimeout(60)
-        play(conn, steps)
+        conn.settimeout(HANG_SECONDS)
+        play(Link(conn, handled_file), steps)
         conn.close()
     except Exception as e:  # the test reads what went wrong
         result = "%s: %s" % (type(e).__name__, e)
@@ -170,4 +196,4 @@ def main(port_file, script_file, log_file):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:5])

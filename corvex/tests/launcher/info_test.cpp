@@ -28,22 +28,23 @@ protected:
     std::string script = "[";
     for (size_t i = 0; i < steps.size(); i++) script += (i ? "," : "") + steps[i];
     WriteFile(dir + "/script.json", script + "]");
-    fs::remove(dir + "/port");
-    fs::remove(dir + "/log");
+    for (const char* f : {"/port", "/log", "/handled"}) fs::remove(dir + f);
     server = fork();
     if (server == 0) {
       const std::string py = std::string(CORVEX_TESTS_SRC) + "/info_server.py";
       execl("/usr/bin/python3", "python3", py.c_str(), (dir + "/port").c_str(),
-            (dir + "/script.json").c_str(), (dir + "/log").c_str(), static_cast<char*>(nullptr));
+            (dir + "/script.json").c_str(), (dir + "/log").c_str(), (dir + "/handled").c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     ASSERT_TRUE(WaitForFile(dir + "/port"));
+    HoldFramesFor(server, dir + "/port", dir + "/handled");
     SetString(CLauncher::STR_INFOHOST, "127.0.0.1");
     SetString(CLauncher::STR_INFOPORT, ReadFile(dir + "/port"));
   }
   // What the stand-in found.
   std::string ServerLog() {
-    WaitForFile(dir + "/log", 30);
+    WaitForFile(dir + "/log");
     return ReadFile(dir + "/log");
   }
   void StopServer() {
@@ -159,7 +160,7 @@ TEST_F(InfoTest, RefusalShowsItsReasonAndNothingStarts) {
   EXPECT_EQ(text, "Server full");
   EXPECT_EQ(ServerLog(), "OK");
   EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(AwaitStartedPrograms({server}));
   EXPECT_FALSE(fs::exists(dir + "/update.out"));
 }
 

@@ -4,9 +4,12 @@
 // launcher's windows with pushed SDL events, reading their texts), and helper programs stand in
 // for `main`, `update` and the browser.
 #include <SDL.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -15,8 +18,10 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "corvex/tests/support/fixture.h"
+#include "corvex/tests/support/link_bytes.h"
 #include "corvex/tests/support/sdl_events.h"
 #include "std/launcher/launcher.h"
 
@@ -48,8 +53,12 @@ public:
   XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
     if (message != 3) return 1;
     frames++;
-    // Frames take a little real time, so peers answer within the waits' turns.
+    // Frames take a little real time, so peers answer within the waits' turns; a frame waits for
+    // the info stand-in to handle what the launcher sent it, however busy the machine is.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!infoPeer.Await())
+      ADD_FAILURE() << "the info stand-in never handled the launcher's "
+                    << infoPeer.WrittenSoFar() << " bytes";
     if (!steps.empty()) {
       std::function<bool()> step = steps.front();
       if (step()) steps.pop_front();
@@ -62,6 +71,8 @@ public:
   std::deque<std::function<bool()>> steps;
   std::function<void()> idle;
   long frames = 0;
+  // The info stand-in of the running test, if any.
+  static inline linkbytes::CPeerWait infoPeer;
 };
 
 class LauncherTest : public CorvexTest {
@@ -82,12 +93,16 @@ protected:
     chmod(runtime.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Programs the launcher starts detached come back to this process when their parent ends,
+    // so that a test can wait for every one of them (AwaitStartedPrograms).
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     // The program start-up's socket layer.
     ASSERT_EQ(CommBaseStartup(), 1);
     // Every wait counts frames: the fake clock lets them run at once.
     xTestSetFakeClock(true, 1000);
   }
   void TearDown() override {
+    CFrameScript::infoPeer = {};
     CommBaseExit();
     xTestSetFakeClock(false, 0);
     setenv("PATH", oldPath.c_str(), 1);
@@ -111,19 +126,49 @@ protected:
     chmod(path.c_str(), 0755);
   }
   // A program that writes its folder, then its arguments one a line, to `out` (atomically),
-  // then its process id beside it; then it stays `stay` seconds.
-  static std::string Recorder(const std::string& out, int stay = 0) {
+  // then its process id beside it; with `stay` it then runs on (as that process) until killed.
+  static std::string Recorder(const std::string& out, bool stay = false) {
     return "{ pwd; echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + out +
            ".tmp'\nmv '" + out + ".tmp' '" + out + "'\necho $$ > '" + out + ".pid.tmp'\nmv '" +
            out + ".pid.tmp' '" + out + ".pid'\n" +
-           (stay ? "sleep " + std::to_string(stay) + "\n" : "");
+           (stay ? "exec sleep 3600\n" : "");
   }
-  static bool WaitForFile(const std::string& path, int seconds = 10) {
-    for (int i = 0; i < seconds * 100; i++) {
-      if (fs::exists(path)) return true;
+  // Holds each frame until the info stand-in `server`, listening at the port in `portFile`, has
+  // handled what the launcher sent it (it notes what it took in `handledFile`).
+  static void HoldFramesFor(pid_t server, const std::string& portFile,
+                            const std::string& handledFile) {
+    CFrameScript::infoPeer.port = std::stoi(ReadFile(portFile));
+    CFrameScript::infoPeer.pid = server;
+    CFrameScript::infoPeer.handledFile = handledFile;
+  }
+  // Waits for `path` to exist. The limit only ends a hung run: a loaded machine may take minutes
+  // to start a program.
+  static bool WaitForFile(const std::string& path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!fs::exists(path)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
+  }
+  // Waits until every program started from this process, or below it, has ended but those in
+  // `keep` (the test's own servers): after it a program's absence of output means it never ran,
+  // however slow the machine. False when one still runs after the limit (a hung run).
+  static bool AwaitStartedPrograms(const std::vector<pid_t>& keep = {}) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (;;) {
+      bool running = false;
+      for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+          if (std::find(keep.begin(), keep.end(), child) != keep.end()) continue;
+          if (waitpid(child, nullptr, WNOHANG) == 0) running = true;
+        }
+      }
+      if (!running) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   // The open window `id` of the window manager, or null.

@@ -35,12 +35,12 @@ TEST_F(MainLoopTest, MainWindowComesUpHeadlessAndQuitStartsNothing) {
   EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
   EXPECT_EQ(LastCode(), XERR_NONE) << LastError();
   EXPECT_EQ(err, "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(AwaitStartedPrograms());
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
 
 TEST_F(MainLoopTest, PlayForFunStartsMainAloneAndDetachedInItsFolder) {
-  WriteScript(install + "/main", Recorder(dir + "/main.out", 5));
+  WriteScript(install + "/main", Recorder(dir + "/main.out", true));
   CFrameScript script;
   Click(script, CLauncher::DLG_MAIN, CLauncher::BTN_FUN);
   EXPECT_EQ(RunLauncher(), 1) << LastError();
@@ -53,6 +53,7 @@ TEST_F(MainLoopTest, PlayForFunStartsMainAloneAndDetachedInItsFolder) {
   EXPECT_EQ(kill(pid, 0), 0);
   EXPECT_EQ(SessionOf(pid), pid);
   kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 // "main" is the installation's own program: one of that name elsewhere on the PATH is never
@@ -66,7 +67,7 @@ TEST_F(MainLoopTest, PlayForFunStartsMainOnlyFromTheInstallation) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(exitMode, CLauncher::EXIT_CLIENT);
   EXPECT_EQ(LastError(), "The casino program is not installed. Please install the casino again.");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(AwaitStartedPrograms());
   EXPECT_FALSE(fs::exists(dir + "/path-main.out"));
 }
 
@@ -94,7 +95,7 @@ TEST_F(MainLoopTest, WebPageGoesToTheBrowserWholeAndAnyOtherAddressIsRefused) {
   EXPECT_EQ(err,
             "Failed to find browser: The web browser could not be started. Please start it "
             "yourself and visit file:///etc/passwd\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(AwaitStartedPrograms());
   EXPECT_FALSE(fs::exists(dir + "/browser.out"));
 }
 

@@ -42,7 +42,7 @@ TEST_F(ProgramTest, RefusesToRunBesideTheClientAndStartsNothing) {
   EXPECT_EQ(Status(std::system(command.c_str())), 0);
   EXPECT_EQ(ReadFile(dir + "/err.txt"),
             "Error: A casino process is already running on this computer!\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(AwaitStartedPrograms());
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }
 
@@ -68,9 +68,9 @@ void ProgramTest::RunUntilSignal(int signal) {
   bool held = false;
   // A loaded machine may take long to start it: its signals count only once it holds the lock.
   // The lock its open lock file carries tells (the file opens before it is locked); a probe
-  // taking the lock meanwhile could make it start without.
+  // taking the lock meanwhile could make it start without. The limit only ends a hung run.
   const std::string proc = "/proc/" + std::to_string(pid);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (!held && std::chrono::steady_clock::now() < end) {
     std::error_code ec;
     for (const auto& fd : fs::directory_iterator(proc + "/fd", ec))
@@ -91,5 +91,6 @@ void ProgramTest::RunUntilSignal(int signal) {
   EXPECT_TRUE(WIFEXITED(rc)) << "ended by signal " << (WIFSIGNALED(rc) ? WTERMSIG(rc) : 0);
   EXPECT_EQ(Status(rc), 0);
   EXPECT_EQ(Status(std::system(probe.c_str())), 0);
+  ASSERT_TRUE(AwaitStartedPrograms());
   EXPECT_FALSE(fs::exists(dir + "/main.out"));
 }

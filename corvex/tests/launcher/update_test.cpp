@@ -140,8 +140,9 @@ protected:
         "}, {\"wait_close\": 1}]";
     WriteFile(dir + "/info.json", steps);
     info = Spawn({"/usr/bin/python3", Py("info_server.py"), dir + "/infoport", dir + "/info.json",
-                  dir + "/info.log"});
+                  dir + "/info.log", dir + "/info.handled"});
     ASSERT_TRUE(WaitForFile(dir + "/infoport"));
+    HoldFramesFor(info, dir + "/infoport", dir + "/info.handled");
     SetString(CLauncher::STR_INFOPORT, ReadFile(dir + "/infoport"));
   }
 
@@ -175,7 +176,8 @@ protected:
     fs::remove_all(work + "/A");
     fs::remove_all(work + "/B");
     for (const char* f : {"/ftpport", "/A.log", "/B.log"}) fs::remove(work + f);
-    for (const char* f : {"/infoport", "/info.log", "/update.out", "/update.out.pid"})
+    for (const char* f :
+         {"/infoport", "/info.log", "/info.handled", "/update.out", "/update.out.pid"})
       fs::remove(dir + f);
     statuses.clear();
     messages.clear();
