@@ -14,6 +14,10 @@ protected:
   static bool Photograph(const std::string& shot) {
     return std::system(("import -window root '" + shot + "' 2>/dev/null").c_str()) == 0;
   }
+  // Whether xmessage's box is mapped on the display.
+  static bool CoverShown() {
+    return !Output("xdotool search --onlyvisible --class Xmessage 2>/dev/null").empty();
+  }
   // The script's steps, then the main window's close button, played on the launcher.
   void PlayAndClose(CFrameScript& script) {
     Click(script, CLauncher::DLG_MAIN, ID_CLOSE_BUTTON);
@@ -77,15 +81,27 @@ TEST_F(ScreenXvfbTest, BlackAroundThePictureIsRepaintedWhenAWindowOverItGoes) {
              "Covering", static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    return true;
+  });
+  // Once the box shows on the display (and once it is gone below) the launcher's frames go on:
+  // the X server has painted it, or sent the launcher its exposure, however slow the machine.
+  bool coverEnded = false;
+  script.steps.push_back([&] {
+    coverEnded = waitpid(cover, nullptr, WNOHANG) == cover;
+    if (!coverEnded && !CoverShown()) return false;
     at = script.frames;
     return true;
   });
   script.steps.push_back([&] {
     if (!after(5)) return false;
-    kill(cover, SIGTERM);
-    waitpid(cover, nullptr, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!coverEnded) {
+      kill(cover, SIGTERM);
+      waitpid(cover, nullptr, 0);
+    }
+    return true;
+  });
+  script.steps.push_back([&] {
+    if (CoverShown()) return false;
     at = script.frames;
     return true;
   });
@@ -95,6 +111,7 @@ TEST_F(ScreenXvfbTest, BlackAroundThePictureIsRepaintedWhenAWindowOverItGoes) {
     return true;
   });
   PlayAndClose(script);
+  ASSERT_FALSE(coverEnded) << "xmessage ended before it showed";
   ASSERT_TRUE(taken);
   // Where the box lay, left of the picture: black only.
   const std::string crop = "140x110+" + std::to_string(wx + 25) + "+" + std::to_string(wy + 105);
