@@ -1,5 +1,9 @@
 // The screen's rectangle lists and its clip rectangle with the clip stack.
 #include <algorithm>
+#include <climits>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "corvex/core/globals.h"
 #include "corvex/gfx/screens/screen.h"
@@ -29,11 +33,49 @@ CRect OffScreen() {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// Whether the stored rectangle at `e` is normalised and shares no point with n: four sides and
+// the entry's order at once, as most entries of a list are apart from a new rectangle and which
+// side keeps them apart is as good as random.
+class CApartTest {
+public:
+  explicit CApartTest(const CRect& n)
+      : beyond(_mm_setr_epi32(n.right, n.bottom, INT_MAX, INT_MAX)),
+        before(_mm_setr_epi32(INT_MIN, INT_MIN, n.left, n.top)) {}
+  bool operator()(const CRect& e) const {
+    static_assert(sizeof(CRect) == 16);
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e));
+    // Lanes: left > n.right, top > n.bottom, n.left > right, n.top > bottom.
+    const __m128i apart = _mm_or_si128(_mm_cmpgt_epi32(r, beyond), _mm_cmpgt_epi32(before, r));
+    // Lanes 0 and 1: left > right, top > bottom.
+    const __m128i reversed = _mm_cmpgt_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_movemask_epi8(apart) != 0 && (_mm_movemask_epi8(reversed) & 0xFF) == 0;
+  }
+
+private:
+  __m128i beyond, before;
+};
+#else
+class CApartTest {
+public:
+  explicit CApartTest(const CRect& n) : n(n) {}
+  bool operator()(const CRect& e) const {
+    return e.left <= e.right && e.top <= e.bottom && !e.Meets(n);
+  }
+
+private:
+  CRect n;
+};
+#endif
+
 CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual, bool store) {
   // Each entry is normalised as it is passed, as the union would; n once, since every union is.
   n.Normalize();
+  CApartTest apart(n);
   for (XLONG i = 0; i < count; i++) {
     CRect& e = list[i];
+    // Normalised and apart: neither equal to n nor changed by the steps below.
+    if (apart(e)) continue;
     if (skipEqual && e.IsEqual(n)) return n;
     e.Normalize();
     // Apart, the two never cover less than their union: no merge, and no areas to work out.
@@ -43,6 +85,7 @@ CRect CScreenBase::MergeInto(CRect* list, XLONG& count, CRect n, bool skipEqual,
     if (Area(u) - Area(e) - Area(n) < 0) {
       e = OffScreen();
       n = u;
+      apart = CApartTest(n);
     }
   }
   if (!store) return n;
