@@ -3,13 +3,15 @@
 
 namespace {
 
+typedef XUWORD TWords16 __attribute__((vector_size(32)));
 typedef XUWORD TWords8 __attribute__((vector_size(16)));
 typedef XUWORD TWords4 __attribute__((vector_size(8)));
 
 // One block of words: a select on the key rather than a branch per pixel. Marked blocks set a
 // mark on each word copied.
 template <typename TWords, bool kMarked>
-void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XUWORD key) {
+__attribute__((always_inline)) inline void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUBYTE* m,
+                                                        XUWORD key) {
   TWords src, dst, keys;
   for (size_t i = 0; i < sizeof keys / 2; i++) keys[i] = key;
   memcpy(&src, s, sizeof src);
@@ -21,16 +23,22 @@ void KeyedBlock16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XUWORD key) {
     for (size_t i = 0; i < sizeof keys / 2; i++) m[i] |= static_cast<XUBYTE>(~hit[i] & 1);
 }
 
-// Blocks of eight, then one of four, since narrow sprites (a 20-pixel chip) would otherwise
-// spend most of a row in the one-by-one tail.
-template <bool kMarked>
-void KeyedRow16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XLONG width, XUWORD key) {
+// Blocks of the widest words, then one of eight and one of four, since narrow sprites (a
+// 20-pixel chip) would otherwise spend most of a row in the one-by-one tail.
+template <typename TWide, bool kMarked>
+__attribute__((always_inline)) inline void KeyedRowOf(const XUBYTE* s, XUBYTE* d, XUBYTE* m,
+                                                      XLONG width, XUWORD key) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "16-bit pixels are little-endian");
   // Unmarked rows have no marks to step through.
   const auto marks = [m](XLONG x) { return kMarked ? m + x : nullptr; };
+  constexpr XLONG kWide = sizeof(TWide) / 2;
   XLONG x = 0;
-  for (; x + 8 <= width; x += 8)
+  for (; x + kWide <= width; x += kWide)
+    KeyedBlock16<TWide, kMarked>(s + 2 * x, d + 2 * x, marks(x), key);
+  if (kWide > 8 && x + 8 <= width) {
     KeyedBlock16<TWords8, kMarked>(s + 2 * x, d + 2 * x, marks(x), key);
+    x += 8;
+  }
   if (x + 4 <= width) {
     KeyedBlock16<TWords4, kMarked>(s + 2 * x, d + 2 * x, marks(x), key);
     x += 4;
@@ -41,6 +49,29 @@ void KeyedRow16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XLONG width, XUWORD key) 
     PutWord(d + 2 * x, w);
     if (kMarked) m[x] = 1;
   }
+}
+
+template <bool kMarked>
+void KeyedRow16(const XUBYTE* s, XUBYTE* d, XUBYTE* m, XLONG width, XUWORD key) {
+  KeyedRowOf<TWords8, kMarked>(s, d, m, width, key);
+}
+
+// Sixteen words a block where the processor has AVX2: a frame of keyed sprites is mostly this.
+template <bool kMarked>
+__attribute__((target("avx2"))) void KeyedRow16Avx2(const XUBYTE* s, XUBYTE* d, XUBYTE* m,
+                                                    XLONG width, XUWORD key) {
+  KeyedRowOf<TWords16, kMarked>(s, d, m, width, key);
+}
+
+const bool haveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The keyed row copy this processor runs fastest.
+template <bool kMarked>
+auto KeyedRow16For() {
+  return haveAvx2 ? &KeyedRow16Avx2<kMarked> : &KeyedRow16<kMarked>;
 }
 
 void From8(const TBltJob& job) {
@@ -69,6 +100,7 @@ void From16(const TBltJob& job) {
   const T16Layout in(*job.source), out(*job.dest);
   const XUWORD key = Word(job.source->pixels);
   const bool same = in == out;
+  const auto marked = KeyedRow16For<true>(), unmarked = KeyedRow16For<false>();
   for (XLONG y = 0; y < job.height; y++) {
     const XUBYTE* s = job.SrcRow(y);
     XUBYTE* d = job.DstRow(y);
@@ -76,10 +108,7 @@ void From16(const TBltJob& job) {
     if (same && !job.keyed) {
       memmove(d, s, 2 * static_cast<size_t>(job.width));
     } else if (same) {
-      if (m)
-        KeyedRow16<true>(s, d, m, job.width, key);
-      else
-        KeyedRow16<false>(s, d, m, job.width, key);
+      (m ? marked : unmarked)(s, d, m, job.width, key);
     } else {
       for (XLONG x = 0; x < job.width; x++) {
         const XUWORD w = Word(s + 2 * x);

@@ -246,9 +246,10 @@ TEST_F(BlitTest, PackingMatchesSDLConvertPixels) {
 }
 
 TEST_F(BlitTest, KeyedRowsOfEveryWidthMatchSDLBlitSurface) {
-  // The keyed 16-bit copy works in blocks of eight and four pixels and then one by one: every
-  // width up to three blocks, from an odd column, against SDL's colour-keyed blit.
-  const int w = 27, h = 3;
+  // The keyed 16-bit copy works in blocks of sixteen (where the processor has AVX2), eight and
+  // four pixels and then one by one: every width up to three of the widest blocks, from an odd
+  // column, against SDL's colour-keyed blit.
+  const int w = 51, h = 3;
   std::mt19937 rng(41);
   Buffer src(k555, w, h, nullptr, 0);
   for (int i = 0; i < w * h; i++) {
