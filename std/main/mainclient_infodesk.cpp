@@ -152,6 +152,9 @@ void MainClient::UpdateInfodesk() {
   infodeskPages = InfodeskPageCount(users, infodeskLines);
   if (infodeskPage > infodeskPages) infodeskPage = infodeskPages;
   if (infodeskPage < 1) infodeskPage = 1;
+  // A paging button that could turn to no page is greyed.
+  EnableControl(infodesk, 3103, infodeskPage > 1);
+  EnableControl(infodesk, 3104, infodeskPage < infodeskPages);
   const XLONG skip = (infodeskPage - 1) * infodeskLines;
   for (XLONG line = 0; line < infodeskLines; line++) {
     const XLONG at = skip + line;

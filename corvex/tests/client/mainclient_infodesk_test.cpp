@@ -24,6 +24,11 @@ bool LineButton(XLONG line) {
   CControlBase* c = mainClient->InfodeskLine(line, 3);
   return c && c->GetState() != CS_HIDDEN;
 }
+// The state of an infodesk paging button (3103 up, 3104 down).
+XLONG Paging(XLONG id) {
+  CControlBase* c = CPlayerDriver::Control(kInfodesk, id);
+  return c ? c->GetState() : -1;
+}
 // The shown pixels where the lobby's header names the player, as red, green and blue bytes; empty
 // when one of them is not grey (the lobby stands bright).
 std::string GreyedName(const CShownFrame& frame) {
@@ -77,6 +82,8 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
         EXPECT_NE(CPlayerDriver::Control(kInfodesk, 3105)->GetFlags() & CF_BITMAP, 0);
         // Offline there is no chat: the player alone, in the lobby, on one page.
         EXPECT_EQ(mainClient->InfodeskPages(), 1);
+        EXPECT_EQ(Paging(3103), CS_DISABLED);
+        EXPECT_EQ(Paging(3104), CS_DISABLED);
         EXPECT_EQ(LineName(0), "Quill");
         EXPECT_TRUE(LineButton(0));
         EXPECT_FALSE(LineButton(1));
@@ -91,12 +98,16 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
     EXPECT_EQ(mainClient->InfodeskLine(0, 2)->GetTextBuffer(0), std::string("Blackjack"));
     EXPECT_EQ(LineName(9), "p9");
     EXPECT_TRUE(LineButton(9));
+    EXPECT_EQ(Paging(3103), CS_DISABLED);
+    EXPECT_EQ(Paging(3104), CS_NORMAL);
     player.Click(kInfodesk, 3104);
     player.Click(kInfodesk, 3104);
     player.Click(kInfodesk, 3104);  // past the last page: stays
   });
   player.Do("the third page", [this] {
     EXPECT_EQ(mainClient->InfodeskPage(), 3);
+    EXPECT_EQ(Paging(3103), CS_NORMAL);
+    EXPECT_EQ(Paging(3104), CS_DISABLED);
     for (XLONG line = 0; line < 5; line++) {
       EXPECT_EQ(LineName(line), "p" + std::to_string(20 + line));
       EXPECT_TRUE(LineButton(line)) << line;
@@ -143,6 +154,8 @@ TEST_F(MainClientInfodeskTest, DetailsPagesAndANewNickname) {
       "the new name listed", [] { return LineName(0) == "Nova"; },
       [&] {
         EXPECT_EQ(mainClient->InfodeskPages(), 1);
+        EXPECT_EQ(Paging(3103), CS_DISABLED);
+        EXPECT_EQ(Paging(3104), CS_DISABLED);
         EXPECT_EQ(LineName(1), "");
         // The greyed lobby behind names the player anew, and stays greyed.
         const std::string newName = GreyedName(frame);
