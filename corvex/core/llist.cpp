@@ -8,12 +8,16 @@ CLList::CLList()
       first(nullptr),
       last(nullptr),
       current(nullptr),
-      stack(),
+      stack(nullptr),
       depth(0),
       changes(0) {}
 
+CLList::~CLList() { xSysFreeMem(stack); }
+
 short CLList::Push() {
   if (depth >= STACK_SIZE) return 0;
+  if (!stack) stack = static_cast<TSaved*>(xSysAllocMem(sizeof(TSaved) * STACK_SIZE));
+  if (!stack) return 0;
   stack[depth].nr = cursorNr;
   stack[depth].node = current;
   depth++;

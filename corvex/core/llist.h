@@ -15,7 +15,7 @@ public:
   static constexpr int STACK_SIZE = 32;
 
   CLList();
-  ~CLList() = default;
+  ~CLList();
   CLList(const CLList&) = delete;
   CLList& operator=(const CLList&) = delete;
 
@@ -79,10 +79,13 @@ private:
   TLNode* first;
   TLNode* last;
   TLNode* current;
-  struct {
+  struct TSaved {
     XLONG nr;
     TLNode* node;
-  } stack[STACK_SIZE];
+  };
+  // The saved cursors, STACK_SIZE of them, allocated at the first Push: most lists never push
+  // (every KCBL chunk is a list), and inline they would be nine tenths of every list.
+  TSaved* stack;
   XLONG depth;
   XULONG changes;
 };
