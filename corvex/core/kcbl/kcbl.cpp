@@ -28,12 +28,7 @@ void CKCBL::Free() {
 
 XLONG CKCBL::Init() {
   if (initialised) return 1;
-  TKCBLKeyword* placeholder = KcblMakePlaceholder();
-  if (!placeholder) return 0;
-  if (!mainChunk.list.InsertLast(placeholder)) {
-    KcblFreeRecord(placeholder);
-    return xError(XERR_NOMEM);
-  }
+  if (!mainChunk.list.InsertLast(KcblPlaceholder())) return xError(XERR_NOMEM);
   initialised = 1;
   curChunk = &mainChunk;
   return 1;

@@ -7,7 +7,6 @@
 inline constexpr char kKcblRawMalformed[] = "Malformed rawdata string";
 inline constexpr char kKcblRawTag[] = "ASCIIDATA";
 inline constexpr size_t kKcblRawTagLength = sizeof(kKcblRawTag) - 1;
-inline constexpr char kKcblPlaceholder[] = "; I don't exist";
 
 // Collects a keyword and its value strings, then packs them into one item record.
 class CKCBLBuilder {
@@ -69,7 +68,8 @@ private:
   bool failed = false;
 };
 
-TKCBLKeyword* KcblMakePlaceholder();
+// The placeholder record that opens every chunk; KcblFreeRecord leaves it alone.
+TKCBLKeyword* KcblPlaceholder();
 void KcblFreeRecord(TKCBLKeyword* record);
 // Frees every record and sub-chunk below `root`, without recursion; `root` is left empty.
 void KcblFreeTree(TKCBLChunk* root);

@@ -136,21 +136,22 @@ TKCBLKeyword* CKCBLBuilder::Make() {
   return r;
 }
 
-TKCBLKeyword* KcblMakePlaceholder() {
-  CKCBLBuilder b;
-  b.Begin();
-  b.Put(kKcblPlaceholder, sizeof(kKcblPlaceholder) - 1);
-  b.Close();
-  return b.Make();
-}
+namespace {
+// Every chunk opens with this one record. Nothing changes a placeholder (the cursor calls give
+// no access to it), so the chunks share it rather than each holding a copy.
+char placeholderText[] = "; I don't exist";
+TKCBLKeyword placeholder = {placeholderText, nullptr, 0, sizeof(placeholderText), nullptr};
+}  // namespace
 
-void KcblFreeRecord(TKCBLKeyword* record) { XFREE(record); }
+TKCBLKeyword* KcblPlaceholder() { return &placeholder; }
+
+void KcblFreeRecord(TKCBLKeyword* record) {
+  if (record != &placeholder) XFREE(record);
+}
 
 TKCBLChunk* KcblNewChunk(TKCBLChunk* parent) {
   TKCBLChunk* chunk = new (std::nothrow) TKCBLChunk;
-  TKCBLKeyword* placeholder = chunk ? KcblMakePlaceholder() : nullptr;
-  if (!placeholder || !chunk->list.InsertLast(placeholder)) {
-    if (placeholder) KcblFreeRecord(placeholder);
+  if (!chunk || !chunk->list.InsertLast(KcblPlaceholder())) {
     delete chunk;
     xError(XERR_NOMEM);
     return nullptr;

@@ -1,4 +1,6 @@
 // KCBL text from the network: deep nesting, buffers without a NUL, sizes, and random bytes.
+#include <malloc.h>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -75,6 +77,21 @@ TEST_F(KcblHostile, AnItemBoundCountsEveryItemAndStopsThere) {
     CKCBL plain;
     EXPECT_EQ(plain.Import((c.text + c.text).c_str()), 1) << LastError();
   }
+}
+
+// Empty chunks are the dearest items a hostile text can pack under the bound (a 16 MiB module
+// list holds four million): each makes its item, its chunk and the chunk's placeholder. What the
+// bound lets in must stay small: under 256 bytes of heap an item.
+TEST_F(KcblHostile, EmptyChunksUpToTheBoundTakeLittleMemory) {
+  constexpr XLONG kBound = 65536;
+  std::string text = "{ = module, casino\n";
+  for (XLONG i = 0; i < kBound; i++) text += "{\n}\n";
+  text += "}\n";
+  CKCBLBounded k(kBound);
+  const size_t before = mallinfo2().uordblks;
+  EXPECT_EQ(k.Import(text.c_str(), static_cast<XLONG>(text.size())), 0);
+  EXPECT_EQ(k.OverMaxItems(), 1);
+  EXPECT_LT(mallinfo2().uordblks - before, static_cast<size_t>(kBound) * 256);
 }
 
 // Every text is imported from a heap block of exactly its length, with no NUL behind it.
