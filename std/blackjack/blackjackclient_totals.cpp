@@ -218,7 +218,8 @@ void CBlackJackClientTable::PlaceTotals() {
   };
   constexpr XDOUBLE GAP = 3, NEAR = 8;
   // How far the text of total p at (x, y) stands from its own cards and from another hand's,
-  // and whether it lies there clear of all else, on the screen, nearer its own cards.
+  // and whether it lies there clear of all else, on the screen, at most half as far from its own
+  // cards as from any other hand's, so that it reads as theirs at a glance.
   auto apart = [&](XLONG p, XDOUBLE x, XDOUBLE y, XDOUBLE half, XLONG cw, XLONG ch, XDOUBLE& mine,
                    XDOUBLE& others, bool& free) {
     const TOutline text = Box(x, y, 2 * half, ch);
@@ -234,7 +235,7 @@ void CBlackJackClientTable::PlaceTotals() {
         others = std::min(others, g);
       if (o.owner != p && g < 1) free = false;
     }
-    free = free && mine >= 1 && mine + 2 < others;
+    free = free && mine >= 1 && 2 * mine <= others;
   };
   // A total placed beside its cards stays where it stands while that stays free and beside
   // them, so it does not jump about as the cards round it change; the rest are placed after.
@@ -268,9 +269,9 @@ void CBlackJackClientTable::PlaceTotals() {
     for (const TOutline& o : things)
       if (o.owner == p)
         l = std::min(l, o.l), r = std::max(r, o.r), t = std::min(t, o.t), b = std::max(b, o.b);
-    // Beside the last card, beside the first, below, above (the side it stood on first): from a
-    // step off the cards' outer box in, as near to them as leaves felt between; level with the
-    // cards' middle first, then further along that side where neighbours crowd it.
+    // Beside the last card, beside the first, below, above: from a step off the cards' outer box
+    // in, as near to them as leaves felt between; level with the cards' middle first, then
+    // further along that side where neighbours crowd it.
     struct TTry {
       XDOUBLE x, y, dx, dy;
     };
@@ -279,17 +280,32 @@ void CBlackJackClientTable::PlaceTotals() {
                           {l - GAP - 2 * half, midY, 1, 0},
                           {midX, b + GAP, 0, -1},
                           {midX, t - GAP - ch, 0, 1}};
-    XLONG order[4] = {0, 1, 2, 3};
-    if (totalSide[p] > 0) std::rotate(order, order + totalSide[p], order + totalSide[p] + 1);
+    // A seat's total stands on the dealer's side of its cards (above), where the felt is free
+    // and no neighbour's cards are near, so that every hand's reads alike. A split's two hands
+    // lie one over the other: the second hand's total takes the dealer's side too, else one
+    // beside its cards but not lower; the first's the player's side (below), else one beside
+    // its cards. The dealer's may take any, the side it stood on first.
+    const bool first = p >= 6 && p < 11, second = p >= 11;
+    XLONG order[4] = {0, 1, 2, 3}, sides = 4;
+    if (first || second)
+      order[0] = first ? 2 : 3, order[1] = 0, order[2] = 1, sides = 3;
+    else if (p != SBlackJackScene::DEALER_HAND)
+      order[0] = 3, sides = 1;
+    if (sides > 1 && totalSide[p] > 0) {
+      XLONG* at = std::find(order, order + sides, totalSide[p]);
+      if (at != order + sides) std::rotate(order, at, at + 1);
+    }
     totalSide[p] = -1;
     constexpr XDOUBLE ALONG = 6;
     const XDOUBLE reachY = (b - t + ch) / 2, reachX = (r - l) / 2 + half;
     const XLONG shifts = l > r ? -1 : XLONG(std::max(reachX, reachY) / ALONG);
     for (XLONG n = 0; n <= 2 * shifts && totalSide[p] < 0; n++)
-      for (XLONG side : order) {
+      for (XLONG i = 0; i < sides && totalSide[p] < 0; i++) {
+        const XLONG side = order[i];
         const TTry& k = tries[side];
         const XDOUBLE along = (n % 2 ? 1 : -1) * ((n + 1) / 2) * ALONG;
         if (std::abs(along) > (k.dx ? reachY : reachX)) continue;
+        if (k.dx && second && along > 0) continue;
         // On whole pixels of the control's place, where it is judged.
         XDOUBLE x = std::round(k.x + (k.dx ? 0 : along) + half - cw / 2.0) - half + cw / 2.0;
         XDOUBLE y = std::round(k.y + (k.dx ? along : 0)), mine = 0, others = 0;

@@ -486,8 +486,26 @@ protected:
     for (const TShape& c : g) d = std::min(d, Gap(t, c));
     return d;
   }
-  // Every hand's total shown now: within 16 px of its own cards, nearer them than any other
-  // hand's, covering nothing.
+  // Whether a total at `mine` px from its own cards reads as theirs beside another hand's cards
+  // `theirs` px away: at most half as far from its own.
+  static bool ClearlyNearer(double mine, double theirs) { return 2 * mine <= theirs; }
+  // Which side of its cards a total stands on: 1 above them (towards the dealer), -1 below, 0
+  // beside them (its middle between the highest and the lowest card's); 2 wholly above them all.
+  static int Side(const TShape& total, const TGroup& cards) {
+    double top = std::numeric_limits<double>::max(), bottom = -top, edge = top;
+    for (const TShape& c : cards) {
+      double y = 0;
+      for (const auto& k : c.corners)
+        y += k.second / c.corners.size(), edge = std::min(edge, k.second);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const double y = (total.corners[0].second + total.corners[2].second) / 2;
+    return total.corners[2].second <= edge ? 2 : y < top ? 1 : y > bottom ? -1 : 0;
+  }
+  // Every hand's total shown now: within 16 px of its own cards, at most half as far from them
+  // as from any other hand's, covering nothing; a seat's above its cards (on the dealer's side),
+  // a split's second hand's above or beside them, its first hand's below or beside them (above
+  // them lies the second hand).
   void TotalsBesideTheirCards(const std::vector<XLONG>& staked, std::vector<std::string>& found) {
     const std::vector<THandNow> hands = HandsNow();
     TGroup clutter = Clutter(staked);
@@ -499,16 +517,29 @@ protected:
       if (mine > 16)
         found.push_back(h.total.name + " stands " + std::to_string(int(mine)) + " px off");
       for (const THandNow& o : hands)
-        if (&o != &h && Nearest(h.total, o.cards) <= mine)
-          found.push_back(h.total.name + " is nearer " + o.cards[0].name + " than its own");
+        if (&o != &h && !ClearlyNearer(mine, Nearest(h.total, o.cards)))
+          found.push_back(
+              h.total.name + " stands " + std::to_string(int(mine)) + " px from its cards and " +
+              std::to_string(int(Nearest(h.total, o.cards))) + " px from " + o.cards[0].name);
+      const int side = Side(h.total, h.cards);
+      const bool seat = h.p < SBlackJackScene::DEALER_HAND, second = h.p >= 11,
+                 first = h.p > SBlackJackScene::DEALER_HAND && !second;
+      if ((seat && side <= 0) || (second && side < 0) || (first && side > 1))
+        found.push_back(h.total.name + " stands " +
+                        (side > 1   ? "wholly above"
+                         : side > 0 ? "above"
+                         : side < 0 ? "below"
+                                    : "beside") +
+                        " its cards");
       TGroup all = clutter;
       for (const THandNow& o : hands) all.insert(all.end(), o.cards.begin(), o.cards.end());
       Meet({h.total}, all, found);
     }
   }
   // A total that moved since the last frame of the same pose had to: at its old place its text
-  // would now touch something (2 px), or stand more than 8 px off its cards or not clearly (2 px)
-  // nearer them than another hand's. `was` keeps each total's place (the pose last).
+  // would now touch something (2 px), stand more than 8 px off its cards or not clearly nearer
+  // them than another hand's, or on another side of them. `was` keeps each total's place (the pose
+  // last).
   void TotalsStayPut(const std::vector<XLONG>& staked, std::vector<XLONG>& was,
                      std::vector<std::string>& found) {
     const XLONG pose = client->GetCameraSeat();
@@ -531,7 +562,8 @@ protected:
         bool free = mine >= 2 && mine <= 8;
         for (const TShape& c : clutter) free = free && (c.name == h.total.name || Gap(old, c) >= 2);
         for (const THandNow& o : hands)
-          free = free && (&o == &h || Nearest(old, o.cards) > mine + 2);
+          free = free && (&o == &h || ClearlyNearer(mine, Nearest(old, o.cards)));
+        free = free && std::min(Side(old, h.cards), 1) == std::min(Side(h.total, h.cards), 1);
         if (free)
           found.push_back(h.total.name + " \"" + client->ValueText(T::ID_VALUE + h.p) +
                           "\" jumped from " + std::to_string(ox) + "," + std::to_string(oy) +
@@ -707,8 +739,8 @@ TEST_F(BlackJackLayoutTest, NoHandTotalTagOrInsuranceBoxCoversAnotherInAnyPose) 
 }
 
 // While insurance is asked, each box by its seat's circle, the totals of the pairs dealt stand
-// beside their own cards and clear of every box shown, in every pose, at one to three seats; no
-// total covers the dealer's cards or another's.
+// beside their own cards, above them as in play, and clear of every box shown, in every pose, at
+// one to three seats; no total covers the dealer's cards or another's.
 TEST_F(BlackJackLayoutTest, TheTotalsStandClearOfTheInsuranceBoxesWhileTheyAsk) {
   const std::vector<std::vector<XLONG>> seatings = {{2}, {1, 2, 3}, {0, 2, 4}, {3, 4}, {0, 1}};
   for (const std::vector<XLONG>& seats : seatings) {
@@ -833,8 +865,9 @@ TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) 
 }
 
 // A split hand's total reads as its own: once shown it stands within a few pixels of its own
-// hand's cards, nearer them than the seat's other hand or the dealer's cards, and on no card,
-// stake, turn arrow or other total; the middle seat's second hand lies right under the dealer's.
+// hand's cards, at most half as far from them as from the seat's other hand or the dealer's
+// cards, and on no card, stake, turn arrow or other total; the middle seat's second hand lies
+// right under the dealer's.
 TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
   struct TCase {
     XLONG seat, pose;
@@ -890,8 +923,8 @@ TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
         const double mine = nearest(t, hand[i]), sibling = nearest(t, hand[1 - i]),
                      theirs = nearest(t, dealer);
         if (mine > 16) found.push_back(t.name + " stands " + std::to_string(mine) + " px off");
-        if (mine >= std::min(sibling, theirs))
-          found.push_back(t.name + " is nearer another hand than its own");
+        if (!ClearlyNearer(mine, std::min(sibling, theirs)))
+          found.push_back(t.name + " is not clearly nearer its own cards than another hand's");
         Meet({t}, Join({hand[0], hand[1], dealer, others, {totals[1 - i]}}), found);
       }
       checks++;
