@@ -1,8 +1,6 @@
 // Reading KCBL text: one item per line, with continued lines, quoted strings, arrays, trailing
 // comments, chunks and raw-data blocks. The text comes from files and from the network, so every
 // path is bounded by the end of the text and the nesting depth.
-#include <cstring>
-
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "corvex/core/kcbl/kcbl_bounded.h"
@@ -28,7 +26,7 @@ public:
       : p(text), end(end), chunk(main), itemsLeft(maxItems) {}
 
   bool Run() {
-    while (p < end)
+    while (In(p))
       if (!Line()) return false;
     return true;
   }
@@ -44,16 +42,25 @@ private:
   bool RawFollows(bool inKeyword) const;
   bool Add(TKCBLChunk* sub);
 
+  // Whether `at` is in the text: before `end` and before the first NUL. The NUL is found as the
+  // reader comes to it, every byte being looked at in order, so a read that stops early (at the
+  // item bound, say) never scans what follows.
+  bool In(const char* at) {
+    if (at >= end) return false;
+    if (*at) return true;
+    end = at;
+    return false;
+  }
   void SkipBlanks() {
-    while (p < end && IsBlank(*p)) p++;
+    while (In(p) && IsBlank(*p)) p++;
   }
   void ToBreak() {
-    while (p < end && !IsBreak(*p)) p++;
+    while (In(p) && !IsBreak(*p)) p++;
   }
   // One optional CR, then one optional LF.
   void Break() {
-    if (p < end && *p == '\r') p++;
-    if (p < end && *p == '\n') p++;
+    if (In(p) && *p == '\r') p++;
+    if (In(p) && *p == '\n') p++;
   }
   const char* RestOfLine() {
     const char* start = p;
@@ -64,7 +71,7 @@ private:
   static bool Fail(const char* text) { return xErrorTxt(text); }
 
   const char* p;
-  const char* const end;
+  const char* end;  // brought forward to the first NUL once the reader comes to it
   TKCBLChunk* chunk;
   XLONG depth = 0;
   XLONG itemsLeft;  // 0: no bound
@@ -74,7 +81,7 @@ private:
 
 bool CKCBLReader::Line() {
   SkipBlanks();
-  if (p < end && (*p == '}' || *p == ']')) {
+  if (In(p) && (*p == '}' || *p == ']')) {
     // A "}" in the main chunk has no parent to return to and is ignored, as is every "]".
     if (*p == '}' && chunk->parent) {
       chunk = chunk->parent;
@@ -84,7 +91,7 @@ bool CKCBLReader::Line() {
     Break();
     return true;
   }
-  if (p < end && *p == ';') {
+  if (In(p) && *p == ';') {
     b.Begin();
     RestOfLine();
     b.Close();
@@ -100,15 +107,15 @@ bool CKCBLReader::Item() {
   bool touched = false;   // the open value has text, quotes or braces
   XLONG braces = 0;       // open braces of an array
   char last = 0;          // last significant character outside quotes and comments
-  while (p < end) {
+  while (In(p)) {
     const char c = *p;
     if (IsBreak(c)) {
       Break();
       if (last == ',') continue;
       if (!RawFollows(inKeyword)) {
         const char* q = p;
-        while (q < end && IsBlank(*q)) q++;
-        if (q < end && *q == '"') {
+        while (In(q) && IsBlank(*q)) q++;
+        if (In(q) && *q == '"') {
           p = q;
           continue;
         }
@@ -161,12 +168,12 @@ bool CKCBLReader::Item() {
 
 bool CKCBLReader::Quoted() {
   p++;
-  while (p < end) {
+  while (In(p)) {
     char c = *p++;
     if (c == '"') return true;
     if (IsBreak(c)) break;
     if (c == '\\') {
-      if (p == end || IsBreak(*p)) break;
+      if (!In(p) || IsBreak(*p)) break;
       c = *p++;
       if (c == 'n')
         c = '\n';
@@ -224,11 +231,11 @@ bool CKCBLReader::Finish() {
 bool CKCBLReader::RawBlock() {
   b.Open(KCBL_VALUE_PLAIN);
   const char* start = p;
-  while (p < end) {
+  while (In(p)) {
     const char* q = p;
-    while (q < end && IsBlank(*q)) q++;
-    if (q < end && *q == ']') break;
-    for (; p < end && !IsBreak(*p); p++)
+    while (In(q) && IsBlank(*q)) q++;
+    if (In(q) && *q == ']') break;
+    for (; In(p) && !IsBreak(*p); p++)
       if (!IsPrintable(*p) && *p != '\t') return Fail(kRawBinary);
     Break();
   }
@@ -264,8 +271,8 @@ bool CKCBLReader::Add(TKCBLChunk* sub) {
 // Reads `text` (up to `size` bytes or the first NUL; a negative size reads to the NUL) into the
 // main chunk; `maxItems` 0 reads without a bound.
 bool ReadText(const char* text, XLONG size, TKCBLChunk* main, XLONG maxItems, bool* over) {
-  // Never a byte past the first NUL, nor past `size`.
-  const size_t length = size < 0 ? xStrlen(text) : strnlen(text, static_cast<size_t>(size));
+  // Never a byte past the first NUL (the reader stops there), nor past `size`.
+  const size_t length = size < 0 ? xStrlen(text) : static_cast<size_t>(size);
   // One more than the bound: the reader stops when it reaches that one.
   CKCBLReader reader(text, text + length, main, maxItems ? maxItems + 1 : 0);
   const bool ok = reader.Run();

@@ -1,5 +1,7 @@
 // KCBL text from the network: deep nesting, buffers without a NUL, sizes, and random bytes.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
@@ -135,6 +137,47 @@ TEST_F(KcblHostile, ImportStopsAtSizeOrNul) {
   ASSERT_TRUE(k.Import("a = 1\n", 0));
   EXPECT_EQ(KcblDump(k), "");
   EXPECT_FALSE(k.Import(nullptr, 5));
+}
+
+// A NUL anywhere ends the text there, whatever the reader is in the middle of: the document, the
+// result and the error are those of the text cut before it.
+TEST_F(KcblHostile, ANulEndsTheTextWhereverItStands) {
+  const std::string text =
+      "; lead\n  A = 1, \"t\\\"w\\o\", {3, {4}} ;c\n{ = W\n  [ = ASCIIDATA\n  r a\n  ]\n"
+      "  B = \"x\\ty\"\n    \"more\"\n  C = 1,\n    2\n}\n}\n]\nD\n";
+  for (size_t at = 0; at <= text.size(); at++) {
+    SCOPED_TRACE(at);
+    CKCBL cut;
+    const XLONG cutResult = cut.Import(text.data(), static_cast<XLONG>(at));
+    const std::string cutError = cutResult ? "" : LastError();
+    std::string withNul = text;
+    withNul.insert(at, 1, '\0');
+    CKCBL k;
+    EXPECT_EQ(k.Import(withNul.data(), static_cast<XLONG>(withNul.size())), cutResult);
+    if (!cutResult) EXPECT_EQ(LastError(), cutError);
+    EXPECT_EQ(KcblDump(k), KcblDump(cut));
+  }
+}
+
+// A bounded read looks at nothing behind the item that passes the bound, however far the text
+// is said to go on: here it goes on into a page that cannot be read.
+TEST_F(KcblHostile, ABoundedReadLooksAtNothingPastTheBound) {
+  std::string text = "{ = module, casino\n";
+  for (int i = 0; i < 100; i++) text += "{\n}\n";  // 101 items, the last one past the bound
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t span = (text.size() / page + 1) * page;
+  void* map =
+      mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* guard = static_cast<char*>(map) + span;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  char* start = guard - text.size();
+  text.copy(start, text.size());
+  CKCBLBounded k(100);
+  EXPECT_EQ(k.Import(start, static_cast<XLONG>(text.size() + page)), 0);
+  EXPECT_EQ(k.OverMaxItems(), 1);
+  EXPECT_EQ(LastError(), "CKCBL::Import: the text holds more items than allowed");
+  munmap(map, span + page);
 }
 
 // Random and mutated texts: any outcome but a crash, a leak or a sanitizer report.
