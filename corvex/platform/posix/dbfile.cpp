@@ -16,11 +16,19 @@ constexpr long kRetryNs = 50L * 1000 * 1000;
 }  // namespace
 
 XLONG xPlatformDbOpen(const char* name, bool lock) {
+  // A link or a special file planted under a database's name would take the database's writes
+  // (and the journal's truncation) to whatever it names: only a plain file of that name is ours.
   int fd;
   do {
-    fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return XDB_NO_FILE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return XDB_NO_FILE;
+  }
   while (lock && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
       const int err = errno;

@@ -254,3 +254,41 @@ TEST_F(DbJournal, AnotherOpenWaitsForTheLock) {
   EXPECT_TRUE(done);
   EXPECT_EQ(cash, 3.0);
 }
+
+// A link or a pipe planted under the name of the database, its journal or the booking log takes
+// nothing of theirs: the open is refused and what the link names is neither written, cut nor made.
+TEST_F(DbJournal, ALinkPlantedUnderADatabaseFilesNameTakesNothing) {
+  const XULONG id = AddUser("ida", "pw", 10.0);
+  XLONG r = 0;
+  ASSERT_EQ(db.IncUserCash(id, 1.0, 0, r), 1);
+  const std::string outside = "/tmp/cvx-planted-" + std::to_string(getpid());
+  for (const char* name : {"obuser.db", "obuser.db.jnl", "oblog.db"}) {
+    for (const bool present : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (present ? " -> a file outside" : " -> a missing path"));
+      const std::string kept = ReadFile(name);
+      unlink(outside.c_str());
+      if (present) WriteFile(outside.c_str(), "precious");
+      ASSERT_EQ(unlink(name), 0);
+      ASSERT_EQ(symlink(outside.c_str(), name), 0);
+      XLONG result = 0;
+      glb->error.Clear();
+      EXPECT_NE(db.IncUserCash(id, 1.0, 0, result) == 1 && result == 1, true);
+      Drain();
+      EXPECT_EQ(FileSize(outside.c_str()), present ? 8 : -1);
+      if (present) {
+        EXPECT_EQ(ReadFile(outside.c_str()), "precious");
+      }
+      ASSERT_EQ(unlink(name), 0);
+      WriteFile(name, kept);
+    }
+  }
+  ASSERT_EQ(unlink("obuser.db.jnl"), 0);
+  ASSERT_EQ(mkfifo("obuser.db.jnl", 0600), 0);
+  XLONG result = 0;
+  EXPECT_NE(db.IncUserCash(id, 1.0, 0, result) == 1 && result == 1, true);
+  Drain();
+  unlink("obuser.db.jnl");
+  unlink(outside.c_str());
+  // With the plain files back the account goes on where it was.
+  EXPECT_EQ(Cash(id), 11.0);
+}
