@@ -149,9 +149,11 @@ XLONG CRealMode::CB_CheckStart(XLONG, XLONG count, XLONG) {
 
 XLONG CRealMode::CB_CheckProgress() {
   Advance(checkWindow);
+  // The pace counts from the frame's end: counted from its start, a frame that takes as long as
+  // the pace (drawing and the frame loop's own pacing) left no time to check between frames.
   if (xGetTime() - lastCheckFrame >= kCheckFrameTime) {
-    lastCheckFrame = xGetTime();
     LauncherFrame();
+    lastCheckFrame = xGetTime();
   }
   return 1;
 }

@@ -1,6 +1,8 @@
 // The update procedure's questions as the launcher asks them: a new module (dialog 130) answered
 // by its buttons, and the optional modules (dialog 170), whose ticks rewrite the status list.
 #include "corvex/tests/launcher/launcher_fixture.h"
+#include "corvex/core/frameloop.h"
+#include "corvex/platform/testing/fakeclock.h"
 #include "std/fversion/fvstatus.h"
 #include "std/launcher/realmode.h"
 
@@ -76,4 +78,36 @@ TEST_F(ModulesTest, TicksRewriteTheStatusListInItsOrder) {
   EXPECT_EQ(states, (std::vector<XLONG>{CS_UNSELECTED, CS_SELECTED, CS_SELECTED}));
   EXPECT_EQ(Saved(list), "modstatus = Dice, 1\nmodstatus = Cards, 1\nmodstatus = Wheel, 0\n");
   EXPECT_EQ(Window(CLauncher::DLG_OLDMODULE), nullptr);
+}
+
+// Checking a file costs far less than a frame: the bar gets a frame after each stretch of checking
+// as long as the check's pace, however many files a list names, not a frame for every file once a
+// frame takes longer to draw than half that pace.
+TEST_F(ModulesTest, CheckingManyFilesDrawsFramesAtTheirPaceNotOneAFile) {
+  // Each frame takes 20 ms to draw, as on a busy software display.
+  struct SlowFrames : CMsgSys {
+    SlowFrames() { RegisterMsg(this, 3, 0); }
+    ~SlowFrames() override { UnRegisterMsgAll(this); }
+    XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+      if (message == 3) {
+        frames++;
+        xTestAdvanceClock(20);
+      }
+      return 1;
+    }
+    long frames = 0;
+  } drawn;
+  SetMinimumFrameTime(20);
+  const XLONG files = 3000;
+  ASSERT_EQ(CRealMode::CB_CheckStart(1, files, 0), 1) << LastError();
+  const long before = drawn.frames;
+  // A tenth of a millisecond a file, as for files that are missing: 300 ms of checking.
+  for (XLONG i = 0; i < files; i++) {
+    if (i % 10 == 9) xTestAdvanceClock(1);
+    ASSERT_EQ(CRealMode::CB_CheckProgress(), 1);
+  }
+  const long frames = drawn.frames - before;
+  EXPECT_EQ(CRealMode::CB_CheckEnd(), 1);
+  EXPECT_GE(frames, 1);
+  EXPECT_LE(frames, 300 / 19 + 2) << "frames while checking " << files << " files in 300 ms";
 }
