@@ -1,6 +1,5 @@
 #include "std/fversion/fversion.h"
 
-#include <cctype>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -335,11 +334,10 @@ XLONG CheckServerNames(TFVRun* run) {
       for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
         const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName();
         if (!name) continue;
-        std::string key = Slashed(name);
-        if (!IsPlainName(key))
+        const std::string slashed = Slashed(name);
+        if (!IsPlainName(slashed))
           return xErrorf("The update list names a file in a roundabout way: %.200s", name);
-        for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-        if (!seen.insert(key).second)
+        if (!seen.insert(FVFoldName(slashed.c_str())).second)
           return xErrorf("The update list names one file twice: %.200s", name);
       }
     }
@@ -372,7 +370,7 @@ XLONG MergeModules(TFVRun* run, const char* localList) {
       CFVModule* lm = run->local.FindModule(sm->name);
       for (sm->normFiles.First(); sm->normFiles.Exists(); sm->normFiles.Next()) {
         const char* name = static_cast<CFVNormFile*>(sm->normFiles.Get())->NormName();
-        if (!name || !lm || !lm->FileNamed(name)) entries++;
+        if (!name || !FileNamed(lm, name)) entries++;
       }
       for (sm->indFiles.First(); sm->indFiles.Exists(); sm->indFiles.Next())
         if (!lm || !ListsIndFile(lm, static_cast<CFVIndFile*>(sm->indFiles.Get())->GetName()))
