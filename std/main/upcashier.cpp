@@ -189,13 +189,17 @@ XLONG CUPServer::AddReggedCreditcards(CKCBL& out) {
 
 namespace {
 
-// The games' booking reasons, by the game that books them; reason 0 is the cashier's.
+// The games' booking reasons, by the game that books them; reason 0 is the cashier's. A later
+// row names a narrower range: blackjack books its insurance apart from the hand's stake.
 struct TReasonGame {
   XLONG first, last;
   const char* game;
 };
-const TReasonGame kReasonGames[] = {
-    {50, 56, "Blackjack"}, {100, 101, "Roulette"}, {150, 153, "Slots"}, {200, 201, "Video Poker"}};
+const TReasonGame kReasonGames[] = {{50, 56, "Blackjack"},
+                                    {56, 56, "Insurance"},
+                                    {100, 101, "Roulette"},
+                                    {150, 153, "Slots"},
+                                    {200, 201, "Video Poker"}};
 
 std::string BookingKind(const obdbOrder& o) {
   if (o.reason == 0) return o.debit ? "Withdrawal" : "Deposit";

@@ -163,3 +163,18 @@ TEST_F(AccountLogTest, TheStakeAPushReturnsIsListedAsAPayout) {
   EXPECT_EQ(rows[0].substr(17), "Blackjack payout|5.00|Booked");
   EXPECT_EQ(rows[1].substr(17), "Blackjack stake|-5.00|Booked");
 }
+
+// Insurance is booked apart from the hand: its rows say so, lost or paid.
+TEST_F(AccountLogTest, InsuranceIsListedAsInsurance) {
+  StartTable(true);
+  const XULONG user = Seated("ann", 0).User();
+  ASSERT_NE(Ask("Login = \"ann\", \"secret\"\n").at(0).find("Success="), std::string::npos);
+  StoreOldBooking(user, 3, 10, 50, true);
+  StoreOldBooking(user, 2, 5, 56, true);
+  StoreOldBooking(user, 1, 10, 56, false);
+  const std::vector<std::string> rows = Log(user, 7, 0);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].substr(17), "Insurance payout|10.00|Booked");
+  EXPECT_EQ(rows[1].substr(17), "Insurance stake|-5.00|Booked");
+  EXPECT_EQ(rows[2].substr(17), "Blackjack stake|-10.00|Booked");
+}
