@@ -344,10 +344,13 @@ XLONG CheckServerNames(TFVRun* run) {
   return 1;
 }
 
-// Adds the server's modules the local list lacks. The run may add each server file and indirect
-// file to its local module too: when the local list could then pass the bound, it could not be
-// read again, so the run stops here, before anything is checked or written.
+// Adds the server's modules the local list lacks, after dropping the local modules the server
+// no longer names: nothing reads them, and what an earlier map left must not keep a later one
+// from being merged. The run may add each server file and indirect file to its local module
+// too: when the local list could then pass the bound, it could not be read again, so the run
+// stops here, before anything is checked or written.
 XLONG MergeModules(TFVRun* run, const char* localList) {
+  run->local.KeepModulesNamedIn(&run->server);
   CLList* lists[2] = {run->server.NormalModules(), run->server.IndirectModules()};
   for (CLList* list : lists) {
     for (list->First(); list->Exists(); list->Next()) {

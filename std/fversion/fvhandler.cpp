@@ -2,6 +2,8 @@
 #include "std/fversion/fvhandler.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "corvex/core/error.h"
 #include "corvex/core/xstring.h"
@@ -274,6 +276,78 @@ XLONG CFVModuleHandler::AddIndirectFile(const char* moduleName, const char* file
   return 1;
 }
 
+bool CFVModuleHandler::IsHeldIndirectly(const char* name) const {
+  const std::vector<CFVModule*>& holders = IndirectFileHolders(name);
+  return std::any_of(holders.begin(), holders.end(),
+                     [&](CFVModule* h) { return h->FileByNormName(name) != nullptr; });
+}
+
+CFVModule* CFVModuleHandler::IndirectUserOf(const char* name) const {
+  const std::vector<CFVModule*>& users = IndirectFileUsers(name);
+  const auto it = std::find_if(users.begin(), users.end(),
+                               [&](CFVModule* u) { return u->IndFileByName(name) != nullptr; });
+  return it == users.end() ? nullptr : *it;
+}
+
+void CFVModuleHandler::Unindex(CFVModule* m) {
+  modulesByName.erase(m->name);
+  DropOne(&modulesByFoldedName, FVFoldName(m->name), m);
+  for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next())
+    DropOne(&indirectUsers, FVFoldName(static_cast<CFVIndFile*>(m->indFiles.Get())->GetName()), m);
+  if (m->mode != FV_MODE_INDIRECT) return;
+  for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next())
+    if (const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName())
+      DropOne(&indirectHolders, FVFoldName(name), m);
+}
+
+void CFVModuleHandler::KeepModulesNamedIn(CFVModuleHandler* named) {
+  currModule = nullptr;
+  currNormFile = nullptr;
+  currIndFile = nullptr;
+  for (CLList* list : {&normalModules, &indirectModules})
+    for (list->First(); list->Exists();) {
+      CFVModule* m = static_cast<CFVModule*>(list->Get());
+      if (named->FindModule(m->name)) {
+        list->Next();
+        continue;
+      }
+      // Deleting the last node steps back to the one before it, which was kept.
+      const bool last = list->GetCurrNodeNr() == list->GetNumNodes() - 1;
+      list->Delete(1);
+      Unindex(m);
+      delete m;
+      if (last) break;
+    }
+  // What validation asks of a list: each indirect file of a normal module is held by an indirect
+  // module, and each file of an indirect module is used by a normal module.
+  std::vector<std::pair<CFVModule*, CFVIndFile*>> unheld;
+  for (normalModules.First(); normalModules.Exists(); normalModules.Next()) {
+    CFVModule* m = static_cast<CFVModule*>(normalModules.Get());
+    for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next()) {
+      CFVIndFile* f = static_cast<CFVIndFile*>(m->indFiles.Get());
+      if (!IsHeldIndirectly(f->GetName())) unheld.push_back({m, f});
+    }
+  }
+  for (auto [m, f] : unheld) {
+    DropOne(&indirectUsers, FVFoldName(f->GetName()), m);
+    m->RemoveIndFile(f);
+    delete f;
+  }
+  std::vector<std::pair<CFVModule*, CFVNormFile*>> unused;
+  for (indirectModules.First(); indirectModules.Exists(); indirectModules.Next()) {
+    CFVModule* m = static_cast<CFVModule*>(indirectModules.Get());
+    for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
+      CFVNormFile* f = static_cast<CFVNormFile*>(m->normFiles.Get());
+      if (f->NormName() && !IndirectUserOf(f->NormName())) unused.push_back({m, f});
+    }
+  }
+  for (auto [m, f] : unused) {
+    DropOne(&indirectHolders, FVFoldName(f->NormName()), m);
+    m->RemoveFile(f);
+    delete f;
+  }
+}
+
 XLONG CFVModuleHandler::GetNumModules() const {
   return normalModules.GetNumNodes() + indirectModules.GetNumNodes();
 }
@@ -336,9 +410,7 @@ XLONG CFVModuleHandler::ValidateModuleList() {
           "normal module (but is in the normal module list)");
     for (m->indFiles.First(); m->indFiles.Exists(); m->indFiles.Next()) {
       const char* name = static_cast<CFVIndFile*>(m->indFiles.Get())->GetName();
-      const std::vector<CFVModule*>& holders = IndirectFileHolders(name);
-      if (std::none_of(holders.begin(), holders.end(),
-                       [&](CFVModule* h) { return h->FileByNormName(name) != nullptr; }))
+      if (!IsHeldIndirectly(name))
         return xErrorf(
             "CFVModuleHandler::ValidateNormalModule_CheckIndirectFilesExists: The indirect file %s "
             "in module %s do not exist in any indirect module",
@@ -359,10 +431,7 @@ XLONG CFVModuleHandler::ValidateModuleList() {
     for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next()) {
       const char* name = static_cast<CFVNormFile*>(m->normFiles.Get())->NormName();
       if (!name) continue;
-      const std::vector<CFVModule*>& users = IndirectFileUsers(name);
-      const auto it = std::find_if(users.begin(), users.end(),
-                                   [&](CFVModule* u) { return u->IndFileByName(name) != nullptr; });
-      CFVModule* user = it == users.end() ? nullptr : *it;
+      CFVModule* user = IndirectUserOf(name);
       if (!user)
         return xErrorf(
             "CFVModuleHandler::ValidateIndirectModule_CheckFilesUsed: In indirect module %s file "

@@ -41,6 +41,9 @@ public:
   XLONG RemoveNormalFile(const char* moduleName, XLONG haveNormName, const char* normName,
                          XLONG havePackedName, const char* packedName);
   XLONG AddIndirectFile(const char* moduleName, const char* fileName);
+  // Drops the modules that `named` has none of the name of (ignoring case), and the entries of
+  // the modules kept that pointed to their files, so that the list stays a valid one.
+  void KeepModulesNamedIn(CFVModuleHandler* named);
 
   // The items of the list as the writer lays it out: each module's header, its three empty
   // items and the FTP chunk besides the modules' files, restart files and sites.
@@ -99,6 +102,12 @@ private:
   static void DropOne(TModuleIndex* index, const std::string& key, CFVModule* module);
   // Exactly one module of that name (case-sensitive) in both lists; else 0 with the text.
   CFVModule* ModuleForFile(const char* who, const char* moduleName, const char* fileName);
+  // Whether an indirect module holds a file of exactly that normal name.
+  bool IsHeldIndirectly(const char* name) const;
+  // The first normal module listing exactly that indirect file; null when none does.
+  CFVModule* IndirectUserOf(const char* name) const;
+  // Takes the module out of the indexes (not out of its list).
+  void Unindex(CFVModule* module);
   XLONG CheckEntryCount(const char* fileName);
   XLONG TooManyEntries(const char* fileName);
   XLONG ReadRestartFiles();

@@ -137,49 +137,38 @@ TEST_F(MapSizeTest, AMapNamingAFileTwiceOrInARoundaboutWayIsRefusedBeforeAnyChec
   EXPECT_NE(rec.Trace().find("CheckStart"), std::string::npos);
 }
 
-// A map within the bound whose modules the local list lacks would take the local list past it
-// once merged: the run stops before anything is checked or written, so the local list stays one
-// that later runs can read.
+// A map within the bound whose files the local list lacks would take the local list past it
+// once merged with the files the local module holds already: the run stops before anything is
+// checked or written, so the local list stays one that later runs can read.
 TEST_F(MapSizeTest, AMapThatWouldTakeTheLocalListPastTheBoundIsRefusedWritingNothing) {
-  const auto modules = [](const std::string& prefix, XLONG n, XLONG files) {
-    std::string text;
-    for (XLONG m = 0; m < n; m++) {
-      text += "{ = module, " + prefix + std::to_string(m) +
-              "\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
-      for (XLONG f = 0; f < files; f++) {
-        const std::string name = prefix + std::to_string(m) + "/f" + std::to_string(f);
-        text += FvFileItem(name, 7, 9, name + ".zpk", 5, 3);
-      }
-      text += "}\n";
+  const auto module = [](const std::string& files, XLONG n) {
+    std::string text =
+        "{ = module, Core\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
+    for (XLONG f = 0; f < n; f++) {
+      const std::string name = files + std::to_string(f);
+      text += FvFileItem(name, 7, 9, name + ".zpk", 5, 3);
     }
-    return text;
+    return text + "}\n";
   };
-  // Each module writes 8 entries besides its files, the list one more.
-  const XLONG serverModules = (FV_MAX_ENTRIES - 1) / 8;
-  const std::string local = modules("Local", 6, 0);
-  const std::string status = "modstatus = Local0, 1\n";
-  const struct {
-    const char* what;
-    std::string map;
-  } cases[] = {
-      {"modules", modules("Server", serverModules, 0)},
-      // The files of modules the local list holds already count too.
-      {"files", modules("Local", 5, (FV_MAX_ENTRIES - 1 - 8 * 5) / 5)},
-  };
-  for (const auto& c : cases)
-    for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE}) {
-      SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
-      WriteFile("srvmap.lst", c.map);
-      WriteFile("filemap.lst", local);
-      WriteFile("modstatus.lst", status);
-      rec.trace.clear();
-      EXPECT_EQ(FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode), 0);
-      EXPECT_EQ(LastError(),
-                "FVersion: With the server's modules the list filemap.lst would have more than "
-                "65536 entries");
-      EXPECT_EQ(rec.Trace(), "LoadStart LoadEnd");
-      EXPECT_EQ(ReadFile("srvmap.lst"), c.map);
-      EXPECT_EQ(ReadFile("filemap.lst"), local);
-      EXPECT_EQ(ReadFile("modstatus.lst"), status);
-    }
+  // The module writes 8 entries besides its files, the list one more: each list alone is within
+  // the bound, the two merged are not.
+  const XLONG half = FV_MAX_ENTRIES / 2;
+  const std::string local = module("old/f", half);
+  const std::string map = module("new/f", half);
+  const std::string status = "modstatus = Core, 1\n";
+  for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    WriteFile("srvmap.lst", map);
+    WriteFile("filemap.lst", local);
+    WriteFile("modstatus.lst", status);
+    rec.trace.clear();
+    EXPECT_EQ(FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode), 0);
+    EXPECT_EQ(LastError(),
+              "FVersion: With the server's modules the list filemap.lst would have more than "
+              "65536 entries");
+    EXPECT_EQ(rec.Trace(), "LoadStart LoadEnd");
+    EXPECT_EQ(ReadFile("srvmap.lst"), map);
+    EXPECT_EQ(ReadFile("filemap.lst"), local);
+    EXPECT_EQ(ReadFile("modstatus.lst"), status);
+  }
 }

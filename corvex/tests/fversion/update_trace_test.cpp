@@ -287,3 +287,49 @@ TEST_F(UpdateTraceTest, BackslashesInListNamesReadAsSlashes) {
   EXPECT_NE(rec.Trace().find("DownloadFile(core.zpk)"), std::string::npos) << rec.Trace();
   EXPECT_NE(rec.Trace().find("ModuleAvailable(Core 1 Game)"), std::string::npos) << rec.Trace();
 }
+
+// The local list keeps only the modules the current map names: a module an earlier map brought
+// goes, with the entries that pointed to its files, and the list written back reads again. The
+// player's answers stay for a module that comes back.
+TEST_F(UpdateTraceTest, TheLocalListKeepsOnlyTheModulesTheMapNames) {
+  Install();
+  const struct {
+    const char* what;
+    std::string server;
+    std::vector<std::string> modules;
+    std::string available;
+  } cases[] = {
+      {"an indirect module's only user goes",
+       Module("Core", "NORMAL", "TRUE", Item("core.so", kCore, "core.zpk")) +
+           Module("Shared", "INDIRECT", "FALSE", ""),
+       {"Core", "Shared"}, "ModuleAvailable(Core 1 Game)"},
+      {"the indirect module holding a used file goes",
+       Module("Opt", "NORMAL", "FALSE",
+              Item("opt.so", kOpt, "opt.zpk") + "    IndFile = pics/shared.bmp\n") +
+           Module("Pics", "INDIRECT", "FALSE", Item("pics/shared.bmp", kShared, "shared.zpk")),
+       {"Opt", "Pics"}, "ModuleAvailable(Opt 1 Game)"},
+  };
+  for (const auto& c : cases)
+    for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE}) {
+      SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+      for (const char* list : {"filemap.lst", "modstatus.lst"}) std::remove(list);
+      WriteFile("srvmap.lst", ServerList());
+      ASSERT_EQ(Run(FV_MODE_CHECK), 1) << LastError();
+      const std::string status = ReadFile("modstatus.lst");
+      WriteFile("srvmap.lst", c.server);
+      rec.trace.clear();
+      ASSERT_EQ(Run(mode), 1) << LastError();
+      CFVModuleHandler local;
+      ASSERT_EQ(local.ReadModuleList("filemap.lst", 1), 1) << LastError();
+      std::vector<std::string> names;
+      for (CLList* list : {local.NormalModules(), local.IndirectModules()})
+        for (list->First(); list->Exists(); list->Next())
+          names.push_back(static_cast<CFVModule*>(list->Get())->name);
+      EXPECT_EQ(names, c.modules);
+      EXPECT_TRUE(rec.downloaded.empty());
+      if (mode == FV_MODE_CHECK) {
+        EXPECT_NE(rec.Trace().find(c.available), std::string::npos) << rec.Trace();
+      }
+      EXPECT_EQ(ReadFile("modstatus.lst"), status);
+    }
+}

@@ -11,6 +11,7 @@
 #include "corvex/tests/launcher/launcher_fixture.h"
 #include "corvex/tests/support/output.h"
 #include "std/fversion/fvcallbacks.h"
+#include "std/fversion/fvhandler.h"
 #include "std/launcher/realmode.h"
 
 namespace {
@@ -769,4 +770,34 @@ TEST_F(UpdateTest, NoFileGoesInPlaceThroughALinkedFolder) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
   EXPECT_EQ(entries, 1u);
+}
+
+// A map that brought thousands of must-download modules without files installs, taking the local
+// list near its bound; the next genuine release still installs, and the local list then holds
+// only the modules that release names.
+TEST_F(UpdateTest, AnEarlierMapsModulesKeepNoLaterReleaseOut) {
+  InstallKit();
+  Prepare({{"casino", "#!/bin/sh\necho 1\n"}}, kTwoSites, {}, false);
+  // Each module takes 8 entries of the local list: this many leave room for the first run only.
+  std::string junk;
+  for (int m = 0; m < (FV_MAX_ENTRIES - 16) / 8; m++)
+    junk += "{ = module, Junk" + std::to_string(m) +
+            "\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n}\n";
+  WriteFile(work + "/srvmap.lst", ReadFile(work + "/srvmap.lst") + junk);
+  Serve();
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  ASSERT_NE(ReadFile(install + "/filemap.lst").find("Junk8000"), std::string::npos);
+  Reset();
+  std::vector<TFile> release = {{"casino", "#!/bin/sh\necho 2\n"}};
+  for (int f = 0; f < 8; f++)
+    release.push_back({"xrs/note" + std::to_string(f) + ".txt", "note " + std::to_string(f)});
+  Prepare(release, kTwoSites);
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(ReadFile(install + "/casino"), "#!/bin/sh\necho 2\n");
+  EXPECT_EQ(ReadFile(install + "/xrs/note7.txt"), "note 7");
+  const std::string local = ReadFile(install + "/filemap.lst");
+  EXPECT_EQ(local.find("Junk"), std::string::npos);
+  EXPECT_NE(local.find("Casino"), std::string::npos);
 }
