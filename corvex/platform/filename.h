@@ -12,6 +12,17 @@
 // name does not fit.
 CORVEX_API XLONG xPlatformFileName(const char* name, char* out, size_t size);
 
+// While one lives, the folders read on its thread to match a name's case are read once and kept:
+// a check of tens of thousands of missing names would otherwise read the folder for each. For
+// stretches that change no folder they look in (the update's check only reads).
+class CORVEX_API CPlatformFolderListings {
+public:
+  CPlatformFolderListings();
+  ~CPlatformFolderListings();
+  CPlatformFolderListings(const CPlatformFolderListings&) = delete;
+  CPlatformFolderListings& operator=(const CPlatformFolderListings&) = delete;
+};
+
 // fopen of the resolved name with close-on-exec; a folder is refused (EISDIR), as Windows does.
 CORVEX_API FILE* xPlatformFileOpen(const char* name, const char* mode);
 

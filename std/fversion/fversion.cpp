@@ -10,6 +10,7 @@
 #include "corvex/core/memory.h"
 #include "corvex/core/system.h"
 #include "corvex/core/xstring.h"
+#include "corvex/platform/filename.h"
 #include "std/fversion/fvjournal.h"
 
 namespace {
@@ -580,8 +581,13 @@ XLONG Body(const char* serverList, const char* localList, const char* statusList
   if (!fvCallbacks.checkStart(run.server.GetNumModules(), run.server.GetNumNormalFiles(),
                               run.server.GetNumIndirectFiles()))
     return Fail("sysFunc_CheckStart function failed");
-  if (!CheckPhase(&run) || (!updatePass && !AvailabilityPass(&run)))
-    return FailIn(fvCallbacks.checkEnd, nullptr);
+  {
+    // The check only reads the installation: each folder is read once however many names of the
+    // map are missing from it.
+    CPlatformFolderListings listings;
+    if (!CheckPhase(&run) || (!updatePass && !AvailabilityPass(&run)))
+      return FailIn(fvCallbacks.checkEnd, nullptr);
+  }
   if (!fvCallbacks.checkEnd()) return Fail("sysFunc_CheckEnd function failed");
   if (updatePass && !UnpackPhase(&run)) return 0;
   if (!WriteLists(&run, serverList, localList, statusList)) {

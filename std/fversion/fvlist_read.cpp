@@ -62,8 +62,11 @@ XLONG CFVModuleHandler::ReadModuleList(const char* fileName, XLONG full) {
         fileName ? fileName : "");
   }
   if (ReadRestartFiles() && ReadFtpSites() && ReadModules() && ReadModuleFiles(full) &&
-      CheckEntryCount(fileName) && ValidateModuleList())
+      CheckEntryCount(fileName) && ValidateModuleList()) {
+    // Everything is copied out: the document of a long list would hold as much again.
+    kcbl.Free();
     return 1;
+  }
   Clear();
   return 0;
 }

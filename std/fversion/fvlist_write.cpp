@@ -43,6 +43,7 @@ XLONG CFVModuleHandler::WriteModuleList(const char* fileName, XLONG full) {
         "CFVModuleHandler::WriteModuleList: Unable to save kcblPacket to file (filename: %s)",
         fileName);
   if (!ok) Clear();
+  kcbl.Free();
   return ok;
 }
 

@@ -39,3 +39,5 @@ CORVEX_API void xTestSignatureHookAfterMap(void (*hook)(const char* file));
 // Calls `hook` with each entry's name as xFolderDeleteTree comes to remove it (a test that swaps
 // a folder for a link there); null switches it off.
 CORVEX_API void xTestFolderTreeHook(void (*hook)(const char* name));
+// How many folders the calling thread has read to match a name's case so far.
+CORVEX_API XULONG xTestFolderReads();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "corvex/core/error.h"
@@ -23,21 +24,64 @@ bool Exists(const char* path) {
   return lstat(path, &st) == 0;
 }
 
+std::string Folded(const char* s, size_t len) {
+  std::string f(s, len);
+  for (char& c : f)
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  return f;
+}
+
+// A folder's entries by folded name, each the first entry of that spelling the folder listed.
+using TListing = std::unordered_map<std::string, std::string>;
+
+struct TListings {
+  int depth = 0;
+  std::unordered_map<std::string, TListing> byFolder;
+};
+
+thread_local TListings listings;
+thread_local XULONG folderReads = 0;
+
+bool ReadFolder(const char* folder, TListing* out) {
+  DIR* d = opendir(folder);
+  if (!d) return false;
+  folderReads++;
+  while (struct dirent* e = readdir(d)) {
+    const size_t n = strlen(e->d_name);
+    out->emplace(Folded(e->d_name, n), std::string(e->d_name, n));
+  }
+  closedir(d);
+  return true;
+}
+
 // Replaces path[start, start+len) with an entry of `folder` that differs only in ASCII case, which
 // has the same length. False when there is none.
 bool MatchPart(char* path, size_t start, size_t len, const char* folder) {
-  DIR* d = opendir(folder);
-  if (!d) return false;
-  bool found = false;
-  while (struct dirent* e = readdir(d)) {
-    if (strlen(e->d_name) == len && xStrnicmp(e->d_name, path + start, len) == 0) {
-      memcpy(path + start, e->d_name, len);
-      found = true;
-      break;
+  if (listings.depth == 0) {
+    DIR* d = opendir(folder);
+    if (!d) return false;
+    folderReads++;
+    bool found = false;
+    while (struct dirent* e = readdir(d)) {
+      if (strlen(e->d_name) == len && xStrnicmp(e->d_name, path + start, len) == 0) {
+        memcpy(path + start, e->d_name, len);
+        found = true;
+        break;
+      }
     }
+    closedir(d);
+    return found;
   }
-  closedir(d);
-  return found;
+  auto kept = listings.byFolder.find(folder);
+  if (kept == listings.byFolder.end()) {
+    TListing listing;
+    if (!ReadFolder(folder, &listing)) return false;
+    kept = listings.byFolder.emplace(folder, std::move(listing)).first;
+  }
+  const auto found = kept->second.find(Folded(path + start, len));
+  if (found == kept->second.end()) return false;
+  memcpy(path + start, found->second.data(), len);
+  return true;
 }
 
 }  // namespace
@@ -80,6 +124,14 @@ XLONG xPlatformFileName(const char* name, char* out, size_t size) {
   }
   return 1;
 }
+
+CPlatformFolderListings::CPlatformFolderListings() { listings.depth++; }
+
+CPlatformFolderListings::~CPlatformFolderListings() {
+  if (--listings.depth == 0) listings.byFolder.clear();
+}
+
+XULONG xTestFolderReads() { return folderReads; }
 
 FILE* xPlatformFileOpen(const char* name, const char* mode) {
   char path[PATH_MAX];

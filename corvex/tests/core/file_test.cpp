@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvex/core/testing/failpoints.h"
+#include "corvex/platform/filename.h"
 #include "corvex/tests/support/fixture.h"
 
 using FileTest = CorvexTest;
@@ -246,6 +247,30 @@ TEST_F(FileTest, NamesIgnoreCaseAndBackslashesWhenMissingAsWritten) {
   EXPECT_EQ(xFileExists("xrs/missing.txt"), 0);
   EXPECT_EQ(xFileExists("nodir/lobby.txt"), 0);
   EXPECT_EQ(LastCode(), XERR_NONE);
+}
+
+// Inside a listings scope a folder is read once for any number of names missing as written, each
+// matched as outside it; once the scope ends the folder is read afresh and a change is seen.
+TEST_F(FileTest, FolderListingsReadAFolderOnceWhileTheyLive) {
+  mkdir("xrs", 0755);
+  WriteFile("xrs/Lobby.txt", "lobby");
+  const XULONG before = xTestFolderReads();
+  {
+    CPlatformFolderListings listings;
+    {
+      CPlatformFolderListings nested;
+      EXPECT_EQ(xFileExists("xrs/LOBBY.TXT"), 1);
+    }
+    for (int i = 0; i < 50; i++) EXPECT_EQ(xFileExists(("xrs/m" + std::to_string(i)).c_str()), 0);
+    EXPECT_EQ(xFileExists("xrs/lobby.txt"), 1);
+    EXPECT_EQ(xReadFile("XRS/lobby.TXT", nullptr, 0), 1);
+  }
+  // "xrs" and, for "XRS", the working folder.
+  EXPECT_EQ(xTestFolderReads() - before, 2u);
+  WriteFile("xrs/Other.txt", "o");
+  EXPECT_EQ(xFileExists("xrs/other.TXT"), 1);
+  EXPECT_EQ(xFileExists("xrs/none"), 0);
+  EXPECT_EQ(xTestFolderReads() - before, 4u);
 }
 
 TEST_F(FileTest, WholeFileHelpers) {

@@ -1,0 +1,65 @@
+// A server map that lists many files the installation lacks: what the check costs per file.
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include "corvex/core/testing/failpoints.h"
+#include "corvex/tests/fversion/fv_support.h"
+#include "std/fversion/fvhandler.h"
+
+namespace {
+
+constexpr XLONG kFiles = 2000;
+
+// One must-download module of `files` files in "pics/".
+std::string Map(XLONG files) {
+  std::string text =
+      "{ = module, Core\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
+  for (XLONG f = 0; f < files; f++) {
+    const std::string name = "pics/p" + std::to_string(f) + ".bmp";
+    text += FvFileItem(name, FvCrc("p" + std::to_string(f)), 2 + (f >= 10), name + ".zpk", 5, 3);
+  }
+  return text + "}\n";
+}
+
+}  // namespace
+
+using MissingFilesTest = FvTest;
+
+// The folder of the missing files is read once for the whole check, not once a file, and a file
+// there whose name differs only in case is still found.
+TEST_F(MissingFilesTest, TheCheckReadsTheFolderOfManyMissingFilesOnce) {
+  mkdir("pics", 0755);
+  WriteFile("pics/P7.BMP", "p7");
+  WriteFile("srvmap.lst", Map(kFiles));
+  // The update pass reads the folder as the check does (it fails later, at the unpack).
+  for (const XLONG mode : {FV_MODE_UPDATE, FV_MODE_CHECK}) {
+    SCOPED_TRACE(mode);
+    const XULONG before = xTestFolderReads();
+    const XLONG ok = FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode);
+    EXPECT_LT(xTestFolderReads() - before, 10u);
+    if (mode == FV_MODE_UPDATE) continue;
+    EXPECT_EQ(ok, 1) << LastError();
+    CFVModuleHandler local;
+    ASSERT_EQ(local.ReadModuleList("filemap.lst", 1), 1) << LastError();
+    local.SetCurrModule(local.FindModule("Core"));
+    EXPECT_EQ(local.NormalFile_Fetch("pics/p7.bmp"), 1);
+    EXPECT_EQ(local.NormalFile_Fetch("pics/p8.bmp"), 0);
+  }
+}
+
+// A list read or written keeps no document of its text besides its records.
+TEST_F(MissingFilesTest, AListKeepsNoCopyOfItsTextOnceReadOrWritten) {
+  WriteFile("srvmap.lst", Map(kFiles));
+  CFVModuleHandler map;
+  const size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
+  const size_t read = mallinfo2().uordblks - before;
+  ASSERT_EQ(map.WriteModuleList("again.lst", 1), 1) << LastError();
+  const size_t written = mallinfo2().uordblks - before;
+  // A document item of a file takes over 400 bytes; the records themselves less than 1500.
+  EXPECT_LT(read, static_cast<size_t>(kFiles) * 1500);
+  EXPECT_LT(written, read + static_cast<size_t>(kFiles) * 100);
+  CFVModuleHandler again;
+  ASSERT_EQ(again.ReadModuleList("again.lst", 1), 1) << LastError();
+  EXPECT_EQ(again.GetNumNormalFiles(), kFiles);
+}
