@@ -1,11 +1,12 @@
 // The blackjack client table on its kit: the camera poses agree with the drawn pictures, the
-// spotlight lifts the background, the move paths follow the scene, and a missing key of the
-// script fails with its own text.
+// spotlight lifts the background, the move paths follow the scene, a missing key of the script
+// fails with its own text, and the new table's dialog asks its questions.
 #include <cmath>
 #include <fstream>
 
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/output.h"
+#include "corvex/tests/table/options_dialog_check.h"
 #include "std/table/cardstack3d.h"
 
 namespace {
@@ -369,4 +370,13 @@ TEST_F(BlackJackClientTest, EachHandsTotalStandsClearOfItsCardsAndOfTheTurnArrow
       }
     }
   }
+}
+
+// A group box's caption is never drawn: each group of the new table's dialog has its question
+// drawn above it, and every choice of a group is as wide as the others.
+TEST_F(BlackJackClientTest, TheOptionsDialogAsksAQuestionAboveEachGroupOfEquallyWideChoices) {
+  ExpectAQuestionAboveEachGroup("Xrs/twentyone_options.xrs",
+                                {{122, 114, "Who may sit at this table?", {112, 113}},
+                                 {123, 118, "How much may each bet be?", {115, 116, 117}},
+                                 {124, 119, "How long may the players decide?", {120, 121}}});
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "corvex/gui/radiobutton.h"
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/table/options_dialog_check.h"
 #include "std/main/dialogtext.h"
 #include "tools/wheelgeometry.h"
 
@@ -83,48 +83,12 @@ TEST_F(WheelKitTest, TheOptionsScriptNamesItsThreeGroups) {
 }
 
 // A group box's caption is never drawn: each group of the new table's dialog has its question
-// above it, whole in the window, and every choice of a group is as wide as the others.
+// drawn above it, and every choice of a group is as wide as the others.
 TEST_F(WheelKitTest, TheOptionsDialogAsksAQuestionAboveEachGroupOfEquallyWideChoices) {
-  CResData options;
-  ASSERT_EQ(options.Load("Xrs/wheel_options.xrs"), 1) << LastError();
-  CDialog d;
-  ASSERT_EQ(d.Create(&options, 110, nullptr, XDLG_HIDDEN, nullptr), 1) << LastError();
-  XLONG w = 0, h = 0;
-  d.GetSize(w, h);
-  struct {
-    XLONG question, group;
-    const char* text;
-    std::vector<XLONG> choices;
-  } groups[] = {{123, 114, "Who may sit at this table?", {112, 113}},
-                {124, 118, "How much is the least bet?", {115, 116, 117}},
-                {125, 119, "How long may the players bet?", {120, 121, 122}}};
-  XLONG above = 0;  // the bottom of the group before
-  for (const auto& g : groups) {
-    SCOPED_TRACE(g.text);
-    CControlBase* text = d.GetCtrl(g.question);
-    CControlBase* group = d.GetCtrl(g.group);
-    ASSERT_TRUE(text && group);
-    ASSERT_NE(d.GetTextBuffer(g.question, 0), nullptr);
-    EXPECT_STREQ(d.GetTextBuffer(g.question, 0), g.text);
-    EXPECT_NE(text->GetState(), CS_HIDDEN);
-    ASSERT_NE(text->font, nullptr);
-    EXPECT_LE(text->font->GetTextWidth(g.text, XWORD(-1), XWORD(-1), 0), text->width);
-    EXPECT_GE(text->y, above);
-    EXPECT_LE(text->y + text->height, group->y);
-    EXPECT_LE(text->x + text->width, w);
-    above = group->y + group->height;
-    auto* first = dynamic_cast<CRadiobutton*>(d.GetCtrl(g.choices[0]));
-    ASSERT_TRUE(first && first->label);
-    for (XLONG id : g.choices) {
-      auto* choice = dynamic_cast<CRadiobutton*>(d.GetCtrl(id));
-      ASSERT_TRUE(choice && choice->label) << id;
-      EXPECT_EQ(choice->label->width, first->label->width) << id;
-    }
-  }
-  EXPECT_LE(above, d.GetCtrl(200)->y);
-  EXPECT_LE(d.GetCtrl(200)->y + d.GetCtrl(200)->height, h);
-  d.Destroy();
-  options.Free();
+  ExpectAQuestionAboveEachGroup("Xrs/wheel_options.xrs",
+                                {{123, 114, "Who may sit at this table?", {112, 113}},
+                                 {124, 118, "How much is the least bet?", {115, 116, 117}},
+                                 {125, 119, "How long may the players bet?", {120, 121, 122}}});
 }
 
 TEST_F(WheelKitTest, EverySampleLoads) {
