@@ -7,6 +7,7 @@
 #include "corvex/platform/filename.h"
 #include "std/fversion/fvcallbacks.h"
 #include "std/fversion/fvhandler.h"
+#include "std/fversion/fvkept.h"
 
 namespace {
 
@@ -15,14 +16,12 @@ const char kEnd[] = "end";
 // Two names of at most FV_NAME_SIZE bytes for each entry a list may hold, and a little more.
 constexpr XULONG kJournalMax = 2 * (FV_NAME_SIZE + 1) * FV_MAX_ENTRIES + 64;
 
-TFVKeptCheck keptCheck = nullptr;
+// The key file the replay may not write; empty: none.
+std::string keptKey;
 
-// Whether the update could ever write the target: never the journal, nor what the host keeps.
+// Whether the update could ever write the target: never the journal, nor what it keeps.
 bool IsWritable(const std::string& target) {
-  if (xStricmp(target.c_str(), FV_INSTALL_JOURNAL) == 0 ||
-      xPlatformSameFile(target.c_str(), FV_INSTALL_JOURNAL))
-    return false;
-  return !keptCheck || keptCheck(target.c_str()).empty();
+  return FVKeptFileRefusal(target.c_str(), keptKey.empty() ? nullptr : keptKey.c_str()).empty();
 }
 
 // Whether the entry is a rename the update could have journaled: its temporary file, if still
@@ -47,7 +46,7 @@ XLONG Damaged() {
 
 bool FVIsLinkedPath(const char* target) { return xPlatformPathKind(target) == XPATH_LINKED; }
 
-void FVJournalSetKeptCheck(TFVKeptCheck check) { keptCheck = check; }
+void FVJournalSetKeptCheck(const char* keyFile) { keptKey = keyFile ? keyFile : ""; }
 
 XLONG FVJournalWrite(const std::vector<TFVRename>& renames) {
   std::string text = std::string(kHeader) + "\n";

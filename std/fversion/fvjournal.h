@@ -21,11 +21,9 @@ XLONG FVJournalWrite(const std::vector<TFVRename>& renames);
 // Puts each file in place in order, then removes the journal; on failure the journal and the
 // files not yet in place stay for the next run. 1, or 0 with the error recorded.
 XLONG FVJournalApply(const std::vector<TFVRename>& renames);
-// The host's names the update never writes (its key, its records, the player's data): why `name`
-// may not be written, or "" when it may. A journal naming such a target is refused as damaged;
-// without a check only the journal itself is refused.
-using TFVKeptCheck = std::string (*)(const char* name);
-void FVJournalSetKeptCheck(TFVKeptCheck check);
+// The installation's key file (null: none). A journal naming it, or a file the update never
+// writes, as a target is refused as damaged (see fvkept.h).
+void FVJournalSetKeptCheck(const char* keyFile);
 // Finishes the renames of a journal an earlier run left; 1 when there was none or it is done,
 // 0 with the error recorded when it could not be read or finished.
 XLONG FVJournalFinish();

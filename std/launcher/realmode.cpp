@@ -10,6 +10,7 @@
 #include "corvex/platform/signature.h"
 #include "std/fversion/fversion.h"
 #include "std/fversion/fvjournal.h"
+#include "std/fversion/fvkept.h"
 #include "std/launcher/launcher.h"
 #include "std/launcher/update.h"
 #include "std/launcher/windows.h"
@@ -110,59 +111,12 @@ XLONG RecordAcceptedRelease() {
   return 1;
 }
 
-// The name as the file system resolves it within the installation: "\" read as "/", empty and
-// "." parts dropped ("./a//b" and "a/./b" name "a/b").
-std::string PlainName(const char* name) {
-  std::string plain, part;
-  for (const char* p = name;; p++) {
-    if (*p && *p != '/' && *p != '\\') {
-      part += *p;
-      continue;
-    }
-    if (!part.empty() && part != ".") plain += (plain.empty() ? "" : "/") + part;
-    part.clear();
-    if (!*p) break;
-  }
-  return plain;
-}
-
 // Whether the name lies in the staging folder or is that folder, however it is spelled.
 bool InStagingFolder(const char* name) {
-  const std::string plain = PlainName(name);
+  const std::string plain = FVPlainName(name);
   const size_t n = xStrlen(CRealMode::STAGING_FOLDER);
   return xStrnicmp(plain.c_str(), CRealMode::STAGING_FOLDER, n) == 0 &&
          (plain.size() == n || plain[n] == '/');
-}
-
-// Files the update never writes, nor anything below a folder of their name: its own journal,
-// record and lists, and the player's data (the file database with its journals, the options,
-// the logs). The key and the staging folder are checked by their own rules.
-const char* const kKeptFiles[] = {FV_INSTALL_JOURNAL, CRealMode::RELEASE_RECORD, kServerList,
-                                  kLocalList, kStatusList, "obuser.db", "obuser.db.jnl",
-                                  "obtable.db", "obtable.db.jnl", "obdbraw.db", "obdbraw.db.jnl",
-                                  "oblog.db", "oblog.db.jnl", "options.cfg", "commnode.log",
-                                  "messages.log"};
-
-// Why the update may not write `name`, or "" when it may: the name, or a folder on its way, is
-// the key or a kept file, by spelling or by file identity.
-std::string KeptFileRefusal(const char* name) {
-  const std::string plain = PlainName(name);
-  for (size_t end = plain.find('/');; end = plain.find('/', end + 1)) {
-    const std::string part = plain.substr(0, end);
-    const bool whole = end == std::string::npos;
-    if (CRealMode::IsUpdateKey(part.c_str()))
-      return whole ? std::string("The update may not replace the update key (") + name + ")"
-                   : std::string("The update may not write below the update key: ") + name;
-    for (const char* kept : kKeptFiles) {
-      if (xStricmp(part.c_str(), kept) != 0 && !xPlatformSameFile(part.c_str(), kept)) continue;
-      if (whole && kept == CRealMode::RELEASE_RECORD)
-        return std::string("The update may not replace the record of the installed release (") +
-               name + ")";
-      return std::string("The update may not write ") + name + ": " + kept +
-             " is the installation's own";
-    }
-    if (whole) return "";
-  }
 }
 
 // The extension after the last "." of the last path part, or null.
@@ -246,14 +200,6 @@ const char* CRealMode::SignatureDownload() {
   return path.c_str();
 }
 
-bool CRealMode::IsUpdateKey(const char* name) {
-  const char* key = KeyFile();
-  if (!key || !name) return false;
-  // "./" parts change the spelling, not the file.
-  return xStricmp(PlainName(name).c_str(), PlainName(key).c_str()) == 0 ||
-         xPlatformSameFile(name, key);
-}
-
 XLONG CRealMode::FtpPort() {
   CResData* res = launcher ? launcher->Res() : nullptr;
   XLONG port = DEFAULT_FTP_PORT;
@@ -275,7 +221,7 @@ const char* CRealMode::KeyFile() {
 }
 
 void CRealMode::RegisterCallbacks() {
-  FVJournalSetKeptCheck(KeptFileRefusal);
+  FVJournalSetKeptCheck(KeyFile());
   SetSysFunc_FileExists(FileExists);
   SetSysFunc_FileCalcCRC(FileCrc);
   SetSysFunc_FileFileSize(FileSize);
@@ -387,7 +333,7 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
                         (f->normName ? f->normName : "");
       return xErrorf("%s", downloadFailure.c_str());
     }
-    downloadFailure = KeptFileRefusal(f->normName);
+    downloadFailure = FVKeptFileRefusal(f->normName, key);
     if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
     std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
     std::replace(path.begin(), path.end(), '\\', '/');

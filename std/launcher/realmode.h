@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvex/core/types.h"
+#include "std/fversion/fvkept.h"
 #include "std/launcher/infoconnection.h"
 
 class CKCBL;
@@ -35,7 +36,7 @@ public:
   static constexpr char RELEASE_FILE[] = "release.txt";
   // The highest release a whole run accepted: an update never installs an older one, whether or
   // not its list holds release.txt.
-  static constexpr char RELEASE_RECORD[] = "release-installed.txt";
+  static constexpr const char* RELEASE_RECORD = FV_RELEASE_RECORD;
 
   CRealMode() = default;
   ~CRealMode();
@@ -85,8 +86,6 @@ public:
   static const char* StagedName(const char* packedName);
   // Where a signature is received, in the staging folder.
   static const char* SignatureDownload();
-  // Whether writing `name` would change the operator's key, by spelling or by file identity.
-  static bool IsUpdateKey(const char* name);
 
 private:
   XLONG step = 0;

@@ -335,6 +335,8 @@ XLONG MainClient::Step() {
 }
 
 XLONG MainClient::StartUp() {
+  char keyFile[512] = "";
+  if (ReadDataText(res, "UPDATE_KEY", keyFile, sizeof(keyFile))) updateCheck->SetKeyFile(keyFile);
   if (!updateCheck->Run()) return state = 29, 1;
   serverMessage = new TServerMessage{};
   games = new CGamesList;

@@ -10,6 +10,7 @@
 #include "corvex/core/xstring.h"
 #include "corvex/platform/platform.h"
 #include "std/fversion/fversion.h"
+#include "std/fversion/fvjournal.h"
 #include "std/main/clientui.h"
 
 CUpdateCheck* updateCheck = nullptr;
@@ -70,7 +71,8 @@ XLONG ModuleAvailable(const char* moduleName, XLONG available, const char* class
 
 }  // namespace
 
-void RegisterClientUpdateCallbacks() {
+void RegisterClientUpdateCallbacks(const char* keyFile) {
+  FVJournalSetKeptCheck(keyFile);
   SetSysFunc_FileExists(xDoFileExists);
   SetSysFunc_FileCalcCRC(FileCalcCRC);
   SetSysFunc_FileFileSize(FileFileSize);
@@ -137,7 +139,7 @@ XLONG CUpdateCheck::Run() {
   statusDialogOpen = 1;
   const char* checking = ui->GetString(STRING_CHECKING);
   if (checking) ui->SetDialogText(STATUS_DIALOG, STATUS_TEXT_CONTROL, checking);
-  RegisterClientUpdateCallbacks();
+  RegisterClientUpdateCallbacks(keyFile.empty() ? nullptr : keyFile.c_str());
   FreeGameModules();
   gameModules = new CLList;
   const XLONG passed = xGetSkipValidation()

@@ -189,3 +189,25 @@ TEST_F(MainClientRunTest, DamagedScriptEndsAfterTheMissingFilesBox) {
   EXPECT_EQ(title, "Files missing");
   EXPECT_NE(text.find("missing or damaged"), std::string::npos);
 }
+
+// An install journal planted beside the installation, naming the operator's update key or the
+// record of the installed release as its target, puts nothing in place at the client's start:
+// it is removed and the start ends after the missing-files box.
+TEST_F(MainClientRunTest, AJournalOverTheUpdateKeyIsRefusedAtTheStart) {
+  for (const char* target : {"update_key.pem", "release-installed.txt"}) {
+    SCOPED_TRACE(target);
+    WriteFile("update_key.pem", "the operator's key");
+    WriteFile("release-installed.txt", "7\n");
+    const std::string temp = std::string(".") + target + ".Ab12Cd";
+    WriteFile(temp, "planted bytes");
+    WriteFile("fvinstall.jnl", "fvinstall 1\n" + temp + "\n" + target + "\nend\n");
+    player.Then(
+        "the missing-files box", [] { return CPlayerDriver::Window(16) != nullptr; },
+        [this] { player.Click(16, 15); });
+    EXPECT_EQ(Run(), 1) << LastError();
+    EXPECT_EQ(ReadFile("update_key.pem"), "the operator's key");
+    EXPECT_EQ(ReadFile("release-installed.txt"), "7\n");
+    EXPECT_FALSE(std::filesystem::exists("fvinstall.jnl"));
+    std::filesystem::remove(temp);
+  }
+}

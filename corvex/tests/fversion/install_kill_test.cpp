@@ -142,12 +142,12 @@ TEST_F(InstallKillTest, ADamagedJournalRenamesNothing) {
        }},
       {"the journal as a target", "fvinstall 1\n.fvinstall.jnl.Ab12Cd\nFVINSTALL.JNL\nend\n",
        [] { WriteFile(".fvinstall.jnl.Ab12Cd", "some bytes"); }},
-      {"a target the host keeps", "fvinstall 1\n.victim.Ab12Cd\nvictim\nend\n",
+      {"the installation's key", "fvinstall 1\n.victim.Ab12Cd\nvictim\nend\n",
        [] { WriteFile(".victim.Ab12Cd", "some bytes"); }},
+      {"a file of the player's", "fvinstall 1\n.obuser.db.Ab12Cd\nobuser.db\nend\n",
+       [] { WriteFile(".obuser.db.Ab12Cd", "some bytes"); }},
   };
-  FVJournalSetKeptCheck([](const char* name) {
-    return std::string(name) == "victim" ? std::string("the player's") : std::string();
-  });
+  FVJournalSetKeptCheck("victim");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InstallOld();
