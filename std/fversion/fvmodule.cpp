@@ -6,36 +6,72 @@
 
 namespace {
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+const char* NameOf(const CFVNormFile* f) { return f->NormName(); }
+const char* NameOf(const CFVIndFile* f) { return f->GetName(); }
+
 template <class T>
-T* Lookup(const std::unordered_map<std::string, T*>& index, const char* name) {
+T* Lookup(const CFVModule::TByName<T>& index, const char* name) {
   if (!name) return nullptr;
   const auto found = index.find(name);
   return found == index.end() ? nullptr : found->second;
 }
 
+// The item takes the key of its name: the last one added under a name is the one found.
 template <class T>
-T* FirstFolded(const std::unordered_map<std::string, std::vector<T*>>& index, const char* name) {
+void Put(CFVModule::TByName<T>* index, const char* name, T* item) {
+  index->erase(name);
+  index->emplace(name, item);
+}
+
+template <class T>
+T* FirstFolded(const CFVModule::TByFoldedName<T>& index, const char* name) {
   if (!name) return nullptr;
-  const auto found = index.find(FVFoldName(name));
+  const auto found = index.find(name);
   return found == index.end() || found->second.empty() ? nullptr : found->second.front();
 }
 
 template <class T>
-void DropFolded(std::unordered_map<std::string, std::vector<T*>>* index, const char* name,
-                T* item) {
-  const auto found = index->find(FVFoldName(name));
+void PutFolded(CFVModule::TByFoldedName<T>* index, T* item) {
+  (*index)[NameOf(item)].push_back(item);
+}
+
+template <class T>
+void DropFolded(CFVModule::TByFoldedName<T>* index, T* item) {
+  const char* name = NameOf(item);
+  const auto found = index->find(name);
   if (found == index->end()) return;
   std::vector<T*>& v = found->second;
   v.erase(std::remove(v.begin(), v.end(), item), v.end());
-  if (v.empty()) index->erase(found);
+  if (v.empty()) {
+    index->erase(found);
+  } else if (found->first.data() == name) {
+    // The key viewed the name going away: the entry takes its new first file's.
+    auto node = index->extract(found);
+    node.key() = NameOf(node.mapped().front());
+    index->insert(std::move(node));
+  }
 }
 
 }  // namespace
 
+size_t TFVFoldedHash::operator()(std::string_view name) const {
+  size_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+  return h;
+}
+
+bool TFVFoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
 std::string FVFoldName(const char* name) {
   std::string folded = name ? name : "";
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : folded) c = Lower(c);
   return folded;
 }
 
@@ -54,24 +90,24 @@ CFVModule::~CFVModule() {
 bool CFVModule::AddFile(CFVNormFile* file) {
   if (!normFiles.InsertLast(file)) return false;
   if (const char* n = file->NormName()) {
-    byNormName[n] = file;
-    byFoldedName[FVFoldName(n)].push_back(file);
+    Put(&byNormName, n, file);
+    PutFolded(&byFoldedName, file);
   }
-  if (const char* p = file->PackedName()) byPackedName[p] = file;
+  if (const char* p = file->PackedName()) Put(&byPackedName, p, file);
   return true;
 }
 
 bool CFVModule::AddIndFile(CFVIndFile* file) {
   if (!indFiles.InsertLast(file)) return false;
-  indByName[file->GetName()] = file;
-  indByFoldedName[FVFoldName(file->GetName())].push_back(file);
+  Put(&indByName, file->GetName(), file);
+  PutFolded(&indByFoldedName, file);
   return true;
 }
 
 void CFVModule::RemoveFile(CFVNormFile* file) {
   if (const char* n = file->NormName()) {
     if (FileByNormName(n) == file) byNormName.erase(n);
-    DropFolded(&byFoldedName, n, file);
+    DropFolded(&byFoldedName, file);
   }
   if (const char* p = file->PackedName())
     if (FileByPackedName(p) == file) byPackedName.erase(p);
@@ -80,7 +116,7 @@ void CFVModule::RemoveFile(CFVNormFile* file) {
 
 void CFVModule::RemoveIndFile(CFVIndFile* file) {
   if (IndFileByName(file->GetName()) == file) indByName.erase(file->GetName());
-  DropFolded(&indByFoldedName, file->GetName(), file);
+  DropFolded(&indByFoldedName, file);
   indFiles.DeleteItem(file);
 }
 

@@ -3,6 +3,7 @@
 // The lists keep their order; beside them, indexes find a file by name at once, since the update
 // looks up every file of a map that may list tens of thousands.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,14 @@ enum : XLONG {
 
 // A name as the update compares it ignoring case (ASCII).
 std::string FVFoldName(const char* name);
+
+// Hashing and comparing names ignoring case (ASCII) without making a folded copy.
+struct TFVFoldedHash {
+  size_t operator()(std::string_view name) const;
+};
+struct TFVFoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 
 class CFVModule : public CFVTracked {
 public:
@@ -51,11 +60,20 @@ public:
   CLList normFiles;  // CFVNormFile
   CLList indFiles;   // CFVIndFile
 
+  // The indexes' keys are views of the files' own names (a name stays while its file is in the
+  // module): copies of them took more than the files. A folded entry's key is the name of its
+  // first file.
+  template <class T>
+  using TByName = std::unordered_map<std::string_view, T*>;
+  template <class T>
+  using TByFoldedName =
+      std::unordered_map<std::string_view, std::vector<T*>, TFVFoldedHash, TFVFoldedEqual>;
+
 private:
-  std::unordered_map<std::string, CFVNormFile*> byNormName, byPackedName;
-  std::unordered_map<std::string, std::vector<CFVNormFile*>> byFoldedName;
-  std::unordered_map<std::string, CFVIndFile*> indByName;
-  std::unordered_map<std::string, std::vector<CFVIndFile*>> indByFoldedName;
+  TByName<CFVNormFile> byNormName, byPackedName;
+  TByFoldedName<CFVNormFile> byFoldedName;
+  TByName<CFVIndFile> indByName;
+  TByFoldedName<CFVIndFile> indByFoldedName;
 };
 
 // A file that can only be replaced while the program is stopped: it is unpacked under the unpack

@@ -10,12 +10,12 @@ namespace {
 
 constexpr XLONG kFiles = 2000;
 
-// One must-download module of `files` files in "pics/".
+// One must-download module of `files` files in "pics/", with names as long as a hostile map's.
 std::string Map(XLONG files) {
   std::string text =
       "{ = module, Core\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
   for (XLONG f = 0; f < files; f++) {
-    const std::string name = "pics/p" + std::to_string(f) + ".bmp";
+    const std::string name = "pics/p" + std::to_string(f) + std::string(64, 'a') + ".bmp";
     text += FvFileItem(name, FvCrc("p" + std::to_string(f)), 2 + (f >= 10), name + ".zpk", 5, 3);
   }
   return text + "}\n";
@@ -29,7 +29,7 @@ using MissingFilesTest = FvTest;
 // there whose name differs only in case is still found.
 TEST_F(MissingFilesTest, TheCheckReadsTheFolderOfManyMissingFilesOnce) {
   mkdir("pics", 0755);
-  WriteFile("pics/P7.BMP", "p7");
+  WriteFile("pics/P7" + std::string(64, 'A') + ".bmp", "p7");
   WriteFile("srvmap.lst", Map(kFiles));
   // The update pass reads the folder as the check does (it fails later, at the unpack).
   for (const XLONG mode : {FV_MODE_UPDATE, FV_MODE_CHECK}) {
@@ -42,8 +42,8 @@ TEST_F(MissingFilesTest, TheCheckReadsTheFolderOfManyMissingFilesOnce) {
     CFVModuleHandler local;
     ASSERT_EQ(local.ReadModuleList("filemap.lst", 1), 1) << LastError();
     local.SetCurrModule(local.FindModule("Core"));
-    EXPECT_EQ(local.NormalFile_Fetch("pics/p7.bmp"), 1);
-    EXPECT_EQ(local.NormalFile_Fetch("pics/p8.bmp"), 0);
+    EXPECT_EQ(local.NormalFile_Fetch(("pics/p7" + std::string(64, 'a') + ".bmp").c_str()), 1);
+    EXPECT_EQ(local.NormalFile_Fetch(("pics/p8" + std::string(64, 'a') + ".bmp").c_str()), 0);
   }
 }
 
