@@ -1,7 +1,5 @@
 // Writing a module list file in the writer's layout. The file is replaced whole (a temporary file
 // renamed over it), so a process killed while writing leaves the old list or the new one.
-#include <cstring>
-
 #include "corvex/core/error.h"
 #include "corvex/core/file.h"
 #include "std/fversion/fvcallbacks.h"
@@ -20,17 +18,17 @@ XLONG FailModule(const char* fileName, const char* what, const char* module) {
 
 }  // namespace
 
-// Writes the document's text to `fileName` through a replacement; 1 or 0 (error recorded).
+// Writes the document's text to `fileName` through a replacement; 1 or 0 (error recorded). The
+// text goes line by line into the file that replaces the list: a long list's text is never held
+// whole beside its document.
 XLONG FVSaveDocument(CKCBL* doc, const char* fileName) {
-  XLONG length = 0;
-  if (!doc->ExportSize(&length) || length < 0) return 0;
-  char* text = static_cast<char*>(FvAlloc(static_cast<size_t>(length) + 1, __FILE__, __LINE__));
-  if (!text) return 0;
-  // An empty document exports as the empty text, counted as one byte.
-  XLONG ok = doc->Export(text, length + 1, &length, 0) &&
-             xFileReplace(fileName, text, static_cast<XULONG>(strlen(text)));
-  FvFree(text);
-  return ok;
+  char temp[FV_NAME_SIZE];
+  if (!xFileTempBeside(fileName, temp, sizeof(temp))) return 0;
+  if (!doc->Save(temp)) {
+    xFileDelete(temp);
+    return 0;
+  }
+  return xFileReplaceWith(fileName, temp);
 }
 
 XLONG CFVModuleHandler::WriteModuleList(const char* fileName, XLONG full) {

@@ -2,6 +2,10 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "corvex/core/globals.h"
+#include "corvex/core/memory.h"
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/fversion/fv_support.h"
 #include "std/fversion/fvhandler.h"
@@ -20,6 +24,15 @@ std::string Map(XLONG files) {
   }
   return text + "}\n";
 }
+
+// A tracker that notes the largest block asked of it.
+struct CLargestBlock : public CMemory {
+  void* Alloc(size_t size, const char* file, XLONG line) override {
+    largest = std::max(largest, size);
+    return CMemory::Alloc(size, file, line);
+  }
+  size_t largest = 0;
+};
 
 }  // namespace
 
@@ -59,6 +72,30 @@ TEST_F(MissingFilesTest, AListKeepsNoCopyOfItsTextOnceReadOrWritten) {
   // A document item of a file takes over 400 bytes; the records themselves less than 1500.
   EXPECT_LT(read, static_cast<size_t>(kFiles) * 1500);
   EXPECT_LT(written, read + static_cast<size_t>(kFiles) * 100);
+  CFVModuleHandler again;
+  ASSERT_EQ(again.ReadModuleList("again.lst", 1), 1) << LastError();
+  EXPECT_EQ(again.GetNumNormalFiles(), kFiles);
+}
+
+// A list's text goes into its file as it is made, never whole into memory.
+TEST_F(MissingFilesTest, AListIsWrittenWithoutItsWholeText) {
+  WriteFile("srvmap.lst", Map(kFiles));
+  CFVModuleHandler map;
+  ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
+  CMemory* tracker = glb->memory;
+  XLONG ok = 0;
+  size_t largest = 0;
+  {
+    // Only blocks asked of it go back to it while it stands in.
+    CLargestBlock probe;
+    glb->memory = &probe;
+    ok = map.WriteModuleList("again.lst", 1);
+    glb->memory = tracker;
+    largest = probe.largest;
+    EXPECT_EQ(probe.GetBytesAlloc(), 0);
+  }
+  ASSERT_EQ(ok, 1) << LastError();
+  EXPECT_LT(largest, 4096u);
   CFVModuleHandler again;
   ASSERT_EQ(again.ReadModuleList("again.lst", 1), 1) << LastError();
   EXPECT_EQ(again.GetNumNormalFiles(), kFiles);
