@@ -3,8 +3,12 @@
 // place). Both should grow with the number of files, not with its square. Beside them a hostile
 // map of 16 MiB (the info link's cap) of empty chunks inside a module, refused at the entry
 // bound, against nlohmann::json reading the same tree as JSON and stopping at the same bound.
+// Last a map within the bounds of 64,000 distinct files of ~80-character names that the
+// installation lacks (14.6 MB): the client's check at its start, against nlohmann::json reading
+// the same files as JSON, looking each up on the disk and writing the tree back.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -166,8 +170,77 @@ void HostileMapJson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
 }
 
+// 64,000 files named and packed under ~80-character names, none of them installed.
+constexpr int kMissingFiles = 64000;
+
+std::string MissingName(int f) {
+  char number[16];
+  snprintf(number, sizeof(number), "%08d", f);
+  return std::string("xrs/") + number + std::string(68, 'a');
+}
+
+std::string MissingMap() {
+  std::string text =
+      "{ = module, Casino\n    Description = \"x\"\n    Classname = Main\n    Mode = Normal\n"
+      "    MustDownload = TRUE\n";
+  for (int f = 0; f < kMissingFiles; f++) {
+    const std::string n = MissingName(f);
+    text += "    File = TRUE, " + n + ", TRUE, 1, TRUE, 10, TRUE, " + n +
+            ".zpk, TRUE, 1, TRUE, 10\n";
+  }
+  return text + "}\n{ = FileFtps\n    ftp = \"127.0.0.1\", \"player\", \"pw\", \"upd\"\n}\n";
+}
+
+std::string MissingJson() {
+  nlohmann::json files = nlohmann::json::array();
+  for (int f = 0; f < kMissingFiles; f++) {
+    const std::string n = MissingName(f);
+    files.push_back({"TRUE", n, "TRUE", 1, "TRUE", 10, "TRUE", n + ".zpk", "TRUE", 1, "TRUE", 10});
+  }
+  return nlohmann::json{"module", "Casino", "x", "Main", "Normal", "TRUE", files}.dump();
+}
+
+// A folder of the installation the names fall into, with some files of its own.
+void MakeInstallation() {
+  std::filesystem::create_directory("xrs");
+  for (int i = 0; i < 200; i++)
+    if (!xWriteFile(("xrs/file" + std::to_string(i)).c_str(), "x", 1)) abort();
+}
+
+void MissingMapOurs(benchmark::State& state) {
+  CScratch scratch;
+  Register();
+  filesThere = false;
+  MakeInstallation();
+  const std::string map = MissingMap();
+  // The check writes the map back as it read it: one copy serves every run.
+  if (!xWriteFile("srvmap.lst", map.data(), static_cast<XULONG>(map.size()))) abort();
+  for (auto _ : state)
+    if (FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_CHECK) != 1) abort();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
+void MissingMapJson(benchmark::State& state) {
+  CScratch scratch;
+  MakeInstallation();
+  const std::string map = MissingJson();
+  for (auto _ : state) {
+    const nlohmann::json doc = nlohmann::json::parse(map);
+    int missing = 0;
+    for (const nlohmann::json& file : doc.at(6))
+      missing += !std::filesystem::exists(file.at(1).get<std::string>());
+    const std::string back = doc.dump();
+    if (missing != kMissingFiles ||
+        !xWriteFile("srvmap.json", back.data(), static_cast<XULONG>(back.size())))
+      abort();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+}
+
 }  // namespace
 
+BENCHMARK(MissingMapOurs)->Name("HostileMap/missing/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(MissingMapJson)->Name("HostileMap/missing/json")->Unit(benchmark::kMillisecond);
 BENCHMARK(HostileMapOurs)->Name("HostileMap/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(HostileMapJson)->Name("HostileMap/json")->Unit(benchmark::kMillisecond);
 BENCHMARK(UpdatePass)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
