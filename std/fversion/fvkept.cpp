@@ -6,11 +6,11 @@
 
 namespace {
 
-const char* const kKeptFiles[] = {FV_INSTALL_JOURNAL, FV_RELEASE_RECORD, "srvmap.lst",
-                                  "filemap.lst", "modstatus.lst", "obuser.db", "obuser.db.jnl",
-                                  "obtable.db", "obtable.db.jnl", "obdbraw.db", "obdbraw.db.jnl",
-                                  "oblog.db", "oblog.db.jnl", "options.cfg", "commnode.log",
-                                  "messages.log"};
+const char* const kKeptFiles[] = {
+    FV_INSTALL_JOURNAL, FV_RELEASE_RECORD, "srvmap.lst",     "filemap.lst",
+    "modstatus.lst",    "obuser.db",       "obuser.db.jnl",  "obtable.db",
+    "obtable.db.jnl",   "obdbraw.db",      "obdbraw.db.jnl", "oblog.db",
+    "oblog.db.jnl",     "options.cfg",     "commnode.log",   "messages.log"};
 
 }  // namespace
 

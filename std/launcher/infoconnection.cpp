@@ -61,6 +61,7 @@ const char* CommError(CCommRemoteClient* client) {
 CInfoConnection::~CInfoConnection() {
   if (remoteClient) DisConnect();
   FreeMap();
+  SettleServerMap(false);
   delete window;
 }
 
@@ -370,14 +371,37 @@ CInfoConnection::TStepResult CInfoConnection::WriteFilemap() {
   XULONG capacity = unpacked;
   const XLONG expanded = codec.ExpandBuffer(packedMap, packedSize, text, &capacity);
   text[unpacked] = 0;
-  // The map holds the FTP sites' passwords: it is replaced whole and kept private.
-  const XLONG written =
-      expanded && capacity == unpacked && xFileReplace(kServerMap, text, unpacked);
+  // The map holds the FTP sites' passwords: it is written whole and kept private (a temporary
+  // file is its owner's alone). What a killed run left of an earlier one goes first.
+  SettleServerMap(false);
+  const char* const base[] = {kServerMap};
+  xFileDeleteTemps("", base, 1);
+  char temp[512];
+  const bool made =
+      expanded && capacity == unpacked && xFileTempBeside(kServerMap, temp, sizeof(temp));
+  const XLONG written = made && xWriteFile(temp, text, unpacked);
+  if (written)
+    mapDownload = temp;
+  else if (made)
+    xFileDelete(temp);
   delete[] text;
   FreeMap();
   if (!written) return Fail(STR_NOFILEMAP);
   DisConnect();
   return STEP_SUCCESS;
+}
+
+const char* CInfoConnection::ServerMap() const {
+  return mapDownload.empty() ? kServerMap : mapDownload.c_str();
+}
+
+XLONG CInfoConnection::SettleServerMap(bool keep) {
+  if (mapDownload.empty()) return 1;
+  const std::string temp = mapDownload;
+  mapDownload.clear();
+  if (keep) return xFileReplaceWith(kServerMap, temp.c_str());
+  xFileDelete(temp.c_str());
+  return 1;
 }
 
 CInfoConnection::TStepResult CInfoConnection::FilemapStep() {

@@ -49,6 +49,13 @@ public:
   XLONG RequestCasinoConnectInfo();
   XLONG RequestCasinoFilemap();
 
+  // The server's map the update runs over: the one just received, or "srvmap.lst" when the
+  // server had nothing newer.
+  const char* ServerMap() const;
+  // Puts the map just received in place as "srvmap.lst" (`keep`) or deletes it; without one
+  // nothing changes. 1, or 0 with the error recorded when it could not be put in place.
+  XLONG SettleServerMap(bool keep);
+
   // The connection values in the order received ("" before the answer).
   const char* GetValue(XLONG index) const;
   XLONG IsClosed() const { return closed; }
@@ -87,6 +94,9 @@ private:
   XLONG connectedTurns = 0;
   CCommRemoteClient* remoteClient = nullptr;
   CLauncherWindow* window = nullptr;
+  // The map just received waits under this temporary name ("" : none) until the update over it
+  // succeeded, so that a refused map never replaces the last good one.
+  std::string mapDownload;
   XUBYTE* packedMap = nullptr;
   XULONG packedSize = 0;
   XULONG packedReceived = 0;

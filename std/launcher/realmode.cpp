@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kServerList[] = "srvmap.lst";
 constexpr char kLocalList[] = "filemap.lst";
 constexpr char kStatusList[] = "modstatus.lst";
 
@@ -270,7 +269,7 @@ XLONG CRealMode::Run(const char* host, XLONG port, const char* name) {
       default: {
         if (xGetSkipValidation()) {
           step = 0;
-          return 1;
+          return info.SettleServerMap(true);
         }
         RegisterCallbacks();
         downloadCancelled = false;
@@ -279,7 +278,9 @@ XLONG CRealMode::Run(const char* host, XLONG port, const char* name) {
         Signatures().clear();
         BeginRun();
         staging = true;
-        XLONG result = FVersion(kServerList, kLocalList, kStatusList, FV_MODE_UPDATE);
+        XLONG result = FVersion(info.ServerMap(), kLocalList, kStatusList, FV_MODE_UPDATE);
+        // The map goes in place with the local list written from it; a refused one goes.
+        if (!info.SettleServerMap(result == 1)) result = 0;
         if (result == 1 && !downloadCancelled && !RecordAcceptedRelease()) result = 0;
         Signatures().clear();
         // Deleting a missing file records nothing the player reads: the failure stays.
@@ -305,6 +306,7 @@ XLONG CRealMode::Run(const char* host, XLONG port, const char* name) {
     if (!ok) break;
     step++;
   }
+  info.SettleServerMap(false);
   step = 0;
   return 0;
 }

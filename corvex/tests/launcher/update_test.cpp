@@ -801,3 +801,47 @@ TEST_F(UpdateTest, AnEarlierMapsModulesKeepNoLaterReleaseOut) {
   EXPECT_EQ(local.find("Junk"), std::string::npos);
   EXPECT_NE(local.find("Casino"), std::string::npos);
 }
+
+// The map received waits under a temporary name until the run over it succeeded: a refused run
+// leaves the last good map in place (or none), so the client's start checks the installation
+// against what was installed, and nothing of the refused map is left.
+TEST_F(UpdateTest, ARefusedRunLeavesTheLastGoodMap) {
+  const auto temps = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(install))
+      if (e.path().filename().string().rfind(".srvmap.lst.", 0) == 0) found.push_back(e.path());
+    return found;
+  };
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "after a good run" : "first run");
+    Reset();
+    for (const char* f : {"/casino", "/srvmap.lst", "/filemap.lst", "/modstatus.lst"})
+      fs::remove(install + f);
+    std::string good;
+    if (earlier) {
+      Prepare({{"casino", "#!/bin/sh\necho 1\n"}}, kTwoSites);
+      EXPECT_EQ(RunUpdate(), 1) << LastError();
+      for (const std::string& m : messages) ADD_FAILURE() << m;
+      good = ReadFile(install + "/srvmap.lst");
+      ASSERT_NE(good.find("casino.zpk"), std::string::npos);
+      Reset();
+    }
+    Prepare({{"casino", "#!/bin/sh\necho 2\n", "zpk", "other"}}, kTwoSites);
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"The operator's signature of casino does not hold"});
+    EXPECT_EQ(fs::exists(install + "/srvmap.lst"), earlier);
+    if (earlier) {
+      EXPECT_EQ(ReadFile(install + "/srvmap.lst"), good);
+    }
+    EXPECT_EQ(temps(), std::vector<std::string>{});
+  }
+  // The next good run puts its map in place.
+  Reset();
+  Prepare({{"casino", "#!/bin/sh\necho 3\n"}}, kTwoSites);
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  for (const std::string& m : messages) ADD_FAILURE() << m;
+  EXPECT_EQ(ReadFile(install + "/casino"), "#!/bin/sh\necho 3\n");
+  EXPECT_EQ(Mode(install + "/srvmap.lst"), 0600u);
+  EXPECT_EQ(temps(), std::vector<std::string>{});
+}
