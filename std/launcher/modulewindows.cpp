@@ -155,7 +155,9 @@ XLONG CRealMode::CB_CheckProgress() {
     LauncherFrame();
     lastCheckFrame = xGetTime();
   }
-  return 1;
+  // A launcher asked to end (its window closed, SIGTERM) stops the check: it has written nothing
+  // yet, and a long list would keep it for as long as the check takes.
+  return LauncherAborted(false) ? 0 : 1;
 }
 
 XLONG CRealMode::CB_CheckEnd() { return CloseProgress(checkWindow); }

@@ -2,6 +2,7 @@
 // by its buttons, and the optional modules (dialog 170), whose ticks rewrite the status list.
 #include "corvex/tests/launcher/launcher_fixture.h"
 #include "corvex/core/frameloop.h"
+#include "corvex/platform/testing/endsignal.h"
 #include "corvex/platform/testing/fakeclock.h"
 #include "std/fversion/fvstatus.h"
 #include "std/launcher/realmode.h"
@@ -110,4 +111,19 @@ TEST_F(ModulesTest, CheckingManyFilesDrawsFramesAtTheirPaceNotOneAFile) {
   EXPECT_EQ(CRealMode::CB_CheckEnd(), 1);
   EXPECT_GE(frames, 1);
   EXPECT_LE(frames, 300 / 19 + 2) << "frames while checking " << files << " files in 300 ms";
+}
+
+// A launcher asked to end while it checks (SIGTERM, its window closed) stops the check at its next
+// frame instead of checking on to the end of a list of any length.
+TEST_F(ModulesTest, TheCheckStopsOnceTheLauncherIsAskedToEnd) {
+  SetMinimumFrameTime(20);
+  ASSERT_EQ(CRealMode::CB_CheckStart(1, 1000, 0), 1) << LastError();
+  EXPECT_EQ(CRealMode::CB_CheckProgress(), 1);
+  xTestSetEndSignalled(1);
+  XLONG files = 0;
+  for (; files < 1000 && CRealMode::CB_CheckProgress() == 1; files++) xTestAdvanceClock(1);
+  xTestSetEndSignalled(0);
+  EXPECT_LT(files, 100);
+  EXPECT_TRUE(run->IsQuitting());
+  EXPECT_EQ(CRealMode::CB_CheckEnd(), 1);
 }
