@@ -46,12 +46,16 @@ std::string SignaturePath() { return std::string(CRealMode::STAGING_FOLDER) + "/
 // Removes what the run downloaded, and the staging folders it left empty; nothing else.
 void RemoveStaged() {
   std::vector<std::string> folders;
-  for (const auto& entry : staged) {
-    const std::string& path = entry.second.path;
-    if (xFileExists(path.c_str())) xFileDelete(path.c_str());
-    for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
-         cut = path.rfind('/', cut - 1))
-      folders.push_back(path.substr(0, cut));
+  {
+    // Only deletions: each folder is read once for the names missing as written.
+    CPlatformFolderListings listings;
+    for (const auto& entry : staged) {
+      const std::string& path = entry.second.path;
+      if (xFileExists(path.c_str())) xFileDelete(path.c_str());
+      for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
+           cut = path.rfind('/', cut - 1))
+        folders.push_back(path.substr(0, cut));
+    }
   }
   if (xFileExists(SignaturePath().c_str())) xFileDelete(SignaturePath().c_str());
   std::sort(folders.begin(), folders.end(),
@@ -321,25 +325,29 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
     return xErrorf("CRealMode::CB_Download: No update key (%s)", key ? key : "none named");
   }
   // Each download waits in the staging folder under a name made from its normal name: the
-  // names the list gives packed files choose nothing of the installation.
-  for (files->First(); files->Exists(); files->Next()) {
-    const TFVDownloadFile* f = static_cast<TFVDownloadFile*>(files->Get());
-    const char* ext = f->packedName ? Extension(f->packedName) : nullptr;
-    if (!ext || (xStricmp(ext, "zpk") != 0 && xStricmp(ext, "rpk") != 0)) {
-      downloadFailure = std::string("The update list names a packed file that is neither .zpk "
-                                    "nor .rpk: ") + (f->packedName ? f->packedName : "");
-      return xErrorf("%s", downloadFailure.c_str());
+  // names the list gives packed files choose nothing of the installation. The checks only read:
+  // each folder is read once for all the names missing as written.
+  {
+    CPlatformFolderListings listings;
+    for (files->First(); files->Exists(); files->Next()) {
+      const TFVDownloadFile* f = static_cast<TFVDownloadFile*>(files->Get());
+      const char* ext = f->packedName ? Extension(f->packedName) : nullptr;
+      if (!ext || (xStricmp(ext, "zpk") != 0 && xStricmp(ext, "rpk") != 0)) {
+        downloadFailure = std::string("The update list names a packed file that is neither .zpk "
+                                      "nor .rpk: ") + (f->packedName ? f->packedName : "");
+        return xErrorf("%s", downloadFailure.c_str());
+      }
+      if (!f->normName || !xCheckOutsidePath(f->normName) || InStagingFolder(f->normName)) {
+        downloadFailure = std::string("The update list names a file outside the installation: ") +
+                          (f->normName ? f->normName : "");
+        return xErrorf("%s", downloadFailure.c_str());
+      }
+      downloadFailure = FVKeptFileRefusal(f->normName, key);
+      if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
+      std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      staged[f->packedName] = {path, f->normFileSize};
     }
-    if (!f->normName || !xCheckOutsidePath(f->normName) || InStagingFolder(f->normName)) {
-      downloadFailure = std::string("The update list names a file outside the installation: ") +
-                        (f->normName ? f->normName : "");
-      return xErrorf("%s", downloadFailure.c_str());
-    }
-    downloadFailure = FVKeptFileRefusal(f->normName, key);
-    if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
-    std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    staged[f->packedName] = {path, f->normFileSize};
   }
   CUpdate* update = new CUpdate;
   if (!update) return xErrorTxt("CRealMode::CB_Download: Not enough memory for update object");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "corvex/corvex.h"
+#include "corvex/platform/filename.h"
 #include "std/fversion/fvcallbacks.h"
 #include "std/launcher/launcher.h"
 #include "std/launcher/realmode.h"
@@ -45,8 +46,12 @@ void CUpdate::DiscardFetched() {
   const char* text = xGetErrorObject() ? xGetErrorObject()->GetError(nullptr) : nullptr;
   const XLONG failed = xGetErrorObject() && xGetErrorObject()->GetErrCode() != XERR_NONE;
   const std::string why = failed && text ? text : "";
-  for (TFVDownloadFile* f : fileList)
-    if (*LocalName(f) && xFileExists(LocalName(f))) xFileDelete(LocalName(f));
+  {
+    // Only deletions: each folder is read once for the names missing as written.
+    CPlatformFolderListings listings;
+    for (TFVDownloadFile* f : fileList)
+      if (*LocalName(f) && xFileExists(LocalName(f))) xFileDelete(LocalName(f));
+  }
   if (xFileExists(CRealMode::SignatureDownload())) xFileDelete(CRealMode::SignatureDownload());
   if (!why.empty()) xErrorf("%s", why.c_str());
 }

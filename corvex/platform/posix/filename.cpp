@@ -167,8 +167,9 @@ XLONG xPlatformPathKind(const char* name) {
 XLONG xPlatformSameFile(const char* a, const char* b) {
   char pa[PATH_MAX], pb[PATH_MAX];
   struct stat sa, sb;
-  if (!xPlatformFileName(a, pa, sizeof(pa)) || !xPlatformFileName(b, pb, sizeof(pb))) return 0;
-  if (stat(pa, &sa) != 0 || stat(pb, &sb) != 0) return 0;
+  // A missing first name settles it before the second is looked for.
+  if (!xPlatformFileName(a, pa, sizeof(pa)) || stat(pa, &sa) != 0) return 0;
+  if (!xPlatformFileName(b, pb, sizeof(pb)) || stat(pb, &sb) != 0) return 0;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/launcher/launcher_fixture.h"
 #include "corvex/tests/support/output.h"
 #include "std/fversion/fvcallbacks.h"
@@ -313,6 +314,24 @@ TEST_F(UpdateTest, NoSiteWithTheFileFailsAndInstallsNothing) {
   EXPECT_FALSE(fs::exists(install + "/casino.zpk"));
   EXPECT_FALSE(fs::exists(install + "/nowhere.txt"));
   EXPECT_FALSE(fs::exists(dir + "/update.out"));
+}
+
+// A run of many files that no site has clears what it fetched reading each folder once, not once
+// for every file of the map.
+TEST_F(UpdateTest, AFailedRunOfManyFilesReadsEachFolderOnceToClearUp) {
+  std::vector<TFile> files;
+  for (int i = 0; i < 300; i++)
+    files.push_back({"pics/p" + std::to_string(i) + ".bmp", "x", "zpk", "good", {}});
+  Prepare(files, kTwoSites);
+  const auto before = Snapshot();
+  const XULONG reads = xTestFolderReads();
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  EXPECT_LT(xTestFolderReads() - reads, 100u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
+  const std::string changes = Changes(before, Snapshot());
+  EXPECT_EQ(changes.find("pics"), std::string::npos) << changes;
+  EXPECT_EQ(changes.find("staging"), std::string::npos) << changes;
 }
 
 TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
