@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "corvex/tests/table/options_dialog_check.h"
 #include "corvex/tests/videopoker/vp_client_fixture.h"
 
 namespace vp {
@@ -202,6 +203,14 @@ TEST_F(VpKitTest, AStripWhoseFramesLeaveItsBitmapIsRefused) {
   EXPECT_EQ(LastError(), "CDrawpokerScreen::Init(), unable to init animations!");
   EXPECT_STREQ(screen.GetLoadFailure(), "REELSCLIENT: Error: Could not create sprite nr 10601!\n");
   res.Free();
+}
+
+// The new table's dialog asks what a coin is worth above its four values, as the slot hall's
+// does: a group box's caption is never drawn.
+TEST_F(VpKitTest, TheOptionsDialogAsksWhatACoinIsWorthAboveItsValues) {
+  ExpectAQuestionAboveEachGroup("xrs/drawpoker_options.xrs",
+                                {{121, 119, "What is one coin worth at this table?",
+                                  {115, 116, 117, 118}}});
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ TEST_F(MainXvfbTest, AHandOfVideoPokerIsPlayedOnTheMiddleMachine) {
   // The game's button, then table 1 of its window, never created.
   ASSERT_NO_FATAL_FAILURE(OpenGameTables());
   ClickAt(16 + 86, 60 + 42);
-  // The options (320 x 190, centred at 240, 205): $1.00 is the third radio button of the group
-  // at (10, 24), then OK at (40, 142), below the 16-pixel title bar.
-  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 212); })) << "no options of the game";
-  ClickAt(240 + 10 + 6 + 6, 205 + 16 + 24 + 48 + 9);
+  // The options (320 x 216, centred at 240, 192): $1.00 is the third radio button of the group
+  // at (10, 50), then OK at (40, 168), below the 16-pixel title bar.
+  ASSERT_TRUE(WaitFor([&] { return TitleBarAt(400, 199); })) << "no options of the game";
+  ClickAt(240 + 10 + 6 + 6, 192 + 16 + 50 + 48 + 9);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Screenshot("videopoker_options.png");
-  ClickAt(240 + 40 + 50, 205 + 16 + 142 + 14);
+  ClickAt(240 + 40 + 50, 192 + 16 + 168 + 14);
 
   // The machines' window: "Play this machine" (318, 444, 124 x 26) once the options are gone.
-  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 212); })) << "the options stay";
+  ASSERT_TRUE(WaitFor([&] { return !TitleBarAt(400, 199); })) << "the options stay";
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // The seat, then the $20 chip (the panel's fourth, 40 x 40 at 120, 24 of its strip at 0, 522),
   // then Insert Money (212, 444, 100 x 26). The chips answer only once the seat's money is known,
