@@ -35,16 +35,21 @@ bool FVIsKeyFile(const char* name, const char* keyFile) {
          xPlatformSameFile(name, keyFile);
 }
 
-std::string FVKeptFileRefusal(const char* name, const char* keyFile) {
+std::string FVKeptFileRefusal(const char* name, const char* keyFile, TFVKeptPassed* passed) {
   const std::string plain = FVPlainName(name);
   for (size_t end = plain.find('/');; end = plain.find('/', end + 1)) {
     const std::string part = plain.substr(0, end);
     const bool whole = end == std::string::npos;
+    if (!whole && passed && passed->count(part)) continue;
     if (FVIsKeyFile(part.c_str(), keyFile))
       return whole ? std::string("The update may not replace the update key (") + name + ")"
                    : std::string("The update may not write below the update key: ") + name;
+    // Nothing missing is a kept file by identity: one look instead of one for each kept file.
+    const bool present = xPlatformPathKind(part.c_str()) != XPATH_MISSING;
     for (const char* kept : kKeptFiles) {
-      if (xStricmp(part.c_str(), kept) != 0 && !xPlatformSameFile(part.c_str(), kept)) continue;
+      if (xStricmp(part.c_str(), kept) != 0 &&
+          !(present && xPlatformSameFile(part.c_str(), kept)))
+        continue;
       if (whole && kept == FV_RELEASE_RECORD)
         return std::string("The update may not replace the record of the installed release (") +
                name + ")";
@@ -52,5 +57,6 @@ std::string FVKeptFileRefusal(const char* name, const char* keyFile) {
              " is the installation's own";
     }
     if (whole) return "";
+    if (passed) passed->insert(part);
   }
 }

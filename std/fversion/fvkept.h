@@ -5,6 +5,7 @@
 // list against them before downloading it, and every program replaying an install journal
 // checks each of its targets.
 #include <string>
+#include <unordered_set>
 
 #include "corvex/core/types.h"
 
@@ -19,4 +20,9 @@ std::string FVPlainName(const char* name);
 bool FVIsKeyFile(const char* name, const char* keyFile);
 // Why the update may not write `name`, or "" when it may: the name, or a folder on its way, is
 // the key file `keyFile` (null: none) or a kept file, by spelling or by file identity.
-std::string FVKeptFileRefusal(const char* name, const char* keyFile);
+// `passed`, when given, holds the folders on the way already found free for the same key over a
+// stretch that changes nothing on the disk (a list's files checked one after another): each is
+// checked once.
+using TFVKeptPassed = std::unordered_set<std::string>;
+std::string FVKeptFileRefusal(const char* name, const char* keyFile,
+                              TFVKeptPassed* passed = nullptr);

@@ -329,6 +329,7 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
   // each folder is read once for all the names missing as written.
   {
     CPlatformFolderListings listings;
+    TFVKeptPassed passed;
     for (files->First(); files->Exists(); files->Next()) {
       const TFVDownloadFile* f = static_cast<TFVDownloadFile*>(files->Get());
       const char* ext = f->packedName ? Extension(f->packedName) : nullptr;
@@ -342,7 +343,7 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
                           (f->normName ? f->normName : "");
         return xErrorf("%s", downloadFailure.c_str());
       }
-      downloadFailure = FVKeptFileRefusal(f->normName, key);
+      downloadFailure = FVKeptFileRefusal(f->normName, key, &passed);
       if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
       std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
       std::replace(path.begin(), path.end(), '\\', '/');
