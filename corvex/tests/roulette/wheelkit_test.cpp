@@ -6,6 +6,7 @@
 #include <set>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "corvex/tests/table/options_dialog_check.h"
 #include "std/main/dialogtext.h"
 #include "tools/wheelgeometry.h"
@@ -212,4 +213,59 @@ TEST_F(WheelKitTest, TheBallsPlacesInTheScriptAreTheLayouts) {
   res.ExitDataChunk();
   // The table's frame of each number is the layout's.
   for (int n = 0; n <= 36; n++) EXPECT_EQ(CRouletteBall::wheelFrame[n], wheelgeo::FrameOf(n)) << n;
+}
+
+// A name of common length reads whole at every seat: seated there, its letters reach as far to the
+// right as the font measures the name, and stay inside the seat's area.
+TEST_F(WheelKitTest, EverySeatShowsANameOfCommonLengthWhole) {
+  using T = CRouletteClientTable;
+  CShownFrame shown;
+  shown.Watch();
+  for (const char* name : {"Zephyrine_77", "Maximilian_1984x"}) {
+    user = TestAddUser(db, name, cash);
+    ASSERT_NE(user, 0u) << name;
+    local = CLocalSenderMap(user);
+    for (XLONG s = 0; s < 4; s++) {
+      SCOPED_TRACE(testing::Message() << name << " at seat " << s + 1);
+      ASSERT_NO_FATAL_FAILURE(Start());
+      ASSERT_TRUE(LoopUntil([&] { return client->IsJoined() && client->GetSeatButtonState() == 2; }))
+          << LastError();
+      CDialog* d = client->GetDialog();
+      CControlBase* line = d->GetCtrl(T::ID_NAME + s);
+      CControlBase* area = d->GetCtrl(T::ID_AREA + s);
+      ASSERT_TRUE(line && area && line->font);
+      XLONG lx = 0, ly = 0, lw = 0, lh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+      line->GetPos(lx, ly), line->GetSize(lw, lh);
+      area->GetPos(ax, ay), area->GetSize(aw, ah);
+      // The free seat's frame: whatever shows on the name's rows, up to a little past the area,
+      // before the name.
+      const XLONG past = ax + aw + 16;
+      Loop();
+      std::vector<TRGBA> before;
+      for (XLONG y = ly; y < ly + lh; y++)
+        for (XLONG x = ax; x < past; x++) before.push_back(shown.Pixel(x, y));
+      client->SetWantToAllocSlot(s + 1);
+      ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() == s && client->IsPlaying(); }))
+          << LastError();
+      Loops(3);
+      // The rightmost column on the name's rows that the name's colour tints (its glyphs' edges
+      // are blended into the ground).
+      const TRGBA ink = line->textColor;
+      auto off = [&](const TRGBA& c) {
+        return std::abs(c.red - ink.red) + std::abs(c.green - ink.green) +
+               std::abs(c.blue - ink.blue);
+      };
+      XLONG right = -1;
+      size_t i = 0;
+      for (XLONG y = ly; y < ly + lh; y++)
+        for (XLONG x = ax; x < past; x++, i++) {
+          const TRGBA p = shown.Pixel(x, y), b = before[i];
+          if (off(p) < off(b)) right = std::max(right, x);
+        }
+      const XLONG width = line->font->GetTextWidth(name, XWORD(-1), XWORD(-1), 0);
+      EXPECT_GE(right, lx + width - 3) << "the name is " << width << " px wide from x " << lx;
+      EXPECT_LT(right, ax + aw);
+      EndTables();
+    }
+  }
 }
