@@ -1,7 +1,9 @@
 #include "std/fversion/fversion.h"
 
+#include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -18,22 +20,19 @@ namespace {
 // One run's working state; everything it holds is freed when it goes.
 struct TFVRun {
   ~TFVRun() {
-    for (downloads.First(); downloads.Exists(); downloads.Next()) FreeRecord(Record());
     downloads.KillAll();
     if (workDir) XFREE(workDir);
-  }
-  static void FreeRecord(TFVDownloadFile* r) {
-    FvFree(r->normName);
-    FvFree(r->packedName);
-    FvFree(r);
   }
   TFVDownloadFile* Record() { return static_cast<TFVDownloadFile*>(downloads.Get()); }
 
   CFVModuleHandler server;
   CFVModuleHandler local;
   CFVStatusList status;
-  CLList downloads;  // TFVDownloadFile, one per packed name
-  std::unordered_set<std::string> scheduled;  // the packed names of `downloads`
+  // One record per packed name, naming the file by the server list's own names: the server's
+  // files stay until the run ends, and a long map's names would otherwise be held twice more.
+  std::deque<TFVDownloadFile> records;
+  CLList downloads;  // the records, in order
+  std::unordered_set<std::string_view> scheduled;  // the packed names of `downloads`
   char* workDir = nullptr;
   bool updatePass = false;
   XLONG fullRestart = 0;
@@ -139,21 +138,13 @@ XLONG RemoveLocal(TFVRun* run, CFVModule* lm, CFVNormFile* lf, bool indirect, co
 
 XLONG ScheduleDownload(TFVRun* run, CFVNormFile* sf) {
   if (run->scheduled.count(sf->PackedName())) return 1;
-  TFVDownloadFile* r =
-      static_cast<TFVDownloadFile*>(FvAlloc(sizeof(TFVDownloadFile), __FILE__, __LINE__));
-  if (!r) return Fail("Unable to allocate memory");
-  r->normName = FvStrDup(sf->NormName());
-  r->normCRC = sf->GetNormCRC();
-  r->normFileSize = sf->GetNormFileSize();
-  r->packedName = FvStrDup(sf->PackedName());
-  r->packedCRC = sf->GetPackedCRC();
-  r->packedFileSize = sf->GetPackedFileSize();
-  if (!r->normName || !r->packedName) {
-    TFVRun::FreeRecord(r);
-    return Fail("Unable to allocate memory");
-  }
+  // The callbacks only read the names.
+  run->records.push_back({const_cast<char*>(sf->NormName()), sf->GetNormCRC(),
+                          sf->GetNormFileSize(), const_cast<char*>(sf->PackedName()),
+                          sf->GetPackedCRC(), sf->GetPackedFileSize()});
+  TFVDownloadFile* r = &run->records.back();
   if (!run->downloads.InsertLast(r)) {
-    TFVRun::FreeRecord(r);
+    run->records.pop_back();
     return Fail("Unable to insert new file into list");
   }
   run->scheduled.insert(r->packedName);
@@ -547,9 +538,10 @@ XLONG UnpackPhase(TFVRun* run) {
   while (run->downloads.First()) {
     TFVDownloadFile* r = run->Record();
     fvCallbacks.eraseFile(r->packedName);
-    TFVRun::FreeRecord(r);
     run->downloads.Delete(1);
   }
+  run->scheduled.clear();
+  run->records.clear();
   if (noUnpack) return 1;
   if (!fvCallbacks.unpackEnd()) return Fail("sysFunc_UnpackEnd function failed");
   if (restarted) fvCallbacks.restart(run->fullRestart);

@@ -77,6 +77,29 @@ TEST_F(MissingFilesTest, AListKeepsNoCopyOfItsTextOnceReadOrWritten) {
   EXPECT_EQ(again.GetNumNormalFiles(), kFiles);
 }
 
+// The heap in use when the check begins and when the download list is handed over.
+size_t heapAtCheck = 0, heapAtDownload = 0;
+XLONG NoteCheckStart(XLONG, XLONG, XLONG) {
+  heapAtCheck = mallinfo2().uordblks;
+  return 1;
+}
+XLONG NoteDownload(CLList* files, CLList*, XLONG*) {
+  heapAtDownload = mallinfo2().uordblks;
+  return files->GetNumNodes() == kFiles;
+}
+
+// The download list of many missing files names them by the map's own records: a copy of both
+// names of each file, each a tracked block, took more than the map's records.
+TEST_F(MissingFilesTest, TheDownloadListKeepsNoCopyOfTheNames) {
+  WriteFile("srvmap.lst", Map(kFiles));
+  SetSysFunc_CheckStart(NoteCheckStart);
+  SetSysFunc_DownloadFile(NoteDownload);
+  heapAtCheck = heapAtDownload = 0;
+  FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE);
+  ASSERT_GT(heapAtDownload, 0u) << LastError();
+  EXPECT_LT(heapAtDownload - heapAtCheck, static_cast<size_t>(kFiles) * 250);
+}
+
 // A list's text goes into its file as it is made, never whole into memory.
 TEST_F(MissingFilesTest, AListIsWrittenWithoutItsWholeText) {
   WriteFile("srvmap.lst", Map(kFiles));
