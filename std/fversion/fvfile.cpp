@@ -7,7 +7,7 @@ namespace {
 // Replaces *slot by a copy of `name`.
 XLONG StoreName(char** slot, const char* name, const char* who) {
   if (!name) return xErrorf("%s: name is NULL", who);
-  char* copy = FvStrDup(name);
+  char* copy = FvPlainStrDup(name);
   if (!copy) return xErrorf("%s: Unable to allocate memory", who);
   FvFree(*slot);
   *slot = copy;

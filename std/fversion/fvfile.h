@@ -4,7 +4,7 @@
 #include "corvex/core/types.h"
 #include "std/fversion/fvmemory.h"
 
-class CFVNormFile : public CFVTracked {
+class CFVNormFile : public CFVPlain {
 public:
   CFVNormFile() = default;
   ~CFVNormFile();
@@ -58,7 +58,7 @@ private:
   XULONG packedFileSize = 0;
 };
 
-class CFVIndFile : public CFVTracked {
+class CFVIndFile : public CFVPlain {
 public:
   CFVIndFile() = default;
   ~CFVIndFile() { FvFree(fileName); }

@@ -41,7 +41,7 @@ protected:
   void TearDown() override {
     FvClearCallbacks();
     FvRecorder::current = nullptr;
-    // The update module's blocks all come from the tracker: none may be left.
+    // None of the update module's tracked blocks may be left.
     EXPECT_EQ(glb->memory->GetBytesAlloc(), 0);
     CorvexTest::TearDown();
   }

@@ -100,6 +100,17 @@ TEST_F(MissingFilesTest, TheDownloadListKeepsNoCopyOfTheNames) {
   EXPECT_LT(heapAtDownload - heapAtCheck, static_cast<size_t>(kFiles) * 250);
 }
 
+// A list's files and their names take little more than their bytes: the tracker's record of each
+// of the three blocks of a file (over 200 bytes) took more than the names.
+TEST_F(MissingFilesTest, AListsFilesTakeLittleMoreThanTheirNames) {
+  WriteFile("srvmap.lst", Map(kFiles));
+  const size_t before = mallinfo2().uordblks;
+  CFVModuleHandler map;
+  ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
+  // Two names of about 80 bytes, the record and the module's indexes of the file.
+  EXPECT_LT(mallinfo2().uordblks - before, static_cast<size_t>(kFiles) * 800);
+}
+
 // A list's text goes into its file as it is made, never whole into memory.
 TEST_F(MissingFilesTest, AListIsWrittenWithoutItsWholeText) {
   WriteFile("srvmap.lst", Map(kFiles));
