@@ -192,6 +192,10 @@ XLONG CFVModuleHandler::ReadModuleFiles(XLONG full) {
         result = ReadFileItem(name, full);
       else if (xStrcmp(kcbl.GetKeyword(), "IndFile") == 0)
         result = ReadIndFileItem(module);
+      else
+        continue;
+      // Read last: a file's item goes as its record comes, or a long list is held twice.
+      if (result) kcbl.KillItem();
     }
     kcbl.ExitChunk();
     if (!result) return 0;

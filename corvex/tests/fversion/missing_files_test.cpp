@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "corvex/core/globals.h"
 #include "corvex/core/memory.h"
@@ -33,6 +34,16 @@ struct CLargestBlock : public CMemory {
   }
   size_t largest = 0;
 };
+
+// The most memory the process has held since the last call (its peak resident size, reset).
+size_t PeakSinceLast() {
+  std::ifstream in("/proc/self/status");
+  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = status.find("VmHWM:");
+  const size_t kb = at == std::string::npos ? 0 : std::stoul(status.substr(at + 6));
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return kb * 1024;
+}
 
 }  // namespace
 
@@ -109,6 +120,20 @@ TEST_F(MissingFilesTest, AListsFilesTakeLittleMoreThanTheirNames) {
   ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
   // Two names of about 80 bytes, the record and the module's indexes of the file.
   EXPECT_LT(mallinfo2().uordblks - before, static_cast<size_t>(kFiles) * 800);
+}
+
+// Reading a list holds its document and its records together only a file at a time: each file's
+// item goes as its record is made.
+TEST_F(MissingFilesTest, ReadingAListHoldsItsFilesOnce) {
+  constexpr XLONG kMany = 20000;
+  WriteFile("srvmap.lst", Map(kMany));
+  CFVModuleHandler map;
+  PeakSinceLast();
+  const size_t before = PeakSinceLast();
+  ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
+  const size_t peak = PeakSinceLast();
+  // The document's item of a file and its record take about 600 bytes each.
+  EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 1000);
 }
 
 // A list's text goes into its file as it is made, never whole into memory.
