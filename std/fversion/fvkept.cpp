@@ -28,11 +28,18 @@ std::string FVPlainName(const char* name) {
   return plain;
 }
 
+namespace {
+
+// Whether the plain name spells the key file; "./" parts change the spelling, not the file.
+bool SpelledAsKey(const std::string& plain, const char* keyFile) {
+  return keyFile && *keyFile && xStricmp(plain.c_str(), FVPlainName(keyFile).c_str()) == 0;
+}
+
+}  // namespace
+
 bool FVIsKeyFile(const char* name, const char* keyFile) {
   if (!keyFile || !*keyFile || !name) return false;
-  // "./" parts change the spelling, not the file.
-  return xStricmp(FVPlainName(name).c_str(), FVPlainName(keyFile).c_str()) == 0 ||
-         xPlatformSameFile(name, keyFile);
+  return SpelledAsKey(FVPlainName(name), keyFile) || xPlatformSameFile(name, keyFile);
 }
 
 std::string FVKeptFileRefusal(const char* name, const char* keyFile, TFVKeptPassed* passed) {
@@ -41,11 +48,11 @@ std::string FVKeptFileRefusal(const char* name, const char* keyFile, TFVKeptPass
     const std::string part = plain.substr(0, end);
     const bool whole = end == std::string::npos;
     if (!whole && passed && passed->count(part)) continue;
-    if (FVIsKeyFile(part.c_str(), keyFile))
+    // Nothing missing is the key or a kept file by identity: one look instead of one for each.
+    const bool present = xPlatformPathKind(part.c_str()) != XPATH_MISSING;
+    if (present ? FVIsKeyFile(part.c_str(), keyFile) : SpelledAsKey(part, keyFile))
       return whole ? std::string("The update may not replace the update key (") + name + ")"
                    : std::string("The update may not write below the update key: ") + name;
-    // Nothing missing is a kept file by identity: one look instead of one for each kept file.
-    const bool present = xPlatformPathKind(part.c_str()) != XPATH_MISSING;
     for (const char* kept : kKeptFiles) {
       if (xStricmp(part.c_str(), kept) != 0 &&
           !(present && xPlatformSameFile(part.c_str(), kept)))

@@ -41,3 +41,5 @@ CORVEX_API void xTestSignatureHookAfterMap(void (*hook)(const char* file));
 CORVEX_API void xTestFolderTreeHook(void (*hook)(const char* name));
 // How many folders the calling thread has read to match a name's case so far.
 CORVEX_API XULONG xTestFolderReads();
+// How many names the calling thread has looked up on the disk so far.
+CORVEX_API XULONG xTestNameLookups();

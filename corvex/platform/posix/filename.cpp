@@ -41,6 +41,7 @@ struct TListings {
 
 thread_local TListings listings;
 thread_local XULONG folderReads = 0;
+thread_local XULONG nameLookups = 0;
 
 bool ReadFolder(const char* folder, TListing* out) {
   DIR* d = opendir(folder);
@@ -87,6 +88,7 @@ bool MatchPart(char* path, size_t start, size_t len, const char* folder) {
 }  // namespace
 
 XLONG xPlatformFileName(const char* name, char* out, size_t size) {
+  nameLookups++;
   if (!name || !out || size == 0) {
     errno = EINVAL;
     return 0;
@@ -132,6 +134,8 @@ CPlatformFolderListings::~CPlatformFolderListings() {
 }
 
 XULONG xTestFolderReads() { return folderReads; }
+
+XULONG xTestNameLookups() { return nameLookups; }
 
 FILE* xPlatformFileOpen(const char* name, const char* mode) {
   char path[PATH_MAX];

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/fversion/fv_support.h"
 #include "std/fversion/fvkept.h"
 
@@ -30,4 +31,22 @@ TEST_F(KeptFilesTest, NotedFreeFoldersGiveTheSameAnswers) {
   EXPECT_TRUE(passed.count("pics"));
   EXPECT_TRUE(passed.count("pics/deep"));
   EXPECT_FALSE(passed.count("obuser.db"));
+}
+
+// A missing name is looked up once: nothing missing is the key or a kept file by identity.
+TEST_F(KeptFilesTest, AMissingFileIsLookedUpOnce) {
+  mkdir("pics", 0755);
+  WriteFile("update_key.pem", "key");
+  TFVKeptPassed passed;
+  const XULONG before = xTestNameLookups();
+  for (int i = 0; i < 100; i++) {
+    const std::string name = "pics/p" + std::to_string(i) + ".bmp";
+    EXPECT_EQ(FVKeptFileRefusal(name.c_str(), "update_key.pem", &passed), "");
+  }
+  // One for each name, and a few dozen for their folder checked against the kept files once.
+  EXPECT_LT(xTestNameLookups() - before, 150u);
+  EXPECT_EQ(FVKeptFileRefusal("./pics/../update_key.pem", "update_key.pem", &passed),
+            "The update may not replace the update key (./pics/../update_key.pem)");
+  EXPECT_EQ(FVKeptFileRefusal("missing/./update_key.pem", "missing/update_key.pem", &passed),
+            "The update may not replace the update key (missing/./update_key.pem)");
 }
