@@ -32,6 +32,7 @@ std::string checkFailure;
 struct TStagedFile {
   std::string path;
   XULONG normSize = 0;
+  bool asked = false;  // the download was asked for
 };
 std::map<std::string, TStagedFile> staged;
 bool staging = false;
@@ -51,7 +52,7 @@ void RemoveStaged() {
     CPlatformFolderListings listings;
     for (const auto& entry : staged) {
       const std::string& path = entry.second.path;
-      if (xFileExists(path.c_str())) xFileDelete(path.c_str());
+      if (entry.second.asked && xFileExists(path.c_str())) xFileDelete(path.c_str());
       for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
            cut = path.rfind('/', cut - 1))
         folders.push_back(path.substr(0, cut));
@@ -196,6 +197,13 @@ std::string CRealMode::SignedPrefix(const char* normName, XULONG release) {
 const char* CRealMode::StagedName(const char* packedName) {
   const auto found = packedName ? staged.find(packedName) : staged.end();
   return found == staged.end() ? nullptr : found->second.path.c_str();
+}
+
+const char* CRealMode::StagedNameToFetch(const char* packedName) {
+  const auto found = packedName ? staged.find(packedName) : staged.end();
+  if (found == staged.end()) return nullptr;
+  found->second.asked = true;
+  return found->second.path.c_str();
 }
 
 const char* CRealMode::SignatureDownload() {

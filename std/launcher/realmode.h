@@ -84,6 +84,9 @@ public:
   // Where the running update keeps the download of this packed name (relative to the
   // installation), or null when the run staged none under it.
   static const char* StagedName(const char* packedName);
+  // The staging folder's name for the download as StagedName, noting that the download is asked
+  // for: only such files are looked for when the run clears up.
+  static const char* StagedNameToFetch(const char* packedName);
   // Where a signature is received, in the staging folder.
   static const char* SignatureDownload();
 

@@ -49,8 +49,10 @@ void CUpdate::DiscardFetched() {
   {
     // Only deletions: each folder is read once for the names missing as written.
     CPlatformFolderListings listings;
-    for (TFVDownloadFile* f : fileList)
-      if (*LocalName(f) && xFileExists(LocalName(f))) xFileDelete(LocalName(f));
+    // The files after the one under way were never asked for.
+    for (size_t i = 0; i <= file && i < fileList.size(); i++)
+      if (*LocalName(fileList[i]) && xFileExists(LocalName(fileList[i])))
+        xFileDelete(LocalName(fileList[i]));
   }
   if (xFileExists(CRealMode::SignatureDownload())) xFileDelete(CRealMode::SignatureDownload());
   if (!why.empty()) xErrorf("%s", why.c_str());
@@ -136,7 +138,8 @@ CUpdate::TResult CUpdate::NextSite() {
 CUpdate::TResult CUpdate::NextFile() {
   if (file >= fileList.size()) return DONE;
   const char* name = fileList[file]->packedName;
-  const char* local = LocalName(fileList[file]);
+  const char* staged = CRealMode::StagedNameToFetch(name);
+  const char* local = staged ? staged : "";
   if (!name || !*local || !xCheckOutsidePath(name) || !xCreateDirsForFile(local)) return FAILED;
   const std::string remote = Remote(folder, std::string("./") + name);
   if (!ftp.RetrieveFile(local, remote.c_str(), 0)) return FAILED;

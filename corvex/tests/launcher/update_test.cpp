@@ -334,6 +334,23 @@ TEST_F(UpdateTest, AFailedRunOfManyFilesReadsEachFolderOnceToClearUp) {
   EXPECT_EQ(changes.find("staging"), std::string::npos) << changes;
 }
 
+// A run whose first file no site has clears up looking only for what it asked the sites for: none
+// of the other files of the map is looked for in the staging folder.
+TEST_F(UpdateTest, AFailedRunLooksOnlyForTheFilesItAskedFor) {
+  std::vector<TFile> files;
+  for (int i = 0; i < 300; i++)
+    files.push_back({"pics/p" + std::to_string(i) + ".bmp", "x", "zpk", "good", {}});
+  Prepare(files, kTwoSites);
+  const XULONG before = xTestNameLookups();
+  EXPECT_EQ(RunUpdate(), 1) << LastError();
+  // Two for each file (its check and its check against the kept files); clearing up each file
+  // not asked for took two more.
+  EXPECT_LT(xTestNameLookups() - before, 900u);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
+  EXPECT_FALSE(fs::exists(install + "/" + CRealMode::STAGING_FOLDER));
+}
+
 TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
   for (const char* kind : {"none", "other"}) {
     SCOPED_TRACE(kind);
