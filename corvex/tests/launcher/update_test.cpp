@@ -317,7 +317,8 @@ TEST_F(UpdateTest, NoSiteWithTheFileFailsAndInstallsNothing) {
 }
 
 // A run of many files that no site has clears what it fetched reading each folder once, not once
-// for every file of the map.
+// for every file of the map, and looks only for what it asked the sites for: the downloads stop
+// at the first that fails.
 TEST_F(UpdateTest, AFailedRunOfManyFilesReadsEachFolderOnceToClearUp) {
   std::vector<TFile> files;
   for (int i = 0; i < 300; i++)
@@ -325,30 +326,17 @@ TEST_F(UpdateTest, AFailedRunOfManyFilesReadsEachFolderOnceToClearUp) {
   Prepare(files, kTwoSites);
   const auto before = Snapshot();
   const XULONG reads = xTestFolderReads();
+  const XULONG lookups = xTestNameLookups();
   EXPECT_EQ(RunUpdate(), 1) << LastError();
   EXPECT_LT(xTestFolderReads() - reads, 100u);
+  // Two for each file (its check and its check against the kept files); clearing up each file
+  // not asked for took two more.
+  EXPECT_LT(xTestNameLookups() - lookups, 900u);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
   const std::string changes = Changes(before, Snapshot());
   EXPECT_EQ(changes.find("pics"), std::string::npos) << changes;
   EXPECT_EQ(changes.find("staging"), std::string::npos) << changes;
-}
-
-// A run whose first file no site has clears up looking only for what it asked the sites for: none
-// of the other files of the map is looked for in the staging folder.
-TEST_F(UpdateTest, AFailedRunLooksOnlyForTheFilesItAskedFor) {
-  std::vector<TFile> files;
-  for (int i = 0; i < 300; i++)
-    files.push_back({"pics/p" + std::to_string(i) + ".bmp", "x", "zpk", "good", {}});
-  Prepare(files, kTwoSites);
-  const XULONG before = xTestNameLookups();
-  EXPECT_EQ(RunUpdate(), 1) << LastError();
-  // Two for each file (its check and its check against the kept files); clearing up each file
-  // not asked for took two more.
-  EXPECT_LT(xTestNameLookups() - before, 900u);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
-  EXPECT_FALSE(fs::exists(install + "/" + CRealMode::STAGING_FOLDER));
 }
 
 TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
