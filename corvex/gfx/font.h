@@ -105,6 +105,9 @@ public:
   XLONG GetTextHeight(const char* text, XWORD width, XWORD height, XLONG flags) {
     return (GetTextSize(text, width, height, flags) >> 16) & 0xFFFF;
   }
+  // The rows of the glyph box (the font's height) that the text's glyphs ink, [top, bottom): the
+  // pixels unlike the picture's transparent top-left one. 0 when no glyph of the text has ink.
+  XLONG GetInkRows(const char* text, XLONG& top, XLONG& bottom) const;
   // 1 when the line exists (info's start and end say where), else 0 with both 0.
   XLONG GetLineIndex(const char* text, XWORD width, XWORD height, XLONG line, TTextInfo* info,
                      XLONG flags);

@@ -231,6 +231,27 @@ XLONG CFont::GetTextSize(const char* text, XWORD width, XWORD height, XLONG layo
   return static_cast<XLONG>(Extent(e.width, e.height));
 }
 
+XLONG CFont::GetInkRows(const char* text, XLONG& top, XLONG& bottom) const {
+  top = height, bottom = 0;
+  const CBitmap* pic = picture;
+  if (!text || !pic || !pic->pixels || pic->bytesPerPixel < 1) return 0;
+  const XLONG bpp = pic->bytesPerPixel;
+  const XUBYTE* key = pic->pixels;
+  for (const XUBYTE* t = reinterpret_cast<const XUBYTE*>(text); *t; t++) {
+    const TCharData& g = Letter(*t);
+    if (g.kind != FONT_GLYPH) continue;
+    for (XLONG row = 0; row < height && g.y + row < pic->height; row++) {
+      const XUBYTE* line = pic->pixels + size_t(g.y + row) * pic->pitch;
+      for (XLONG col = g.x; col < g.x + g.width && col < pic->width; col++)
+        if (!std::equal(key, key + bpp, line + size_t(col) * bpp)) {
+          top = std::min(top, row), bottom = std::max(bottom, row + 1);
+          break;
+        }
+    }
+  }
+  return bottom > top;
+}
+
 XLONG CFont::GetLineIndex(const char* text, XWORD width, XWORD height, XLONG line, TTextInfo* info,
                           XLONG layoutFlags) {
   TTextInfo out = {};

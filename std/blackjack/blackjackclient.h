@@ -42,8 +42,12 @@ public:
   XLONG Position() const;
   XLONG Count() const;
   // Card numbers of the current stack, at most `max`.
-  XLONG Cards(XLONG* out, XLONG max) const;
+  XLONG Cards(XLONG* out, XLONG max) const { return Cards(split ? currentHand : 0, out, max); }
+  // The same of the stack `hand` (as Stack takes it).
+  XLONG Cards(XLONG hand, XLONG* out, XLONG max) const;
   void Totals(XLONG& soft, XLONG& hard) const;
+  // Whether the stack `hand` (as Stack takes it) is over 21.
+  bool Bust(XLONG hand) const;
   // Moves the two cards to the split stacks; 1 when both were aces.
   XLONG Split();
   XLONG HandBet() const { return split && currentHand == 2 ? 0 : 1; }

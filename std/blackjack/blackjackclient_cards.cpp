@@ -24,6 +24,9 @@ bool CBlackJackClientTable::ShowHandValue(XLONG seat, bool done, TBlackJackHandV
   const XLONG control = ValueControl(seat);
   snprintf(valueTexts[control - ID_VALUE], sizeof valueTexts[0], "%s", v.text);
   CopyControlText(dialog, control, valueTexts[control - ID_VALUE]);
+  // A busted hand's turn is over: the arrow leaves it at once, as it never comes to one.
+  if (seat < SEATS && hard > 21 && arrow.GetSeat() == ArrowPlace(seat, h.split ? h.currentHand : 0))
+    arrow.Stop();
   PlaceTotals();
   return true;
 }

@@ -112,7 +112,10 @@ void CBlackJackClientTable::PlaceTotals() {
   for (XLONG s = 0; s < SEATS; s++) {
     const CBlackJackHand& h = hands[s];
     CCardStack3D* own = h.Stack(0);
-    if (own && own->GetNumCards()) cards(s, own->GetNumCards()), arrowAt(ArrowPlace(s, 0));
+    if (own && own->GetNumCards()) {
+      cards(s, own->GetNumCards());
+      if (!h.Bust(0)) arrowAt(ArrowPlace(s, 0));
+    }
     if (!h.split) shown.push_back(s);
     for (XLONG hand = 1; h.split && hand <= 2; hand++) {
       const XLONG p = (hand == 2 ? 11 : 6) + s;
@@ -120,7 +123,8 @@ void CBlackJackClientTable::PlaceTotals() {
       CCardStack3D* st = h.Stack(hand);
       if (!st || !st->GetNumCards()) continue;
       cards(p, st->GetNumCards());
-      arrowAt(ArrowPlace(s, hand));
+      // No arrow points at a busted hand: its wide "BUST!" may stand where the arrow would.
+      if (!h.Bust(hand)) arrowAt(ArrowPlace(s, hand));
     }
   }
   if (CCardStack3D* d = hands[DEALER].Stack(0)) {
@@ -208,21 +212,30 @@ void CBlackJackClientTable::PlaceTotals() {
   if (actionWindow)
     things.push_back(
         Box(actionX - 1, actionY - 1, actionWindow->width + 2, actionWindow->height + 2));
-  // A total's text as it reads, centred in its control; every change of a text places the
-  // totals again.
-  auto textBox = [&](XLONG p, XDOUBLE& half) {
+  // A total's text as it reads, centred in its control, and the rows of the control its glyphs
+  // ink: the blank rows over and under the digits may lie over the felt's lines. Every change of
+  // a text places the totals again.
+  auto textBox = [&](XLONG p, XDOUBLE& half, XDOUBLE& inkTop, XDOUBLE& inkHigh) {
     CControlBase* c = dialog->GetCtrl(ID_VALUE + p);
     CFont* f = c ? c->font : nullptr;
     half = (f ? f->GetTextWidth(valueTexts[p], XWORD(-1), XWORD(-1), 0) : 0) / 2.0 + 1;
+    XLONG cw = 0, ch = 0, top = 0, bottom = 0;
+    if (c) c->GetSize(cw, ch);
+    inkTop = 0, inkHigh = ch;
+    // The text stands a pixel inside the control's box (and its bevel), at the top.
+    const XLONG inset = 1 + (c && (c->flags & CF_BEVEL) ? c->bevelSize : 0);
+    if (f && !(c->flags & CF_ALIGN_Y) && f->GetInkRows(valueTexts[p], top, bottom))
+      inkTop = inset + top, inkHigh = std::min<XDOUBLE>(bottom, ch - 2 * inset) - top;
     return c;
   };
   constexpr XDOUBLE GAP = 3, NEAR = 8;
   // How far the text of total p at (x, y) stands from its own cards and from another hand's,
   // and whether it lies there clear of all else, on the screen, at most half as far from its own
   // cards as from any other hand's, so that it reads as theirs at a glance.
+  XDOUBLE inkTop = 0, inkHigh = 0;  // of the total being placed
   auto apart = [&](XLONG p, XDOUBLE x, XDOUBLE y, XDOUBLE half, XLONG cw, XLONG ch, XDOUBLE& mine,
                    XDOUBLE& others, bool& free) {
-    const TOutline text = Box(x, y, 2 * half, ch);
+    const TOutline text = Box(x, y + inkTop, 2 * half, inkHigh);
     mine = others = 1e9;
     free = x + half - cw / 2.0 >= 0 && x + half + cw / 2.0 <= 800 && y >= 0 && y + ch <= 600;
     for (const TOutline& o : things) {
@@ -242,7 +255,7 @@ void CBlackJackClientTable::PlaceTotals() {
   std::vector<XLONG> due;
   for (XLONG p : shown) {
     XDOUBLE half = 0;
-    CControlBase* c = textBox(p, half);
+    CControlBase* c = textBox(p, half, inkTop, inkHigh);
     if (!c || !valueTexts[p][0]) {
       totalSide[p] = -1;
       continue;
@@ -254,13 +267,13 @@ void CBlackJackClientTable::PlaceTotals() {
     bool free = false;
     if (totalSide[p] >= 0) apart(p, left, y, half, cw, ch, mine, others, free);
     if (free && mine <= NEAR)
-      things.push_back(Box(left, y, 2 * half, ch));
+      things.push_back(Box(left, y + inkTop, 2 * half, inkHigh));
     else
       due.push_back(p);
   }
   for (XLONG p : due) {
     XDOUBLE half = 0;
-    CControlBase* c = textBox(p, half);
+    CControlBase* c = textBox(p, half, inkTop, inkHigh);
     XLONG cw = 0, ch = 0;
     c->GetSize(cw, ch);
     const XLONG* kit =
@@ -326,6 +339,6 @@ void CBlackJackClientTable::PlaceTotals() {
     if (totalSide[p] < 0) MoveControl(c, kit[0], kit[1]);
     XLONG x = 0, y = 0;
     c->GetPos(x, y);
-    things.push_back(Box(x + cw / 2.0 - half, y, 2 * half, ch));
+    things.push_back(Box(x + cw / 2.0 - half, y + inkTop, 2 * half, inkHigh));
   }
 }

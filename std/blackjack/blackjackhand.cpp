@@ -39,8 +39,8 @@ XLONG CBlackJackHand::Count() const {
   return s ? s->GetNumCards() : 0;
 }
 
-XLONG CBlackJackHand::Cards(XLONG* out, XLONG max) const {
-  CCardStack3D* s = Current();
+XLONG CBlackJackHand::Cards(XLONG hand, XLONG* out, XLONG max) const {
+  CCardStack3D* s = Stack(hand);
   XLONG n = 0;
   for (XLONG i = 1; s && i <= s->GetNumCards() && n < max; i++) {
     const XLONG card = s->GetCardValue(i);
@@ -53,6 +53,12 @@ XLONG CBlackJackHand::Cards(XLONG* out, XLONG max) const {
 void CBlackJackHand::Totals(XLONG& soft, XLONG& hard) const {
   XLONG cards[64];
   BlackJackTotals(cards, Cards(cards, 64), soft, hard);
+}
+
+bool CBlackJackHand::Bust(XLONG hand) const {
+  XLONG cards[64], soft = 0, hard = 0;
+  BlackJackTotals(cards, Cards(hand, cards, 64), soft, hard);
+  return hard > 21;
 }
 
 XLONG CBlackJackHand::Split() {

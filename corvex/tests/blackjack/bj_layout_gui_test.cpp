@@ -201,13 +201,32 @@ protected:
     return Box(name, mid - half, c.corners[0].second, 2 * half,
                c.corners[2].second - c.corners[0].second);
   }
-  // A total's text as it reads now, centred in its control.
+  // A total's text as it reads now, centred in its control: the rows its glyphs ink, a pixel
+  // inside the control's box, the blank rows over and under them left out.
   TShape Shown(XLONG id, const std::string& name) {
     const TShape c = Control(id, name);
     const double mid = (c.corners[0].first + c.corners[1].first) / 2;
-    const double half = TextWidth(id, client->ValueText(id)) / 2.0 + 1;
-    return Box(name, mid - half, c.corners[0].second, 2 * half,
-               c.corners[2].second - c.corners[0].second);
+    const char* text = client->ValueText(id);
+    const double half = TextWidth(id, text) / 2.0 + 1;
+    const double high = c.corners[2].second - c.corners[0].second;
+    double top = 0, bottom = high;
+    CControlBase* control = client->GetDialog()->GetCtrl(id);
+    if (*text && control && control->font) {
+      // Drawn alone on a black strip the size of the control's inside.
+      CBitmap strip;
+      const XLONG w = XLONG(2 * half) + 2, h = XLONG(high) - 2;
+      EXPECT_EQ(strip.CreateRGB(w, h, 24, 8, 8, 8, 16, 8, 0, 0), 1);
+      std::memset(strip.pixels, 0, size_t(strip.pitch) * h);
+      const TRGBA white{255, 255, 255, 255};
+      control->font->Text(&strip, text, 0, 0, XWORD(w), XWORD(h), &white, nullptr, 0);
+      top = high, bottom = 0;
+      for (XLONG y = 0; y < h; y++)
+        for (XLONG x = 0; x < 3 * w; x++)
+          if (strip.pixels[size_t(y) * strip.pitch + x])
+            top = std::min(top, 1.0 + y), bottom = std::max(bottom, 2.0 + y);
+      if (bottom <= top) top = 0, bottom = high;
+    }
+    return Box(name, mid - half, c.corners[0].second + top, 2 * half, bottom - top);
   }
   XLONG TextWidth(XLONG id, const char* text) {
     CControlBase* c = client->GetDialog()->GetCtrl(id);
@@ -454,8 +473,8 @@ protected:
     return all;
   }
   // All a total keeps clear of besides hands and totals: the stakes, the arrows over the hands
-  // on the table, the circles' rims, the tags, the table's controls and the insurance boxes
-  // shown.
+  // on the table that are still to play, the circles' rims, the tags, the table's controls and the
+  // insurance boxes shown.
   TGroup Clutter(const std::vector<XLONG>& staked) {
     TGroup g = Join({Rims(), Fixed()});
     for (XLONG s = 0; s < T::SEATS; s++) {
@@ -470,8 +489,9 @@ protected:
         g.push_back(Pile(n + "pile " + std::to_string(slot), x, y));
       }
       const CBlackJackHand& h = client->Hand(s);
+      // None points at a busted hand.
       for (XLONG i = h.split ? 1 : 0; i <= (h.split ? 2 : 0); i++)
-        if (h.Stack(i)->GetNumCards())
+        if (h.Stack(i)->GetNumCards() && !h.Bust(i))
           for (TShape& a : Arrow(s, i)) {
             a.name = n + "arrow " + std::to_string(i);
             g.push_back(a);
@@ -490,7 +510,8 @@ protected:
   // `theirs` px away: at most half as far from its own.
   static bool ClearlyNearer(double mine, double theirs) { return 2 * mine <= theirs; }
   // Which side of its cards a total stands on: 1 above them (towards the dealer), -1 below, 0
-  // beside them (its middle between the highest and the lowest card's); 2 wholly above them all.
+  // beside them (its middle between the highest and the lowest card's, a pixel either way for
+  // rounding); 2 wholly above them all.
   static int Side(const TShape& total, const TGroup& cards) {
     double top = std::numeric_limits<double>::max(), bottom = -top, edge = top;
     for (const TShape& c : cards) {
@@ -500,7 +521,7 @@ protected:
       top = std::min(top, y), bottom = std::max(bottom, y);
     }
     const double y = (total.corners[0].second + total.corners[2].second) / 2;
-    return total.corners[2].second <= edge ? 2 : y < top ? 1 : y > bottom ? -1 : 0;
+    return total.corners[2].second <= edge ? 2 : y < top - 1 ? 1 : y > bottom + 1 ? -1 : 0;
   }
   // Every hand's total shown now: within 16 px of its own cards, at most half as far from them
   // as from any other hand's, covering nothing; a seat's above its cards (on the dealer's side),
@@ -635,6 +656,45 @@ protected:
     std::string all;
     for (size_t i = 0; i < found.size() && i < 12; i++) all += found[i] + "\n";
     return std::to_string(found.size()) + " faults:\n" + all;
+  }
+
+  // A round of `Play` whose every frame finds each total beside its own cards and where it stood
+  // while its place stayed free.
+  struct TRound {
+    std::vector<XLONG> seats, splitters;
+    XLONG pose, handCards;
+    bool tens;  // a ten after each two and three: split hands bust
+  };
+  void TotalsKeepTheirPlaces(const TRound& k) {
+    std::string name = "pose " + std::to_string(k.pose) + " seats";
+    for (XLONG s : k.seats) name += " " + std::to_string(s);
+    name +=
+        ", " + std::to_string(k.handCards) + " cards a hand" + (k.tens ? " tens" : "") + " split";
+    for (XLONG s : k.splitters) name += " " + std::to_string(s);
+    SCOPED_TRACE(name);
+    // Pairs of eights for every seat, the dealer's 2 and 3, then twos and threes (and tens): a
+    // split hand and a neighbour's hand grow beside each other, widen to "BUST!" and go.
+    std::vector<XLONG> cards;
+    for (size_t i = 0; i < 2 * k.seats.size(); i++) cards.push_back(::Card(EIGHT, i % 4));
+    for (int i = 0; i < 60; i++)
+      cards.push_back(::Card(k.tens && i % 3 == 2 ? TEN : i % 3 ? THREE : TWO, i % 4));
+    std::vector<std::string> found;
+    std::vector<XLONG> was;
+    ASSERT_NO_FATAL_FAILURE(Play({k.seats, k.pose, cards, k.splitters, k.handCards}, [&] {
+      std::vector<std::string> here;
+      TotalsStayPut(k.seats, was, here);
+      TotalsBesideTheirCards(k.seats, here);
+      // No arrow bobs over a busted hand, where its "BUST!" may stand.
+      for (XLONG s : k.seats) {
+        const CBlackJackHand& h = client->Hand(s);
+        for (XLONG i = h.split ? 1 : 0; i <= (h.split ? 2 : 0); i++)
+          if (h.Bust(i) && client->GetArrow().GetSeat() == T::ArrowPlace(s, i))
+            here.push_back("the arrow stays over seat " + std::to_string(s) + "'s busted hand " +
+                           std::to_string(i));
+      }
+      AddNew(found, here);
+    }));
+    EXPECT_TRUE(found.empty()) << Lines(found);
   }
 
   static constexpr const char* kLongCash = "$21474836.47";
@@ -996,38 +1056,30 @@ TEST_F(BlackJackLayoutTest, EveryHandsTotalStandsBesideItsOwnCardsAtEverySeatAnd
 // stays free and beside its cards: a neighbour's or its other hand's new cards, a neighbour's bust
 // gathered early, the player's own hand played out.
 TEST_F(BlackJackLayoutTest, ATotalStaysWhereItStandsWhileItsPlaceStaysFree) {
-  struct TCase {
-    std::vector<XLONG> seats, splitters;
-    XLONG pose, handCards;
-    bool tens;  // a ten after each two and three: split hands bust
-  };
-  const TCase cases[] = {
+  const TRound rounds[] = {
       {{1, 2, 3}, {2}, 2, 4, false}, {{1, 2, 3}, {2}, 1, 4, false}, {{1, 2, 3}, {2}, 3, 4, false},
       {{0, 1}, {0}, 0, 4, false},    {{0, 1}, {1}, 1, 4, false},    {{3, 4}, {4}, 4, 4, false},
       {{2, 3}, {2, 3}, 2, 3, false}, {{1, 2}, {1}, 4, 5, false},    {{2, 3, 4}, {3}, 0, 4, false},
       {{1, 2, 3}, {2}, 2, 5, true},  {{0, 1, 2}, {1}, 1, 5, true},  {{2, 3, 4}, {3}, 3, 5, true},
       {{0, 1}, {0, 1}, 0, 5, true},  {{3, 4}, {3, 4}, 4, 5, true},
   };
-  for (const TCase& k : cases) {
-    std::string name = "pose " + std::to_string(k.pose) + " seats";
-    for (XLONG s : k.seats) name += " " + std::to_string(s);
-    SCOPED_TRACE(name);
-    // Pairs of eights for every seat, the dealer's 2 and 3, then twos and threes (and tens): a
-    // split hand and a neighbour's hand grow beside each other, widen to "BUST!" and go.
-    std::vector<XLONG> cards;
-    for (size_t i = 0; i < 2 * k.seats.size(); i++) cards.push_back(::Card(EIGHT, i % 4));
-    for (int i = 0; i < 60; i++)
-      cards.push_back(::Card(k.tens && i % 3 == 2 ? TEN : i % 3 ? THREE : TWO, i % 4));
-    std::vector<std::string> found;
-    std::vector<XLONG> was;
-    ASSERT_NO_FATAL_FAILURE(Play({k.seats, k.pose, cards, k.splitters, k.handCards}, [&] {
-      std::vector<std::string> here;
-      TotalsStayPut(k.seats, was, here);
-      TotalsBesideTheirCards(k.seats, here);
-      AddNew(found, here);
-    }));
-    EXPECT_TRUE(found.empty()) << Lines(found);
-  }
+  for (const TRound& k : rounds) ASSERT_NO_FATAL_FAILURE(TotalsKeepTheirPlaces(k));
+}
+
+// Three neighbours that all split, in every pose, with four and five cards a hand (five busting
+// them): each of the six split hands' totals stands beside its own cards, the first hand's not
+// wholly above them, and keeps its place while that stays free.
+class BlackJackSplitLayoutTest : public BlackJackLayoutTest {
+protected:
+  BlackJackSplitLayoutTest() { cash = 100000; }  // rounds enough to lose many stakes
+};
+
+TEST_F(BlackJackSplitLayoutTest, EverySplitHandsTotalStandsBesideItsCardsWithNeighboursSplitToo) {
+  for (XLONG pose = 0; pose < T::SEATS; pose++)
+    for (XLONG n = 4; n <= 5; n++)
+      for (const std::vector<XLONG>& seats :
+           std::vector<std::vector<XLONG>>{{2, 3, 4}, {1, 2, 3}, {0, 1, 2}})
+        ASSERT_NO_FATAL_FAILURE(TotalsKeepTheirPlaces({seats, seats, pose, n, n == 5}));
 }
 
 }  // namespace

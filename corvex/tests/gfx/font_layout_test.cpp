@@ -1,6 +1,7 @@
 // Text layout with a font drawn in code: control codes, wrapping, single-line cuts, centring,
 // asked lines, and bytes and letter tables that must not take the layout out of bounds.
 #include <memory>
+#include <tuple>
 
 #include "corvex/tests/gfx/font_support.h"
 #include "corvex/tests/support/fixture.h"
@@ -119,6 +120,28 @@ TEST_F(FontLayoutTest, MeasuresAndLines) {
   SetConsecutive(from32, pic, ' ', {7, 3}, 12, 1);
   EXPECT_EQ(from32.GetTextWidth(" !", -1, -1, 0), 4 + 4);
   EXPECT_EQ(from32.letters[XUBYTE{' '}].kind, FONT_RIGHT);
+}
+
+// The rows a text's glyphs ink, from the glyphs of its letters only: a's rows 3 to 8, b's 5 to 9,
+// the rest of each glyph box blank.
+TEST_F(FontLayoutTest, InkRowsOfTheTextsOwnGlyphs) {
+  const TRGBA black(0, 0, 0);
+  for (const auto& [code, top, bottom] : {std::tuple{'a', 3, 9}, {'b', 5, 10}})
+    for (int y = 0; y < 12; y++)
+      for (int x = 0; x < font.letters[XUBYTE(code)].width; x++)
+        if (y < top || y >= bottom) picture.PutPixel(font.letters[XUBYTE(code)].x + x, y, &black);
+  struct Case {
+    const char* text;
+    XLONG result, top, bottom;
+  } cases[] = {{"a", 1, 3, 9},  {"b", 1, 5, 10}, {"ab", 1, 3, 10}, {"b a", 1, 3, 10},
+               {"c", 1, 0, 12}, {" ", 0, 12, 0}, {"", 0, 12, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    XLONG top = -1, bottom = -1;
+    EXPECT_EQ(font.GetInkRows(c.text, top, bottom), c.result);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(bottom, c.bottom);
+  }
 }
 
 TEST_F(FontLayoutTest, HostileBytesAndTables) {
