@@ -126,6 +126,22 @@ std::string TempBase(const char* name) {
   return std::string(name + 1, n - 8);
 }
 
+// Opens the folder `path` one part at a time, never following a link: -1 when a part is a link
+// or no folder.
+int OpenFolderNoLinks(const char* path) {
+  int fd = open(path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const char* p = path; fd >= 0 && *p;) {
+    const char* end = strchr(p, '/');
+    const std::string part = end ? std::string(p, end) : std::string(p);
+    p = end ? end + 1 : p + part.size();
+    if (part.empty() || part == ".") continue;
+    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
 }  // namespace
 
 void xTestFileStopAtRename(XLONG rename) { stopRename = rename; }
@@ -144,19 +160,29 @@ XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG coun
   std::unordered_set<std::string> targets;
   for (XULONG i = 0; i < count; i++)
     if (bases[i]) targets.insert(Folded(bases[i]));
-  DIR* dir = opendir(path);
-  if (!dir) return 0;
+  // A clean-up: a folder reached through a link is left alone, and the walk and the deletions
+  // stay in the folder opened, whatever is swapped in meanwhile.
+  const int fd = OpenFolderNoLinks(path);
+  if (fd < 0) return 0;
+  const int listed = dup(fd);
+  DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (!dir) {
+    if (listed >= 0) close(listed);
+    close(fd);
+    return 0;
+  }
   XLONG deleted = 0;
   while (const dirent* e = readdir(dir)) {
     const std::string base = TempBase(e->d_name);
     if (base.empty() || !targets.count(Folded(base))) continue;
-    const std::string name = std::string(path) + "/" + e->d_name;
     struct stat st;
     // A folder or a link that happens to match is not a file of ours.
-    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(name.c_str()) == 0)
+    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        unlinkat(fd, e->d_name, 0) == 0)
       deleted++;
   }
   closedir(dir);
+  close(fd);
   return deleted;
 }
 

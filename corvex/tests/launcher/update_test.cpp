@@ -776,24 +776,34 @@ TEST_F(UpdateTest, AJournalOverTheInstallationsOwnFilesIsRemoved) {
   }
 }
 
-// A signed file whose folder is a link to a folder outside the installation is not put there.
+// A signed file whose folder is a link to a folder outside the installation is not put there, and
+// the clean-up of a killed run's temporary files deletes nothing there, the link spelled as the
+// list spells the folder or in other case.
 TEST_F(UpdateTest, NoFileGoesInPlaceThroughALinkedFolder) {
-  InstallKit();
-  const std::string outside = work + "/outside";
-  fs::create_directories(outside);
-  WriteFile(outside + "/dice.so", "outside bytes");
-  fs::remove_all(install + "/games");
-  fs::create_directory_symlink(outside, install + "/games");
-  Prepare({{"games/dice.so", std::string("\x7f") + "ELF dice 2"}}, kTwoSites);
-  const std::map<std::string, std::string> before = Snapshot();
-  EXPECT_EQ(RunUpdate(), 1) << LastError();
-  EXPECT_EQ(messages, std::vector<std::string>{"The update cannot put games/dice.so in place: a "
-                                               "link stands on its way"});
-  EXPECT_EQ(Changes(before, Snapshot()), "");
-  EXPECT_EQ(ReadFile(outside + "/dice.so"), "outside bytes");
-  size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
-  EXPECT_EQ(entries, 1u);
+  for (const char* link : {"games", "GAMES"}) {
+    SCOPED_TRACE(link);
+    Reset();
+    InstallKit();
+    const std::string outside = work + "/outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    WriteFile(outside + "/dice.so", "outside bytes");
+    WriteFile(outside + "/.dice.so.AAAAAA", "the player's bytes");
+    fs::remove_all(install + "/games");
+    fs::create_directory_symlink(outside, install + "/" + link);
+    Prepare({{"games/dice.so", std::string("\x7f") + "ELF dice 2"}}, kTwoSites);
+    const std::map<std::string, std::string> before = Snapshot();
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    EXPECT_EQ(messages, std::vector<std::string>{"The update cannot put games/dice.so in place: a "
+                                                 "link stands on its way"});
+    EXPECT_EQ(Changes(before, Snapshot()), "");
+    EXPECT_EQ(ReadFile(outside + "/dice.so"), "outside bytes");
+    EXPECT_EQ(ReadFile(outside + "/.dice.so.AAAAAA"), "the player's bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
+    EXPECT_EQ(entries, 2u);
+    fs::remove(install + "/" + link);
+  }
 }
 
 // A map that brought thousands of must-download modules without files installs, taking the local
