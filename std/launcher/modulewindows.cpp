@@ -66,6 +66,9 @@ XLONG CloseProgress(CLauncherWindow*& window) {
 XLONG CRealMode::CB_AskNewModule(const char* moduleName, XLONG, XLONG* answer) {
   if (answer) *answer = 0;
   if (!moduleName || !answer) return xErrorTxt("CNewModule::Show: Parameters is NULL, aborting\n");
+  // A launcher asked to end (its window closed, SIGTERM) fails the run here, as its check does:
+  // nothing is written yet, and a map of thousands of modules would ask on for each.
+  if (LauncherAborted(false)) return 0;
   CLauncherWindow window;
   if (!window.Open(CLauncher::DLG_NEWMODULE))
     return xErrorTxt("CNewModule::Show: Unable to create new module window\n");
@@ -80,7 +83,10 @@ XLONG CRealMode::CB_AskNewModule(const char* moduleName, XLONG, XLONG* answer) {
       *answer = pressed == kYes ? 1 : 0;
       break;
     }
-    if (LauncherAborted(false)) break;
+    if (LauncherAborted(false)) {
+      window.Close();
+      return 0;
+    }
   }
   window.Close();
   return 1;

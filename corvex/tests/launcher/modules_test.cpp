@@ -4,6 +4,7 @@
 #include "corvex/core/frameloop.h"
 #include "corvex/platform/testing/endsignal.h"
 #include "corvex/platform/testing/fakeclock.h"
+#include "std/fversion/fvcallbacks.h"
 #include "std/fversion/fvstatus.h"
 #include "std/launcher/realmode.h"
 
@@ -126,4 +127,30 @@ TEST_F(ModulesTest, TheCheckStopsOnceTheLauncherIsAskedToEnd) {
   EXPECT_LT(files, 100);
   EXPECT_TRUE(run->IsQuitting());
   EXPECT_EQ(CRealMode::CB_CheckEnd(), 1);
+}
+
+// A launcher asked to end at a new module's question (its window closed, SIGTERM) fails the run
+// there: the module is not added, and no further question opens a window, however many follow.
+TEST_F(ModulesTest, TheQuestionsStopOnceTheLauncherIsAskedToEnd) {
+  const TFVAskNewModule saved = fvCallbacks.askNewModule;
+  SetSysFunc_AskNewModule(CRealMode::CB_AskNewModule);
+  CFVStatusList list;
+  CFrameScript script;
+  script.steps.push_back([] {
+    if (!Window(CLauncher::DLG_NEWMODULE)) return false;
+    xTestSetEndSignalled(1);
+    return true;
+  });
+  EXPECT_EQ(FVersion_Validate_SetWantedFlag(&list, "n0", 0), 0);
+  xTestSetEndSignalled(0);
+  EXPECT_TRUE(run->IsQuitting());
+  EXPECT_EQ(Window(CLauncher::DLG_NEWMODULE), nullptr);
+  const long frames = script.frames;
+  for (const char* name : {"n1", "n2", "n3"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FVersion_Validate_SetWantedFlag(&list, name, 0), 0);
+  }
+  EXPECT_EQ(script.frames, frames);
+  EXPECT_EQ(Saved(list), "");
+  SetSysFunc_AskNewModule(saved);
 }
