@@ -13,22 +13,29 @@ namespace {
 
 constexpr long kRetryNs = 50L * 1000 * 1000;
 
-}  // namespace
-
-XLONG xPlatformDbOpen(const char* name, bool lock) {
-  // A link or a special file planted under a database's name would take the database's writes
-  // (and the journal's truncation) to whatever it names: only a plain file of that name is ours.
+// A link or a special file planted under a database's or a log's name would take its writes (and
+// the journal's truncation) to whatever it names: only a plain file of that name is ours. -1 with
+// errno set otherwise.
+int OpenPlain(const char* name, int flags) {
   int fd;
   do {
-    fd = open(name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    fd = open(name, flags | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return XDB_NO_FILE;
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     errno = EINVAL;
-    return XDB_NO_FILE;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+XLONG xPlatformDbOpen(const char* name, bool lock) {
+  const int fd = OpenPlain(name, O_RDWR);
+  if (fd < 0) return XDB_NO_FILE;
   while (lock && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
       const int err = errno;
@@ -87,7 +94,7 @@ XLONG xPlatformDbTruncate(XLONG handle, XULONGLONG size) {
 }
 
 XLONG xPlatformAppendPrivate(const char* name, const char* text, size_t count) {
-  const int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = OpenPlain(name, O_WRONLY | O_APPEND);
   if (fd < 0) return 0;
   size_t done = 0;
   while (done < count) {

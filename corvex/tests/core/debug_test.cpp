@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -128,4 +129,27 @@ TEST_F(DebugTest, WithoutStateOnlyTheOutputsWork) {
   EXPECT_EQ(glb->debugWord, 0);
   EXPECT_EQ(out, "still\n");
   EXPECT_EQ(ReadFile("DbgLevel.txt"), "still\n");
+}
+
+// A link planted under a debug file's name takes none of its lines: what it names is neither
+// written nor made, and with the link gone the file is written again.
+TEST_F(DebugTest, ALinkPlantedUnderADebugFilesNameTakesNothing) {
+  const std::string outside = "/tmp/cvx-dbg-planted-" + std::to_string(getpid());
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "a file outside" : "a missing path");
+    unlink(outside.c_str());
+    if (present) WriteFile(outside, "precious");
+    ASSERT_EQ(symlink(outside.c_str(), "DbgStd.txt"), 0);
+    testing::internal::CaptureStdout();
+    xDefaultDbgStdOut("one\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "one\n");
+    EXPECT_EQ(Exists(outside.c_str()), present);
+    if (present) EXPECT_EQ(ReadFile(outside), "precious");
+    ASSERT_EQ(unlink("DbgStd.txt"), 0);
+  }
+  unlink(outside.c_str());
+  testing::internal::CaptureStdout();
+  xDefaultDbgStdOut("two\n");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadFile("DbgStd.txt"), "two\n");
 }
