@@ -267,7 +267,7 @@ void CBlackJackClientTable::PlaceTotals() {
     bool free = false;
     if (totalSide[p] >= 0) apart(p, left, y, half, cw, ch, mine, others, free);
     if (free && mine <= NEAR)
-      things.push_back(Box(left, y + inkTop, 2 * half, inkHigh));
+      things.push_back(Box(left - GAP, y + inkTop - GAP, 2 * (half + GAP), inkHigh + 2 * GAP));
     else
       due.push_back(p);
   }
@@ -339,6 +339,8 @@ void CBlackJackClientTable::PlaceTotals() {
     if (totalSide[p] < 0) MoveControl(c, kit[0], kit[1]);
     XLONG x = 0, y = 0;
     c->GetPos(x, y);
-    things.push_back(Box(x + cw / 2.0 - half, y + inkTop, 2 * half, inkHigh));
+    // Two totals' texts close beside or over each other read as one: some felt between them.
+    things.push_back(
+        Box(x + cw / 2.0 - half - GAP, y + inkTop - GAP, 2 * (half + GAP), inkHigh + 2 * GAP));
   }
 }

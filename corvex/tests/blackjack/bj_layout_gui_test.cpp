@@ -684,6 +684,16 @@ protected:
       std::vector<std::string> here;
       TotalsStayPut(k.seats, was, here);
       TotalsBesideTheirCards(k.seats, here);
+      // Two totals' texts apart, never close beside or over each other where they read as one.
+      TGroup texts;
+      for (XLONG p = 0; p < 16; p++)
+        if (*client->ValueText(T::ID_VALUE + p))
+          texts.push_back(Shown(T::ID_VALUE + p, "total " + std::to_string(p)));
+      for (size_t i = 0; i < texts.size(); i++)
+        for (size_t j = i + 1; j < texts.size(); j++)
+          if (Gap(texts[i], texts[j]) < 3)
+            here.push_back(texts[i].name + " and " + texts[j].name + " stand " +
+                           std::to_string(int(Gap(texts[i], texts[j]))) + " px apart");
       // No arrow bobs over a busted hand, where its "BUST!" may stand.
       for (XLONG s : k.seats) {
         const CBlackJackHand& h = client->Hand(s);
