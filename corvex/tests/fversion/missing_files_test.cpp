@@ -15,6 +15,14 @@ namespace {
 
 constexpr XLONG kFiles = 2000;
 
+// The sanitizers' allocator reports no heap in use and holds freed memory back: the bounds on
+// memory hold in the plain build only.
+#ifdef CORVEX_SANITIZE
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 // One must-download module of `files` files in "pics/", with names as long as a hostile map's.
 std::string Map(XLONG files) {
   std::string text =
@@ -90,12 +98,14 @@ TEST_F(MissingFilesTest, AListKeepsNoCopyOfItsTextOnceReadOrWritten) {
 
 // The heap in use when the check begins and when the download list is handed over.
 size_t heapAtCheck = 0, heapAtDownload = 0;
+bool downloadReached = false;
 XLONG NoteCheckStart(XLONG, XLONG, XLONG) {
   heapAtCheck = mallinfo2().uordblks;
   return 1;
 }
 XLONG NoteDownload(CLList* files, CLList*, XLONG*) {
   heapAtDownload = mallinfo2().uordblks;
+  downloadReached = true;
   return files->GetNumNodes() == kFiles;
 }
 
@@ -106,9 +116,10 @@ TEST_F(MissingFilesTest, TheDownloadListKeepsNoCopyOfTheNames) {
   SetSysFunc_CheckStart(NoteCheckStart);
   SetSysFunc_DownloadFile(NoteDownload);
   heapAtCheck = heapAtDownload = 0;
+  downloadReached = false;
   FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE);
-  ASSERT_GT(heapAtDownload, 0u) << LastError();
-  EXPECT_LT(heapAtDownload - heapAtCheck, static_cast<size_t>(kFiles) * 250);
+  ASSERT_TRUE(downloadReached) << LastError();
+  if (kMemoryMeasured) EXPECT_LT(heapAtDownload - heapAtCheck, static_cast<size_t>(kFiles) * 250);
 }
 
 // A list's files and their names take little more than their bytes: the tracker's record of each
@@ -133,7 +144,7 @@ TEST_F(MissingFilesTest, ReadingAListHoldsItsFilesOnce) {
   ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
   const size_t peak = PeakSinceLast();
   // The document's item of a file and its record take about 600 bytes each.
-  EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 1000);
+  if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 1000);
 }
 
 // A list's text goes into its file as it is made, never whole into memory.
