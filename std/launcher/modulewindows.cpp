@@ -1,6 +1,7 @@
 // The update procedure's questions and progress windows: the new-module question (dialog 130),
 // the choice of optional modules (dialog 170), and the check and unpack progress (180, 190).
 #include <string>
+#include <vector>
 
 #include "corvex/corvex.h"
 #include "std/fversion/fvstatus.h"
@@ -109,6 +110,7 @@ XLONG CRealMode::CB_CheckDownload(CKCBL* list) {
   if (!entry || entry->type != XGUI_LISTBOX)
     return xErrorTxt("COldModule::Show: Unable to get listbox control, aborting\n");
   CListbox* rows = static_cast<CListbox*>(entry->control);
+  std::vector<CControlBase*> boxes;
   XLONG rowId = 1;
   list->MainChunk();
   for (XLONG ok = list->FirstItem(); ok; ok = list->NextItem(0)) {
@@ -124,18 +126,27 @@ XLONG CRealMode::CB_CheckDownload(CKCBL* list) {
     }
     box->SetState(flag == 1 ? CS_SELECTED : CS_UNSELECTED);
     rows->Add(box);
+    boxes.push_back(box);
   }
   for (;;) {
     LauncherFrame();
     const XLONG pressed = window.TakePressed();
-    if (pressed == kOk || pressed == kNo || LauncherAborted(false)) break;
+    if (pressed == kOk || pressed == kNo) break;
+    // Asked to end (its window closed, SIGTERM): the run fails here with the list unchanged, as
+    // at the new-module questions.
+    if (LauncherAborted(false)) {
+      window.Close();
+      return 0;
+    }
   }
-  // Each module's answer, in the order shown.
-  XLONG row = 1;
+  // Each module's answer, in the order shown: the boxes as added, since finding a row of the
+  // list walks it from its first row.
+  size_t row = 0;
   list->MainChunk();
   for (XLONG ok = list->FirstItem(); ok; ok = list->NextItem(0)) {
     if (!IsStatusItem(list)) continue;
-    CControlBase* box = rows->RowAt(row++);
+    CControlBase* box = row < boxes.size() ? boxes[row] : nullptr;
+    row++;
     const char* name = list->GetString(0);
     std::string kept = name ? name : "";
     const XLONG ticked = box && box->GetState() == CS_SELECTED ? 1 : 0;

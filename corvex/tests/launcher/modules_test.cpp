@@ -154,3 +154,24 @@ TEST_F(ModulesTest, TheQuestionsStopOnceTheLauncherIsAskedToEnd) {
   EXPECT_EQ(Saved(list), "");
   SetSysFunc_AskNewModule(saved);
 }
+
+// A launcher asked to end while the optional modules are listed fails the run there, the list of
+// answers unchanged, instead of reading every row's answer back first.
+TEST_F(ModulesTest, TheOptionalModulesListStopsOnceTheLauncherIsAskedToEnd) {
+  CFVStatusList list;
+  ASSERT_EQ(list.Import("modstatus = Dice, 0\nmodstatus = Cards, 1\n"), 1);
+  CFrameScript script;
+  script.steps.push_back([] {
+    CDialog* d = Window(CLauncher::DLG_OLDMODULE);
+    TGuiCtrl* entry = d ? d->GetGuiCtrl(171) : nullptr;
+    if (!entry) return false;
+    static_cast<CListbox*>(entry->control)->RowAt(1)->SetState(CS_SELECTED);
+    xTestSetEndSignalled(1);
+    return true;
+  });
+  EXPECT_EQ(CRealMode::CB_CheckDownload(&list), 0);
+  xTestSetEndSignalled(0);
+  EXPECT_TRUE(run->IsQuitting());
+  EXPECT_EQ(Window(CLauncher::DLG_OLDMODULE), nullptr);
+  EXPECT_EQ(Saved(list), "modstatus = Dice, 0\nmodstatus = Cards, 1\n");
+}
