@@ -15,6 +15,7 @@
 #include "corvex/tests/blackjack/bj_client_fixture.h"
 #include "corvex/tests/support/redraw_check.h"
 #include "corvex/tests/support/sdl_events.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/main/dialogtext.h"
 #include "std/table/cardstack3d.h"
 #include "std/table/tablepanel.h"
@@ -951,18 +952,7 @@ XLONG YOf(CDialog* d) {
 
 // The shown frame's pixels (red, green, blue packed) in the rectangle.
 std::vector<XULONG> Shown(XLONG x0, XLONG y0, XLONG w, XLONG h) {
-  CScreenBase* s = glb->activeScreen;
-  const SVmode* m = s->GetActiveMode();
-  const XUBYTE* buffer = s->LockScreenBuffer();
-  std::vector<XULONG> out;
-  for (XLONG y = y0; y < y0 + h; y++)
-    for (XLONG x = x0; x < x0 + w; x++) {
-      const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
-      const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
-      out.push_back((v >> m->redShift & 255) << 16 | (v >> m->greenShift & 255) << 8 |
-                    (v >> m->blueShift & 255));
-    }
-  return out;
+  return ShownPixels(x0, y0, w, h);
 }
 
 size_t Same(const std::vector<XULONG>& a, const std::vector<XULONG>& b) {

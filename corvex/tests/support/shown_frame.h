@@ -61,3 +61,19 @@ private:
   SVmode mode{};
   int frames = 0;
 };
+
+// The shown frame's pixels of a screen rectangle, row by row, as 0xRRGGBB.
+inline std::vector<XULONG> ShownPixels(XLONG left, XLONG top, XLONG w, XLONG h) {
+  CScreenBase* s = glb->activeScreen;
+  const SVmode* m = s->GetActiveMode();
+  const XUBYTE* buffer = s->LockScreenBuffer();
+  std::vector<XULONG> out;
+  for (XLONG y = top; y < top + h; y++)
+    for (XLONG x = left; x < left + w; x++) {
+      const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
+      const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
+      out.push_back(XUBYTE(v >> m->redShift) << 16 | XUBYTE(v >> m->greenShift) << 8 |
+                    XUBYTE(v >> m->blueShift));
+    }
+  return out;
+}

@@ -10,28 +10,13 @@
 #include "corvex/corvex.h"
 #include "corvex/gui/radiobutton.h"
 #include "corvex/testing.h"
+#include "corvex/tests/support/shown_frame.h"
 
 struct TOptionsGroup {
   XLONG question, group;
   const char* text;
   std::vector<XLONG> choices;
 };
-
-// The shown frame's pixels of a screen rectangle, row by row, as 0xRRGGBB.
-inline std::vector<XULONG> ShownPixels(XLONG left, XLONG top, XLONG w, XLONG h) {
-  CScreenBase* s = glb->activeScreen;
-  const SVmode* m = s->GetActiveMode();
-  const XUBYTE* buffer = s->LockScreenBuffer();
-  std::vector<XULONG> out;
-  for (XLONG y = top; y < top + h; y++)
-    for (XLONG x = left; x < left + w; x++) {
-      const XUBYTE* q = buffer + y * m->pitch + x * m->bytesPerPixel;
-      const XULONG v = q[0] | q[1] << 8 | q[2] << 16;
-      out.push_back(XUBYTE(v >> m->redShift) << 16 | XUBYTE(v >> m->greenShift) << 8 |
-                    XUBYTE(v >> m->blueShift));
-    }
-  return out;
-}
 
 // Dialog 110 of `script` drawn by the frame loop (on the fake clock), group by group: the
 // question's text, its place between the group before and its own group, its letters on the
