@@ -263,8 +263,9 @@ void CClientMachine::UpdateButtons() {
   if (!active || spinning || !table) return;
   const bool coinsRunning = AnyRunning({10600, 10601});
   if (table->GetCoinValueIndex() >= 0) {
+    // A machine cashed out is being left: money put in now would go with the seat.
     const bool insert = table->GetMoneyLeft(number) >= table->GetCoinValue() &&
-                        table->GetInsertChoice() != 5 && !coinsRunning;
+                        table->GetInsertChoice() != 5 && !coinsRunning && !cashOutDone;
     Button(ID_INSERT, insert);
   }
   if (!coinsRunning && !AnyRunning({10608})) {
@@ -370,21 +371,26 @@ XLONG CClientMachine::SpinResult(CKCBL& doc) {
 XLONG CClientMachine::CashOut(CKCBL& doc) {
   XLONG count = 0;
   if (!Long(doc, "NumCredits", count) || count < 0) return 1;
-  if (!active) {
+  // On the active machine the player's stay ends once the coins have fallen.
+  if (active) {
+    cashOutDone = 1;
+  } else {
     credits = coinsBet = 0;
     winCoins = bonusCoins = 0.0;
     UpdateCounters(1);
-    count = std::min<XLONG>(count, MAX_CASHOUT);
-    if (count <= 0) return 1;
-    if (table) table->ClearNeighbourTag(number);
-    if (!scene.StartCashout(count))
-      dprintf("REELSCLIENT: Error in remote cashoutmessage on machine %d!\n",
-              static_cast<int>(number));
+  }
+  // The server took the credits back: the balance is right now, not once the coins have fallen.
+  if (table) table->RefreshMoneyLeft(number);
+  if (active) {
+    if (!AnyRunning({10600, 10601})) SendDeAllocate();
     return 1;
   }
-  // The player's stay ends once the coins have fallen.
-  cashOutDone = 1;
-  if (!AnyRunning({10600, 10601})) SendDeAllocate();
+  count = std::min<XLONG>(count, MAX_CASHOUT);
+  if (count <= 0) return 1;
+  if (table) table->ClearNeighbourTag(number);
+  if (!scene.StartCashout(count))
+    dprintf("REELSCLIENT: Error in remote cashoutmessage on machine %d!\n",
+            static_cast<int>(number));
   return 1;
 }
 

@@ -149,6 +149,12 @@ public:
   void SetMoneyLeft(XLONG seat, XDOUBLE value) {
     if (IsSlotSeat(seat)) moneyLeft[seat] = value;
   }
+  // The seat's money left is its cash less its credits again, shown at once when the cash is
+  // known: a cash-out took its credits back into the cash.
+  XLONG RefreshMoneyLeft(XLONG seat) {
+    if (IsSlotSeat(seat)) refresh[seat] = 1;
+    return UpdateCashDisplay();
+  }
   XLONG GetView() const { return view; }
   // The machine whose handle is shown: the own seat, else the viewed one.
   XLONG GetHandleMachine();

@@ -7,6 +7,7 @@
 
 #include "corvex/tests/slot/slot_client_fixture.h"
 #include "corvex/tests/support/sdl_events.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/reels/slottables.h"
 
 namespace {
@@ -386,6 +387,66 @@ TEST_F(SlotMachineTest, AfterACashOutEveryMoneyShownIsTheDatabases) {
   EXPECT_STREQ(client->GetLastChatLine(),
                "<Casino> You cashed out and left the machine. Take a seat to play again.");
   EXPECT_TRUE(ChatRowsShow("You cashed out and left the machine. Take a seat to play again."));
+}
+
+// The balance is right as soon as the server has taken a cash-out's credits back, not once the
+// coins have fallen: from the next frame on, the machine's money line and the panel's read what
+// they read before the money went in, frame after frame, and Insert stays greyed (the machine is
+// being left) until the seat is given up.
+TEST_F(SlotMachineTest, ACashOutShowsTheBalanceAtTheServersAnswerWithInsertGreyed) {
+  CShownFrame shown;
+  shown.Watch();
+  StartAndSit();
+  Loops(3);
+  // A control's pixels on the screen.
+  struct TArea {
+    CDialog* dialog;
+    CControlBase* control;
+    std::vector<TRGBA> Pixels(const CShownFrame& frame) const {
+      XLONG wx = 0, wy = 0, x = 0, y = 0, w = 0, h = 0;
+      dialog->GetPos(wx, wy), control->GetPos(x, y), control->GetSize(w, h);
+      x += wx, y += wy;
+      std::vector<TRGBA> out;
+      for (XLONG j = y; j < y + h; j++)
+        for (XLONG i = x; i < x + w; i++) out.push_back(frame.Pixel(i, j));
+      return out;
+    }
+  };
+  CDialog* bets = client->GetPanel()->GetDialog(CTablePanel::DLG_BETS);
+  CDialog* window = client->GetWindow(mine);
+  const TArea line{window, window->GetCtrl(177)}, panel{bets, bets->GetCtrl(CTablePanel::ID_CASH)},
+      insert{window, window->GetCtrl(CClientMachine::ID_INSERT)};
+  ASSERT_STREQ(line.control->GetTextBuffer(0), "$5000.00");
+  const std::vector<TRGBA> lineBefore = line.Pixels(shown), panelBefore = panel.Pixels(shown);
+  // A hundred and four credits, as the play-tester's.
+  for (XLONG choice : {CSlMachineClientTable::INSERT_TWENTY, CSlMachineClientTable::INSERT_FIVE,
+                       CSlMachineClientTable::INSERT_DOLLAR}) {
+    client->SetInsertChoice(choice);
+    ASSERT_TRUE(LoopUntil([&] { return StateOf(mine, CClientMachine::ID_INSERT) == CS_NORMAL; }))
+        << LastError();
+    Press(CClientMachine::ID_INSERT);
+  }
+  ASSERT_TRUE(LoopUntil([&] { return server->GetSeatCredits(mine) == 104; })) << LastError();
+  Loops(3);
+  ASSERT_TRUE(line.Pixels(shown) != lineBefore) << "the money line does not show the inserts";
+  ASSERT_TRUE(panel.Pixels(shown) != panelBefore) << "the panel does not show the inserts";
+  Press(CClientMachine::ID_CASH_OUT);
+  Loop();
+  const std::vector<TRGBA> greyed = insert.Pixels(shown);
+  ASSERT_EQ(StateOf(mine, CClientMachine::ID_INSERT), CS_DISABLED);
+  ASSERT_TRUE(LoopUntil([&] { return Mine().IsCashOutDone() != 0; })) << LastError();
+  int framesWhileCoinsFall = 0;
+  while (client->GetMySlot() == mine) {
+    ASSERT_TRUE(Loop()) << LastError();
+    SCOPED_TRACE(testing::Message() << "frame " << shown.Frames());
+    if (Mine().GetScene().IsAnimationStarted(10600)) framesWhileCoinsFall++;
+    ASSERT_TRUE(line.Pixels(shown) == lineBefore) << "the money line shows another balance";
+    ASSERT_TRUE(panel.Pixels(shown) == panelBefore) << "the panel shows another balance";
+    ASSERT_TRUE(insert.Pixels(shown) == greyed) << "Insert is drawn lit";
+    ASSERT_LT(shown.Frames(), 5000) << "the seat is never given up";
+  }
+  EXPECT_GT(framesWhileCoinsFall, 10);
+  EXPECT_EQ(Cash(), 5000.0);
 }
 
 // A taken machine shows no "Sit down" under it; the free machine beside it keeps a greyed one
