@@ -193,10 +193,11 @@ private:
 // coverage) laid over the canvas.
 class CArtFont {
 public:
-  CArtFont(const std::string& face, int pixels) {
+  // `pixels` high; `wide` other than 0 widens (or narrows) the glyphs to that many pixels an em.
+  CArtFont(const std::string& face, int pixels, int wide = 0) {
     if (FT_Init_FreeType(&library)) return;
     if (FT_New_Face(library, face.c_str(), 0, &this->face) ||
-        FT_Set_Pixel_Sizes(this->face, 0, static_cast<FT_UInt>(pixels))) {
+        FT_Set_Pixel_Sizes(this->face, static_cast<FT_UInt>(wide), static_cast<FT_UInt>(pixels))) {
       std::fprintf(stderr, "cannot open the face %s\n", face.c_str());
       return;
     }

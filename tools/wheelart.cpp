@@ -236,13 +236,20 @@ void DrawChips(CBitmap& b) {
 void DrawLed(CBitmap& b) {
   CArtCanvas c(b);
   c.Fill(0, 0, b.width, b.height, TRGBA(10, 10, 12));
-  CArtFont font(kBold, 10);
-  for (int d = 0; d < 10; d++) {
-    font.Centred(c, 10 * d + 4, -1, std::to_string(d), TRGBA(230, 230, 230), TRGBA(230, 230, 230));
-    font.Centred(c, 10 * d + 4, 10, std::to_string(d), TRGBA(240, 50, 50), TRGBA(240, 50, 50));
-  }
+  // Each digit, widened, fills its 9 x 10 cell but for a column: a number's digits stand in cells
+  // side by side, and smaller digits centred in them stood apart ("15" read "1 5").
+  CArtFont font(kBold, 12, 14);
+  for (int d = 0; d < 10; d++)
+    for (int row = 0; row < 2; row++) {
+      const TRGBA ink = row ? TRGBA(240, 50, 50) : TRGBA(230, 230, 230);
+      c.Clip(10 * d, 11 * row, 9, 10);
+      font.Centred(c, 10 * d + 4, 11 * row - 2, std::to_string(d), ink, ink);
+    }
+  c.NoClip();
   c.Fill(100, 0, 9, 10, TRGBA(20, 130, 50));
-  font.Centred(c, 104, -1, "0", TRGBA(240, 240, 240), TRGBA(240, 240, 240));
+  c.Clip(100, 0, 9, 10);
+  font.Centred(c, 104, -2, "0", TRGBA(240, 240, 240), TRGBA(240, 240, 240));
+  c.NoClip();
 }
 
 void DrawBall(CBitmap& b) {

@@ -2,8 +2,10 @@
 // the final bet, the spin, the wheel's steps, the announcement, the result texts, the history,
 // the marker and the money, each checked against amounts worked out by hand.
 #include <algorithm>
+#include <set>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/shown_frame.h"
 #include "std/main/dialogtext.h"
 
 using WheelRoundTest = WheelClientTest;
@@ -239,6 +241,46 @@ TEST_F(WheelRoundTest, TheHistoryShowsRedRightBlackLeftAndTheZeroInTheMiddle) {
   for (XLONG n = 0; n < 20; n++) client->AddToHistory(n % 37);
   EXPECT_EQ(client->GetHistory()[0], 19);
   EXPECT_EQ(client->GetHistory()[16], 3);
+}
+
+// A number of the history reads as one number, not as two digits apart ("15", not "1 5"): on the
+// screen, at most two dark columns stand between the ink of its tens and of its units, for every
+// number from 10 to 36, red and black.
+TEST_F(WheelRoundTest, TheHistorysTwoDigitNumbersReadAsOneNumber) {
+  CShownFrame shown;
+  shown.Watch();
+  StartAndSit(0);
+  CDialog* dialog = client->GetDialog();
+  CControlBase* control = dialog->GetCtrl(CRouletteClientTable::ID_HISTORY);
+  ASSERT_NE(control, nullptr);
+  XLONG wx = 0, wy = 0;
+  dialog->GetPos(wx, wy);
+  const XLONG left = wx + control->x, top = wy + control->y;
+  static const std::set<XLONG> kRed = {1,  3,  5,  7,  9,  12, 14, 16, 18,
+                                       19, 21, 23, 25, 27, 30, 32, 34, 36};
+  for (XLONG n = 10; n <= 36; n++) {
+    SCOPED_TRACE(testing::Message() << n);
+    client->AddToHistory(n);
+    Loops(2);
+    // The newest row's columns lit in a cell (black numbers in cells 0 and 1, red in 3 and 4).
+    auto lit = [&](XLONG cell) {
+      std::vector<XLONG> columns;
+      for (XLONG x = 9 * cell; x < 9 * cell + 9; x++)
+        for (XLONG y = 0; y < 10; y++) {
+          const TRGBA p = shown.Pixel(left + x, top + y);
+          if (std::max({p.red, p.green, p.blue}) > 100) {
+            columns.push_back(x);
+            break;
+          }
+        }
+      return columns;
+    };
+    const XLONG first = kRed.count(n) ? 3 : 0;
+    const std::vector<XLONG> tens = lit(first), units = lit(first + 1);
+    ASSERT_FALSE(tens.empty());
+    ASSERT_FALSE(units.empty());
+    EXPECT_LE(units.front() - tens.back() - 1, 2);
+  }
 }
 
 TEST_F(WheelRoundTest, TheBetSignShowsTheTablesLimitSet) {
