@@ -139,8 +139,18 @@ CORVEX_API XLONG xFileRename(const char* newName, const char* oldName);
 CORVEX_API XLONG xFileTempBeside(const char* target, char* temp, XULONG size);
 // Syncs `temp`, renames it over `target` and syncs the folder; on failure `temp` is deleted.
 CORVEX_API XLONG xFileReplaceWith(const char* target, const char* temp);
-// The same, but a failure leaves `temp` where it is, for a later attempt.
+// The same for a `temp` beside `target`, but a failure leaves `temp` where it is, for a later
+// attempt, and the target's folder is opened part by part without following a link, the rename
+// made within it: a link (or no folder) on the way fails it.
 CORVEX_API XLONG xFileMoveOver(const char* target, const char* temp);
+// Moves the file `file` beside `target` under a new temporary name (as xFileTempBeside gives),
+// written into `temp`, making the missing folders of the target's path, counted in `made` (the
+// last `made` folders of the path are new). The folders are opened part by part without
+// following a link and the file renamed within the last, so no swap of a folder for a link
+// leads it elsewhere. 1 when moved; 0 when the move failed; -1 when the folder could not be
+// opened or made, with errno ELOOP or ENOTDIR when a link or no folder stands on the way.
+CORVEX_API XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG size,
+                                 XLONG* made);
 // Deletes the files of `folder` ("" for the working folder) that xFileTempBeside made for one of
 // the `count` names `bases` (compared ignoring ASCII case), as a process killed before its
 // rename leaves them; nothing else. The number deleted.

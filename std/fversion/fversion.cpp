@@ -1,5 +1,6 @@
 #include "std/fversion/fversion.h"
 
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <string>
@@ -449,33 +450,30 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
   return ok;
 }
 
-// Makes the missing folders of the file's path one by one and notes each in `made`.
-XLONG MakeFolders(const std::string& file, std::vector<std::string>* made) {
-  for (size_t slash = file.find('/'); slash != std::string::npos;
-       slash = file.find('/', slash + 1)) {
-    const std::string folder = file.substr(0, slash);
-    if (folder.empty() || xDoDirectoryExists(folder.c_str())) continue;
-    if (!xCreateDirsForFile((folder + "/").c_str())) return 0;
-    made->push_back(folder);
-  }
-  return 1;
-}
-
 // Moves each checked file beside its target, making the folders it needs (noted in `made`), so
 // that each rename of the journal stays within one folder. 0 when a target cannot take a file.
+// The folders are opened without following links as the file moves: a folder swapped for a link
+// at any moment stops the run rather than leading the file out of the installation.
 XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, std::vector<std::string>* made) {
   for (TFVUnpacked& u : *unpacked) {
     const std::string target = Slashed(u.second.c_str());
     char beside[FV_NAME_SIZE];
-    if (FVIsLinkedPath(target.c_str()))
+    XLONG madeNow = 0;
+    const XLONG moved =
+        xFileMoveBeside(target.c_str(), u.first.c_str(), beside, sizeof(beside), &madeNow);
+    const bool linked = moved < 0 && (errno == ELOOP || errno == ENOTDIR);
+    // The last folders of the path are the new ones.
+    std::vector<std::string> folders;
+    for (size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0 &&
+                                           static_cast<XLONG>(folders.size()) < madeNow;
+         slash = target.rfind('/', slash - 1))
+      folders.insert(folders.begin(), target.substr(0, slash));
+    made->insert(made->end(), folders.begin(), folders.end());
+    if (linked)
       return xErrorf("The update cannot put %.200s in place: a link stands on its way",
                      u.second.c_str());
-    if (!MakeFolders(target, made) || !xFileTempBeside(target.c_str(), beside, sizeof(beside)))
-      return xErrorf("Unable to make the folder of %.200s", u.second.c_str());
-    if (!xFileRename(beside, u.first.c_str())) {
-      xFileDelete(beside);
-      return xErrorf("Unable to move %.200s beside its place", u.second.c_str());
-    }
+    if (moved < 0) return xErrorf("Unable to make the folder of %.200s", u.second.c_str());
+    if (!moved) return xErrorf("Unable to move %.200s beside its place", u.second.c_str());
     u.first = beside;
   }
   // Checked once every folder is made: a file of the run may not name a folder, its own or not.

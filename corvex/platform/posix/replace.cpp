@@ -17,6 +17,7 @@
 #include "corvex/core/file.h"
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/platform/filename.h"
+#include "corvex/platform/platform.h"
 
 namespace {
 
@@ -90,9 +91,8 @@ XLONG xFileTempBeside(const char* target, char* temp, XULONG size) {
 
 namespace {
 
-// Syncs `temp`, renames it over `target` and syncs the folder; `temp` is deleted on failure
-// when `drop` is set.
-XLONG MoveOver(const char* who, const char* target, const char* temp, bool drop) {
+// Syncs `temp`, renames it over `target` and syncs the folder; `temp` is deleted on failure.
+XLONG MoveOver(const char* who, const char* target, const char* temp) {
   char path[PATH_MAX];
   if (!temp) return xErrorf("%s: Invalid file name", who);
   XLONG ok = target && xPlatformFileName(target, path, sizeof(path));
@@ -104,7 +104,7 @@ XLONG MoveOver(const char* who, const char* target, const char* temp, bool drop)
   if (ok && stopRename > 0 && --stopRename == 0) raise(SIGKILL);
   if (ok && rename(temp, path) == 0 && SyncFolder(path)) return 1;
   const int err = errno;
-  if (drop) unlink(temp);
+  unlink(temp);
   return xErrorf("%s: Unable to replace %.200s (%s)", who, target ? target : "", strerror(err));
 }
 
@@ -127,31 +127,125 @@ std::string TempBase(const char* name) {
 }
 
 // Opens the folder `path` one part at a time, never following a link: -1 when a part is a link
-// or no folder.
-int OpenFolderNoLinks(const char* path) {
+// or no folder (errno ELOOP or ENOTDIR). With `made`, a missing part is made and counted there.
+int OpenFolderNoLinks(const char* path, XLONG* made = nullptr) {
   int fd = open(path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (const char* p = path; fd >= 0 && *p;) {
     const char* end = strchr(p, '/');
     const std::string part = end ? std::string(p, end) : std::string(p);
     p = end ? end + 1 : p + part.size();
     if (part.empty() || part == ".") continue;
-    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = openat(fd, part.c_str(), flags);
+    if (next < 0 && errno == ENOENT && made) {
+      if (mkdirat(fd, part.c_str(), 0777) == 0)
+        (*made)++;
+      else if (errno != EEXIST)
+        next = -2;
+      if (next == -1) next = openat(fd, part.c_str(), flags);
+    }
+    const int err = errno;
     close(fd);
-    fd = next;
+    fd = next < 0 ? -1 : next;
+    errno = err;
   }
   return fd;
 }
+
+// The resolved folder of `path` ("" for the working folder) and where its last part begins.
+const char* SplitFolder(const char* path, std::string* folder) {
+  const char* slash = strrchr(path, '/');
+  *folder = slash ? std::string(path, slash == path ? 1 : slash - path) : std::string();
+  return slash ? slash + 1 : path;
+}
+
+void (*besideHook)(const char* target) = nullptr;
 
 }  // namespace
 
 void xTestFileStopAtRename(XLONG rename) { stopRename = rename; }
 
 XLONG xFileReplaceWith(const char* target, const char* temp) {
-  return MoveOver("xFileReplaceWith", target, temp, true);
+  return MoveOver("xFileReplaceWith", target, temp);
 }
 
+void xTestFileHookBeside(void (*hook)(const char* target)) { besideHook = hook; }
+
 XLONG xFileMoveOver(const char* target, const char* temp) {
-  return MoveOver("xFileMoveOver", target, temp, false);
+  char path[PATH_MAX], from[PATH_MAX];
+  if (!target || !temp || !xPlatformFileName(target, path, sizeof(path)) || !*path ||
+      !xPlatformFileName(temp, from, sizeof(from)))
+    return xErrorf("xFileMoveOver: Invalid file name");
+  std::string folder, tempFolder;
+  const char* base = SplitFolder(path, &folder);
+  const char* tempBase = SplitFolder(from, &tempFolder);
+  if (folder != tempFolder || !*base || !*tempBase)
+    return xErrorf("xFileMoveOver: %.200s is not beside %.200s", temp, target);
+  // The rename is made in the folder opened with no link on the way: a folder swapped for a link
+  // after any check of the caller's cannot lead it elsewhere.
+  const int fd = OpenFolderNoLinks(folder.c_str());
+  XLONG ok = fd >= 0;
+  if (ok && besideHook) besideHook(target);
+  if (ok) {
+    const int file = openat(fd, tempBase, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    ok = file >= 0 && fsync(file) == 0;
+    if (file >= 0) close(file);
+  }
+  if (ok && stopRename > 0 && --stopRename == 0) raise(SIGKILL);
+  ok = ok && renameat(fd, tempBase, fd, base) == 0 && fsync(fd) == 0;
+  const int err = errno;
+  if (fd >= 0) close(fd);
+  if (ok) return 1;
+  return xErrorf("xFileMoveOver: Unable to replace %.200s (%s)", target, strerror(err));
+}
+
+XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG size,
+                      XLONG* made) {
+  char path[PATH_MAX], from[PATH_MAX];
+  if (made) *made = 0;
+  if (!target || !file || !temp || !made || !xPlatformFileName(target, path, sizeof(path)) ||
+      !*path || !xPlatformFileName(file, from, sizeof(from))) {
+    errno = EINVAL;
+    return xErrorf("xFileMoveBeside: Invalid file name");
+  }
+  std::string folder;
+  const char* base = SplitFolder(path, &folder);
+  const int fd = OpenFolderNoLinks(folder.c_str(), made);
+  if (fd < 0) {
+    const int err = errno;
+    xErrorf("xFileMoveBeside: Unable to open the folder of %.200s (%s)", target, strerror(err));
+    errno = err;
+    return -1;
+  }
+  if (besideHook) besideHook(target);
+  // The temporary name is taken in the open folder and the file renamed onto it there: nothing
+  // is looked up by its path again.
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; attempt++) {
+    unsigned char bytes[6];
+    xPlatformRandomBytes(bytes, sizeof(bytes));
+    name = std::string(".") + base + ".";
+    for (unsigned char b : bytes) name += kLetters[b % (sizeof(kLetters) - 1)];
+    const int placeholder =
+        openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    err = placeholder >= 0 ? 0 : errno;
+    if (placeholder >= 0) close(placeholder);
+  }
+  const bool taken = err == 0;
+  const std::string full = folder.empty() ? name : folder + "/" + name;
+  if (taken && full.size() >= size) err = ENAMETOOLONG;
+  if (err == 0 && renameat(AT_FDCWD, from, fd, name.c_str()) != 0) err = errno;
+  if (taken && err != 0) unlinkat(fd, name.c_str(), 0);
+  close(fd);
+  const XLONG ok = err == 0;
+  if (!ok)
+    return xErrorf("xFileMoveBeside: Unable to move %.200s beside %.200s (%s)", file, target,
+                   strerror(err));
+  memcpy(temp, full.c_str(), full.size() + 1);
+  return 1;
 }
 
 XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG count) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -803,6 +805,54 @@ TEST_F(UpdateTest, NoFileGoesInPlaceThroughALinkedFolder) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
     EXPECT_EQ(entries, 2u);
     fs::remove(install + "/" + link);
+  }
+}
+
+// The folder outside the installation a swap makes games/ lead to, and the swaps made so far.
+std::string swapTo;
+int swaps = 0;
+
+// Swaps the installation's games/ for a link to `swapTo` the first time a file is about to move
+// there, as someone with write access to the installation racing the update would.
+void SwapGamesForALink(const char* target) {
+  if (swaps++ || std::string(target) != "games/dice.so") return;
+  if (rename("games", "games.real") != 0 || symlink(swapTo.c_str(), "games") != 0)
+    ADD_FAILURE() << "swap: " << strerror(errno);
+}
+
+// A folder of a file's path swapped for a link to a folder outside the installation after the
+// update looked at it, as the file moves beside its target or as an earlier run's journal puts it
+// in place, leads nothing there: the moves stay in the folders opened.
+TEST_F(UpdateTest, AFolderSwappedForALinkAsAFileMovesLeadsNothingOut) {
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "journal replay" : "update");
+    Reset();
+    InstallKit();
+    swapTo = work + "/outside";
+    fs::remove_all(swapTo);
+    fs::create_directories(swapTo);
+    WriteFile(swapTo + "/dice.so", "outside bytes");
+    WriteFile(swapTo + "/.dice.so.Ab12Cd", "the player's bytes");
+    if (replay) {
+      WriteFile(install + "/games/.dice.so.Ab12Cd", "the site's bytes");
+      WriteFile(install + "/fvinstall.jnl", "fvinstall 1\ngames/.dice.so.Ab12Cd\ngames/dice.so\nend\n");
+    }
+    Prepare({{"games/dice.so", std::string("\x7f") + "ELF dice 2"}}, kTwoSites);
+    swaps = 0;
+    xTestFileHookBeside(SwapGamesForALink);
+    RunUpdate();
+    xTestFileHookBeside(nullptr);
+    EXPECT_GE(swaps, 1);
+    EXPECT_EQ(ReadFile(swapTo + "/dice.so"), "outside bytes");
+    EXPECT_EQ(ReadFile(swapTo + "/.dice.so.Ab12Cd"), "the player's bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(swapTo)) entries++;
+    EXPECT_EQ(entries, 2u);
+    fs::remove(install + "/fvinstall.jnl");
+    if (fs::is_symlink(install + "/games")) {
+      fs::remove(install + "/games");
+      fs::rename(install + "/games.real", install + "/games");
+    }
   }
 }
 
