@@ -21,6 +21,7 @@ CKCBL::CKCBL()
 CKCBL::~CKCBL() { Free(); }
 
 void CKCBL::Free() {
+  revision++;
   KcblFreeTree(&mainChunk);
   initialised = 0;
   curChunk = &mainChunk;
@@ -149,6 +150,7 @@ XLONG CKCBL::InsertRecord(TKCBLKeyword* record) {
     }
     return xError(XERR_NOMEM);
   }
+  revision++;
   if (sub) {
     record->chunk = sub;
     curChunk = sub;
@@ -188,12 +190,14 @@ XLONG CKCBL::ReplaceValuesList(const TKCBLArg* list) {
   items.Prev();
   items.Delete(1);  // the cursor moves on to the new record
   KcblFreeRecord(old);
+  revision++;
   return 1;
 }
 
 XLONG CKCBL::KillItem() {
   TKCBLKeyword* r = GetCurKeyword();
   if (!r) return 0;
+  revision++;
   // The cursor ends on the item before; the placeholder guarantees there is one.
   CLList& list = curChunk->list;
   list.Prev();

@@ -59,6 +59,10 @@ public:
   void Free();
 
   // The cursor: a current chunk and, in it, a current item.
+  // Goes up with every change to the document: what a reader noted from it holds while this
+  // stays the same.
+  XULONG Revision() const { return revision; }
+
   void MainChunk() { curChunk = &mainChunk; }
   XLONG FirstItem();
   XLONG NextItem(XLONG deep);
@@ -149,6 +153,8 @@ protected:
   XLONG restartMode;
 
 private:
+  XULONG revision = 0;
+
   XLONG Init();
   // The record under the cursor, the placeholder included.
   TKCBLKeyword* CurrentRecord();
