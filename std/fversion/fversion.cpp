@@ -404,6 +404,10 @@ void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
         for (m->normFiles.First(); m->normFiles.Exists(); m->normFiles.Next())
           add(static_cast<CFVNormFile*>(m->normFiles.Get())->NormName());
       }
+  // A folder missing as written is matched against its parent's entries: with thousands of
+  // folders, most not made yet, the parent is read once for all of them. Only temporary files
+  // go meanwhile, and no folder's name is looked up among them.
+  CPlatformFolderListings listings;
   for (const auto& [folder, names] : byFolder) {
     std::vector<const char*> bases;
     for (const std::string& n : names) bases.push_back(n.c_str());

@@ -23,12 +23,18 @@ constexpr bool kMemoryMeasured = false;
 constexpr bool kMemoryMeasured = true;
 #endif
 
-// One must-download module of `files` files in "pics/", with names as long as a hostile map's.
-std::string Map(XLONG files) {
+// The name of the map's file `f`: in "pics/", or with `ownFolders` in a folder of its own.
+std::string MapName(XLONG f, bool ownFolders) {
+  const std::string base = "p" + std::to_string(f) + std::string(64, 'a') + ".bmp";
+  return (ownFolders ? "d" + std::to_string(f) : std::string("pics")) + "/" + base;
+}
+
+// One must-download module of `files` files, with names as long as a hostile map's.
+std::string Map(XLONG files, bool ownFolders = false) {
   std::string text =
       "{ = module, Core\nDescription = d\nClassname = Game\nMode = NORMAL\nMustDownload = TRUE\n";
   for (XLONG f = 0; f < files; f++) {
-    const std::string name = "pics/p" + std::to_string(f) + std::string(64, 'a') + ".bmp";
+    const std::string name = MapName(f, ownFolders);
     text += FvFileItem(name, FvCrc("p" + std::to_string(f)), 2 + (f >= 10), name + ".zpk", 5, 3);
   }
   return text + "}\n";
@@ -80,6 +86,24 @@ TEST_F(MissingFilesTest, TheCheckReadsTheFolderOfManyMissingFilesOnce) {
 }
 
 // A list read or written keeps no document of its text besides its records.
+// With each file in a folder of its own, most of them missing, the update's clean-up of a killed
+// run's temporary files reads the installation's folder once, not once a folder, and still finds
+// a folder whose name differs only in case.
+TEST_F(MissingFilesTest, TheCleanUpReadsTheFoldersOfManyMissingFilesOnce) {
+  WriteFile("srvmap.lst", Map(kFiles, true));
+  const std::string left[] = {"d1/.p1" + std::string(64, 'a') + ".bmp.Ab12Cd",
+                              "D2/.p2" + std::string(64, 'a') + ".bmp.Ab12Cd"};
+  for (const std::string& temp : left) {
+    mkdir(temp.substr(0, 2).c_str(), 0755);
+    WriteFile(temp, "left");
+  }
+  const XULONG before = xTestFolderReads();
+  FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", FV_MODE_UPDATE);
+  EXPECT_LT(xTestFolderReads() - before, 10u);
+  struct stat st;
+  for (const std::string& temp : left) EXPECT_NE(stat(temp.c_str(), &st), 0) << temp;
+}
+
 TEST_F(MissingFilesTest, AListKeepsNoCopyOfItsTextOnceReadOrWritten) {
   WriteFile("srvmap.lst", Map(kFiles));
   CFVModuleHandler map;
