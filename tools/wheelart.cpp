@@ -40,14 +40,17 @@ void Box(CArtCanvas& c, int x0, int y0, int x1, int y1, TRGBA fill) {
 
 void DrawLayout(CArtCanvas& c) {
   CArtFont font(kBold, 16), number(kBold, 14), small(kBold, 12);
+  // A cell's number keeps to the band its oval leaves between the chips (kLabelY): a size lower,
+  // widened to be read as well.
+  CArtFont cellNumber(kBold, 13, 15);
   const TRGBA shadow(0, 0, 0);
   for (int k = 0; k < kColumns; k++)
     for (int r = 0; r < kRows; r++) {
       const int n = 3 * k + r + 1;
       const int x = kGridLeft + k * kCellW, y = kGridTop + (2 - r) * kCellH;
       Box(c, x, y, x + kCellW, y + kCellH, kFelt);
-      c.Ellipse(x + kCellW / 2.0, y + kLabelY, 14, 9.5, Red(n) ? kRed : kBlack);
-      number.Centred(c, x + kCellW / 2, y + kLabelY - 8, std::to_string(n), kLine, shadow);
+      c.Ellipse(x + kCellW / 2.0, y + kLabelY, 14, kLabelRY, Red(n) ? kRed : kBlack);
+      cellNumber.Centred(c, x + kCellW / 2, y + kLabelY - 8, std::to_string(n), kLine, shadow);
     }
   Box(c, kZeroLeft, kGridTop, kGridLeft, kGridBottom, kFelt);
   c.Ellipse((kZeroLeft + kGridLeft) / 2.0, kZeroLabelY, 16, 22, kGreen);

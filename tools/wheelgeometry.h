@@ -24,8 +24,11 @@ constexpr int kDozenBottom = kGridBottom + 36, kEvenBottom = kDozenBottom + 46;
 // clear of a chip on its own place and on its lines, and of a stack there, which grows upwards: a
 // number in its cell's upper part, the zero's in its field's upper part, a column's and an even
 // chance's at the box's foot (their words' tops kOutsideLabelUp above it), a dozen's in the left
-// half of its box.
-constexpr int kLabelY = 12, kOutsideLabelUp = 18;
+// half of its box. A number's oval (kLabelY its middle below the cell's top, kLabelRY high each
+// way) ends above its own chip, and its digits above a second chip and below the chips on the line
+// above; a taller stack of its own climbs onto them, as the cell allows no more.
+constexpr int kLabelY = 10, kOutsideLabelUp = 18;
+constexpr double kLabelRY = 7.5;
 constexpr int kZeroLabelY = kGridTop + 30;
 
 // The wheel: its centre, the pockets' and the ball track's radii, the landing point's angle.

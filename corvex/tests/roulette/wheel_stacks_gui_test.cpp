@@ -238,6 +238,49 @@ TEST_F(WheelStacksTest, StacksOfFourChipsOnEveryLineAndBoxAndAChipOnEveryNumberL
   }
 }
 
+// A chip of one's own on a number lies on its cell's middle, yet the number stays seen: read back
+// from the screen, one chip covers no pixel of the number's oval, two none of its digits.
+TEST_F(WheelStacksTest, OneOrTwoChipsOnANumberLeaveItsOvalOrItsDigitsSeen) {
+  CShownFrame shown;
+  shown.Watch();
+  StartAndSit(0);
+  CBitmap* table = client->GetTablePicture();
+  ASSERT_NE(table, nullptr);
+  SWheelSeat& own = client->SeatRecord(0);
+  auto picture = [&](int x, int y) {
+    TRGBA c(0, 0, 0);
+    table->GetPixel(x, y, &c);
+    return c;
+  };
+  for (XLONG chips : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << chips << " chips on every number");
+    own.Clear();
+    for (XLONG n = 1; n <= 36; n++) own.bets[CRouletteClientTable::StraightSpot(n)] = chips;
+    CRouletteClientTest::RedrawNeeded(*client) = 1;
+    client->RedrawSpots(-1, 0);
+    Loops(2);
+    for (int k = 0; k < kColumns; k++)
+      for (int r = 0; r < kRows; r++) {
+        SCOPED_TRACE(testing::Message() << "number " << 3 * k + r + 1);
+        const int left = kGridLeft + k * kCellW, top = kGridTop + (2 - r) * kCellH;
+        // Inside the cell's lines, the felt is one colour: the rest is the label (its light part
+        // the digits).
+        const TRGBA felt = picture(left + 4, top + kCellH - 4);
+        int label = 0, covered = 0;
+        for (int y = top + 2; y < top + kCellH - 1; y++)
+          for (int x = left + 2; x < left + kCellW - 1; x++) {
+            const TRGBA t = picture(x, y);
+            const bool digit = t.red >= 200 && t.green >= 200;
+            if (t == felt || (chips == 2 && !digit)) continue;
+            label++;
+            if (!(shown.Pixel(x, y) == t)) covered++;
+          }
+        EXPECT_GT(label, 20);
+        EXPECT_EQ(covered, 0) << "of " << label << " pixels";
+      }
+  }
+}
+
 // A seat's win chips land by its tag in sight: from the frames they land to the next round no
 // control of the table (its seat's button among them) is drawn over the pile, for the first seat
 // and the last.
