@@ -28,6 +28,9 @@ XLONG CControlBase::SetState(XLONG s) {
     nextState = rememberedState != CS_NONE ? rememberedState : CS_NORMAL;
     rememberedState = CS_NONE;
   } else {
+    // A press under way ends here: held on, it must not resume and click once the control is
+    // usable again, for something else by then.
+    if (s == CS_DISABLED || s == CS_HIDDEN) pressSource = 0;
     // Disabling remembers where to return, unless the control is pressed.
     if (s == CS_DISABLED) {
       if (state != CS_PRESSED) rememberedState = state;

@@ -1952,3 +1952,69 @@ TEST_F(BlackJackRoundTest, TheWheelAndTheArrowsScrollTheDealersLines) {
     }
   }
 }
+
+// The player holds seats 2, 3 and 4. Seat 4 doubles; seat 3's time runs out while he waits, and
+// the client stands it; the turn goes on to seat 2 at once. A Hit made for seat 3 as its time ran
+// out is not played on seat 2: a tap in the frame after the stand, or a press held from seat 3's
+// turn into seat 2's. A tap once seat 2's turn is shown plays seat 2, as it should. What the
+// server dealt is read from its table.
+TEST_F(BlackJackRoundTest, AHitMeantForATurnThatRanOutIsNotPlayedOnTheNextSeat) {
+  using T = CBlackJackClientTable;
+  enum Click { TAP_AFTER_THE_STAND, HELD_INTO_THE_NEXT_TURN, TAP_IN_THE_NEXT_TURN };
+  const struct {
+    const char* what;
+    Click click;
+    XLONG seatTwoCards;  // seat 2's cards once the click is over
+  } cases[] = {
+      {"a tap as the time ran out", TAP_AFTER_THE_STAND, 2},
+      {"a press held into seat 2's turn", HELD_INTO_THE_NEXT_TURN, 2},
+      {"a tap in seat 2's turn", TAP_IN_THE_NEXT_TURN, 3},
+  };
+  int x = 0, y = 0;
+  auto press = [&](bool down) { PushMouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(JoinAndStake({2, 3, 4}));
+    // Seat 4: 4, 6 doubled takes a 5; seat 3: 5, 2; seat 2: 6, 10; the dealer 10, 8; then a king.
+    Deal({FOUR, FIVE, SIX, Card(SIX, 1), TWO, TEN, Card(TEN, 1), EIGHT, Card(FIVE, 1), KING});
+    ASSERT_NO_FATAL_FAILURE(Decide(4, T::ID_DOUBLE));
+    ASSERT_TRUE(LoopUntil([&] { return Deciding(3, T::ID_HIT); })) << LastError();
+    ControlMiddle(T::ID_HIT, x, y);
+    PushMouse(SDL_MOUSEMOTION, x, y);
+    Loops(2);
+    if (c.click == HELD_INTO_THE_NEXT_TURN) {
+      // Pressed with a moment of seat 3's time left.
+      ASSERT_TRUE(LoopUntil([&] { return client->GetTimeLeft() < 100; })) << LastError();
+      press(true);
+    }
+    // Nothing chosen: the client stands seat 3 when its time is up.
+    ASSERT_TRUE(LoopUntil([&] { return StateOf(client->GetDialog(), T::ID_HIT) == CS_DISABLED; }))
+        << LastError();
+    EXPECT_EQ(client->GetActiveSeat(), 3);
+    if (c.click == TAP_AFTER_THE_STAND) {
+      press(true);
+      press(false);
+    }
+    ASSERT_TRUE(LoopUntil([&] { return Deciding(2, T::ID_HIT); })) << LastError();
+    if (c.click == HELD_INTO_THE_NEXT_TURN) {
+      Loops(10);
+      press(false);
+    } else if (c.click == TAP_IN_THE_NEXT_TURN) {
+      press(true);
+      press(false);
+    }
+    Loops(100);
+    // Seat 3 stood on its 7 by the client's word (the server's own time-out would have removed
+    // the player), and only a click in seat 2's turn dealt seat 2 a card.
+    EXPECT_EQ(server->Player(3)->GetCardCount(), 2);
+    EXPECT_EQ(server->IsDeparted(3), 0);
+    EXPECT_EQ(server->Player(4)->GetCardCount(), 3);
+    EXPECT_EQ(server->Player(2)->GetCardCount(), c.seatTwoCards);
+    if (c.seatTwoCards == 2) {
+      EXPECT_EQ(server->GetCurrentSeat(), 2);
+      ASSERT_NO_FATAL_FAILURE(Decide(2, T::ID_STAND));
+    }
+    ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+    EndTables();
+  }
+}

@@ -70,6 +70,31 @@ TEST_F(ButtonTest, DisabledOrHiddenTakesNothing) {
   }
 }
 
+// A press the button was disabled or hidden under is over: held on until the button is usable
+// again (a game's next turn), it neither presses it again nor clicks on its release. A new press
+// clicks as ever.
+TEST_F(ButtonTest, APressCutOffByDisablingNeverClicks) {
+  for (XLONG state : {CS_DISABLED, CS_HIDDEN}) {
+    Mouse(button, 20, 20, false);
+    Mouse(button, 20, 20, true);
+    ASSERT_EQ(button.GetState(), CS_PRESSED);
+    button.SetState(state);
+    Mouse(button, 20, 20, true);
+    button.SetState(CS_NORMAL);
+    Sent();
+    EXPECT_EQ(Mouse(button, 20, 20, true), 1);
+    EXPECT_NE(button.GetState(), CS_PRESSED);
+    // The release only finds the pointer over it.
+    Mouse(button, 20, 20, false);
+    EXPECT_EQ(Sent(), std::vector<XLONG>{3}) << state;
+    Mouse(button, 20, 20, true);
+    Mouse(button, 20, 20, false);
+    EXPECT_EQ(Sent(), (std::vector<XLONG>{1, 2})) << state;
+    Mouse(button, 200, 150, false);
+    Sent();
+  }
+}
+
 TEST_F(ButtonTest, InactiveWindowDropsHover) {
   window.active = 0;
   Mouse(button, 20, 20, false);
