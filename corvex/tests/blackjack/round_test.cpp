@@ -159,6 +159,41 @@ TEST_F(BlackJackRoundTest, AllHandsBustTheDealerOnlyShowsHisCard) {
   EXPECT_EQ(Bookings(), (B{"-10.00@50"}));
 }
 
+// One player on seats 2, 3 and 4. An action that names a seat whose turn has passed comes too
+// late: it is dropped, never played on the hand whose turn it is now. Seat 4's Hit after its
+// double, then seat 3's Hit after it stood, deal nothing; seat 2 plays only its own choice.
+TEST_F(BlackJackRoundTest, AnActionForATurnThatPassedIsDroppedNotPlayedOnTheNextHand) {
+  StartTable();
+  C& ann = Seated("ann", 4);
+  ann.AllocateSlot(3);
+  ann.AllocateSlot(2);
+  ASSERT_TRUE(RunUntil([&] { return table->Seat(2)->userId == ann.User(); })) << LastError();
+  ASSERT_TRUE(RunToBets());
+  // Seat 4: 4, 6 doubled takes a 5; seat 3: 5, 2; seat 2: 6, 10; the dealer 10, 8; then a king.
+  Deal({FOUR, FIVE, SIX, Card(SIX, 1), TWO, TEN, Card(TEN, 1), EIGHT, Card(FIVE, 1), KING, THREE});
+  for (XLONG seat : {4, 3, 2}) Bet(ann, seat, 10.0);
+  auto deciding = [&](XLONG seat) { return InGame(T::ROUND_DECIDE) && table->GetCurrentSeat() == seat; };
+  ASSERT_TRUE(RunUntil([&] { return deciding(4); })) << LastError();
+  Act(ann, 4, T::ACTION_DOUBLE);
+  ASSERT_TRUE(RunUntil([&] { return deciding(3); })) << LastError();
+  Act(ann, 4, T::ACTION_HIT);
+  Turns(20);
+  Act(ann, 3, T::ACTION_STAND);
+  ASSERT_TRUE(RunUntil([&] { return deciding(2); })) << LastError();
+  Act(ann, 3, T::ACTION_HIT);
+  Turns(20);
+  EXPECT_TRUE(deciding(2));
+  EXPECT_EQ(table->Player(4)->GetCardCount(), 3);
+  EXPECT_EQ(table->Player(3)->GetCardCount(), 2);
+  EXPECT_EQ(table->Player(2)->GetCardCount(), 2);
+  Act(ann, 2, T::ACTION_STAND);
+  ASSERT_TRUE(PlayOut()) << LastError();
+  // On the wire: the deal's six cards and the double's five, no other card to a seat. The dealer's
+  // 18 beats 15 doubled, 7 and 16.
+  EXPECT_EQ(Longs(ann, "Card", "Split").size(), 7u);
+  EXPECT_EQ(Bookings(), (B{"-10.00@50", "-10.00@50", "-10.00@50", "-10.00@52"}));
+}
+
 TEST_F(BlackJackRoundTest, TheSettlementDelayAndTheSeatsLeftInTheRound) {
   StartTable();
   C& ann = Seated("ann", 4);
