@@ -116,8 +116,8 @@ private:
   XLONG ReadModuleFiles(XLONG full);
   XLONG ReadFileItem(const char* moduleName, XLONG full);
   XLONG ReadIndFileItem(CFVModule* module);
-  XLONG BuildList(const char* fileName, XLONG full);
-  XLONG WriteModule(CFVModule* module, const char* fileName, XLONG full);
+  XLONG BuildList(CKCBLFileWriter* out, const char* fileName, XLONG full);
+  XLONG WriteModule(CKCBLFileWriter* out, CFVModule* module, const char* fileName, XLONG full);
 
   CLList normalModules;
   CLList indirectModules;

@@ -31,8 +31,26 @@ struct TKCBLKeyword {
 };
 
 struct TKCBLSink;
+class CFile;
 
-class CORVEX_API CKCBL {
+// The tag-list calls that make an item, for a document and a writer alike.
+template <class TMaker>
+struct TKCBLItemCalls {
+  template <class... A>
+  XLONG NewItem(const char* keyword, A&&... args) {
+    TKCBLArg list[sizeof...(A)];
+    kcbl_args::In::Pack(list, std::forward<A>(args)...);
+    return static_cast<TMaker*>(this)->NewItemList(keyword, list);
+  }
+  template <class... A>
+  XLONG NewChunk(A&&... args) {
+    TKCBLArg list[sizeof...(A)];
+    kcbl_args::In::Pack(list, std::forward<A>(args)...);
+    return static_cast<TMaker*>(this)->NewItemList("{", list);
+  }
+};
+
+class CORVEX_API CKCBL : public TKCBLItemCalls<CKCBL> {
 public:
   // Chunks nest at most this deep; deeper text fails to import.
   static constexpr XLONG MAX_DEPTH = 256;
@@ -105,18 +123,6 @@ public:
 
   // Tag lists, see kcbl_args.h.
   template <class... A>
-  XLONG NewItem(const char* keyword, A&&... args) {
-    TKCBLArg list[sizeof...(A)];
-    kcbl_args::In::Pack(list, std::forward<A>(args)...);
-    return NewItemList(keyword, list);
-  }
-  template <class... A>
-  XLONG NewChunk(A&&... args) {
-    TKCBLArg list[sizeof...(A)];
-    kcbl_args::In::Pack(list, std::forward<A>(args)...);
-    return NewItemList("{", list);
-  }
-  template <class... A>
   XLONG ReplaceItem(const char* keyword, A&&... args) {
     TKCBLArg list[sizeof...(A)];
     kcbl_args::In::Pack(list, std::forward<A>(args)...);
@@ -155,6 +161,7 @@ protected:
 private:
   XULONG revision = 0;
 
+  friend class CKCBLFileWriter;
   XLONG Init();
   // The record under the cursor, the placeholder included.
   TKCBLKeyword* CurrentRecord();
@@ -165,4 +172,31 @@ private:
   const TKCBLValue* Value(XLONG i);
   XLONG ReadArray(XLONG i, XLONG n, void* values, XULONG tag);
   XLONG Write(TKCBLSink* sink);
+};
+
+// Writes items into a file as they are made, one at a time: a long list never stands whole in
+// memory. The text is the one Save writes for a document built by the same calls.
+class CORVEX_API CKCBLFileWriter : public TKCBLItemCalls<CKCBLFileWriter> {
+public:
+  CKCBLFileWriter();
+  ~CKCBLFileWriter();
+  CKCBLFileWriter(const CKCBLFileWriter&) = delete;
+  CKCBLFileWriter& operator=(const CKCBLFileWriter&) = delete;
+
+  // Creates or empties the file. Without one the items are still made (and refused as a
+  // document refuses them), and Close fails.
+  XLONG Open(const char* file);
+  // As CKCBL's: an item in the open chunk, a chunk item whose sub-chunk takes the items that
+  // follow, and the end of that sub-chunk. 0 when the item cannot be made; a failure to write
+  // is kept for Close.
+  XLONG NewItemList(const char* keyword, const TKCBLArg* list);
+  XLONG ExitChunk();
+  // Ends the chunks left open and the file: 1 when every line went into it.
+  XLONG Close();
+
+private:
+  CKCBL format;  // makes each item's record, with a document's precision and line length
+  TKCBLSink* sink;
+  CFile* file;
+  XLONG depth = 0;
 };

@@ -72,6 +72,7 @@ bool TKCBLSink::Make(size_t n) {
 namespace {
 
 constexpr size_t kIndent = 4;
+constexpr char kTooDeep[] = "CKCBL::NewItem: chunks nested deeper than 256 levels";
 
 // Bytes a bare value may hold: printable, and nothing the reader splits or drops at.
 struct TBareTable {
@@ -284,4 +285,61 @@ XLONG CKCBL::Save(const char* name) {
   if (!Write(&sink) || !file.Flush()) return 0;
   file.Close();
   return 1;
+}
+
+CKCBLFileWriter::CKCBLFileWriter() : sink(new TKCBLSink), file(nullptr) { sink->grows = true; }
+
+CKCBLFileWriter::~CKCBLFileWriter() {
+  delete sink;
+  delete file;
+}
+
+XLONG CKCBLFileWriter::Open(const char* name) {
+  CFile* opened = new CFile;
+  if (!opened->Open(name, XFILE_WRITE)) {
+    delete opened;
+    return 0;
+  }
+  delete file;
+  file = opened;
+  sink->file = file;
+  sink->failed = false;
+  sink->len = 0;
+  depth = 0;
+  return 1;
+}
+
+XLONG CKCBLFileWriter::NewItemList(const char* keyword, const TKCBLArg* list) {
+  if (!keyword) return xErrorTxt("CKCBL::NewItem: no keyword given");
+  const bool chunk = xStrcmp(keyword, "{") == 0;
+  if (chunk && depth >= CKCBL::MAX_DEPTH) return xErrorTxt(kTooDeep);
+  TKCBLKeyword* record = format.BuildRecord(keyword, list);
+  if (!record) return 0;
+  const bool ok = PutItem(sink, record, static_cast<size_t>(depth),
+                          static_cast<size_t>(format.maxLineLength));
+  KcblFreeRecord(record);
+  if (!ok) return 0;
+  sink->EndLine();
+  if (chunk) depth++;
+  return 1;
+}
+
+XLONG CKCBLFileWriter::ExitChunk() {
+  if (depth == 0) return 0;
+  depth--;
+  PutChunkEnd(sink, static_cast<size_t>(depth));
+  sink->EndLine();
+  return 1;
+}
+
+XLONG CKCBLFileWriter::Close() {
+  while (ExitChunk()) {
+  }
+  if (!file) return 0;
+  const bool ok = !sink->failed && file->Flush();
+  file->Close();
+  delete file;
+  file = nullptr;
+  sink->file = nullptr;
+  return ok ? 1 : 0;
 }

@@ -171,6 +171,21 @@ TEST_F(MissingFilesTest, ReadingAListHoldsItsFilesOnce) {
   if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 1000);
 }
 
+// Writing a list holds one item of its text at a time beside its records: the whole document
+// of a long list took as much again as the records.
+TEST_F(MissingFilesTest, WritingAListHoldsItsFilesOnce) {
+  constexpr XLONG kMany = 20000;
+  WriteFile("srvmap.lst", Map(kMany));
+  CFVModuleHandler map;
+  ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
+  PeakSinceLast();
+  const size_t before = PeakSinceLast();
+  ASSERT_EQ(map.WriteModuleList("again.lst", 1), 1) << LastError();
+  const size_t peak = PeakSinceLast();
+  // A document's item of a file takes about 600 bytes.
+  if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 100);
+}
+
 // A list's text goes into its file as it is made, never whole into memory.
 TEST_F(MissingFilesTest, AListIsWrittenWithoutItsWholeText) {
   WriteFile("srvmap.lst", Map(kFiles));
