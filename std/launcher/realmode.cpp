@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "corvex/corvex.h"
@@ -27,14 +29,18 @@ bool downloadCancelled = false;
 std::string downloadFailure;
 std::string checkFailure;
 
-// The downloads of the run in the staging folder, by packed name, with the normal size each may
-// unpack to. While a run is under way, nothing else is unpacked or erased.
+// The downloads of the run, by packed name, each with its file of the download list (its normal
+// name and the normal size it may unpack to). The names are the download list's own: the list
+// stays while the run downloads, unpacks and erases, and RemoveStaged, right after the run,
+// reads only `fetched`. A copy of both names of each file took more than the map's records.
+// While a run is under way, nothing else is unpacked or erased.
 struct TStagedFile {
-  std::string path;
-  XULONG normSize = 0;
+  const TFVDownloadFile* file = nullptr;
   bool asked = false;  // the download was asked for
 };
-std::map<std::string, TStagedFile> staged;
+std::unordered_map<std::string_view, TStagedFile> staged;
+// Where the downloads asked for were received, in the order asked.
+std::vector<std::string> fetched;
 bool staging = false;
 // The operator's key as it was when the run began, and the installed release.
 std::string runKey;
@@ -50,9 +56,8 @@ void RemoveStaged() {
   {
     // Only deletions: each folder is read once for the names missing as written.
     CPlatformFolderListings listings;
-    for (const auto& entry : staged) {
-      const std::string& path = entry.second.path;
-      if (entry.second.asked && xFileExists(path.c_str())) xFileDelete(path.c_str());
+    for (const std::string& path : fetched) {
+      if (xFileExists(path.c_str())) xFileDelete(path.c_str());
       for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
            cut = path.rfind('/', cut - 1))
         folders.push_back(path.substr(0, cut));
@@ -65,6 +70,7 @@ void RemoveStaged() {
   for (const std::string& folder : folders) xFolderDelete(folder.c_str());
   xFolderDelete(CRealMode::STAGING_FOLDER);
   staged.clear();
+  fetched.clear();
 }
 
 // The release number a file holds; 0 when it is missing or holds none.
@@ -128,6 +134,15 @@ const char* Extension(const char* name) {
   const char* dot = xStrrchr(name, '.');
   if (!dot || xStrpbrk(dot, "/\\")) return nullptr;
   return dot + 1;
+}
+
+// Where a download waits in the staging folder: a name made from its normal name, with the
+// packed name's extension. Valid until the next call.
+const char* StagingPath(const TFVDownloadFile* f) {
+  static std::string path;
+  path = std::string(CRealMode::STAGING_FOLDER) + "/" + f->normName + "." + Extension(f->packedName);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path.c_str();
 }
 
 bool ExtensionIs(const char* name, const char* ext) {
@@ -196,14 +211,16 @@ std::string CRealMode::SignedPrefix(const char* normName, XULONG release) {
 
 const char* CRealMode::StagedName(const char* packedName) {
   const auto found = packedName ? staged.find(packedName) : staged.end();
-  return found == staged.end() ? nullptr : found->second.path.c_str();
+  return found == staged.end() ? nullptr : StagingPath(found->second.file);
 }
 
 const char* CRealMode::StagedNameToFetch(const char* packedName) {
   const auto found = packedName ? staged.find(packedName) : staged.end();
   if (found == staged.end()) return nullptr;
+  const char* path = StagingPath(found->second.file);
+  if (!found->second.asked) fetched.push_back(path);
   found->second.asked = true;
-  return found->second.path.c_str();
+  return path;
 }
 
 const char* CRealMode::SignatureDownload() {
@@ -353,9 +370,7 @@ XLONG CRealMode::CB_Download(CLList* files, CLList* sites, XLONG* cancelled) {
       }
       downloadFailure = FVKeptFileRefusal(f->normName, key, &passed);
       if (!downloadFailure.empty()) return xErrorf("%s", downloadFailure.c_str());
-      std::string path = std::string(STAGING_FOLDER) + "/" + f->normName + "." + ext;
-      std::replace(path.begin(), path.end(), '\\', '/');
-      staged[f->packedName] = {path, f->normFileSize};
+      staged[f->packedName] = {f};
     }
   }
   CUpdate* update = new CUpdate;
@@ -402,7 +417,7 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
   const auto found = staged.find(fileName);
   if (staging && found == staged.end())
     return xErrorf("Callback_UnpackFile: %.200s was not downloaded by this update", fileName);
-  const char* sourceName = found != staged.end() ? found->second.path.c_str() : fileName;
+  const char* sourceName = found != staged.end() ? StagingPath(found->second.file) : fileName;
   char source[FV_NAME_SIZE], target[FV_NAME_SIZE], targetName[FV_NAME_SIZE];
   if (!JoinPath(source, sizeof(source), sourceDir, sourceName))
     return xErrorTxt("Callback_UnpackFile: Unable to find file extension (fullname)");
@@ -421,10 +436,11 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
   if (xStricmp(ext, "zpk") == 0) {
     CLzss codec;
     if (found == staged.end()) return codec.Expand(source, target) ? 1 : 0;
-    if (codec.Expand(source, target, found->second.normSize)) return 1;
+    const XULONG normSize = found->second.file->normFileSize;
+    if (codec.Expand(source, target, normSize)) return 1;
     if (checkFailure.empty())
       checkFailure = std::string("Unable to unpack ") + fileName + " within the " +
-                     std::to_string(found->second.normSize) + " bytes the update list gives it";
+                     std::to_string(normSize) + " bytes the update list gives it";
     return xErrorf("%s", checkFailure.c_str());
   }
   if (xStricmp(ext, "rpk") == 0) return xCopyFile(target, source);

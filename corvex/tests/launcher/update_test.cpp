@@ -2,6 +2,7 @@
 // serve the files of a server map that the info stand-in hands over; the launcher fetches each
 // file from the first site that has it, with the operator's signature (Ed25519, a key made at
 // test time with openssl), and installs only what holds.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -339,6 +340,40 @@ TEST_F(UpdateTest, AFailedRunOfManyFilesReadsEachFolderOnceToClearUp) {
   const std::string changes = Changes(before, Snapshot());
   EXPECT_EQ(changes.find("pics"), std::string::npos) << changes;
   EXPECT_EQ(changes.find("staging"), std::string::npos) << changes;
+}
+
+// The run's table of its downloads names each by the download list's own names: a copy of both
+// long names of each of a map's files took more than the map's records.
+TEST_F(UpdateTest, TheDownloadsOfAManyFileRunKeepNoCopyOfTheirNames) {
+  constexpr size_t kFiles = 2000;
+  std::vector<TFile> files;
+  for (size_t i = 0; i < kFiles; i++)
+    files.push_back({"pics/p" + std::to_string(i) + std::string(64, 'a') + ".bmp", "x", "zpk",
+                     "good", {}});
+  Prepare(files, kTwoSites);
+  // The heap at the last frame of the check, and at the first of the downloads.
+  size_t checking = 0, downloading = 0;
+  EXPECT_EQ(RunUpdate([&](CFrameScript& script) {
+              script.steps.push_back([&] {
+                if (!Window(CLauncher::DLG_UPDATE)) {
+                  checking = mallinfo2().uordblks;
+                  return false;
+                }
+                downloading = mallinfo2().uordblks;
+                return true;
+              });
+            }),
+            1)
+      << LastError();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
+  ASSERT_GT(checking, 0u);
+  ASSERT_GT(downloading, 0u);
+#ifndef CORVEX_SANITIZE
+  // The list's record of a file and the table's entry take about 100 bytes; copies of the
+  // names took 300 more.
+  EXPECT_LT(downloading - checking, kFiles * 200);
+#endif
 }
 
 TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
