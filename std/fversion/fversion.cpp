@@ -320,7 +320,10 @@ bool IsPlainName(const std::string& slashed) {
 // once (names that differ only in case open the same file), so that the check reads each of the
 // installation's files at most once however long the map.
 XLONG CheckServerNames(TFVRun* run) {
-  std::unordered_set<std::string> seen;
+  // The names themselves, compared as paths: folded copies of a long map's names took a fifth
+  // as much again as its records.
+  std::unordered_set<std::string_view, TFVPathHash, TFVPathEqual> seen;
+  seen.reserve(static_cast<size_t>(run->server.GetNumNormalFiles()));
   for (CLList* modules : {run->server.NormalModules(), run->server.IndirectModules()})
     for (modules->First(); modules->Exists(); modules->Next()) {
       CFVModule* m = static_cast<CFVModule*>(modules->Get());
@@ -330,7 +333,7 @@ XLONG CheckServerNames(TFVRun* run) {
         const std::string slashed = Slashed(name);
         if (!IsPlainName(slashed))
           return xErrorf("The update list names a file in a roundabout way: %.200s", name);
-        if (!seen.insert(FVFoldName(slashed.c_str())).second)
+        if (!seen.insert(name).second)
           return xErrorf("The update list names one file twice: %.200s", name);
       }
     }
@@ -386,15 +389,15 @@ using TFVUnpacked = TFVRename;
 // Deletes the temporary files a killed run left beside the files of the lists and beside the
 // lists themselves; nothing else of the folders is touched. Each folder is read once.
 void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
-  std::map<std::string, std::vector<std::string>> byFolder;
+  // Each name's last part is the end of the name itself: no copy of a long map's names is made.
+  std::map<std::string, std::vector<const char*>> byFolder;
   const auto add = [&](const char* name) {
     if (!name) return;
-    const std::string path = Slashed(name);
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-      byFolder[""].push_back(path);
-    else
-      byFolder[path.substr(0, slash)].push_back(path.substr(slash + 1));
+    const char* base = name;
+    for (const char* c = name; *c; c++)
+      if (*c == '/' || *c == '\\') base = c + 1;
+    byFolder[base == name ? std::string() : Slashed(std::string(name, base - 1).c_str())]
+        .push_back(base);
   };
   for (const char* list : lists) add(list);
   for (CFVModuleHandler* h : {&run->server, &run->local})
@@ -408,11 +411,8 @@ void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
   // folders, most not made yet, the parent is read once for all of them. Only temporary files
   // go meanwhile, and no folder's name is looked up among them.
   CPlatformFolderListings listings;
-  for (const auto& [folder, names] : byFolder) {
-    std::vector<const char*> bases;
-    for (const std::string& n : names) bases.push_back(n.c_str());
+  for (const auto& [folder, bases] : byFolder)
     xFileDeleteTemps(folder.c_str(), bases.data(), static_cast<XULONG>(bases.size()));
-  }
 }
 
 // Unpacks one downloaded file into a temporary file in the installation folder and keeps it for

@@ -56,17 +56,38 @@ void DropFolded(CFVModule::TByFoldedName<T>* index, T* item) {
 
 }  // namespace
 
-size_t TFVFoldedHash::operator()(std::string_view name) const {
+namespace {
+
+// A path's byte as the update compares paths: ignoring case, "\\" read as "/".
+char PathByte(char c) { return c == '\\' ? '/' : Lower(c); }
+
+template <char (*Fold)(char)>
+size_t FoldedHash(std::string_view name) {
   size_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
   return h;
 }
 
-bool TFVFoldedEqual::operator()(std::string_view a, std::string_view b) const {
+template <char (*Fold)(char)>
+bool FoldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (Fold(a[i]) != Fold(b[i])) return false;
   return true;
+}
+
+}  // namespace
+
+size_t TFVFoldedHash::operator()(std::string_view name) const { return FoldedHash<Lower>(name); }
+
+bool TFVFoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return FoldedEqual<Lower>(a, b);
+}
+
+size_t TFVPathHash::operator()(std::string_view name) const { return FoldedHash<PathByte>(name); }
+
+bool TFVPathEqual::operator()(std::string_view a, std::string_view b) const {
+  return FoldedEqual<PathByte>(a, b);
 }
 
 std::string FVFoldName(const char* name) {

@@ -29,6 +29,13 @@ struct TFVFoldedHash {
 struct TFVFoldedEqual {
   bool operator()(std::string_view a, std::string_view b) const;
 };
+// The same for paths, with "\\" read as "/" besides.
+struct TFVPathHash {
+  size_t operator()(std::string_view name) const;
+};
+struct TFVPathEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
 
 class CFVModule : public CFVTracked {
 public:

@@ -7,6 +7,7 @@
 #include "corvex/core/kcbl/kcbl_internal.h"
 #include "corvex/core/memory.h"
 #include "corvex/core/xstring.h"
+#include "corvex/platform/reserve.h"
 
 namespace {
 
@@ -20,14 +21,74 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsPrintable(char c) { return c >= 32 && c <= 126; }
 
+// A file's text read a block at a time, ahead of the reader, into one reserved range, so the
+// reader's pointers stay where they are; the pages it has read past are given back. A long file
+// never stands whole in memory beside the document made of it.
+class CKCBLFileText {
+public:
+  CKCBLFileText() = default;
+  ~CKCBLFileText() { xPlatformUnreserve(base, reserved); }
+  CKCBLFileText(const CKCBLFileText&) = delete;
+  CKCBLFileText& operator=(const CKCBLFileText&) = delete;
+
+  // Opens the file and reserves room for it; false with the error recorded.
+  bool Open(const char* name) {
+    XULONG size = 0;
+    if (!file.Open(name, XFILE_READ) || !file.GetSize(&size)) return false;
+    if (size > INT32_MAX - 1) return xErrorTxt("CKCBL::Load: the file is too big");
+    reserved = size;
+    left = size;
+    base = static_cast<char*>(xPlatformReserve(reserved));
+    filled = base;
+    dropped = base;
+    return base != nullptr;
+  }
+  const char* Text() const { return base; }
+  // Reads the next block; *end moves behind it. False at the end of the file, or when the read
+  // fails (Failed).
+  bool More(const char** end) {
+    if (!left || failed) return false;
+    const XULONG n = left < kBlock ? left : kBlock;
+    if (!file.Read(filled, n)) {
+      failed = true;
+      return false;
+    }
+    filled += n;
+    left -= n;
+    *end = filled;
+    return true;
+  }
+  // Nothing before `at` is read again.
+  void Passed(const char* at) {
+    if (at - dropped < static_cast<ptrdiff_t>(kBlock)) return;
+    xPlatformDiscard(dropped, at);
+    dropped = at;
+  }
+  bool Failed() const { return failed; }
+
+private:
+  static constexpr XULONG kBlock = 1 << 20;
+  CFile file;
+  char* base = nullptr;
+  size_t reserved = 0;
+  char* filled = nullptr;
+  const char* dropped = nullptr;
+  XULONG left = 0;
+  bool failed = false;
+};
+
 class CKCBLReader {
 public:
-  CKCBLReader(const char* text, const char* end, TKCBLChunk* main, XLONG maxItems)
-      : p(text), end(end), chunk(main), itemsLeft(maxItems) {}
+  CKCBLReader(const char* text, const char* end, TKCBLChunk* main, XLONG maxItems,
+              CKCBLFileText* source = nullptr)
+      : p(text), end(end), source(source), chunk(main), itemsLeft(maxItems) {}
 
   bool Run() {
-    while (In(p))
+    while (In(p)) {
+      // Each line starts an item: what lies before it is never looked at again.
+      if (source) source->Passed(p);
       if (!Line()) return false;
+    }
     return true;
   }
   bool OverMaxItems() const { return over; }
@@ -44,11 +105,13 @@ private:
 
   // Whether `at` is in the text: before `end` and before the first NUL. The NUL is found as the
   // reader comes to it, every byte being looked at in order, so a read that stops early (at the
-  // item bound, say) never scans what follows.
+  // item bound, say) never scans what follows. Text read from a file comes as the reader reaches
+  // its end so far.
   bool In(const char* at) {
-    if (at >= end) return false;
+    if (at >= end && !(source && source->More(&end))) return false;
     if (*at) return true;
     end = at;
+    source = nullptr;
     return false;
   }
   void SkipBlanks() {
@@ -72,6 +135,7 @@ private:
 
   const char* p;
   const char* end;  // brought forward to the first NUL once the reader comes to it
+  CKCBLFileText* source;  // where more of the text comes from; null once it is all in
   TKCBLChunk* chunk;
   XLONG depth = 0;
   XLONG itemsLeft;  // 0: no bound
@@ -337,10 +401,14 @@ XLONG CKCBLBounded::Import(const char* text, XLONG size) {
 
 XLONG CKCBLBounded::Load(const char* name) {
   overMaxItems = 0;
-  XULONG size = 0;
-  char* text = ReadWholeFile(name, &size);
-  if (!text) return 0;
-  const XLONG ok = Import(text, static_cast<XLONG>(size));
-  XFREE(text);
-  return ok;
+  CKCBLFileText text;
+  if (!text.Open(name) || !CKCBL::Import("", 0)) return 0;
+  // One more than the bound: the reader stops when it reaches that one.
+  CKCBLReader reader(text.Text(), text.Text(), &mainChunk, maxItems ? maxItems + 1 : 0, &text);
+  bool ok = reader.Run();
+  overMaxItems = reader.OverMaxItems() ? 1 : 0;
+  if (ok && text.Failed()) ok = false;
+  MainChunk();
+  FirstItem();
+  return ok ? 1 : 0;
 }

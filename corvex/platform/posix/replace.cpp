@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "corvex/core/error.h"
@@ -108,11 +109,24 @@ XLONG MoveOver(const char* who, const char* target, const char* temp) {
   return xErrorf("%s: Unable to replace %.200s (%s)", who, target ? target : "", strerror(err));
 }
 
-std::string Folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names hashed and compared ignoring ASCII case, without a folded copy of each.
+struct TFoldedHash {
+  size_t operator()(std::string_view name) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct TFoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+      if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+  }
+};
 
 // The name xFileTempBeside made `name` for: "." base "." and six letters or digits; empty when
 // `name` is not of that form.
@@ -251,9 +265,11 @@ XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG s
 XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG count) {
   char path[PATH_MAX];
   if (!folder || !xPlatformFileName(*folder ? folder : ".", path, sizeof(path))) return 0;
-  std::unordered_set<std::string> targets;
+  // The caller's names themselves: a long list's folded copies took as much again as the names.
+  std::unordered_set<std::string_view, TFoldedHash, TFoldedEqual> targets;
+  targets.reserve(count);
   for (XULONG i = 0; i < count; i++)
-    if (bases[i]) targets.insert(Folded(bases[i]));
+    if (bases[i]) targets.insert(bases[i]);
   // A clean-up: a folder reached through a link is left alone, and the walk and the deletions
   // stay in the folder opened, whatever is swapped in meanwhile.
   const int fd = OpenFolderNoLinks(path);
@@ -268,7 +284,7 @@ XLONG xFileDeleteTemps(const char* folder, const char* const* bases, XULONG coun
   XLONG deleted = 0;
   while (const dirent* e = readdir(dir)) {
     const std::string base = TempBase(e->d_name);
-    if (base.empty() || !targets.count(Folded(base))) continue;
+    if (base.empty() || !targets.count(base)) continue;
     struct stat st;
     // A folder or a link that happens to match is not a file of ours.
     if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

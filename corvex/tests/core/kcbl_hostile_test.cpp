@@ -180,6 +180,41 @@ TEST_F(KcblHostile, ABoundedReadLooksAtNothingPastTheBound) {
   munmap(map, span + page);
 }
 
+// A bounded document loads a file a block at a time: items, quotes, continued lines and raw
+// blocks that straddle a block's end, a NUL, the item bound and the file's end read as the whole
+// text imported at once reads.
+TEST_F(KcblHostile, ALoadedFileReadsAsItsWholeTextImported) {
+  const std::string piece =
+      "; lead\n  A = 1, \"t\\\"w\\o\", {3, {4}} ;c\n{ = W\n  [ = ASCIIDATA\n  r a\n  ]\n"
+      "  B = \"x\\ty\"\n    \"more\"\n  C = 1,\n    2\n}\n}\n]\nD\n";
+  std::string body;
+  while (body.size() < (3u << 20)) body += piece;
+  const struct {
+    const char* what;
+    std::string text;
+    XLONG bound;
+  } cases[] = {
+      {"whole", body, 1000000},
+      {"cut inside an item", body.substr(0, (2u << 20) + 13), 1000000},
+      {"a NUL past the first block", body.substr(0, (1u << 20) + 7) + '\0' + body, 1000000},
+      {"the bound past the first block", body, 70000},
+      {"empty", "", 1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("list.txt", c.text);
+    CKCBLBounded whole(c.bound), loaded(c.bound);
+    const XLONG imported = whole.Import(c.text.data(), static_cast<XLONG>(c.text.size()));
+    const std::string importError = imported ? "" : LastError();
+    EXPECT_EQ(loaded.Load("list.txt"), imported);
+    if (!imported) EXPECT_EQ(LastError(), importError);
+    EXPECT_EQ(loaded.OverMaxItems(), whole.OverMaxItems());
+    EXPECT_EQ(KcblDump(loaded), KcblDump(whole));
+  }
+  CKCBLBounded missing(10);
+  EXPECT_EQ(missing.Load("no such list.txt"), 0);
+}
+
 // Random and mutated texts: any outcome but a crash, a leak or a sanitizer report.
 TEST_F(KcblHostile, RandomBytes) {
   const std::string base =

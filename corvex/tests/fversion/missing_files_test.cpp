@@ -167,8 +167,9 @@ TEST_F(MissingFilesTest, ReadingAListHoldsItsFilesOnce) {
   const size_t before = PeakSinceLast();
   ASSERT_EQ(map.ReadModuleList("srvmap.lst", 1), 1) << LastError();
   const size_t peak = PeakSinceLast();
-  // The document's item of a file and its record take about 600 bytes each.
-  if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 1000);
+  // The document's item of a file takes about 600 bytes; the file's text read whole beside the
+  // document took 200 more.
+  if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 700);
 }
 
 // Writing a list holds one item of its text at a time beside its records: the whole document
@@ -184,6 +185,35 @@ TEST_F(MissingFilesTest, WritingAListHoldsItsFilesOnce) {
   const size_t peak = PeakSinceLast();
   // A document's item of a file takes about 600 bytes.
   if (kMemoryMeasured) EXPECT_LT(peak - before, static_cast<size_t>(kMany) * 100);
+}
+
+// What the run holds besides the map's records between reading the lists and checking the
+// files, when the names are checked for spellings and the folders cleared of what a killed run
+// left: the names themselves, not copies of them.
+size_t heldLoaded = 0, peakChecking = 0;
+XLONG NoteLoaded() {
+  PeakSinceLast();
+  heldLoaded = PeakSinceLast();
+  return 1;
+}
+XLONG NotePeakAtCheckStart(XLONG, XLONG, XLONG) {
+  peakChecking = PeakSinceLast();
+  return 1;
+}
+
+TEST_F(MissingFilesTest, CheckingTheNamesOfAListTakesNoCopyOfThem) {
+  constexpr XLONG kMany = 20000;
+  WriteFile("srvmap.lst", Map(kMany));
+  SetSysFunc_LoadEnd(NoteLoaded);
+  SetSysFunc_CheckStart(NotePeakAtCheckStart);
+  for (const XLONG mode : {FV_MODE_CHECK, FV_MODE_UPDATE}) {
+    SCOPED_TRACE(mode);
+    heldLoaded = peakChecking = 0;
+    FVersion("srvmap.lst", "filemap.lst", "modstatus.lst", mode);
+    ASSERT_GT(peakChecking, 0u) << LastError();
+    // A set of the names takes some 50 bytes a file; copies of them took 150 more.
+    if (kMemoryMeasured) EXPECT_LT(peakChecking - heldLoaded, static_cast<size_t>(kMany) * 100);
+  }
 }
 
 // A list's text goes into its file as it is made, never whole into memory.
