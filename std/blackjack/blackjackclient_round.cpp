@@ -492,7 +492,9 @@ XLONG CBlackJackClientTable::CarryOut() {
   const XLONG action = pendingAction;
   lastAction = action;
   if (action != ACT_BUST && !SendAction(activeSeat, action)) return 0;
-  if (action != ACT_SPLIT) actionSent = 1;
+  // A split waits too: the server's turn for its second hand opens the next decision. Until
+  // then the pair still shows whole, and no button may offer it again.
+  actionSent = 1;
   pendingAction = ACT_NONE;
   ActionButtons(0);
   doubleEnabled = splitEnabled = 0;

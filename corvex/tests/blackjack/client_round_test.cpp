@@ -2018,3 +2018,33 @@ TEST_F(BlackJackRoundTest, AHitMeantForATurnThatRanOutIsNotPlayedOnTheNextSeat) 
     EndTables();
   }
 }
+
+// Online the server's answer to a split takes a while. Until it comes the pair is not split yet on
+// the screen, and no button offers anything for it: a second click on Split, or Double, would be
+// played on a hand the player does not see (the server has already split the pair). Then the
+// split plays as ever: hand 2's turn, then hand 1's.
+TEST_F(BlackJackRoundTest, NothingIsOfferedWhileASplitIsOnItsWay) {
+  using T = CBlackJackClientTable;
+  ASSERT_NO_FATAL_FAILURE(JoinAndStake({2}));
+  // 8, 8 against 7, 10; hand 2 takes a 3, hand 1 a 10.
+  Deal({EIGHT, Card(EIGHT, 1), SEVEN, TEN, THREE, Card(TEN, 1)});
+  ASSERT_TRUE(LoopUntil([&] { return Deciding(2, T::ID_SPLIT); })) << LastError();
+  client->OnControl(T::DIALOG, T::ID_SPLIT);
+  std::vector<std::string> offered;
+  for (int frame = 0; frame < 10; frame++) {
+    // The client's frames alone: the server has not answered yet.
+    xTestAdvanceClock(20);
+    xHandler();
+    ASSERT_EQ(client->ClientHandler(), 1) << LastError();
+    for (XLONG id = T::ID_HIT; id <= T::ID_DOUBLE; id++)
+      if (StateOf(client->GetDialog(), id) != CS_DISABLED)
+        offered.push_back("control " + std::to_string(id) + " in frame " + std::to_string(frame));
+  }
+  EXPECT_EQ(offered, std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(Decide(2, T::ID_STAND));
+  ASSERT_TRUE(LoopUntil([&] { return server->Player(2)->GetCurrentHand() == 1; })) << LastError();
+  ASSERT_NO_FATAL_FAILURE(Decide(2, T::ID_STAND));
+  ASSERT_TRUE(LoopUntil([&] { return Betting(); })) << LastError();
+  // 11 loses and 18 wins against 17.
+  EXPECT_EQ(Bookings(), (std::vector<std::string>{"-25.00@51", "-25.00@50", "+50.00@54"}));
+}
