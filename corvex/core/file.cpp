@@ -1,5 +1,6 @@
 #include "corvex/core/file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -11,6 +12,14 @@
 #include "corvex/platform/filename.h"
 
 namespace {
+
+// Records a failed write; errno stays the system's reason (a full disk) for the caller.
+XLONG WriteFailed() {
+  const int err = errno;
+  xError(XERR_WRITE);
+  errno = err;
+  return 0;
+}
 
 enum : XUBYTE { kIoNone, kIoRead, kIoWrite };
 
@@ -111,7 +120,7 @@ XLONG CFile::Write(const void* buffer, XULONG count) {
   if (count == 0) return 1;
   TurnTo(kIoWrite);
   if (fwrite(buffer, 1, count, stream) == count) return 1;
-  return xError(XERR_WRITE);
+  return WriteFailed();
 }
 
 XLONG CFile::ReadByte(XBYTE* p) {
@@ -222,8 +231,8 @@ XLONG CFile::Print(const char* format, ...) {
 }
 
 XLONG CFile::Flush() {
-  if (!stream || fflush(stream) != 0) return xError(XERR_WRITE);
-  return 1;
+  if (!stream) return xError(XERR_WRITE);
+  return fflush(stream) == 0 ? 1 : WriteFailed();
 }
 
 void CFile::Close() {

@@ -1,5 +1,6 @@
 #include "corvex/core/lzss.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "corvex/core/error.h"
@@ -132,6 +133,7 @@ struct TFileSink {
   XULONGLONG count = 0;
   XULONG used = 0;
   XLONG ok = 1;
+  int error = 0;  // the system's reason the first failed write gave
   XUBYTE buffer[4096] = {};
   void Put(XUBYTE b) {
     if (++count > limit) {
@@ -144,7 +146,10 @@ struct TFileSink {
   }
   bool Going() const { return ok != 0; }
   XLONG Finish() {
-    if (used && !file->Write(buffer, used)) ok = 0;
+    if (used && !file->Write(buffer, used)) {
+      if (!error) error = errno;
+      ok = 0;
+    }
     used = 0;
     return ok;
   }
@@ -152,7 +157,8 @@ struct TFileSink {
 
 }  // namespace
 
-CLzss::CLzss() : window{}, tree{}, callback(nullptr), interval(0), lastReport(0) {}
+CLzss::CLzss()
+    : window{}, tree{}, callback(nullptr), interval(0), lastReport(0), writeError(0) {}
 
 XLONG CLzss::SetCallback(TLzssCallback cb, XLONG ms) {
   callback = cb;
@@ -258,7 +264,9 @@ XLONG CLzss::ExpandFile(CBitFile* in, CFile* out, XULONGLONG limit) {
   if (!in || !out) return xError(XERR_UNDEFINED);
   TBitReader<TFileBytes> bits{{in}};
   TFileSink sink{out, limit};
-  return Unpack(bits, sink);
+  const XLONG ok = Unpack(bits, sink);
+  writeError = sink.error;
+  return ok;
 }
 
 XLONG CLzss::Compress(const char* inName, const char* outName) {
@@ -277,9 +285,12 @@ XLONG CLzss::Expand(const char* inName, const char* outName) {
 XLONG CLzss::Expand(const char* inName, const char* outName, XULONGLONG limit) {
   CBitFile in;
   CFile out;
+  writeError = 0;
   if (!in.Open(inName, XFILE_READ) || !out.Open(outName, XFILE_WRITE)) return 0;
   const XLONG result = ExpandFile(&in, &out, limit);
-  return out.Flush() && result;
+  const XLONG flushed = out.Flush();
+  if (!flushed && !writeError) writeError = errno;
+  return flushed && result;
 }
 
 XUBYTE* CLzss::CompressBuf(const XUBYTE* in, XULONG* length, XULONG capacity) {

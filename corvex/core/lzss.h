@@ -29,6 +29,9 @@ public:
   XLONG CompressFile(CFile* in, CBitFile* out);
   // 1, or 0 with the error recorded when the input ends before its end marker or a write fails.
   XLONG ExpandFile(CBitFile* in, CFile* out, XULONGLONG limit = ~0ULL);
+  // The system's reason (an errno value) the last Expand or ExpandFile could not write its
+  // output, a full disk among them; 0 when no write failed.
+  int WriteError() const { return writeError; }
 
   // A new tracked buffer of exactly the packed size, which *length receives; null for an empty
   // input or when memory runs out.
@@ -66,4 +69,5 @@ private:
   TLzssCallback callback;
   XLONG interval;
   XULONG lastReport;
+  int writeError;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -438,7 +439,10 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
     if (found == staged.end()) return codec.Expand(source, target) ? 1 : 0;
     const XULONG normSize = found->second.file->normFileSize;
     if (codec.Expand(source, target, normSize)) return 1;
-    if (checkFailure.empty())
+    // A full disk is said as such, not blamed on the size the list gives.
+    if (checkFailure.empty() && codec.WriteError())
+      checkFailure = std::string("Unable to unpack ") + fileName + ": " + strerror(codec.WriteError());
+    else if (checkFailure.empty())
       checkFailure = std::string("Unable to unpack ") + fileName + " within the " +
                      std::to_string(normSize) + " bytes the update list gives it";
     return xErrorf("%s", checkFailure.c_str());

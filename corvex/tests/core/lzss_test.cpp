@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -301,4 +302,18 @@ TEST_F(LzssTest, FileExpandStopsAtTheMarker) {
   EXPECT_EQ(pos, 3u);
   out.Close();
   EXPECT_EQ(ReadFile("plain"), "A");
+}
+
+// A full disk is told from a stream that passes its limit: the first carries the system's reason.
+TEST_F(LzssTest, AFullDiskIsToldFromAnOversizedStream) {
+  const Bytes plain(100000, 'z');
+  CLzss lzss;
+  WriteAll("plain", plain);
+  ASSERT_EQ(lzss.Compress("plain", "packed"), 1);
+  EXPECT_EQ(lzss.Expand("packed", "/dev/full", plain.size()), 0);
+  EXPECT_EQ(lzss.WriteError(), ENOSPC);
+  EXPECT_EQ(lzss.Expand("packed", "unpacked", plain.size() - 1), 0);
+  EXPECT_EQ(lzss.WriteError(), 0);
+  EXPECT_EQ(lzss.Expand("packed", "unpacked", plain.size()), 1);
+  EXPECT_EQ(lzss.WriteError(), 0);
 }

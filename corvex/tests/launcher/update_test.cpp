@@ -4,6 +4,7 @@
 // test time with openssl), and installs only what holds.
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -159,6 +160,7 @@ protected:
     Click(script, CLauncher::DLG_LICENCE, CLauncher::BTN_ACCEPT);
     if (more) more(script);
     script.idle = [&] {
+      if (eachFrame) eachFrame();
       const std::string t = Text(CLauncher::DLG_UPDATE, 121);
       if (t != "(none)" && (statuses.empty() || statuses.back() != t)) statuses.push_back(t);
       if (Window(CLauncher::DLG_MESSAGE)) {
@@ -240,6 +242,7 @@ protected:
   std::string work;
   pid_t info = -1, ftp = -1;
   std::vector<std::string> statuses, messages;
+  std::function<void()> eachFrame;  // called first at each frame of RunUpdate
   const std::vector<TSite> kTwoSites = {{"A", "127.0.0.1"}, {"B", "127.0.0.2"}};
 };
 
@@ -650,6 +653,31 @@ TEST_F(UpdateTest, AHostileSiteLeavesTheInstallationAsItWas) {
     EXPECT_EQ(ReadFile(install + "/update_key.pem"), key);
     EXPECT_FALSE(fs::exists(dir + "/update.out"));
   }
+}
+
+// A write that fails as a file is unpacked, a full disk's or here the process's cap on the size
+// of a file, is said with the system's reason, not blamed on the size the update list gives the
+// file; nothing is installed.
+TEST_F(UpdateTest, AFailedWriteAsAFileIsUnpackedIsSaidAsSuch) {
+  InstallKit();
+  Prepare({{"big.txt", std::string(3 << 20, 'b')}}, kTwoSites);
+  const std::map<std::string, std::string> before = Snapshot();
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  // Once downloaded, as the unpacking shows, no file may grow past 1 MiB.
+  bool capped = false;
+  eachFrame = [&] {
+    const struct rlimit cap = {1 << 20, old.rlim_max};
+    if (!capped && Window(CLauncher::DLG_UNPACK)) capped = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+  };
+  RunUpdate();
+  eachFrame = nullptr;
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_TRUE(capped);
+  EXPECT_EQ(messages, std::vector<std::string>{"Unable to unpack big.txt.zpk: File too large"});
+  EXPECT_EQ(Changes(before, Snapshot()), "");
 }
 
 // The operator's side: one run of the release tool over a release folder signs what the sites
