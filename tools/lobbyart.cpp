@@ -355,11 +355,16 @@ void MachineHall(CArtCanvas& c, TRGBA outer, TRGBA inner) {
   c.RoundFrame(6, 6, 160, 72, 8, 1.5, kGold);
 }
 
+// The machines of a hall: four cabinets kCabinetW wide, kCabinetPitch apart from kFirstCabinet on,
+// so that the table number (TABLENUM_POS of the machine halls) stands clear of the first; each
+// machine's seat (SEAT_COORDS) is centred under it.
+constexpr double kFirstCabinet = 36, kCabinetPitch = 26, kCabinetW = 22;
+
 // One machine's cabinet in the hall, gold-framed over its shadow.
 void MachineCabinet(CArtCanvas& c, double x, TRGBA shadow, TRGBA body) {
-  c.RoundRect(x + 1, 9, 24, 48, 3, shadow);
-  c.RoundRect(x, 8, 24, 48, 3, body);
-  c.RoundFrame(x, 8, 24, 48, 3, 1, kGold);
+  c.RoundRect(x + 1, 9, kCabinetW, 48, 3, shadow);
+  c.RoundRect(x, 8, kCabinetW, 48, 3, body);
+  c.RoundFrame(x, 8, kCabinetW, 48, 3, 1, kGold);
 }
 
 // The slots' sheet: the tables sheet with its table replaced by a row of four slot machines on
@@ -368,16 +373,18 @@ void MachineCabinet(CArtCanvas& c, double x, TRGBA shadow, TRGBA body) {
 void DrawSlotTables(CArtCanvas& c) {
   MachineHall(c, TRGBA(70, 16, 40), TRGBA(120, 30, 60));
   const TRGBA symbols[3] = {kRed, kGold, TRGBA(40, 150, 70)};
+  const XLONG face = static_cast<XLONG>(kCabinetW) - 6;
   for (int k = 0; k < 4; k++) {
-    const double x = 30 + 27 * k;
+    const double x = kFirstCabinet + kCabinetPitch * k, right = x + kCabinetW;
     MachineCabinet(c, x, TRGBA(30, 8, 20), TRGBA(112, 34, 124));
-    c.RoundRect(x + 3, 11, 18, 7, 2, kRed);
-    c.Fill(static_cast<XLONG>(x) + 3, 21, 18, 13, kCream);
-    for (int r = 0; r < 3; r++) c.Disc(x + 6 + 6 * r, 27.5, 2.3, symbols[(r + k) % 3]);
-    c.Fill(static_cast<XLONG>(x) + 3, 27, 18, 1, xShadeColor(kRed, 0.8));
-    c.Fill(static_cast<XLONG>(x) + 5, 44, 14, 6, kInk);
-    c.Line(x + 24, 34, x + 25.5, 20, 1.4, TRGBA(200, 200, 210));
-    c.Disc(x + 25.5, 19, 1.8, kRed);
+    c.RoundRect(x + 3, 11, face, 7, 2, kRed);
+    c.Fill(static_cast<XLONG>(x) + 3, 21, face, 13, kCream);
+    for (int r = 0; r < 3; r++)
+      c.Disc(x + 3 + face * (r + 0.5) / 3, 27.5, 2.3, symbols[(r + k) % 3]);
+    c.Fill(static_cast<XLONG>(x) + 3, 27, face, 1, xShadeColor(kRed, 0.8));
+    c.Fill(static_cast<XLONG>(x) + 5, 44, face - 4, 6, kInk);
+    c.Line(right, 34, right + 1.5, 20, 1.4, TRGBA(200, 200, 210));
+    c.Disc(right + 1.5, 19, 1.8, kRed);
   }
 }
 
@@ -385,16 +392,17 @@ void DrawSlotTables(CArtCanvas& c) {
 // and a hand of five cards, a seat (SEAT_COORDS of video poker) under each.
 void DrawPokerTables(CArtCanvas& c) {
   MachineHall(c, TRGBA(20, 30, 70), TRGBA(34, 50, 110));
+  const XLONG face = static_cast<XLONG>(kCabinetW) - 6;
   for (int k = 0; k < 4; k++) {
-    const double x = 30 + 27 * k;
+    const double x = kFirstCabinet + kCabinetPitch * k;
     const XLONG ix = static_cast<XLONG>(x);
     MachineCabinet(c, x, TRGBA(10, 14, 34), TRGBA(34, 66, 150));
     // The pay table's rows, then the five cards on the screen's felt.
-    c.Fill(ix + 3, 11, 18, 10, TRGBA(16, 20, 60));
-    for (int r = 0; r < 4; r++) c.Fill(ix + 4, 12 + 2 * r, 16, 1, TRGBA(250, 210, 90));
-    c.Fill(ix + 3, 23, 18, 11, TRGBA(18, 90, 60));
+    c.Fill(ix + 3, 11, face, 10, TRGBA(16, 20, 60));
+    for (int r = 0; r < 4; r++) c.Fill(ix + 4, 12 + 2 * r, face - 2, 1, TRGBA(250, 210, 90));
+    c.Fill(ix + 3, 23, face, 11, TRGBA(18, 90, 60));
     for (int card = 0; card < 5; card++) c.Fill(ix + 4 + 3 * card, 25, 2, 7, kCream);
-    c.Fill(ix + 5, 44, 14, 6, kInk);
+    c.Fill(ix + 5, 44, face - 4, 6, kInk);
   }
   // The empty seat in a pale ring that shows on the hall's blue.
   c.Fill(328, 0, 24, 24, kClear);
@@ -405,30 +413,31 @@ void DrawPokerTables(CArtCanvas& c) {
 // its right, the seats (SEAT_COORDS of roulette) along its foot.
 void DrawWheelTables(CArtCanvas& c) {
   DrawTables(c);
-  // The layout: the zero, then three rows of twelve numbers in their colours.
-  const double gx = 70, gy = 14, cell = 7.5;
+  // The layout: the zero, then three rows of twelve numbers in their colours, right of the wheel.
+  const double gx = 74, gy = 14, step = 7, row = 7.5;
   c.Fill(static_cast<XLONG>(gx) - 7, static_cast<XLONG>(gy), 7, 22, TRGBA(20, 130, 60));
   for (int col = 0; col < 12; col++)
-    for (int row = 0; row < 3; row++) {
-      const int number = 3 * col + 3 - row;
+    for (int r = 0; r < 3; r++) {
+      const int number = 3 * col + 3 - r;
       static const bool kRedNumber[37] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1,
                                           1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1};
-      const XLONG x = static_cast<XLONG>(gx + col * cell), y = static_cast<XLONG>(gy + row * cell);
-      c.Fill(x, y, 7, 7, kRedNumber[number] ? kRed : kInk);
+      const XLONG x = static_cast<XLONG>(gx + col * step), y = static_cast<XLONG>(gy + r * row);
+      c.Fill(x, y, 6, 7, kRedNumber[number] ? kRed : kInk);
     }
-  c.RoundFrame(gx - 8, gy - 1, 12 * cell + 9, 3 * cell + 2, 1, 1, kCream);
-  // The wheel: a wooden bowl, its ring of pockets, the cone and the ball.
-  const double wx = 40, wy = 31;
-  c.Disc(wx, wy, 21, kWoodBottom);
-  c.Disc(wx, wy, 19, kWoodTop);
+  c.RoundFrame(gx - 8, gy - 1, 12 * step + 9, 3 * row + 2, 1, 1, kCream);
+  // The wheel, low at the left: the table number (TABLENUM_POS of roulette) stands above it. A
+  // wooden bowl, its ring of pockets, the cone and the ball.
+  const double wx = 48, wy = 45, s = 15.0 / 21;
+  c.Disc(wx, wy, 21 * s, kWoodBottom);
+  c.Disc(wx, wy, 19 * s, kWoodTop);
   for (int p = 0; p < 37; p++) {
     const double a = p * 2 * M_PI / 37;
-    c.Line(wx + 10 * std::cos(a), wy + 10 * std::sin(a), wx + 16 * std::cos(a),
-           wy + 16 * std::sin(a), 2.2, p == 0 ? TRGBA(20, 130, 60) : (p % 2 ? kRed : kInk));
+    c.Line(wx + 10 * s * std::cos(a), wy + 10 * s * std::sin(a), wx + 16 * s * std::cos(a),
+           wy + 16 * s * std::sin(a), 2.2 * s, p == 0 ? TRGBA(20, 130, 60) : (p % 2 ? kRed : kInk));
   }
-  c.Disc(wx, wy, 9, kGold);
-  c.Disc(wx, wy, 4, kWoodTop);
-  c.Disc(wx + 12, wy - 9, 1.8, kWhite);
+  c.Disc(wx, wy, 9 * s, kGold);
+  c.Disc(wx, wy, 4 * s, kWoodTop);
+  c.Disc(wx + 12 * s, wy - 9 * s, 1.8 * s, kWhite);
 }
 
 struct TPicture {

@@ -1,10 +1,12 @@
 // The table selection window on the staged kit, outside the program: the offline user process
 // or stand-ins answer on the lobby node, stand-in tables report on their join-table nodes, and
 // the window's turns run one by one on the fake clock.
+#include <algorithm>
 #include <cmath>
 
 #include "corvex/core/kcbl/kcbl.h"
 #include "corvex/gui/dialog.h"
+#include "corvex/gui/resdata.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
 #include "corvex/tests/support/shown_frame.h"
@@ -216,6 +218,65 @@ TEST_F(TableWindowTest, EachHallShowsWhatItHolds) {
     for (size_t b = a + 1; b < pictures.size(); b++)
       EXPECT_NE(pictures[a], pictures[b])
           << kGames[a].module << " and " << kGames[b].module << " show the same table";
+}
+
+// A table's number stands clear of the table's picture in every hall: around its digits, three
+// pixels wide, lies only the ground they are drawn on (felt or carpet), no machine, wheel or frame
+// line, for every table of every room.
+TEST_F(TableWindowTest, EveryTablesNumberStandsClearOfItsPicture) {
+  CShownFrame shown;
+  shown.Watch();
+  for (const TGame& game : kGames) {
+    SCOPED_TRACE(game.module);
+    Open(game);
+    Turn(3);
+    CResData script;
+    ASSERT_EQ(script.Load(path.c_str()), 1) << LastError();
+    CBitmap* bare = script.GetBm("tableBm");
+    ASSERT_NE(bare, nullptr);
+    auto picture = [&](XLONG x, XLONG y) {
+      TRGBA c(0, 0, 0);
+      bare->GetPixel(x, y, &c);
+      return c;
+    };
+    auto far = [](const TRGBA& a, const TRGBA& b) {
+      return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 48;
+    };
+    // The see-through colour of the picture's corners, where the hall shows.
+    const TRGBA key = picture(0, 0);
+    for (XLONG room = 1; room <= 5; room++) {
+      for (XLONG slot = 0; slot < 10; slot++) {
+        const XLONG number = 10 * (room - 1) + slot + 1;
+        SCOPED_TRACE(testing::Message() << "table " << number);
+        CControlBase* button = window.Window()->GetCtrl(CTableWindow::FIRST_TABLE + slot);
+        ASSERT_NE(button, nullptr);
+        XLONG wx = 0, wy = 0, x = 0, y = 0;
+        window.Window()->GetPos(wx, wy);
+        button->GetPos(x, y);
+        // The number's ink: where the shown table differs from the bare picture, in the upper
+        // left, away from the seats and the status icons.
+        XLONG left = 999, top = 999, right = -1, bottom = -1;
+        for (XLONG py = 0; py < 40; py++)
+          for (XLONG px = 0; px < 100; px++)
+            if (!(picture(px, py) == key) &&
+                far(shown.Pixel(wx + x + px, wy + y + py), picture(px, py)))
+              left = std::min(left, px), right = std::max(right, px),
+              top = std::min(top, py), bottom = std::max(bottom, py);
+        ASSERT_GE(right, left) << "no number drawn";
+        // The ground under the number's middle; every pixel of the picture around the digits
+        // keeps near it.
+        const TRGBA ground = picture((left + right) / 2, (top + bottom) / 2);
+        int off = 0;
+        for (XLONG py = top - 3; py <= bottom + 3; py++)
+          for (XLONG px = left - 3; px <= right + 3; px++) off += far(picture(px, py), ground);
+        EXPECT_EQ(off, 0) << "picture pixels in or around the number's box " << left << "," << top
+                          << "-" << right << "," << bottom;
+      }
+      if (room < 5) ClickControl(window.Window(), CTableWindow::ROOM_NEXT, [this] { Turn(); });
+      Turn(2);
+    }
+    window.Exit();
+  }
 }
 
 // The hall's player list says what its columns are: "Table" over the number of the table where
