@@ -2,6 +2,8 @@
 // Bitmap fonts: every character code is a rectangle of one font picture, or a control code that
 // moves the pen. Text is laid out in a box with word wrap, optional centring and line queries,
 // and drawn into a bitmap or onto the active screen. Fonts are stored in XBF files.
+#include <string>
+
 #include "corvex/core/llist.h"
 #include "corvex/core/rgba.h"
 #include "corvex/core/types.h"
@@ -111,6 +113,10 @@ public:
   // 1 when the line exists (info's start and end say where), else 0 with both 0.
   XLONG GetLineIndex(const char* text, XWORD width, XWORD height, XLONG line, TTextInfo* info,
                      XLONG flags);
+  // `text` as one line of at most `width` px: whole when it fits (and `cut` is false), else its
+  // longest start that fits with "..." after it, cut between characters. `cut`: the text is
+  // already a cut one, so it ends in "..." even where it fits.
+  std::string FitLine(const char* text, XLONG width, bool cut = false);
   // Not provided: error 1.
   XLONG Create();
   XLONG Free();
@@ -142,3 +148,14 @@ private:
 
   XLONG originX = 0, originY = 0;  // of the drawing picture's area
 };
+
+// Text shown in a room that may be too narrow for it (a player's name): each line whole in
+// `font` when every line fits `width` px, else whole in `smaller` (may be null) when every line
+// fits there, else in the smaller font with each line too long cut and ended with "...", so a
+// cut name never reads as another whole one.
+struct TFittedText {
+  CFont* font;
+  std::string text;
+};
+CORVEX_API TFittedText xFitText(CFont* font, CFont* smaller, const char* text, XLONG width,
+                                bool cut = false);

@@ -74,6 +74,8 @@ XLONG CControlBase::Copy(CControlBase* from) {
   alpha = from->alpha;
   textColor = from->textColor;
   font = from->font;
+  fitText = from->fitText;
+  fitFont = from->fitFont;
   frameRect = from->frameRect;
   frameStrip = from->frameStrip;
   SetFlag(from->flags);
@@ -89,6 +91,11 @@ XLONG CControlBase::SetFont(CFont* newFont, TRGBA* colour) {
     textColorPending = false;
   }
   return 1;
+}
+
+void CControlBase::FitText(CFont* smaller) {
+  fitText = true;
+  fitFont = smaller;
 }
 
 XLONG CControlBase::SetTextColor(TRGBA colour) {

@@ -102,6 +102,10 @@ public:
   // Takes the look of `from`; its flags are added, none removed.
   virtual XLONG Copy(CControlBase* from);
   virtual XLONG SetFont(CFont* font, TRGBA* colour);
+  // Each line of the text shows whole or ends in "..." inside the control, never cut bare: in
+  // the control's font, else in `smaller` (may be null) when that holds it (xFitText). For
+  // players' names, where a cut one reads as another whole name.
+  void FitText(CFont* smaller);
   virtual XLONG SetTextColor(TRGBA colour);
   // Per state, in the order 2, 1, 3, 4.
   virtual XLONG SetBitmap(CBitmap* normal, CBitmap* pressed, CBitmap* hover, CBitmap* disabled);
@@ -208,6 +212,8 @@ public:
   XLONG alpha = 25;
   TRGBA textColor{255, 255, 255, 0};
   CFont* font = nullptr;
+  bool fitText = false;
+  CFont* fitFont = nullptr;  // the smaller font FitText offers
   CRect* frameRect = nullptr;
   CBitmap* frameStrip = nullptr;
   XLONG messagingSystem = 0;

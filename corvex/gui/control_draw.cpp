@@ -176,10 +176,16 @@ void CControlBase::DrawText(const CRect& r, XLONG extra) {
   XLONG align = 0;
   if (flags & CF_ALIGN_X) align |= FONT_CENTRE_X;
   if (flags & CF_ALIGN_Y) align |= FONT_CENTRE_Y;
+  const XLONG width = r.right - r.left + 1;
+  const TFittedText fitted = fitText ? xFitText(font, fitFont, text, width) : TFittedText{font, ""};
+  CFont* use = fitted.font;
+  const char* shown = fitText ? fitted.text.c_str() : text;
+  // The smaller font draws only the colours it holds a copy in, as any font.
+  if (use && use != font) use->CreateColor(textColor);
   screen->PushClip();
   screen->SetSubClip(r.left, r.top, r.right, r.bottom);
-  font->Text(xTxtTarget(TXT_GUI), text, static_cast<XWORD>(r.left), static_cast<XWORD>(r.top),
-             static_cast<XWORD>(r.right - r.left + 1), static_cast<XWORD>(r.bottom - r.top + 1),
-             &textColor, nullptr, align | extra);
+  use->Text(xTxtTarget(TXT_GUI), shown, static_cast<XWORD>(r.left), static_cast<XWORD>(r.top),
+            static_cast<XWORD>(width), static_cast<XWORD>(r.bottom - r.top + 1), &textColor,
+            nullptr, align | extra);
   screen->PopClip();
 }

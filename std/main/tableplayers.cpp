@@ -24,6 +24,7 @@ std::vector<TTablePlayer> BuildTablePlayers(const std::vector<const char*>& user
     const size_t nameLength =
         std::min(static_cast<size_t>(first - entry), static_cast<size_t>(TTablePlayer::NAME_LENGTH));
     memcpy(p.name, entry, nameLength);
+    p.cut = nameLength < static_cast<size_t>(first - entry);
     char place[kPlaceLength + 1] = {};
     strncpy(place, second + 1, kPlaceLength);
     if (channelLength && strncmp(place, channel, channelLength) == 0) {

@@ -10,6 +10,7 @@ struct TTablePlayer {
   static constexpr XLONG NAME_LENGTH = 19;
   char name[NAME_LENGTH + 1];
   XLONG table;  // 0: in the game's chat channel, not at a table
+  bool cut;     // the name was longer: it is shown ending in "..."
 };
 
 // Each user entry reads "name<...<place": the name is cut at 19 characters and the place at 49.

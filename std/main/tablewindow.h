@@ -191,6 +191,7 @@ private:
   XLONG listOffsets[4] = {};
   XLONG panelRightUpY = 0;
   CFont* font = nullptr;
+  CFont* smallFont = nullptr;  // for names that do not fit the font; may be missing
   CBitmap* tableBm = nullptr;
   CBitmap* digitsBm = nullptr;
   CBitmap* digitBm = nullptr;

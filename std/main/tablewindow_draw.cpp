@@ -177,9 +177,11 @@ void CTableWindow::DrawPlayers() {
     if (start.chat && start.chat->IsIgnored(p.name))
       font->Text(picture, "X", static_cast<XWORD>(listOffsets[0] + 30), static_cast<XWORD>(y), 14,
                  static_cast<XWORD>(lineHeight), &colour, nullptr, 0);
-    font->Text(picture, p.name, static_cast<XWORD>(listOffsets[0] + 44), static_cast<XWORD>(y),
-               static_cast<XWORD>(width > 48 ? width - 48 : 1), static_cast<XWORD>(lineHeight),
-               &colour, nullptr, 0);
+    const XLONG room = width > 48 ? width - 48 : 1;
+    const TFittedText name = xFitText(font, smallFont, p.name, room, p.cut);
+    name.font->Text(picture, name.text.c_str(), static_cast<XWORD>(listOffsets[0] + 44),
+                    static_cast<XWORD>(y), static_cast<XWORD>(room), static_cast<XWORD>(lineHeight),
+                    &colour, nullptr, 0);
     Put(picture, separatorBm, listOffsets[0], y + lineHeight - 2);
   }
   ShowControlPicture(users, picture);

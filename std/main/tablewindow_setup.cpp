@@ -153,6 +153,9 @@ XLONG CTableWindow::ReadLayout() {
 
 XLONG CTableWindow::ReadBitmaps() {
   font = res->GetFont("mainFont");
+  smallFont = res->GetFont("small");
+  for (XLONG slot = 0; slot < MAX_ROOM_TABLES; slot++)
+    if (CControlBase* names = window->GetCtrl(FIRST_PLAYERS + slot)) names->FitText(smallFont);
   tableBm = res->GetBm("tableBm");
   digitsBm = res->GetBm("roomDigitsBm");
   digitBm = res->GetBm("roomDigitBm");
@@ -244,6 +247,7 @@ void CTableWindow::Exit() {
   delete res;
   res = nullptr;
   font = nullptr;
+  smallFont = nullptr;
   state = BROWSING;
   players.clear();
 }

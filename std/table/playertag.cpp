@@ -56,6 +56,8 @@ void CPlayerTag::SetControls(CControlBase* bubble, CControlBase* iconControl, CC
   DropIcon();
   CControlBase* given[CONTROLS] = {bubble, iconControl, tag1, tag2, name, seatButton};
   for (XLONG i = 0; i < CONTROLS; i++) controls[i] = given[i];
+  // A long name ends in dots rather than reading as a shorter one.
+  if (name) name->FitText(nullptr);
   ready = true;
 }
 

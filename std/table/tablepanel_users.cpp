@@ -109,8 +109,10 @@ void CTablePanel::DrawUserList() {
     if (y <= 0) continue;
     if (IsIgnored(i))
       font->Text(picture, "X", 1, static_cast<XWORD>(y), 14, LINE_HEIGHT, &colour, nullptr, 0);
-    font->Text(picture, users[static_cast<size_t>(i)].c_str(), 15, static_cast<XWORD>(y),
-               static_cast<XWORD>(width), LINE_HEIGHT, &colour, nullptr, 0);
+    const XLONG room = width > 15 ? width - 15 : 1;
+    const TFittedText name = xFitText(font, nullptr, users[static_cast<size_t>(i)].c_str(), room);
+    font->Text(picture, name.text.c_str(), 15, static_cast<XWORD>(y), static_cast<XWORD>(room),
+               LINE_HEIGHT, &colour, nullptr, 0);
   }
   const XLONG visible = height / LINE_HEIGHT + 1;
   const TGuiCtrl* entry = d->GetGuiCtrl(ID_USER_SLIDER);

@@ -9,7 +9,9 @@
 #include "corvex/gui/resdata.h"
 #include "corvex/gui/titlebar.h"
 #include "corvex/tests/client/lobbyparts_fixture.h"
+#include "corvex/tests/support/name_ink.h"
 #include "corvex/tests/support/shown_frame.h"
+#include "std/main/dialogtext.h"
 #include "std/main/lobbycontext.h"
 #include "std/main/options.h"
 #include "std/main/tablewindow.h"
@@ -44,7 +46,7 @@ protected:
     s.resPath = path.c_str();
     s.lobbyNode = &lobby;
     s.userId = userId;
-    s.displayName = "Quill";
+    s.displayName = displayName;
     s.balance = 100;
     s.chatUsers = &users;
     ASSERT_EQ(window.Init(s), 1) << LastError();
@@ -104,6 +106,7 @@ protected:
   }
 
   CTableWindow window;
+  const char* displayName = "Quill";
   std::string path;
   std::vector<const char*> users;
   XLONG done = 0, creator = 0;
@@ -331,6 +334,65 @@ TEST_F(TableWindowTest, ThePlayerListsColumnsAreHeadedAboveTheirCells) {
       EXPECT_GT(h->x + h->width, lx + c.cell.first);
     }
     EXPECT_LE(w->GetCtrl(302)->x + w->GetCtrl(302)->width, lx + runs[1].first);
+    window.Exit();
+  }
+}
+
+// In a hall a player's name reads whole when it fits, and a longer one (up to the nickname's 23
+// characters, of which the chat's list keeps 19) ends in the dots of a cut name inside its place,
+// never with a letter cut bare: in the player list and among a table's seated players.
+TEST_F(TableWindowTest, AHallShowsANameWholeOrEndingInDots) {
+  CShownFrame shown;
+  shown.Watch();
+  CFont mainFont, small;
+  ASSERT_EQ(mainFont.Load("xrs/sans13.xbf", 0), 1);
+  ASSERT_EQ(small.Load("xrs/sans11.xbf", 0), 1);
+  auto endsInDots = [&](const CNameInk& ink, XLONG top) {
+    return ink.EndsInDots(&small, top) || ink.EndsInDots(&mainFont, top);
+  };
+  for (const char* name : {"Zephyrine_77", "WWWWWWWWWWWWWWWWWWWWWWW", "Maximiliana_Ottoline_23"}) {
+    SCOPED_TRACE(name);
+    CStandIn infoNode("InfoNode", kLobbyNode);
+    CStandIn four(TableNode(kBase + 4), 0);
+    displayName = name;
+    ASSERT_NO_FATAL_FAILURE(OpenWithPrivateTable(infoNode, four, 4242, name));
+    Turn(2);
+    CDialog* w = window.Window();
+    XLONG wx = 0, wy = 0;
+    w->GetPos(wx, wy);
+    const bool fits = mainFont.GetTextWidth(name, XWORD(-1), XWORD(-1), 0) <= 100;
+    {
+      SCOPED_TRACE("the player list");
+      // The player himself on the first line, name from x 44; the fifth line is empty.
+      CControlBase* list = w->GetCtrl(CTableWindow::USERS);
+      ASSERT_NE(list, nullptr);
+      const XLONG left = wx + list->x + 44, right = wx + list->x + list->width;
+      const XLONG top = wy + list->y + 2;
+      CNameInk ink(shown, left, top, right, 18);
+      ink.Against(CNameInk(shown, left, top + 80, right, 18));
+      if (fits)
+        EXPECT_GE(ink.Rightmost(), left + mainFont.GetTextWidth(name, XWORD(-1), XWORD(-1), 0) - 3);
+      else
+        EXPECT_TRUE(endsInDots(ink, top)) << "the cut name ends in a letter";
+    }
+    {
+      SCOPED_TRACE("the table's players");
+      CControlBase* names = w->GetCtrl(CTableWindow::FIRST_PLAYERS + 3);
+      ASSERT_NE(names, nullptr);
+      ASSERT_EQ(WindowText(CTableWindow::FIRST_PLAYERS + 3), name);
+      const XLONG left = wx + names->x, right = left + names->width, top = wy + names->y;
+      // Its first line, against the same rows once the table is empty.
+      CNameInk ink(shown, left, top, right + 16, 18);
+      CopyControlText(w, CTableWindow::FIRST_PLAYERS + 3, "");
+      Turn(2);
+      ink.Against(CNameInk(shown, left, top, right + 16, 18), &names->textColor);
+      EXPECT_LT(ink.Rightmost(), right) << "past its place";
+      if (fits)
+        EXPECT_GE(ink.Rightmost(),
+                  left + 1 + mainFont.GetTextWidth(name, XWORD(-1), XWORD(-1), 0) - 3);
+      else
+        EXPECT_TRUE(endsInDots(ink, top + 1)) << "the cut name ends in a letter";
+    }
     window.Exit();
   }
 }

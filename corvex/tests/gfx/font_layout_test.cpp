@@ -192,3 +192,40 @@ TEST_F(FontLayoutTest, HostileBytesAndTables) {
   TRGBA c(1, 2, 3);
   EXPECT_EQ(small.Text(&target, "ba", 0, 0, 100, 100, &c, nullptr, 0), -1);
 }
+
+// A name in a room too narrow for it: whole in the font, else whole in the smaller font, else cut
+// between characters in the smaller one and ended with "...", within the room.
+TEST(FontFitTest, WholeSmallerOrCutWithDots) {
+  CBitmap bigPicture, smallPicture;
+  CFont big, small;
+  // From '.': the dot 2 wide, '/' 1, the digits 6 (big) or 4 (small); spacing 1, so a digit
+  // advances 7 or 5 and "..." is 9 wide in both.
+  SetConsecutive(big, bigPicture, '.', {2, 1, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6}, 12, 1);
+  SetConsecutive(small, smallPicture, '.', {2, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 10, 1);
+  struct Case {
+    const char* what;
+    const char* text;
+    XLONG width;
+    bool smaller, cut;
+    CFont* font;
+    const char* shown;
+  } cases[] = {
+      {"fits the font", "012", 21, true, false, &big, "012"},
+      {"fits the smaller font", "01234", 30, true, false, &small, "01234"},
+      {"cut in the smaller font", "012345678", 30, true, false, &small, "0123..."},
+      {"cut in the font without a smaller one", "012345678", 30, false, false, &big, "012..."},
+      {"already cut: dots even where it fits", "01", 30, true, true, &big, "01..."},
+      {"already cut, in the smaller font", "0123", 30, true, true, &small, "0123..."},
+      {"every line whole in the smaller font", "01\n01234", 30, true, false, &small, "01\n01234"},
+      {"the lines too long cut, the others kept", "01\n012345678", 30, true, false, &small,
+       "01\n0123..."},
+      {"no room but for the dots", "0123", 5, true, false, &small, "..."},
+      {"nothing", "", 30, true, false, &big, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TFittedText fitted = xFitText(&big, c.smaller ? &small : nullptr, c.text, c.width, c.cut);
+    EXPECT_EQ(fitted.font, c.font);
+    EXPECT_EQ(fitted.text, c.shown);
+  }
+}

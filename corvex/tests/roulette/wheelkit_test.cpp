@@ -6,6 +6,7 @@
 #include <set>
 
 #include "corvex/tests/roulette/wheel_client_fixture.h"
+#include "corvex/tests/support/name_ink.h"
 #include "corvex/tests/support/shown_frame.h"
 #include "corvex/tests/table/options_dialog_check.h"
 #include "std/main/dialogtext.h"
@@ -215,13 +216,15 @@ TEST_F(WheelKitTest, TheBallsPlacesInTheScriptAreTheLayouts) {
   for (int n = 0; n <= 36; n++) EXPECT_EQ(CRouletteBall::wheelFrame[n], wheelgeo::FrameOf(n)) << n;
 }
 
-// A name of common length reads whole at every seat: seated there, its letters reach as far to the
-// right as the font measures the name, and stay inside the seat's area.
-TEST_F(WheelKitTest, EverySeatShowsANameOfCommonLengthWhole) {
+// A name reads whole at every seat when it fits its line, exactly as drawn before names were
+// fitted; a longer one (up to the nickname's 23 characters) ends in the dots of a cut name inside
+// its line, never with a letter cut bare, which would read as another whole name.
+TEST_F(WheelKitTest, EverySeatShowsANameWholeOrEndingInDots) {
   using T = CRouletteClientTable;
   CShownFrame shown;
   shown.Watch();
-  for (const char* name : {"Zephyrine_77", "Maximilian_1984x"}) {
+  for (const char* name :
+       {"Zephyrine_77", "Maximilian_1984x", "WWWWWWWWWWWWWWWWWWWWWWW", "Maximiliana_Ottoline_23"}) {
     user = TestAddUser(db, name, cash);
     ASSERT_NE(user, 0u) << name;
     local = CLocalSenderMap(user);
@@ -237,34 +240,32 @@ TEST_F(WheelKitTest, EverySeatShowsANameOfCommonLengthWhole) {
       XLONG lx = 0, ly = 0, lw = 0, lh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
       line->GetPos(lx, ly), line->GetSize(lw, lh);
       area->GetPos(ax, ay), area->GetSize(aw, ah);
-      // The free seat's frame: whatever shows on the name's rows, up to a little past the area,
-      // before the name.
+      // The free seat's frame on the name's rows, from the name's line to a little past the area
+      // (the seat's own frame changes when taken), before the name.
       const XLONG past = ax + aw + 16;
       Loop();
-      std::vector<TRGBA> before;
-      for (XLONG y = ly; y < ly + lh; y++)
-        for (XLONG x = ax; x < past; x++) before.push_back(shown.Pixel(x, y));
+      const CNameInk before(shown, lx, ly, past, lh);
       client->SetWantToAllocSlot(s + 1);
       ASSERT_TRUE(LoopUntil([&] { return client->GetMySlot() == s && client->IsPlaying(); }))
           << LastError();
       Loops(3);
-      // The rightmost column on the name's rows that the name's colour tints (its glyphs' edges
-      // are blended into the ground).
-      const TRGBA ink = line->textColor;
-      auto off = [&](const TRGBA& c) {
-        return std::abs(c.red - ink.red) + std::abs(c.green - ink.green) +
-               std::abs(c.blue - ink.blue);
-      };
-      XLONG right = -1;
-      size_t i = 0;
-      for (XLONG y = ly; y < ly + lh; y++)
-        for (XLONG x = ax; x < past; x++, i++) {
-          const TRGBA p = shown.Pixel(x, y), b = before[i];
-          if (off(p) < off(b)) right = std::max(right, x);
-        }
+      CNameInk ink(shown, lx, ly, past, lh);
+      ink.Against(before, &line->textColor);
+      const XLONG right = ink.Rightmost();
+      // Its glyphs' edges are blended into the ground: the rightmost tinted column.
+      EXPECT_LT(right, lx + lw) << "past its line";
       const XLONG width = line->font->GetTextWidth(name, XWORD(-1), XWORD(-1), 0);
-      EXPECT_GE(right, lx + width - 3) << "the name is " << width << " px wide from x " << lx;
-      EXPECT_LT(right, ax + aw);
+      if (width <= lw - 2) {
+        EXPECT_GE(right, lx + width - 3) << "the name is " << width << " px wide from x " << lx;
+        // Drawn as the font draws it unfitted.
+        line->fitText = false;
+        line->Validate();
+        Loops(2);
+        EXPECT_TRUE(ink == CNameInk(shown, lx, ly, past, lh))
+            << "the fitted name is drawn otherwise";
+      } else {
+        EXPECT_TRUE(ink.EndsInDots(line->font, ly + 1)) << "the cut name ends in a letter";
+      }
       EndTables();
     }
   }

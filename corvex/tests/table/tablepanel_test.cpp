@@ -6,14 +6,17 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "corvex/core/frameloop.h"
 #include "corvex/gui/scrolltext.h"
 #include "corvex/gui/slider.h"
+#include "corvex/tests/support/name_ink.h"
 #include "corvex/tests/table/panel_fixture.h"
 #include "std/main/chatclient.h"
+#include "std/main/dialogtext.h"
 #include "std/main/options.h"
 #include "std/main/resvalues.h"
 
@@ -335,6 +338,47 @@ TEST_F(PanelTest, PlayersListScrollsAndTogglesIgnoring) {
   const auto [dx, dy] = Pos(users);
   Click(dx + list->x + 20, dy + list->y + 1 + 2 * 15 + 5);
   EXPECT_TRUE(Panel()->IsIgnored(3));
+}
+
+// A name shows in the players' list whole when it fits, exactly as the font draws it; a longer one
+// (up to the nickname's 23 characters) ends in the dots of a cut name inside the list, never with
+// a letter cut bare at its edge, which would read as another whole name.
+TEST_F(PanelTest, PlayersListShowsANameWholeOrEndingInDots) {
+  ASSERT_EQ(Start(), 1);
+  Panel()->SwitchPanels(P::PAGE_USERS);
+  Tick(Panel()->GetSlideSteps());
+  CControlBase* list = Control(P::DLG_USERS, P::ID_USER_LIST);
+  CFont* font = Panel()->GetResData()->GetFont("mainFont");
+  ASSERT_TRUE(list && font);
+  XLONG w = 0, h = 0;
+  list->GetSize(w, h);
+  const TRGBA white(255, 255, 255);
+  // The names start at x 15 on the first line, from y 1.
+  constexpr XLONG kLeft = 15, kTop = 1;
+  Panel()->SetUsers({});
+  Panel()->DrawUserList();
+  CBitmap* empty = list->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+  ASSERT_NE(empty, nullptr);
+  const CNameInk before(*empty, kLeft, kTop, w, P::LINE_HEIGHT);
+  for (const char* name : {"Zephyrine_77", "WWWWWWWWWWWWWWWWWWWWWWW", "Maximiliana_Ottoline_23"}) {
+    SCOPED_TRACE(name);
+    Panel()->SetUsers({name});
+    Panel()->DrawUserList();
+    CBitmap* shown = list->bitmaps[CControlBase::StateSlot(CS_NORMAL)];
+    ASSERT_NE(shown, nullptr);
+    CNameInk ink(*shown, kLeft, kTop, w, P::LINE_HEIGHT);
+    ink.Against(before, &white);
+    const XLONG width = font->GetTextWidth(name, XWORD(-1), XWORD(-1), 0);
+    if (width <= w - kLeft) {
+      std::unique_ptr<CBitmap> drawn(NewBitmapLike(shown, w, h));
+      ASSERT_TRUE(drawn);
+      font->Text(drawn.get(), name, kLeft, kTop, static_cast<XWORD>(w), P::LINE_HEIGHT, &white,
+                 nullptr, 0);
+      EXPECT_TRUE(ink == CNameInk(*drawn, kLeft, kTop, w, P::LINE_HEIGHT));
+    } else {
+      EXPECT_TRUE(ink.EndsInDots(font, kTop)) << "the cut name ends in a letter";
+    }
+  }
 }
 
 TEST_F(PanelTest, WithAChatThePlayersAndTheirMarksAreTheChats) {
