@@ -7,6 +7,7 @@
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gui/button.h"
 #include "corvex/gui/dialog.h"
+#include "corvex/gui/resdata.h"
 #include "corvex/gui/static.h"
 #include "std/main/chatclient.h"
 #include "std/main/dialogtext.h"
@@ -71,6 +72,11 @@ XLONG MainClient::CreateInfodeskLines() {
     model[part] = infodesk->GetCtrl(kLineParts[part]);
     if (!model[part]) return 0;
   }
+  // The names: a long one ends in dots rather than reading as a shorter one; the further lines
+  // take this from the model.
+  CFont* small = res ? res->GetFont("small") : nullptr;
+  model[0]->FitText(small);
+  if (CControlBase* name = infodesk->GetCtrl(kName)) name->FitText(small);
   model[3]->SetState(CS_HIDDEN);
   for (XLONG line = 1; line < infodeskLines; line++) {
     for (XLONG part = 0; part < 4; part++) {

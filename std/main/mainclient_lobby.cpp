@@ -105,6 +105,8 @@ XLONG MainClient::CreateLobbyWindows() {
   lobbyWindow = NewDialog(res, LOBBY, DialogCallback, this);
   lobbyBar = NewDialog(res, LOBBY_BAR, DialogCallback, this);
   if (!lobbyWindow || !lobbyBar) return 0;
+  // The player's name in the header: a long one ends in dots rather than reading as a shorter one.
+  if (CControlBase* name = lobbyWindow->GetCtrl(NAME)) name->FitText(res->GetFont("small"));
   if (!options->ShowDialog(OPTIONS, 0, 0, DialogCallback, 0, this)) return 0;
   CDialog* panel = options->GetDialog();
   panel->GetPos(optionsX, optionsY);

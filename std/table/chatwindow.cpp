@@ -34,6 +34,9 @@ CDialog* CChatWindow::Create(CResData* res, XLONG dialogId, CChatClient* client)
   dialog = NewDialog(res, dialogId, Handler, this);
   if (!dialog) return nullptr;
   chat = client;
+  // A sender's long name ends in dots rather than reading as a shorter one.
+  for (XLONG i = 0; i < ROWS; i++)
+    if (CControlBase* name = dialog->GetCtrl(ID_NAME + i)) name->FitText(nullptr);
   if (CControlBase* c = Typed(dialog, ID_SLIDER, XGUI_SLIDER)) {
     c->SetState(CS_DISABLED);
     // The wheel scrolls the lines over the rows too, not only over the bar beside them.

@@ -1,10 +1,14 @@
 // The infodesk of the client program in-process: the player's own details, the chat's players
 // page by page, and the player's details dialog with its offline locks, which saves a new
 // nickname that the infodesk's list and the lobby then show.
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "corvex/tests/client/mainclient_fixture.h"
+#include "corvex/tests/support/name_ink.h"
 #include "corvex/tests/support/shown_frame.h"
+#include "std/main/dialogtext.h"
 #include "std/main/login.h"
 
 namespace {
@@ -289,3 +293,101 @@ TEST_F(MainClientInfodeskTest, TheDetailsDialogDimsTheInfodeskBehindIt) {
       [this] { player.Click(kQuit, 101); });
   EXPECT_EQ(Run(), 1) << LastError();
 }
+
+namespace {
+
+// The player's name where a control shows it: inside the control, and whole in the control's font
+// or the smaller one, or ending in the dots of a cut name.
+class CShownName {
+public:
+  CShownName(const CShownFrame& frame, CDialog* window, XLONG id)
+      : control(window ? window->GetCtrl(id) : nullptr) {
+    if (!control) return;
+    left = window->x + control->x, top = window->y + control->y;
+    right = left + control->width;
+    shown = std::make_unique<CNameInk>(frame, left, top, right + 16, control->height);
+    // The same rows without the name, a frame later.
+    CopyControlText(window, id, "");
+  }
+  void Check(const CShownFrame& frame, CFont* small, const char* name) {
+    ASSERT_NE(control, nullptr);
+    shown->Against(CNameInk(frame, left, top, right + 16, control->height), &control->textColor);
+    EXPECT_GE(shown->Leftmost(), left);
+    EXPECT_LT(shown->Rightmost(), right) << "past its place";
+    EXPECT_TRUE(shown->SpansAsWideAs(name, {control->font, small}) ||
+                shown->EndsInDots(small, top + 1) || shown->EndsInDots(control->font, top + 1))
+        << "neither whole nor ending in dots";
+  }
+
+private:
+  CControlBase* control;
+  XLONG left = 0, top = 0, right = 0;
+  std::unique_ptr<CNameInk> shown;
+};
+
+}  // namespace
+
+class MainClientLongNameTest : public MainClientTest,
+                               public testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    MainClientTest::SetUp();
+    obdbUser u = QuillDetails();
+    snprintf(u.nickName, sizeof(u.nickName), "%s", GetParam());
+    MakeAccount(u);
+  }
+};
+
+// A nickname of 23 characters reads whole or ends in dots in the lobby's header and on the
+// infodesk, in its list and its details, never cut bare where it would read as a shorter name.
+TEST_P(MainClientLongNameTest, TheLobbyAndTheInfodeskShowItWholeOrEndingInDots) {
+  const char* name = GetParam();
+  ASSERT_EQ(strlen(name), 23u);
+  CShownFrame frame;
+  frame.Watch();
+  CFont small;  // the kit's smaller font, from the installation the program runs in
+  std::unique_ptr<CShownName> header, line, details;
+  int frames = 0;
+  player.Then(
+      "the lobby",
+      [&] { return InState(10) && CPlayerDriver::Text(kLobby, MainClient::NAME) == name; },
+      [&] {
+        ASSERT_EQ(small.Load("xrs/sans11.xbf", 0), 1);
+        header =
+            std::make_unique<CShownName>(frame, mainClient->GetLobbyWindow(), MainClient::NAME);
+        frames = frame.Frames();
+      });
+  player.Then(
+      "the lobby without the name", [&] { return frame.Frames() > frames + 1; },
+      [&] {
+        header->Check(frame, &small, name);
+        player.Click(kLobby, 201);
+      });
+  player.Then(
+      "the infodesk", [&] { return InState(12) && CPlayerDriver::Text(kInfodesk, 3106) == name; },
+      [&] {
+        ASSERT_EQ(LineName(0), name);
+        auto* infodesk = static_cast<CDialog*>(CPlayerDriver::Window(kInfodesk));
+        line = std::make_unique<CShownName>(frame, infodesk, 3111);
+        details = std::make_unique<CShownName>(frame, infodesk, 3106);
+        frames = frame.Frames();
+      });
+  player.Then(
+      "the infodesk without the names", [&] { return frame.Frames() > frames + 1; },
+      [&] {
+        {
+          SCOPED_TRACE("the list");
+          line->Check(frame, &small, name);
+        }
+        {
+          SCOPED_TRACE("the details");
+          details->Check(frame, &small, name);
+        }
+        player.Click(kInfodesk, 3101);
+      });
+  LeaveAndQuit();
+  EXPECT_EQ(Run(), 1) << LastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Nicknames, MainClientLongNameTest,
+                         testing::Values("WWWWWWWWWWWWWWWWWWWWWWW", "Maximiliana_Ottoline_23"));

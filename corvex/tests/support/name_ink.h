@@ -4,6 +4,7 @@
 // the dots of a cut name.
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "corvex/gfx/bitmap.h"
@@ -18,6 +19,12 @@ public:
       : left(left), top(top), width(right - left), height(height) {
     for (XLONG y = top; y < top + height; y++)
       for (XLONG x = left; x < right; x++) pixels.push_back(shown.Pixel(x, y));
+  }
+  // The same of the active screen as it stands.
+  CNameInk(XLONG left, XLONG top, XLONG right, XLONG height)
+      : left(left), top(top), width(right - left), height(height) {
+    for (XULONG c : ShownPixels(left, top, width, height))
+      pixels.push_back(TRGBA(XUBYTE(c >> 16), XUBYTE(c >> 8), XUBYTE(c)));
   }
   CNameInk(CBitmap& picture, XLONG left, XLONG top, XLONG right, XLONG height)
       : left(left), top(top), width(right - left), height(height) {
@@ -51,11 +58,26 @@ public:
     return x >= left && x < left + width && y >= top && y < top + height &&
            inked[size_t((y - top) * width + (x - left))];
   }
-  // The rightmost inked column, -1 for none.
+  // The leftmost and rightmost inked columns, -1 for none.
+  XLONG Leftmost() const {
+    for (XLONG x = left; x < left + width; x++)
+      if (Column(x)) return x;
+    return -1;
+  }
   XLONG Rightmost() const {
     for (XLONG x = left + width - 1; x >= left; x--)
       if (Column(x)) return x;
     return -1;
+  }
+  // True when the ink spans as wide as one of `fonts` lays `text` out, within its glyphs' blended
+  // edges: the whole text in that font.
+  bool SpansAsWideAs(const char* text, std::initializer_list<CFont*> fonts) const {
+    const XLONG span = Rightmost() - Leftmost() + 1;
+    for (CFont* f : fonts) {
+      const XLONG w = f ? f->GetTextWidth(text, XWORD(-1), XWORD(-1), FONT_SINGLE_LINE) : -99;
+      if (Rightmost() >= 0 && span >= w - 4 && span <= w + 1) return true;
+    }
+    return false;
   }
   // True when the ink's last `font`-drawn "..." columns hold ink only on the dot's rows (drawn
   // from `textTop`, the text's first row): a cut name's end, never a letter's.

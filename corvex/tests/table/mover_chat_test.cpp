@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvex/tests/support/name_ink.h"
 #include "corvex/tests/table/tabledialog_fixture.h"
 #include "std/main/chatclient.h"
 #include "std/main/cmdstring.h"
@@ -127,6 +128,37 @@ TEST_F(ChatWindowTest, ALineSplitsIntoNameAndTextAndTheNewestShowsFirst) {
   const XLONG size = window.GetDialog()->GetTextBufferSize(CChatWindow::ID_NAME);
   EXPECT_EQ(std::string(Text(CChatWindow::ID_NAME)), longName.substr(0, static_cast<size_t>(size - 1)));
   EXPECT_EQ(window.AddLine(nullptr), 0);
+}
+
+// A sender's name reads whole in its column when it fits, and a longer one (up to the nickname's
+// 23 characters) ends in the dots of a cut name inside the column, never with a letter cut bare,
+// which would read as another whole name.
+TEST_F(ChatWindowTest, ASendersNameShowsWholeOrEndingInDots) {
+  CDialog* d = window.GetDialog();
+  CControlBase* column = d->GetCtrl(CChatWindow::ID_NAME);
+  ASSERT_TRUE(column && column->font);
+  XLONG dx = 0, dy = 0;
+  d->GetPos(dx, dy);
+  const XLONG left = dx + column->x, top = dy + column->y, right = left + column->width;
+  auto draw = [&] {
+    screen->FillRect(0, 0, 800, 600, TRGBA(0, 0, 0));
+    column->Draw(dx, dy, 0);
+  };
+  draw();
+  const CNameInk before(left, top, right + 16, column->height);
+  for (const char* name : {"Zephyrine_77", "WWWWWWWWWWWWWWWWWWWWWWW", "Maximiliana_Ottoline_23"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(window.AddLine(("<" + std::string(name) + ">hi").c_str()), 1);
+    draw();
+    CNameInk ink(left, top, right + 16, column->height);
+    ink.Against(before, &column->textColor);
+    EXPECT_LT(ink.Rightmost(), right) << "past its column";
+    const XLONG width = column->font->GetTextWidth(name, XWORD(-1), XWORD(-1), 0);
+    if (width <= column->width - 2)
+      EXPECT_GE(ink.Rightmost(), left + 1 + width - 3);
+    else
+      EXPECT_TRUE(ink.EndsInDots(column->font, top + 1)) << "the cut name ends in a letter";
+  }
 }
 
 TEST_F(ChatWindowTest, ALineWiderThanTheRowGoesInTwoEntries) {
