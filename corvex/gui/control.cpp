@@ -16,6 +16,7 @@ CControlBase::CControlBase() {
 
 CControlBase::~CControlBase() {
   CControlBase::Destroy();
+  delete[] clipList;
   // A template that goes away must not be copied from later.
   if (CWinCtrl* wc = glb ? glb->winCtrl : nullptr) {
     for (CControlBase** slot :

@@ -221,7 +221,9 @@ public:
   XLONG nextState = CS_NORMAL;
   XLONG layerSkip[LAYERS] = {};
   XULONG* cursor = nullptr;  // a cursor slot of the window manager
-  CRect clipList[CLIP_SIZE];
+  // Up to CLIP_SIZE rectangles, made when the first is collected: most controls (a list's rows,
+  // the parts of others) never collect one, and a list may hold tens of thousands of rows.
+  CRect* clipList = nullptr;
   XLONG clipCount = 0;
 
 protected:

@@ -1,4 +1,7 @@
 // The control base's drawing helpers and repaint requests.
+#include <new>
+
+#include "corvex/core/error.h"
 #include "corvex/core/globals.h"
 #include "corvex/gfx/bitmap.h"
 #include "corvex/gfx/font.h"
@@ -116,6 +119,10 @@ XLONG CControlBase::Validate(CRect* area, XLONG) {
         return 1;
       }
     }
+  }
+  if (!clipList) {
+    clipList = new (std::nothrow) CRect[CLIP_SIZE];
+    if (!clipList) return xError(XERR_NOMEM);
   }
   if (clipCount >= CLIP_SIZE) {
     // Full: everything held and the new part become one rectangle, so nothing is lost.

@@ -9,19 +9,12 @@
 #include "corvex/core/memory.h"
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/fversion/fv_support.h"
+#include "corvex/tests/support/memory_measured.h"
 #include "std/fversion/fvhandler.h"
 
 namespace {
 
 constexpr XLONG kFiles = 2000;
-
-// The sanitizers' allocator reports no heap in use and holds freed memory back: the bounds on
-// memory hold in the plain build only.
-#ifdef CORVEX_SANITIZE
-constexpr bool kMemoryMeasured = false;
-#else
-constexpr bool kMemoryMeasured = true;
-#endif
 
 // The name of the map's file `f`: in "pics/", or with `ownFolders` in a folder of its own.
 std::string MapName(XLONG f, bool ownFolders) {

@@ -1,9 +1,15 @@
 // The update procedure's questions as the launcher asks them: a new module (dialog 130) answered
 // by its buttons, and the optional modules (dialog 170), whose ticks rewrite the status list.
-#include "corvex/tests/launcher/launcher_fixture.h"
+#include <malloc.h>
+
+#include <algorithm>
+#include <set>
+
 #include "corvex/core/frameloop.h"
 #include "corvex/platform/testing/endsignal.h"
 #include "corvex/platform/testing/fakeclock.h"
+#include "corvex/tests/launcher/launcher_fixture.h"
+#include "corvex/tests/support/memory_measured.h"
 #include "std/fversion/fvcallbacks.h"
 #include "std/fversion/fvstatus.h"
 #include "std/launcher/realmode.h"
@@ -22,6 +28,12 @@ protected:
   std::string Saved(CFVStatusList& list) {
     EXPECT_EQ(list.Save("modstatus.lst"), 1);
     return ReadFile("modstatus.lst");
+  }
+  // The optional modules' list while its window is open.
+  static CListbox* ModuleList() {
+    CDialog* d = Window(CLauncher::DLG_OLDMODULE);
+    TGuiCtrl* entry = d ? d->GetGuiCtrl(171) : nullptr;
+    return entry ? static_cast<CListbox*>(entry->control) : nullptr;
   }
   std::unique_ptr<CLauncher> run;
 };
@@ -175,3 +187,52 @@ TEST_F(ModulesTest, TheOptionalModulesListStopsOnceTheLauncherIsAskedToEnd) {
   EXPECT_EQ(Window(CLauncher::DLG_OLDMODULE), nullptr);
   EXPECT_EQ(Saved(list), "modstatus = Dice, 0\nmodstatus = Cards, 1\n");
 }
+
+namespace {
+
+// A hostile map's count of optional modules.
+constexpr XLONG kManyModules = 8155;
+
+// The answers about `count` modules, every third one Yes; `flipped` rows (from 1) answered the
+// other way.
+std::string Answers(XLONG count, const std::set<XLONG>& flipped = {}) {
+  std::string text;
+  for (XLONG i = 0; i < count; i++) {
+    const bool yes = (i % 3 == 0) != (flipped.count(i + 1) > 0);
+    text += "modstatus = module" + std::to_string(i) + (yes ? ", 1\n" : ", 0\n");
+  }
+  return text;
+}
+
+}  // namespace
+
+// A row of the list is a check box with its module's name: thousands of them take a few MB, and
+// each module's answer is read back from its own row.
+TEST_F(ModulesTest, AListOfManyModulesTakesLittleMemoryAndKeepsEachAnswer) {
+  CFVStatusList list;
+  ASSERT_EQ(list.Import(Answers(kManyModules).c_str()), 1);
+  // The player answers the first, second, a middle and the last two modules the other way.
+  const std::set<XLONG> flipped = {1, 2, 4077, kManyModules - 1, kManyModules};
+  CFrameScript script;
+  XLONG shown = 0;
+  size_t heapAtList = 0;
+  const size_t before = mallinfo2().uordblks;
+  script.steps.push_back([&] {
+    CListbox* box = ModuleList();
+    if (!box || box->Rows() < kManyModules) return false;
+    heapAtList = mallinfo2().uordblks;
+    shown = box->Rows();
+    for (XLONG row : flipped) {
+      CControlBase* r = box->RowAt(row);
+      r->SetState(r->GetState() == CS_SELECTED ? CS_UNSELECTED : CS_SELECTED);
+    }
+    return true;
+  });
+  Click(script, CLauncher::DLG_OLDMODULE, 101);
+  EXPECT_EQ(CRealMode::CB_CheckDownload(&list), 1) << LastError();
+  EXPECT_EQ(shown, kManyModules);
+  // A row's check box, its label and its place in the list: well under a kilobyte.
+  if (kMemoryMeasured) EXPECT_LT(heapAtList - before, static_cast<size_t>(kManyModules) * 1000);
+  EXPECT_EQ(Saved(list), Answers(kManyModules, flipped));
+}
+
