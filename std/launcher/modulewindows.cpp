@@ -1,5 +1,6 @@
 // The update procedure's questions and progress windows: the new-module question (dialog 130),
 // the choice of optional modules (dialog 170), and the check and unpack progress (180, 190).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ constexpr XLONG kModuleList = 171, kOk = 101;
 constexpr XLONG kProgress = 123, kUnpackName = 125;
 // A module's row in the list: a check box of this size.
 constexpr XLONG kRowWidth = 150, kRowHeight = 15, kBoxSize = 14;
-// The check step draws at most one frame in this many ms.
+// The check and the listing of the optional modules draw at most one frame in this many ms.
 constexpr XULONG kCheckFrameTime = 19;
 
 // The progress windows live from their start callback to their end callback.
@@ -112,9 +113,21 @@ XLONG CRealMode::CB_CheckDownload(CKCBL* list) {
   CListbox* rows = static_cast<CListbox*>(entry->control);
   std::vector<CControlBase*> boxes;
   XLONG rowId = 1;
+  // The window shows once its first page of rows is made, and frames go on at the check's pace
+  // while the rest are made: a status list of tens of thousands of rows takes a while, and a
+  // closed window or SIGTERM ends the run at once, the answers unchanged, as at the shown list.
+  XLONG fieldHeight = 1;
+  rows->GetFieldHeight(fieldHeight);
+  const size_t page = static_cast<size_t>(std::max<XLONG>(rows->height / fieldHeight, 1));
+  bool shown = false;
+  XULONG lastFrame = 0;
   list->MainChunk();
   for (XLONG ok = list->FirstItem(); ok; ok = list->NextItem(0)) {
     if (!IsStatusItem(list)) continue;
+    if (LauncherAborted(false)) {
+      window.Close();
+      return 0;
+    }
     XLONG flag = 0;
     list->GetLong(1, &flag);
     const char* name = list->GetString(0);
@@ -127,6 +140,11 @@ XLONG CRealMode::CB_CheckDownload(CKCBL* list) {
     box->SetState(flag == 1 ? CS_SELECTED : CS_UNSELECTED);
     rows->Add(box);
     boxes.push_back(box);
+    if (shown ? xGetTime() - lastFrame >= kCheckFrameTime : boxes.size() == page) {
+      LauncherFrame();
+      shown = true;
+      lastFrame = xGetTime();
+    }
   }
   for (;;) {
     LauncherFrame();

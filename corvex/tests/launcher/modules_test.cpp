@@ -236,3 +236,44 @@ TEST_F(ModulesTest, AListOfManyModulesTakesLittleMemoryAndKeepsEachAnswer) {
   EXPECT_EQ(Saved(list), Answers(kManyModules, flipped));
 }
 
+// A launcher asked to end (SIGTERM, its window closed) while the list's rows are being made stops
+// making them and fails the run, the answers unchanged, instead of listing every module first.
+TEST_F(ModulesTest, ListingTheModulesStopsOnceTheLauncherIsAskedToEnd) {
+  for (const bool signalled : {true, false}) {
+    SCOPED_TRACE(signalled ? "SIGTERM" : "window closed");
+    run.reset();
+    run = std::make_unique<CLauncher>();
+    ASSERT_EQ(run->Startup(0, nullptr), 1) << LastError();
+    CFVStatusList list;
+    ASSERT_EQ(list.Import(Answers(kManyModules).c_str()), 1);
+    CFrameScript script;
+    // The end comes at the window's first frame, which shows the first page of rows.
+    script.steps.push_back([&] {
+      if (!ModuleList()) return false;
+      if (signalled)
+        xTestSetEndSignalled(1);
+      else
+        xSetUserWantToQuit(1);
+      return true;
+    });
+    // The most rows a flipped frame showed.
+    struct CRowsShown : CMsgSys {
+      CRowsShown() { RegisterMsg(this, 2, 0); }
+      ~CRowsShown() override { UnRegisterMsgAll(this); }
+      XLONG MsgHandler(XULONG message, XLONG, XLONG) override {
+        if (CListbox* box = message == 2 ? ModuleList() : nullptr)
+          most = std::max(most, box->Rows());
+        return 1;
+      }
+      XLONG most = 0;
+    } rows;
+    EXPECT_EQ(CRealMode::CB_CheckDownload(&list), 0);
+    xTestSetEndSignalled(0);
+    xSetUserWantToQuit(0);
+    EXPECT_TRUE(run->IsQuitting());
+    EXPECT_GT(rows.most, 0);
+    EXPECT_LT(rows.most, 100);
+    EXPECT_EQ(Window(CLauncher::DLG_OLDMODULE), nullptr);
+    EXPECT_EQ(Saved(list), Answers(kManyModules));
+  }
+}
