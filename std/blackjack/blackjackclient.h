@@ -193,6 +193,7 @@ public:
   // ---- Reading the round, for tests ----
   CBlackJackHand& Hand(XLONG seat) { return hands[seat]; }
   XLONG GetActiveSeat() const { return activeSeat; }
+  XLONG GetTurnSeat() const { return turnSeat; }  // whose turn came last, DEALER before the first
   XLONG GetCameraSeat() const { return cameraSeat; }
   XLONG GetAnimation() const { return animationId; }
   XLONG IsBetsClosed() const { return betsClosed; }
@@ -316,6 +317,10 @@ private:
   // cards, at the first spot no card, stake, arrow, circle's rim or other total covers, and stays
   // there while that stays free; where none is free it stands on the kit's point.
   void PlaceTotals();
+  // Whether the arrow may yet point at the seat's hand `hand` (as ArrowPlace takes it) this
+  // round: the seats play from the last to the first, a split's second hand before its first, and
+  // a hand's turn is over once it busts.
+  bool StillToPlay(XLONG seat, XLONG hand) const;
   // The side of its cards each total was placed on (0 right, 1 left, 2 below, 3 above), -1 where
   // it stands on the kit's point.
   XLONG totalSide[SBlackJackScene::VALUE_CONTROLS] = {-1, -1, -1, -1, -1, -1, -1, -1,

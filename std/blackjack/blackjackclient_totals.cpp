@@ -74,6 +74,13 @@ TOutline Projected(const CPolygon3D& quad, XLONG owner) {
 
 }  // namespace
 
+bool CBlackJackClientTable::StillToPlay(XLONG seat, XLONG hand) const {
+  const CBlackJackHand& h = hands[seat];
+  if (h.Bust(hand)) return false;
+  if (turnSeat >= SEATS || seat < turnSeat) return true;
+  return seat == turnSeat && (!h.split || hand <= h.currentHand);
+}
+
 void CBlackJackClientTable::PlaceTotals() {
   if (!dialog) return;
   const CCamera3D& cam = cardTable.camera;
@@ -114,7 +121,7 @@ void CBlackJackClientTable::PlaceTotals() {
     CCardStack3D* own = h.Stack(0);
     if (own && own->GetNumCards()) {
       cards(s, own->GetNumCards());
-      if (!h.Bust(0)) arrowAt(ArrowPlace(s, 0));
+      if (StillToPlay(s, 0)) arrowAt(ArrowPlace(s, 0));
     }
     if (!h.split) shown.push_back(s);
     for (XLONG hand = 1; h.split && hand <= 2; hand++) {
@@ -123,8 +130,9 @@ void CBlackJackClientTable::PlaceTotals() {
       CCardStack3D* st = h.Stack(hand);
       if (!st || !st->GetNumCards()) continue;
       cards(p, st->GetNumCards());
-      // No arrow points at a busted hand: its wide "BUST!" may stand where the arrow would.
-      if (!h.Bust(hand)) arrowAt(ArrowPlace(s, hand));
+      // No arrow points at a hand played out: its total (a wide "BUST!") may stand where the
+      // arrow was.
+      if (StillToPlay(s, hand)) arrowAt(ArrowPlace(s, hand));
     }
   }
   if (CCardStack3D* d = hands[DEALER].Stack(0)) {

@@ -489,9 +489,8 @@ protected:
         g.push_back(Pile(n + "pile " + std::to_string(slot), x, y));
       }
       const CBlackJackHand& h = client->Hand(s);
-      // None points at a busted hand.
       for (XLONG i = h.split ? 1 : 0; i <= (h.split ? 2 : 0); i++)
-        if (h.Stack(i)->GetNumCards() && !h.Bust(i))
+        if (h.Stack(i)->GetNumCards() && ToPlay(s, i))
           for (TShape& a : Arrow(s, i)) {
             a.name = n + "arrow " + std::to_string(i);
             g.push_back(a);
@@ -500,6 +499,15 @@ protected:
     for (XLONG s : staked)
       if (CPlayerDriver::Window(T::INSURANCE_DIALOG + s)) g.push_back(Insurance(s));
     return g;
+  }
+  // Whether the arrow may still come over the seat's hand i (0 unsplit, 1 and 2 a split's): none
+  // points at a busted hand, nor at one played out (the seats play from the last to the first, a
+  // split's second hand before its first).
+  bool ToPlay(XLONG s, XLONG i) {
+    const CBlackJackHand& h = client->Hand(s);
+    const XLONG turn = client->GetTurnSeat();
+    return !h.Bust(i) &&
+           (turn >= T::SEATS || s < turn || (s == turn && (!h.split || i <= h.currentHand)));
   }
   static double Nearest(const TShape& t, const TGroup& g) {
     double d = std::numeric_limits<double>::max();
@@ -936,8 +944,8 @@ TEST_F(BlackJackLayoutTest, ShadowsFallOnTheCardsUnderTheArrowAndUnderTheCards) 
 
 // A split hand's total reads as its own: once shown it stands within a few pixels of its own
 // hand's cards, at most half as far from them as from the seat's other hand or the dealer's
-// cards, and on no card, stake, turn arrow or other total; the middle seat's second hand lies
-// right under the dealer's.
+// cards, and on no card, stake, arrow of a hand still to play or other total; the middle seat's
+// second hand lies right under the dealer's.
 TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
   struct TCase {
     XLONG seat, pose;
@@ -979,7 +987,7 @@ TEST_F(BlackJackLayoutTest, ASplitHandsTotalStandsBesideItsOwnCards) {
         others.push_back(Pile(n + "pile " + std::to_string(slot), x, y));
       }
       for (XLONG i = 1; i <= 2; i++)
-        for (TShape& a : Arrow(k.seat, i)) {
+        for (TShape& a : ToPlay(k.seat, i) ? Arrow(k.seat, i) : TGroup{}) {
           a.name = n + "arrow " + std::to_string(i);
           others.push_back(a);
         }
@@ -1076,9 +1084,10 @@ TEST_F(BlackJackLayoutTest, ATotalStaysWhereItStandsWhileItsPlaceStaysFree) {
   for (const TRound& k : rounds) ASSERT_NO_FATAL_FAILURE(TotalsKeepTheirPlaces(k));
 }
 
-// Three neighbours that all split, in every pose, with four and five cards a hand (five busting
-// them): each of the six split hands' totals stands beside its own cards, the first hand's not
-// wholly above them, and keeps its place while that stays free.
+// Three neighbours that all split, in every pose, with three, four and five cards a hand (five
+// busting them; three, the middle seat's hands boxed in by both neighbours'): each of the six split
+// hands' totals stands beside its own cards, the first hand's not wholly above them, and keeps its
+// place while that stays free.
 class BlackJackSplitLayoutTest : public BlackJackLayoutTest {
 protected:
   BlackJackSplitLayoutTest() { cash = 100000; }  // rounds enough to lose many stakes
@@ -1086,10 +1095,12 @@ protected:
 
 TEST_F(BlackJackSplitLayoutTest, EverySplitHandsTotalStandsBesideItsCardsWithNeighboursSplitToo) {
   for (XLONG pose = 0; pose < T::SEATS; pose++)
-    for (XLONG n = 4; n <= 5; n++)
+    for (XLONG n = 3; n <= 5; n++)
       for (const std::vector<XLONG>& seats :
            std::vector<std::vector<XLONG>>{{2, 3, 4}, {1, 2, 3}, {0, 1, 2}})
-        ASSERT_NO_FATAL_FAILURE(TotalsKeepTheirPlaces({seats, seats, pose, n, n == 5}));
+        if (n > 3 || seats[0] == 2) {
+          ASSERT_NO_FATAL_FAILURE(TotalsKeepTheirPlaces({seats, seats, pose, n, n == 5}));
+        }
 }
 
 }  // namespace
