@@ -78,8 +78,24 @@ XLONG CFile::Open(const char* name, XLONG mode) {
   else
     swap = 0;
 
-  stream = xPlatformFileOpen(name, access->stdioMode);
-  if (!stream && (mode & XFILE_MKDIRS) && (mode & (XFILE_WRITE | XFILE_READWRITE))) {
+  const bool mkdirs = (mode & XFILE_MKDIRS) && (mode & (XFILE_WRITE | XFILE_READWRITE));
+  if (mode & XFILE_NOLINKS) {
+    stream = xPlatformFileOpenNoLinks(name, access->stdioMode, mkdirs);
+    if (!stream) {
+      // The caller tells a link on the way from a missing file by errno.
+      const int err = errno;
+      CErrorBase* e = xGetErrorObject();
+      if (e && (err == ELOOP || err == ENOTDIR))
+        e->SetErrorf("Unable to open file \"%s\": a link stands on its way", name);
+      else if (e)
+        e->SetErrorf("Unable to open file \"%s\" with %s access", name, access->word);
+      errno = err;
+      return 0;
+    }
+  } else {
+    stream = xPlatformFileOpen(name, access->stdioMode);
+  }
+  if (!stream && mkdirs) {
     // The folders are made under the names the lookup found, whatever case the caller wrote.
     char path[PATH_MAX];
     if (!xPlatformFileName(name, path, sizeof(path)) || !xCreateDirsForFile(path)) return 0;

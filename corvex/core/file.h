@@ -13,6 +13,8 @@ enum : XLONG {
   XFILE_LITTLE = 0x20,     // typed values in the file are little-endian
   XFILE_BIG = 0x40,        // typed values in the file are big-endian
   XFILE_MKDIRS = 0x100,    // create missing folders (with write or read-write)
+  XFILE_NOLINKS = 0x200,   // no link on the way: each folder and the file are opened without
+                           // following links; a link fails the open with errno ELOOP or ENOTDIR
 };
 
 // Seek mode bits: exactly one of start, current, end; absolute ignores the window.
@@ -122,10 +124,20 @@ CORVEX_API XLONG xDoFileExists(const char* name);
 CORVEX_API XLONG xFileSize(const char* name, XULONG* size);
 CORVEX_API XLONG xReadFile(const char* name, void* buffer, XULONG count);
 CORVEX_API XLONG xWriteFile(const char* name, const void* buffer, XULONG count);
-CORVEX_API XLONG xCopyFile(const char* destination, const char* source);
+// `sourceMode` may add XFILE_NOLINKS to the source's open.
+CORVEX_API XLONG xCopyFile(const char* destination, const char* source,
+                           XLONG sourceMode = XFILE_READ);
 CORVEX_API XLONG xFileDelete(const char* name);
 // Removes an empty folder; 0 when it is missing, not empty or not a folder.
 CORVEX_API XLONG xFolderDelete(const char* name);
+// The same two with no link on the way: the folders of the path are opened without following
+// links and the entry is removed within the last (a link there goes as a link). 1 also when the
+// entry or a folder on its way is missing; 0 with errno ELOOP or ENOTDIR when a link stands on
+// the way.
+CORVEX_API XLONG xFileDeleteNoLinks(const char* name);
+CORVEX_API XLONG xFolderDeleteNoLinks(const char* name);
+// xFileRename with no link on the way of either name; 0 with errno ELOOP or ENOTDIR for a link.
+CORVEX_API XLONG xFileRenameNoLinks(const char* newName, const char* oldName);
 // Removes the folder and everything in it; a link inside goes as a link, never what it points
 // to. 1 when nothing of it is left (a missing folder included).
 CORVEX_API XLONG xFolderDeleteTree(const char* name);

@@ -30,9 +30,9 @@ XLONG xWriteFile(const char* name, const void* buffer, XULONG count) {
   return f.Open(name, XFILE_WRITE) && f.Write(buffer, count) && f.Flush();
 }
 
-XLONG xCopyFile(const char* destination, const char* source) {
+XLONG xCopyFile(const char* destination, const char* source, XLONG sourceMode) {
   CFile in, out;
-  if (!in.Open(source, XFILE_READ)) return 0;
+  if (!in.Open(source, sourceMode)) return 0;
   // Opening the destination truncates it: were it the source, the data would be gone.
   if (xPlatformSameFile(destination, source))
     return xErrorf("xCopyFile: \"%s\" and \"%s\" are the same file", destination, source);

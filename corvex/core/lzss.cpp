@@ -282,11 +282,11 @@ XLONG CLzss::Expand(const char* inName, const char* outName) {
   return Expand(inName, outName, ~0ULL);
 }
 
-XLONG CLzss::Expand(const char* inName, const char* outName, XULONGLONG limit) {
+XLONG CLzss::Expand(const char* inName, const char* outName, XULONGLONG limit, XLONG inMode) {
   CBitFile in;
   CFile out;
   writeError = 0;
-  if (!in.Open(inName, XFILE_READ) || !out.Open(outName, XFILE_WRITE)) return 0;
+  if (!in.Open(inName, inMode) || !out.Open(outName, XFILE_WRITE)) return 0;
   const XLONG result = ExpandFile(&in, &out, limit);
   const XLONG flushed = out.Flush();
   if (!flushed && !writeError) writeError = errno;

@@ -23,8 +23,10 @@ public:
   // File to file; 0 when a file does not open or the worker fails.
   XLONG Compress(const char* inName, const char* outName);
   XLONG Expand(const char* inName, const char* outName);
-  // The same, failing (with the error recorded) as soon as the output would pass `limit` bytes.
-  XLONG Expand(const char* inName, const char* outName, XULONGLONG limit);
+  // The same, failing (with the error recorded) as soon as the output would pass `limit` bytes;
+  // `inMode` may add XFILE_NOLINKS to the input's open.
+  XLONG Expand(const char* inName, const char* outName, XULONGLONG limit,
+               XLONG inMode = XFILE_READ);
   // 1, or 0 with the error recorded when a write fails.
   XLONG CompressFile(CFile* in, CBitFile* out);
   // 1, or 0 with the error recorded when the input ends before its end marker or a write fails.

@@ -26,6 +26,12 @@ public:
 // fopen of the resolved name with close-on-exec; a folder is refused (EISDIR), as Windows does.
 CORVEX_API FILE* xPlatformFileOpen(const char* name, const char* mode);
 
+// The same with no link on the way: the folders of the resolved name are opened one by one
+// without following links (missing ones made with `mkdirs`) and the file is opened within the
+// last, a link there refused too. Null with errno ELOOP or ENOTDIR when a link stands on the way;
+// anything but a regular file is refused.
+CORVEX_API FILE* xPlatformFileOpenNoLinks(const char* name, const char* mode, XLONG mkdirs);
+
 // 1 when both names lead to one and the same existing file.
 CORVEX_API XLONG xPlatformSameFile(const char* a, const char* b);
 

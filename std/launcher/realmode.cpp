@@ -1,6 +1,7 @@
 #include "std/launcher/realmode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,18 +59,18 @@ void RemoveStaged() {
     // Only deletions: each folder is read once for the names missing as written.
     CPlatformFolderListings listings;
     for (const std::string& path : fetched) {
-      if (xFileExists(path.c_str())) xFileDelete(path.c_str());
+      xFileDeleteNoLinks(path.c_str());
       for (size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0;
            cut = path.rfind('/', cut - 1))
         folders.push_back(path.substr(0, cut));
     }
   }
-  if (xFileExists(SignaturePath().c_str())) xFileDelete(SignaturePath().c_str());
+  xFileDeleteNoLinks(SignaturePath().c_str());
   std::sort(folders.begin(), folders.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const std::string& folder : folders) xFolderDelete(folder.c_str());
-  xFolderDelete(CRealMode::STAGING_FOLDER);
+  for (const std::string& folder : folders) xFolderDeleteNoLinks(folder.c_str());
+  xFolderDeleteNoLinks(CRealMode::STAGING_FOLDER);
   staged.clear();
   fetched.clear();
 }
@@ -180,7 +181,7 @@ XLONG FileSize(const char* name, XULONG* size) { return xFileSize(name, size); }
 XLONG EraseFile(const char* packedName) {
   // Only what the run downloaded goes: a packed name never names an installed file.
   const char* path = CRealMode::StagedName(packedName);
-  return !path || !xFileExists(path) || xFileDelete(path);
+  return !path || xFileDeleteNoLinks(path);
 }
 
 }  // namespace
@@ -434,21 +435,33 @@ XLONG CRealMode::Callback_UnpackFile(const char* sourceDir, const char* targetDi
       !JoinPath(target, sizeof(target), targetDir, targetName))
     return xErrorTxt("Callback_UnpackFile: Unable to find file extension (filename)");
   xStrcpy(name, targetName);
+  // A staged file is read with no link on the way: a staging folder swapped for a link after
+  // the download would have the unpack read a file outside the installation.
+  const XLONG sourceMode = found != staged.end() ? XFILE_READ | XFILE_NOLINKS : XFILE_READ;
+  XLONG ok = 0, writeError = 0;
+  errno = 0;
   if (xStricmp(ext, "zpk") == 0) {
     CLzss codec;
     if (found == staged.end()) return codec.Expand(source, target) ? 1 : 0;
-    const XULONG normSize = found->second.file->normFileSize;
-    if (codec.Expand(source, target, normSize)) return 1;
-    // A full disk is said as such, not blamed on the size the list gives.
-    if (checkFailure.empty() && codec.WriteError())
-      checkFailure = std::string("Unable to unpack ") + fileName + ": " + strerror(codec.WriteError());
-    else if (checkFailure.empty())
-      checkFailure = std::string("Unable to unpack ") + fileName + " within the " +
-                     std::to_string(normSize) + " bytes the update list gives it";
-    return xErrorf("%s", checkFailure.c_str());
+    ok = codec.Expand(source, target, found->second.file->normFileSize, sourceMode);
+    writeError = codec.WriteError();
+  } else if (xStricmp(ext, "rpk") == 0) {
+    ok = xCopyFile(target, source, sourceMode);
+  } else {
+    return xErrorTxt("Callback_UnpackFile: Invalid file extension");
   }
-  if (xStricmp(ext, "rpk") == 0) return xCopyFile(target, source);
-  return xErrorTxt("Callback_UnpackFile: Invalid file extension");
+  if (ok || found == staged.end()) return ok;
+  // A full disk or a link on the way is said as such, not blamed on the size the list gives.
+  if (checkFailure.empty() && writeError)
+    checkFailure = std::string("Unable to unpack ") + fileName + ": " + strerror(writeError);
+  else if (checkFailure.empty() && (errno == ELOOP || errno == ENOTDIR))
+    checkFailure = std::string("The update cannot unpack ") + fileName +
+                   ": a link stands on its way";
+  else if (checkFailure.empty() && xStricmp(ext, "zpk") == 0)
+    checkFailure = std::string("Unable to unpack ") + fileName + " within the " +
+                   std::to_string(found->second.file->normFileSize) +
+                   " bytes the update list gives it";
+  return checkFailure.empty() ? 0 : xErrorf("%s", checkFailure.c_str());
 }
 
 XLONG CRealMode::Callback_PackFile(const char* sourceDir, const char* targetDir,

@@ -51,10 +51,9 @@ void CUpdate::DiscardFetched() {
     CPlatformFolderListings listings;
     // The files after the one under way were never asked for.
     for (size_t i = 0; i <= file && i < fileList.size(); i++)
-      if (*LocalName(fileList[i]) && xFileExists(LocalName(fileList[i])))
-        xFileDelete(LocalName(fileList[i]));
+      if (*LocalName(fileList[i])) xFileDeleteNoLinks(LocalName(fileList[i]));
   }
-  if (xFileExists(CRealMode::SignatureDownload())) xFileDelete(CRealMode::SignatureDownload());
+  xFileDeleteNoLinks(CRealMode::SignatureDownload());
   if (!why.empty()) xErrorf("%s", why.c_str());
 }
 
@@ -140,9 +139,10 @@ CUpdate::TResult CUpdate::NextFile() {
   const char* name = fileList[file]->packedName;
   const char* staged = CRealMode::StagedNameToFetch(name);
   const char* local = staged ? staged : "";
-  if (!name || !*local || !xCheckOutsidePath(name) || !xCreateDirsForFile(local)) return FAILED;
+  if (!name || !*local || !xCheckOutsidePath(name)) return FAILED;
   const std::string remote = Remote(folder, std::string("./") + name);
-  if (!ftp.RetrieveFile(local, remote.c_str(), 0)) return FAILED;
+  // The staging folders are made and written with no link followed on the way.
+  if (!ftp.RetrieveFile(local, remote.c_str(), XFILE_NOLINKS)) return FAILED;
   fetchingSignature = false;
   if (window) window->SetText(TEXT_FILE, BaseName(name));
   const std::string text = std::string(LauncherString(CRealMode::STR_RECEIVING)) + " " + name;
@@ -156,7 +156,8 @@ void CUpdate::FileReceived() {
   if (!fetchingSignature) {
     // The operator's signature over the installed bytes comes from the same place.
     const std::string remote = Remote(folder, std::string("./") + f->normName + ".sig");
-    fetchingSignature = ftp.RetrieveFile(CRealMode::SignatureDownload(), remote.c_str(), 0) != 0;
+    fetchingSignature =
+        ftp.RetrieveFile(CRealMode::SignatureDownload(), remote.c_str(), XFILE_NOLINKS) != 0;
     if (fetchingSignature) return;
   }
   completed += f->packedFileSize;
@@ -169,12 +170,15 @@ void CUpdate::SignatureReceived() {
   XULONG size = 0;
   std::string content;
   CRealMode::TSignature signature;
-  if (xFileSize(path, &size) && size <= CRealMode::SIGNATURE_FILE_MAX) {
+  CFile received;
+  if (received.Open(path, XFILE_READ | XFILE_NOLINKS) && received.GetSize(&size) &&
+      size <= CRealMode::SIGNATURE_FILE_MAX) {
     content.resize(size);
-    if (xReadFile(path, content.data(), size) && CRealMode::ParseSignature(content, &signature))
+    if (received.Read(content.data(), size) && CRealMode::ParseSignature(content, &signature))
       CRealMode::Signatures()[fileList[file]->normName] = signature;
   }
-  xFileDelete(path);
+  received.Close();
+  xFileDeleteNoLinks(path);
   if (xGetErrorObject()) xGetErrorObject()->Clear();
   fetchingSignature = true;
   FileReceived();

@@ -77,9 +77,10 @@ public:
   XLONG Connect(const char* host, XUWORD port, const char* user, const char* password,
                 XULONG flags);
   XLONG Login(const char* user, const char* password);
-  // Downloads `remoteName` into `localName`, a path below the working folder. The third
-  // argument is not used.
-  XLONG RetrieveFile(const char* localName, const char* remoteName, XLONG unused);
+  // Downloads `remoteName` into `localName`, a path below the working folder. With
+  // XFILE_NOLINKS in `localMode` the file, its folders and its temporary file are made, renamed
+  // and deleted with no link followed on the way; other bits are not used.
+  XLONG RetrieveFile(const char* localName, const char* remoteName, XLONG localMode);
   // Uploads are not offered: 1, nothing happens.
   XLONG SendFile(const char* localName, const char* remoteName);
   XLONG GetStatus(TFTPStatus* status);
@@ -130,6 +131,7 @@ private:
   XLONG EndTransfer(XULONG event);
   XLONG CommitFile();
   void DiscardFile();
+  void DeleteTemporary();
 
   // ---- Log ----
   void LogBytes(const void* data, size_t size);
@@ -157,6 +159,7 @@ private:
   CFile file;
   std::string target;     // the local name the finished file takes
   std::string temporary;  // the file being written
+  bool noLinks = false;   // the transfer's files are reached with no link on the way
   bool transferring;      // from RetrieveFile until the transfer ends
   bool sizeAnnounced;
   XLONG passive;

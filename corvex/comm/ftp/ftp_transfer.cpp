@@ -20,7 +20,7 @@ void FormatAddress(XULONG address, char (&text)[16]) {
 
 }  // namespace
 
-XLONG CFTP::RetrieveFile(const char* localName, const char* remoteName, XLONG) {
+XLONG CFTP::RetrieveFile(const char* localName, const char* remoteName, XLONG localMode) {
   if (!controlConnected) return xErrorTxt("CFTP::RetrieveFile: Not connected to an ftp site");
   if (!localName || !remoteName || !*localName || !*remoteName)
     return xErrorTxt("CFTP::RetrieveFile: A file name is missing");
@@ -36,7 +36,9 @@ XLONG CFTP::RetrieveFile(const char* localName, const char* remoteName, XLONG) {
 
   target = localName;
   temporary = target + ".part";
-  if (!file.Open(temporary.c_str(), XFILE_WRITE | XFILE_MKDIRS)) return 0;
+  noLinks = (localMode & XFILE_NOLINKS) != 0;
+  if (!file.Open(temporary.c_str(), XFILE_WRITE | XFILE_MKDIRS | (localMode & XFILE_NOLINKS)))
+    return 0;
   transferring = true;
   sizeAnnounced = finalSeen = false;
   status.expectedSize = status.received = status.rate = status.startTime = 0;
@@ -212,18 +214,27 @@ XLONG CFTP::CommitFile() {
   const int error = errno;
   file.Close();
   if (!flushed) {
-    xFileDelete(temporary.c_str());
+    DeleteTemporary();
     return xErrorf("CFTP::Update: Unable to write the file \"%.200s\" (%s)", target.c_str(),
                    strerror(error));
   }
-  if (!xFileRename(target.c_str(), temporary.c_str())) {
-    xFileDelete(temporary.c_str());
+  // Without links the rename stays within the folder opened, whatever is swapped in meanwhile.
+  if (noLinks ? !xFileRenameNoLinks(target.c_str(), temporary.c_str())
+              : !xFileRename(target.c_str(), temporary.c_str())) {
+    DeleteTemporary();
     return xErrorf("CFTP::Update: Unable to put the file \"%.200s\" in place", target.c_str());
   }
   return 1;
 }
 
+void CFTP::DeleteTemporary() {
+  if (noLinks)
+    xFileDeleteNoLinks(temporary.c_str());
+  else
+    xFileDelete(temporary.c_str());
+}
+
 void CFTP::DiscardFile() {
   file.Close();
-  xFileDelete(temporary.c_str());
+  DeleteTemporary();
 }

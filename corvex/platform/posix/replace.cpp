@@ -324,3 +324,90 @@ XLONG xFileReplace(const char* target, const void* data, XULONG count) {
   }
   return xFileReplaceWith(target, temp);
 }
+
+namespace {
+
+// The folder of `name` as it resolves, opened with no link on the way (missing parts made with
+// `mkdirs`), and the last part of the name; -1 with errno set when it does not open.
+int OpenParentNoLinks(const char* name, bool mkdirs, std::string* base) {
+  char path[PATH_MAX];
+  if (!name || !xPlatformFileName(name, path, sizeof(path)) || !*path) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::string folder;
+  *base = SplitFolder(path, &folder);
+  if (base->empty() || *base == "." || *base == "..") {
+    errno = EINVAL;
+    return -1;
+  }
+  XLONG made = 0;
+  return OpenFolderNoLinks(folder.c_str(), mkdirs ? &made : nullptr);
+}
+
+// 0 with `err` in errno and the failure recorded, a link on the way said as such.
+XLONG Refused(int err, const char* doing, const char* name, XLONG code) {
+  if (err == ELOOP || err == ENOTDIR)
+    xErrorf("Unable to %s \"%.200s\": a link stands on its way", doing, name ? name : "");
+  else
+    xError(code);
+  errno = err;
+  return 0;
+}
+
+// Removes the entry `name` within its folder opened with no link on the way.
+XLONG DeleteNoLinks(const char* name, int flags) {
+  std::string base;
+  const int fd = OpenParentNoLinks(name, false, &base);
+  int err = errno;
+  if (fd >= 0) {
+    err = unlinkat(fd, base.c_str(), flags) == 0 ? 0 : errno;
+    close(fd);
+  }
+  return err == 0 || err == ENOENT ? 1 : Refused(err, "delete", name, XERR_DELETE);
+}
+
+}  // namespace
+
+FILE* xPlatformFileOpenNoLinks(const char* name, const char* mode, XLONG mkdirs) {
+  if (!mode || !*mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const bool update = strchr(mode, '+') != nullptr;
+  int flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  std::string base;
+  const int folder = OpenParentNoLinks(name, mkdirs != 0, &base);
+  if (folder < 0) return nullptr;
+  // Not blocking on a pipe planted under the name; it is refused below.
+  const int fd = openat(folder, base.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  int err = errno;
+  close(folder);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    err = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    if (FILE* f = fdopen(fd, mode)) return f;
+    err = errno;
+  }
+  if (fd >= 0) close(fd);
+  errno = err;
+  return nullptr;
+}
+
+XLONG xFileRenameNoLinks(const char* newName, const char* oldName) {
+  std::string base, oldBase;
+  const int to = OpenParentNoLinks(newName, false, &base);
+  const int from = to >= 0 ? OpenParentNoLinks(oldName, false, &oldBase) : -1;
+  int err = errno;
+  if (from >= 0) err = renameat(from, oldBase.c_str(), to, base.c_str()) == 0 ? 0 : errno;
+  if (from >= 0) close(from);
+  if (to >= 0) close(to);
+  return err == 0 ? 1 : Refused(err, "rename", oldName, XERR_RENAME);
+}
+
+XLONG xFileDeleteNoLinks(const char* name) { return DeleteNoLinks(name, 0); }
+
+XLONG xFolderDeleteNoLinks(const char* name) { return DeleteNoLinks(name, AT_REMOVEDIR); }

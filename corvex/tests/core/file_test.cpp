@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -398,4 +399,61 @@ TEST_F(FileTest, AFolderTreeGoesWithNothingOutsideIt) {
   EXPECT_FALSE(Exists("tree"));
   EXPECT_EQ(FilesIn("outside", kFiles), kFiles);
   EXPECT_EQ(LastCode(), XERR_NONE);
+}
+
+// Opened, renamed or deleted with no link on the way, a file of a tree reaches nothing outside it:
+// a link as a folder of the path or as the file itself refuses the call (a link stands on its
+// way), while plain paths work as the ordinary calls do, missing folders made on request.
+TEST_F(FileTest, NoLinkOnTheWayKeepsFileCallsInsideTheTree) {
+  FillFolder("outside", 1);
+  mkdir("tree", 0755);
+  ASSERT_EQ(symlink("../outside", "tree/linked"), 0);
+  ASSERT_EQ(symlink("../outside/f0", "tree/f0"), 0);
+  for (const char* name : {"tree/linked/f0", "tree/f0"}) {
+    SCOPED_TRACE(name);
+    for (XLONG mode : std::initializer_list<XLONG>{XFILE_READ, XFILE_WRITE | XFILE_MKDIRS,
+                                                   XFILE_READWRITE, XFILE_APPEND}) {
+      CFile f;
+      EXPECT_EQ(f.Open(name, mode | XFILE_NOLINKS), 0);
+      EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+      EXPECT_NE(LastError().find("a link stands on its way"), std::string::npos) << LastError();
+    }
+  }
+  std::ofstream("tree/real") << "real";
+  EXPECT_EQ(xFileRenameNoLinks("tree/linked/f0", "tree/real"), 0);
+  EXPECT_EQ(xFileRenameNoLinks("tree/real", "tree/linked/f0"), 0);
+  EXPECT_EQ(xFileDeleteNoLinks("tree/linked/f0"), 0);
+  EXPECT_EQ(xFolderDeleteNoLinks("tree/linked/sub"), 0);
+  EXPECT_NE(LastError().find("a link stands on its way"), std::string::npos) << LastError();
+  EXPECT_EQ(FilesIn("outside", 1), 1);
+  EXPECT_TRUE(Exists("tree/real"));
+  // A link itself goes as a file, never as a folder.
+  EXPECT_EQ(xFileDeleteNoLinks("tree/f0"), 1);
+  EXPECT_EQ(xFolderDeleteNoLinks("tree/linked"), 0);
+  EXPECT_EQ(FilesIn("outside", 1), 1);
+
+  // Plain paths, missing ones and what is no file.
+  CFile f;
+  EXPECT_EQ(f.Open("tree/new/deep/g", XFILE_WRITE | XFILE_NOLINKS), 0);
+  ASSERT_EQ(f.Open("tree/new/deep/g", XFILE_WRITE | XFILE_MKDIRS | XFILE_NOLINKS), 1)
+      << LastError();
+  EXPECT_EQ(f.Write("g", 1), 1);
+  f.Close();
+  EXPECT_EQ(xFileRenameNoLinks("tree/new/deep/h", "tree/new/deep/g"), 1) << LastError();
+  ASSERT_EQ(f.Open("TREE/new/deep/h", XFILE_READ | XFILE_NOLINKS), 1) << LastError();
+  char c = 0;
+  EXPECT_EQ(f.Read(&c, 1), 1);
+  EXPECT_EQ(c, 'g');
+  f.Close();
+  ASSERT_EQ(mkfifo("tree/pipe", 0600), 0);
+  EXPECT_EQ(f.Open("tree/pipe", XFILE_READ | XFILE_NOLINKS), 0);
+  EXPECT_EQ(f.Open("tree/new", XFILE_READ | XFILE_NOLINKS), 0);
+  EXPECT_EQ(xFolderDeleteNoLinks("tree/new/deep"), 0);
+  EXPECT_EQ(xFileDeleteNoLinks("tree/new/deep/h"), 1) << LastError();
+  EXPECT_EQ(xFolderDeleteNoLinks("tree/new/deep"), 1) << LastError();
+  for (const char* missing : {"tree/new/deep/h", "tree/gone/h"}) {
+    EXPECT_EQ(xFileDeleteNoLinks(missing), 1) << missing;
+    EXPECT_EQ(xFolderDeleteNoLinks(missing), 1) << missing;
+  }
+  EXPECT_TRUE(Exists("tree/new"));
 }

@@ -680,6 +680,64 @@ TEST_F(UpdateTest, AFailedWriteAsAFileIsUnpackedIsSaidAsSuch) {
   EXPECT_EQ(Changes(before, Snapshot()), "");
 }
 
+// A staging folder swapped for a link to a folder outside during the run, as the downloads begin
+// or once they are in and before they unpack, fails the run with nothing outside read, written
+// or deleted: the downloads, the unpack and the clean-up reach the staged files with no link on
+// the way.
+TEST_F(UpdateTest, AStagingFolderSwappedForALinkLeadsNothingOutside) {
+  const struct {
+    const char* what;
+    XLONG window;               // the swap comes as this window first shows
+    std::string folder;         // the staging folder swapped, and the victim outside there
+    std::string victim;
+    std::string message;
+  } cases[] = {
+      {"the staging folder as the downloads begin", CLauncher::DLG_UPDATE, "update-staging",
+       "download.sig",
+       "Unable to open file \"update-staging/games/dice.so.zpk.part\": a link stands on its way"},
+      {"a staged file's folder before it unpacks", CLauncher::DLG_UNPACK, "update-staging/games",
+       "dice.so.zpk", "The update cannot unpack games/dice.so.zpk: a link stands on its way"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    InstallKit();
+    for (const char* f : {"/casino", "/filemap.lst", "/modstatus.lst", "/release-installed.txt"})
+      fs::remove(install + f);
+    const std::string outside = work + "/outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    WriteFile(outside + "/" + c.victim, "the player's bytes");
+    Prepare({{"games/dice.so", std::string(50000, 'd')}, {"casino", "#!/bin/sh\n"}}, kTwoSites);
+    const std::map<std::string, std::string> before = Snapshot();
+    bool swapped = false;
+    eachFrame = [&] {
+      const std::string folder = install + "/" + c.folder;
+      if (swapped || !Window(c.window)) return;
+      swapped = true;
+      if (fs::exists(folder)) fs::rename(folder, folder + ".real");
+      fs::create_directories(fs::path(folder).parent_path());
+      fs::create_directory_symlink(outside, folder);
+    };
+    EXPECT_EQ(RunUpdate(), 1) << LastError();
+    eachFrame = nullptr;
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.empty() ? "(none)" : messages[0], c.message);
+    EXPECT_EQ(ReadFile(outside + "/" + c.victim), "the player's bytes");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(outside)) entries++;
+    EXPECT_EQ(entries, 1u);
+    // The link and what it replaced stay for the next run's start to clear.
+    std::istringstream changes(Changes(before, Snapshot()));
+    for (std::string line; std::getline(changes, line);)
+      if (line.rfind("update-staging", 0) != 0) ADD_FAILURE() << line;
+    EXPECT_FALSE(fs::exists(dir + "/update.out"));
+    fs::remove_all(install + "/update-staging");
+  }
+}
+
 // The operator's side: one run of the release tool over a release folder signs what the sites
 // serve; the launcher installs it, and refuses a later update signed for an older release.
 TEST_F(UpdateTest, AReleaseSignedByTheToolInstallsAndAnOlderOneIsRefused) {
