@@ -331,3 +331,10 @@ XLONG CLzss::ExpandBuffer(const XUBYTE* in, XULONG inLength, XUBYTE* out, XULONG
   *length = static_cast<XULONG>(sink.count);
   return !counting && sink.count <= sink.capacity;
 }
+
+XLONG CLzss::ExpandBufferToFile(const XUBYTE* in, XULONG inLength, CFile* out, XULONGLONG limit) {
+  if ((!in && inLength) || !out) return xError(XERR_UNDEFINED);
+  TBitReader<TMemoryBytes> bits{{in, in + inLength}};
+  TFileSink sink{out, limit};
+  return Unpack(bits, sink);
+}

@@ -46,6 +46,9 @@ public:
   // unpacked size, and the result is 1 when everything fit. A stream whose end marker does not lie
   // wholly inside the input gives 0 with the error recorded.
   XLONG ExpandBuffer(const XUBYTE* in, XULONG inLength, XUBYTE* out, XULONG* length);
+  // Unpacks at most inLength bytes of input into `out`, a block at a time, failing as ExpandFile
+  // does.
+  XLONG ExpandBufferToFile(const XUBYTE* in, XULONG inLength, CFile* out, XULONGLONG limit = ~0ULL);
 
 private:
   struct TNode {

@@ -359,32 +359,28 @@ CInfoConnection::TStepResult CInfoConnection::TakeFilemapBlock(const XUBYTE* dat
 
 CInfoConnection::TStepResult CInfoConnection::WriteFilemap() {
   CLzss codec;
+  // Counted first, so a map over the bound is refused before anything is written; then unpacked
+  // straight into the file, so its text never stands in memory beside the packed map.
   XULONG unpacked = 0;
   codec.ExpandBuffer(packedMap, packedSize, nullptr, &unpacked);
   if (unpacked > MAP_MAX_SIZE) return Fail(STR_NOFILEMAP);
-  XUBYTE* text = new XUBYTE[unpacked + 1];
-  if (!text) {
-    xPlatformMessageBox("CInfoConnection::RequestCasinoFilemap",
-                        "Couldn't allocate memory for uncompress object");
-    return STEP_FAILURE;
-  }
-  XULONG capacity = unpacked;
-  const XLONG expanded = codec.ExpandBuffer(packedMap, packedSize, text, &capacity);
-  text[unpacked] = 0;
   // The map holds the FTP sites' passwords: it is written whole and kept private (a temporary
   // file is its owner's alone). What a killed run left of an earlier one goes first.
   SettleServerMap(false);
   const char* const base[] = {kServerMap};
   xFileDeleteTemps("", base, 1);
   char temp[512];
-  const bool made =
-      expanded && capacity == unpacked && xFileTempBeside(kServerMap, temp, sizeof(temp));
-  const XLONG written = made && xWriteFile(temp, text, unpacked);
+  const bool made = unpacked && xFileTempBeside(kServerMap, temp, sizeof(temp));
+  XLONG written = 0;
+  if (made) {
+    CFile out;
+    written = out.Open(temp, XFILE_WRITE) &&
+              codec.ExpandBufferToFile(packedMap, packedSize, &out, unpacked) && out.Flush();
+  }
   if (written)
     mapDownload = temp;
   else if (made)
     xFileDelete(temp);
-  delete[] text;
   FreeMap();
   if (!written) return Fail(STR_NOFILEMAP);
   DisConnect();

@@ -106,6 +106,16 @@ Bytes TextCorpus() {
   return text;
 }
 
+// Unpacks `packed` from memory into the file "unpacked", bounded by `limit`.
+XLONG UnpackToFile(const Bytes& packed, XULONGLONG limit = ~0ULL) {
+  CFile out;
+  if (!out.Open("unpacked", XFILE_WRITE)) return 0;
+  CLzss lzss;
+  const XLONG ok = lzss.ExpandBufferToFile(packed.data(), static_cast<XULONG>(packed.size()), &out,
+                                           limit);
+  return out.Flush() && ok;
+}
+
 }  // namespace
 
 TEST_F(LzssTest, KnownStreamsThroughFileAndBuffer) {
@@ -132,7 +142,22 @@ TEST_F(LzssTest, KnownStreamsThroughFileAndBuffer) {
     CLzss lzss;
     ASSERT_EQ(lzss.Expand("packed", "unpacked"), 1);
     EXPECT_EQ(ReadFile("unpacked"), c.plain);
+    ASSERT_EQ(UnpackToFile(c.packed), 1);
+    EXPECT_EQ(ReadFile("unpacked"), c.plain);
   }
+}
+
+// From memory into a file, a bound on the unpacked size holds to the byte, across the blocks the
+// file is written in.
+TEST_F(LzssTest, UnpackingIntoAFileStopsAtItsBound) {
+  const Bytes plain = ReadAll("/usr/share/common-licenses/GPL-3");
+  ASSERT_GT(plain.size(), 3 * 4096u);
+  const Bytes packed = PackBuf(plain);
+  ASSERT_EQ(UnpackToFile(packed, plain.size()), 1) << LastError();
+  EXPECT_EQ(ReadAll("unpacked"), plain);
+  xGetErrorObject()->Clear();
+  EXPECT_EQ(UnpackToFile(packed, plain.size() - 1), 0);
+  EXPECT_NE(LastError().find("larger than allowed"), std::string::npos) << LastError();
 }
 
 TEST_F(LzssTest, CompressBufferSizesItsResultExactly) {
@@ -278,6 +303,7 @@ TEST_F(LzssTest, EveryTruncationFails) {
       WriteAll("cut", prefix);
       CLzss lzss;
       EXPECT_EQ(lzss.Expand("cut", "unpacked"), 0) << cut;
+      EXPECT_EQ(UnpackToFile(prefix), 0) << cut;
     }
   }
   // Eight literals 0xFF filling nine bytes exactly, and no marker.

@@ -10,6 +10,7 @@
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/fversion/fv_support.h"
 #include "corvex/tests/support/memory_measured.h"
+#include "corvex/tests/support/peak_memory.h"
 #include "std/fversion/fvhandler.h"
 
 namespace {
@@ -41,16 +42,6 @@ struct CLargestBlock : public CMemory {
   }
   size_t largest = 0;
 };
-
-// The most memory the process has held since the last call (its peak resident size, reset).
-size_t PeakSinceLast() {
-  std::ifstream in("/proc/self/status");
-  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t at = status.find("VmHWM:");
-  const size_t kb = at == std::string::npos ? 0 : std::stoul(status.substr(at + 6));
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return kb * 1024;
-}
 
 }  // namespace
 

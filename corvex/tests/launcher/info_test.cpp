@@ -2,10 +2,12 @@
 // 127.0.0.1) that checks every frame the launcher sends byte for byte: the licence window, the
 // refusal, the info answer's form, the file map's sizes and blocks, and the update program
 // started with the four values.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include "corvex/tests/launcher/launcher_fixture.h"
+#include "corvex/tests/support/peak_memory.h"
 #include "std/launcher/infoconnection.h"
 
 namespace {}  // namespace
@@ -265,6 +267,37 @@ TEST_F(InfoTest, FileMapSizesOutOfRangeAndOverlongMapsAreRefused) {
     EXPECT_EQ(exitMode, CLauncher::EXIT_NOTHING);
     EXPECT_EQ(ReadFile(install + "/srvmap.lst"), "old map\n");
   }
+}
+
+// The largest map taken is unpacked straight into its file: its text never stood in memory
+// beside the packed map.
+TEST_F(InfoTest, TheLargestMapIsWrittenWithoutHoldingItsText) {
+  constexpr size_t kSize = CInfoConnection::MAP_MAX_SIZE;
+  // The peak of a run over a small map, the first time and again, and over the largest map.
+  const std::string small = "{\"send_map\": " + Json(kMap) + "}";
+  std::vector<size_t> grown;
+  for (const std::string& answer :
+       {small, small, "{\"send_bomb\": " + std::to_string(kSize) + "}"}) {
+    Serve({Expect("RequestConnection = ORLA Casino"), Send("Connection = Accepted"),
+           Expect("RequestInfo = ORLA Casino"), Send("Info = host,1;Chat = chat,2"), ExpectMap(),
+           answer, "{\"wait_close\": 1}"});
+    CFrameScript script;
+    EnterRealMoney(script);
+    // Memory freed by the runs before goes back, so a run's blocks are its own pages.
+    malloc_trim(0);
+    PeakSinceLast();
+    const size_t before = ResidentNow();
+    EXPECT_EQ(RunLauncher(), 1) << LastError();
+    grown.push_back(PeakSinceLast() - before);
+    EXPECT_EQ(ServerLog(), "OK");
+    EXPECT_EQ(exitMode, CLauncher::EXIT_UPDATE);
+  }
+  EXPECT_EQ(ReadFile(install + "/srvmap.lst"), std::string(kSize, 'A'));
+#ifndef CORVEX_SANITIZE
+  // Over what a run takes again: the packed map (2 MiB here) and its frame; the text took 16 MiB
+  // more.
+  EXPECT_LT(grown[2], grown[1] + kSize / 2) << grown[0] << " " << grown[1] << " " << grown[2];
+#endif
 }
 
 TEST_F(InfoTest, SkipLeavesTheMapAsItIs) {
