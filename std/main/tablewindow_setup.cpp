@@ -154,8 +154,10 @@ XLONG CTableWindow::ReadLayout() {
 XLONG CTableWindow::ReadBitmaps() {
   font = res->GetFont("mainFont");
   smallFont = res->GetFont("small");
+  // Names that do not fit end in dots rather than reading as shorter ones.
   for (XLONG slot = 0; slot < MAX_ROOM_TABLES; slot++)
     if (CControlBase* names = window->GetCtrl(FIRST_PLAYERS + slot)) names->FitText(smallFont);
+  if (CControlBase* own = window->GetCtrl(NAME)) own->FitText(smallFont);
   tableBm = res->GetBm("tableBm");
   digitsBm = res->GetBm("roomDigitsBm");
   digitBm = res->GetBm("roomDigitBm");

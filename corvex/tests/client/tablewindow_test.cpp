@@ -340,7 +340,7 @@ TEST_F(TableWindowTest, ThePlayerListsColumnsAreHeadedAboveTheirCells) {
 
 // In a hall a player's name reads whole when it fits, and a longer one (up to the nickname's 23
 // characters, of which the chat's list keeps 19) ends in the dots of a cut name inside its place,
-// never with a letter cut bare: in the player list and among a table's seated players.
+// never with a letter cut bare: in the header, the player list and among a table's seated players.
 TEST_F(TableWindowTest, AHallShowsANameWholeOrEndingInDots) {
   CShownFrame shown;
   shown.Watch();
@@ -374,6 +374,20 @@ TEST_F(TableWindowTest, AHallShowsANameWholeOrEndingInDots) {
         EXPECT_GE(ink.Rightmost(), left + mainFont.GetTextWidth(name, XWORD(-1), XWORD(-1), 0) - 3);
       else
         EXPECT_TRUE(endsInDots(ink, top)) << "the cut name ends in a letter";
+    }
+    {
+      SCOPED_TRACE("the header");
+      CControlBase* own = w->GetCtrl(CTableWindow::NAME);
+      ASSERT_NE(own, nullptr);
+      ASSERT_EQ(WindowText(CTableWindow::NAME), name);
+      const XLONG left = wx + own->x, right = left + own->width, top = wy + own->y;
+      CNameInk ink(shown, left, top, right + 16, own->height);
+      CopyControlText(w, CTableWindow::NAME, "");
+      Turn(2);
+      ink.Against(CNameInk(shown, left, top, right + 16, own->height), &own->textColor);
+      EXPECT_LT(ink.Rightmost(), right) << "past its place";
+      EXPECT_TRUE(ink.SpansAsWideAs(name, {own->font, &small}) || endsInDots(ink, top + 1))
+          << "neither whole nor ending in dots";
     }
     {
       SCOPED_TRACE("the table's players");
