@@ -14,6 +14,7 @@
 
 #include "corvex/core/testing/failpoints.h"
 #include "corvex/tests/launcher/launcher_fixture.h"
+#include "corvex/tests/support/memory_measured.h"
 #include "corvex/tests/support/output.h"
 #include "std/fversion/fvcallbacks.h"
 #include "std/fversion/fvhandler.h"
@@ -370,13 +371,12 @@ TEST_F(UpdateTest, TheDownloadsOfAManyFileRunKeepNoCopyOfTheirNames) {
       << LastError();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Unable to get all the new files. Please try again later");
+  if (!kMemoryMeasured) return;
   ASSERT_GT(checking, 0u);
   ASSERT_GT(downloading, 0u);
-#ifndef CORVEX_SANITIZE
   // The list's record of a file and the table's entry take about 100 bytes; copies of the
   // names took 300 more.
   EXPECT_LT(downloading - checking, kFiles * 200);
-#endif
 }
 
 TEST_F(UpdateTest, BadOrMissingSignaturesKeepTheOldFile) {
