@@ -124,7 +124,7 @@ CORVEX_API XLONG xDoFileExists(const char* name);
 CORVEX_API XLONG xFileSize(const char* name, XULONG* size);
 CORVEX_API XLONG xReadFile(const char* name, void* buffer, XULONG count);
 CORVEX_API XLONG xWriteFile(const char* name, const void* buffer, XULONG count);
-// `sourceMode` may add XFILE_NOLINKS to the source's open.
+// `sourceMode` may add XFILE_NOLINKS, for the source's open and the destination's.
 CORVEX_API XLONG xCopyFile(const char* destination, const char* source,
                            XLONG sourceMode = XFILE_READ);
 CORVEX_API XLONG xFileDelete(const char* name);
@@ -155,14 +155,31 @@ CORVEX_API XLONG xFileReplaceWith(const char* target, const char* temp);
 // attempt, and the target's folder is opened part by part without following a link, the rename
 // made within it: a link (or no folder) on the way fails it.
 CORVEX_API XLONG xFileMoveOver(const char* target, const char* temp);
+// A file's identity: its device and its number there.
+struct TFileId {
+  XULONGLONG device;
+  XULONGLONG inode;
+};
+// Creates an empty temporary file beside `target`, as xFileTempBeside names it, within the
+// folder opened with no link on the way and never through a link, and keeps it open: its
+// descriptor, closed with xFileCloseOpen, or -1 with the error recorded.
+CORVEX_API XLONG xFileTempBesideOpen(const char* target, char* temp, XULONG size);
+// A name that opens the very file `fd` holds open, whatever is renamed over its own name.
+CORVEX_API XLONG xFileOpenName(XLONG fd, char* name, XULONG size);
+CORVEX_API XLONG xFileIdOf(XLONG fd, TFileId* id);
+// 1 when `name`, with no link on the way and not a link itself, is the file `id`.
+CORVEX_API XLONG xFileIsId(const char* name, const TFileId& id);
+CORVEX_API void xFileCloseOpen(XLONG fd);
 // Moves the file `file` beside `target` under a new temporary name (as xFileTempBeside gives),
 // written into `temp`, making the missing folders of the target's path, counted in `made` (the
 // last `made` folders of the path are new). The folders are opened part by part without
 // following a link and the file renamed within the last, so no swap of a folder for a link
 // leads it elsewhere. 1 when moved; 0 when the move failed; -1 when the folder could not be
 // opened or made, with errno ELOOP or ENOTDIR when a link or no folder stands on the way.
+// With `expect`, the file moved must be that one: a file renamed over `file` meanwhile fails the
+// move with errno ESTALE and is deleted rather than left beside the target.
 CORVEX_API XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG size,
-                                 XLONG* made);
+                                 XLONG* made, const struct TFileId* expect = nullptr);
 // Deletes the files of `folder` ("" for the working folder) that xFileTempBeside made for one of
 // the `count` names `bases` (compared ignoring ASCII case), as a process killed before its
 // rename leaves them; nothing else. The number deleted.

@@ -36,7 +36,7 @@ XLONG xCopyFile(const char* destination, const char* source, XLONG sourceMode) {
   // Opening the destination truncates it: were it the source, the data would be gone.
   if (xPlatformSameFile(destination, source))
     return xErrorf("xCopyFile: \"%s\" and \"%s\" are the same file", destination, source);
-  if (!out.Open(destination, XFILE_WRITE | XFILE_MKDIRS)) return 0;
+  if (!out.Open(destination, XFILE_WRITE | XFILE_MKDIRS | (sourceMode & XFILE_NOLINKS))) return 0;
   XULONG left;
   if (!in.GetSize(&left)) return 0;
   char block[512];

@@ -286,7 +286,7 @@ XLONG CLzss::Expand(const char* inName, const char* outName, XULONGLONG limit, X
   CBitFile in;
   CFile out;
   writeError = 0;
-  if (!in.Open(inName, inMode) || !out.Open(outName, XFILE_WRITE)) return 0;
+  if (!in.Open(inName, inMode) || !out.Open(outName, XFILE_WRITE | (inMode & XFILE_NOLINKS))) return 0;
   const XLONG result = ExpandFile(&in, &out, limit);
   const XLONG flushed = out.Flush();
   if (!flushed && !writeError) writeError = errno;

@@ -24,7 +24,7 @@ public:
   XLONG Compress(const char* inName, const char* outName);
   XLONG Expand(const char* inName, const char* outName);
   // The same, failing (with the error recorded) as soon as the output would pass `limit` bytes;
-  // `inMode` may add XFILE_NOLINKS to the input's open.
+  // `inMode` may add XFILE_NOLINKS, for the input's open and the output's.
   XLONG Expand(const char* inName, const char* outName, XULONGLONG limit,
                XLONG inMode = XFILE_READ);
   // 1, or 0 with the error recorded when a write fails.

@@ -419,7 +419,7 @@ void DeleteLeftTemps(TFVRun* run, std::initializer_list<const char*> lists) {
 // the end of the phase when its CRC (and the host's authenticity check, when set) holds. Nothing
 // is made in the target's folders before then: a refused file leaves no folder behind.
 XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
-                std::vector<TFVUnpacked>* unpacked) {
+                std::vector<TFVUnpacked>* unpacked, std::vector<TFileId>* ids) {
   const char* unpackName = nullptr;
   XLONG full = 0;
   // Every check is made on the normal name, so that is where the bytes go, a restart file's too:
@@ -428,10 +428,20 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
     *restarted = true;
     if (full) run->fullRestart = 1;
   }
+  // The temporary file is made here, never through a link, and kept open: the unpack writes it
+  // with no link followed, and the checks read the bytes of this very file, whatever is renamed
+  // over its name meanwhile.
   char temp[FV_NAME_SIZE];
   char name[FV_NAME_SIZE];
-  if (!xFileTempBeside(FV_INSTALL_JOURNAL, temp, sizeof(temp)))
+  char held[64];
+  TFileId id{};
+  const XLONG file = xFileTempBesideOpen(FV_INSTALL_JOURNAL, temp, sizeof(temp));
+  if (file < 0) return Fail("Unable to unpack file");
+  if (!xFileIdOf(file, &id) || !xFileOpenName(file, held, sizeof(held))) {
+    xFileCloseOpen(file);
+    xFileDeleteNoLinks(temp);
     return Fail("Unable to unpack file");
+  }
   xStrcpy(name, temp);
   XLONG ok = fvCallbacks.unpackFile(run->workDir, run->workDir, r->packedName, name);
   name[sizeof(name) - 1] = 0;
@@ -439,18 +449,23 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
     Fail("Unable to unpack file");
   } else if (xStrcmp(name, temp) != 0) {
     ok = Fail("Unpacked filename is not correct (not the name specified in filemap)");
+  } else if (!xFileIsId(temp, id)) {
+    ok = xErrorf("The unpacked file %.200s was replaced as it was written", r->normName);
   } else {
     XULONG crc = 0;
-    if (!fvCallbacks.fileCalcCRC(temp, &crc))
+    if (!fvCallbacks.fileCalcCRC(held, &crc))
       ok = Fail("sysFunc_FileCalcCRC returned error");
     else if (crc != r->normCRC)
       ok = Fail("The unpacked file don't have the correct crcvalue");
-    else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, temp))
+    else if (fvCallbacks.authenticity && !fvCallbacks.authenticity(r->normName, held))
       ok = Fail("The unpacked file failed the authenticity check");
     else
       unpacked->push_back({temp, r->normName});
+    if (ok) ids->push_back(id);
   }
-  if (!ok) xFileDelete(temp);
+  xFileCloseOpen(file);
+  // Whatever stands under the name goes: the file made here, or one put in its place.
+  if (!ok) xFileDeleteNoLinks(temp);
   return ok;
 }
 
@@ -458,13 +473,17 @@ XLONG UnpackOne(TFVRun* run, TFVDownloadFile* r, bool* restarted,
 // that each rename of the journal stays within one folder. 0 when a target cannot take a file.
 // The folders are opened without following links as the file moves: a folder swapped for a link
 // at any moment stops the run rather than leading the file out of the installation.
-XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, std::vector<std::string>* made) {
-  for (TFVUnpacked& u : *unpacked) {
+XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, const std::vector<TFileId>& ids,
+                        std::vector<std::string>* made) {
+  for (size_t i = 0; i < unpacked->size(); i++) {
+    TFVUnpacked& u = (*unpacked)[i];
     const std::string target = Slashed(u.second.c_str());
     char beside[FV_NAME_SIZE];
     XLONG madeNow = 0;
-    const XLONG moved =
-        xFileMoveBeside(target.c_str(), u.first.c_str(), beside, sizeof(beside), &madeNow);
+    // Only the very file checked moves: one renamed over it meanwhile fails the run.
+    const XLONG moved = xFileMoveBeside(target.c_str(), u.first.c_str(), beside, sizeof(beside),
+                                        &madeNow, &ids[i]);
+    const bool swapped = !moved && errno == ESTALE;
     const bool linked = moved < 0 && (errno == ELOOP || errno == ENOTDIR);
     // The last folders of the path are the new ones.
     std::vector<std::string> folders;
@@ -475,6 +494,9 @@ XLONG MoveBesideTargets(std::vector<TFVUnpacked>* unpacked, std::vector<std::str
     made->insert(made->end(), folders.begin(), folders.end());
     if (linked)
       return xErrorf("The update cannot put %.200s in place: a link stands on its way",
+                     u.second.c_str());
+    if (swapped)
+      return xErrorf("The update cannot put %.200s in place: its checked file was replaced",
                      u.second.c_str());
     if (moved < 0) return xErrorf("Unable to make the folder of %.200s", u.second.c_str());
     if (!moved) return xErrorf("Unable to move %.200s beside its place", u.second.c_str());
@@ -502,10 +524,10 @@ XLONG DropUnpacked(std::vector<TFVUnpacked>* unpacked, const std::vector<std::st
 
 // Puts every checked file in place. The renames are journaled first: a run killed among them is
 // finished by the next one. A run that fails before its journal holds leaves nothing of itself.
-XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked) {
+XLONG PlaceUnpacked(std::vector<TFVUnpacked>* unpacked, const std::vector<TFileId>& ids) {
   if (unpacked->empty()) return 1;
   std::vector<std::string> made;
-  if (!MoveBesideTargets(unpacked, &made) || !FVJournalWrite(*unpacked))
+  if (!MoveBesideTargets(unpacked, ids, &made) || !FVJournalWrite(*unpacked))
     return DropUnpacked(unpacked, made);
   // Once the journal holds, the files that did not go in place wait for the next run.
   const XLONG ok = FVJournalApply(*unpacked);
@@ -524,17 +546,18 @@ XLONG UnpackPhase(TFVRun* run) {
     // Nothing goes in place before every file holds: a refused file leaves the installation as
     // it was.
     std::vector<TFVUnpacked> unpacked;
+    std::vector<TFileId> ids;
     for (run->downloads.First(); run->downloads.Exists(); run->downloads.Next()) {
       TFVDownloadFile* r = run->Record();
       XLONG ok = fvCallbacks.unpackProgress(r->packedName);
       if (!ok) Fail("sysFunc_UnpackProgress function failed");
-      if (ok) ok = UnpackOne(run, r, &restarted, &unpacked);
+      if (ok) ok = UnpackOne(run, r, &restarted, &unpacked, &ids);
       if (!ok) {
         DropUnpacked(&unpacked, {});
         return FailIn(fvCallbacks.unpackEnd, nullptr);
       }
     }
-    if (!PlaceUnpacked(&unpacked)) return FailIn(fvCallbacks.unpackEnd, nullptr);
+    if (!PlaceUnpacked(&unpacked, ids)) return FailIn(fvCallbacks.unpackEnd, nullptr);
   }
   // The packed files go whether or not they were unpacked; a failure to erase one is harmless.
   while (run->downloads.First()) {

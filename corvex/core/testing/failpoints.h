@@ -34,7 +34,8 @@ CORVEX_API void xTestDbHookAtWrite(XLONG write, void (*hook)());
 // switches it off.
 CORVEX_API void xTestFileStopAtRename(XLONG rename);
 // Calls `hook` with the target's name once xFileMoveBeside or xFileMoveOver has opened its folder
-// and before the file moves (a test that swaps a folder for a link there); null switches it off.
+// and before the file moves, and once xFileTempBesideOpen has made its file (a test that swaps a
+// folder or the file for a link there); null switches it off.
 CORVEX_API void xTestFileHookBeside(void (*hook)(const char* target));
 // Calls `hook` with the file's name once a signature check has mapped the file and before it
 // reads it (a test that cuts the file there); null switches it off.

@@ -175,7 +175,86 @@ const char* SplitFolder(const char* path, std::string* folder) {
 
 void (*besideHook)(const char* target) = nullptr;
 
+// Creates a new file ".base.XXXXXX" in the open folder `fd`, never through a link: its
+// descriptor and name, or -1 with errno set.
+int CreateTempAt(int fd, const char* base, std::string* name) {
+  static const char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  int file = -1;
+  errno = EEXIST;
+  for (int attempt = 0; attempt < 100 && file < 0 && errno == EEXIST; attempt++) {
+    unsigned char bytes[6];
+    xPlatformRandomBytes(bytes, sizeof(bytes));
+    *name = std::string(".") + base + ".";
+    for (unsigned char b : bytes) *name += kLetters[b % (sizeof(kLetters) - 1)];
+    file = openat(fd, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  return file;
+}
+
+bool IsId(int folder, const char* base, const TFileId& id) {
+  struct stat st;
+  return fstatat(folder, base, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<XULONGLONG>(st.st_dev) == id.device &&
+         static_cast<XULONGLONG>(st.st_ino) == id.inode;
+}
+
 }  // namespace
+
+XLONG xFileTempBesideOpen(const char* target, char* temp, XULONG size) {
+  char path[PATH_MAX];
+  if (!target || !temp || !xPlatformFileName(target, path, sizeof(path)) || !*path)
+    return xErrorf("xFileTempBeside: Invalid file name"), -1;
+  std::string folder, name;
+  const char* base = SplitFolder(path, &folder);
+  const int fd = OpenFolderNoLinks(folder.c_str());
+  int file = fd >= 0 ? CreateTempAt(fd, base, &name) : -1;
+  const int err = errno;
+  const std::string full = folder.empty() ? name : folder + "/" + name;
+  const bool fits = full.size() < size;
+  if (file >= 0 && !fits) {
+    unlinkat(fd, name.c_str(), 0);
+    close(file);
+    file = -1;
+  }
+  if (fd >= 0) close(fd);
+  if (file >= 0) {
+    memcpy(temp, full.c_str(), full.size() + 1);
+    if (besideHook) besideHook(target);
+    return file;
+  }
+  if (!fits) return xErrorf("xFileTempBeside: The name is too long (%.200s)", target), -1;
+  return xErrorf("xFileTempBeside: Unable to create a file beside %.200s (%s)", target,
+                 strerror(err)),
+         -1;
+}
+
+XLONG xFileOpenName(XLONG fd, char* name, XULONG size) {
+  const int n = snprintf(name, size, "/proc/self/fd/%ld", static_cast<long>(fd));
+  return n > 0 && static_cast<XULONG>(n) < size;
+}
+
+XLONG xFileIdOf(XLONG fd, TFileId* id) {
+  struct stat st;
+  if (fstat(static_cast<int>(fd), &st) != 0) return 0;
+  *id = {static_cast<XULONGLONG>(st.st_dev), static_cast<XULONGLONG>(st.st_ino)};
+  return 1;
+}
+
+XLONG xFileIsId(const char* name, const TFileId& id) {
+  char path[PATH_MAX];
+  if (!name || !xPlatformFileName(name, path, sizeof(path)) || !*path) return 0;
+  std::string folder;
+  const char* base = SplitFolder(path, &folder);
+  const int fd = OpenFolderNoLinks(folder.c_str());
+  const bool same = fd >= 0 && IsId(fd, base, id);
+  if (fd >= 0) close(fd);
+  return same;
+}
+
+void xFileCloseOpen(XLONG fd) {
+  if (fd >= 0) close(static_cast<int>(fd));
+}
 
 void xTestFileStopAtRename(XLONG rename) { stopRename = rename; }
 
@@ -214,7 +293,7 @@ XLONG xFileMoveOver(const char* target, const char* temp) {
 }
 
 XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG size,
-                      XLONG* made) {
+                      XLONG* made, const TFileId* expect) {
   char path[PATH_MAX], from[PATH_MAX];
   if (made) *made = 0;
   if (!target || !file || !temp || !made || !xPlatformFileName(target, path, sizeof(path)) ||
@@ -234,30 +313,26 @@ XLONG xFileMoveBeside(const char* target, const char* file, char* temp, XULONG s
   if (besideHook) besideHook(target);
   // The temporary name is taken in the open folder and the file renamed onto it there: nothing
   // is looked up by its path again.
-  static const char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string name;
-  int err = EEXIST;
-  for (int attempt = 0; attempt < 100 && err == EEXIST; attempt++) {
-    unsigned char bytes[6];
-    xPlatformRandomBytes(bytes, sizeof(bytes));
-    name = std::string(".") + base + ".";
-    for (unsigned char b : bytes) name += kLetters[b % (sizeof(kLetters) - 1)];
-    const int placeholder =
-        openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    err = placeholder >= 0 ? 0 : errno;
-    if (placeholder >= 0) close(placeholder);
-  }
+  const int placeholder = CreateTempAt(fd, base, &name);
+  int err = placeholder >= 0 ? 0 : errno;
+  if (placeholder >= 0) close(placeholder);
   const bool taken = err == 0;
   const std::string full = folder.empty() ? name : folder + "/" + name;
   if (taken && full.size() >= size) err = ENAMETOOLONG;
   if (err == 0 && renameat(AT_FDCWD, from, fd, name.c_str()) != 0) err = errno;
+  // Checked once moved: whatever was renamed over `file` before cannot stand in for it.
+  if (err == 0 && expect && !IsId(fd, name.c_str(), *expect)) err = ESTALE;
   if (taken && err != 0) unlinkat(fd, name.c_str(), 0);
   close(fd);
+  errno = err;
   const XLONG ok = err == 0;
-  if (!ok)
-    return xErrorf("xFileMoveBeside: Unable to move %.200s beside %.200s (%s)", file, target,
-                   strerror(err));
+  if (!ok) {
+    xErrorf("xFileMoveBeside: Unable to move %.200s beside %.200s (%s)", file, target,
+            strerror(err));
+    errno = err;
+    return 0;
+  }
   memcpy(temp, full.c_str(), full.size() + 1);
   return 1;
 }

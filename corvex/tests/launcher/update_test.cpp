@@ -240,6 +240,23 @@ protected:
     WriteFile(install + "/casino-ca.pem", "-----BEGIN CERTIFICATE-----\nCA\n");
   }
 
+  // A fresh folder outside the installation holding the file `name` of `bytes`: that file's path.
+  std::string Outside(const std::string& name, const std::string& bytes) {
+    const std::string outside = work + "/outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    WriteFile(outside + "/" + name, bytes);
+    return outside + "/" + name;
+  }
+  // Nothing changed in the installation since `before` but in the staging folder, and no update
+  // program started.
+  void ExpectNothingInstalled(const std::map<std::string, std::string>& before) {
+    std::istringstream changes(Changes(before, Snapshot()));
+    for (std::string line; std::getline(changes, line);)
+      if (line.rfind("update-staging", 0) != 0) ADD_FAILURE() << line;
+    EXPECT_FALSE(fs::exists(dir + "/update.out"));
+  }
+
   std::string work;
   pid_t info = -1, ftp = -1;
   std::vector<std::string> statuses, messages;
@@ -975,6 +992,89 @@ TEST_F(UpdateTest, AFolderSwappedForALinkAsAFileMovesLeadsNothingOut) {
       fs::rename(install + "/games.real", install + "/games");
     }
   }
+}
+
+// The temporary file an update unpacks into, in the installation's own folder, or "".
+std::string UnpackTemp() {
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename().string().rfind(".fvinstall.jnl.", 0) == 0) return e.path().string();
+  return "";
+}
+
+// Puts the file `swapTo` names over the unpack's temporary file as soon as it is made, as someone
+// with write access to the installation racing the update would: a link to it, or it renamed.
+bool swapLink = true;
+void SwapUnpackTemp(const char* target) {
+  if (swaps || std::string(target) != "fvinstall.jnl") return;
+  swaps++;
+  const std::string temp = UnpackTemp();
+  if (temp.empty() || unlink(temp.c_str()) != 0 ||
+      (swapLink ? symlink(swapTo.c_str(), temp.c_str()) : rename(swapTo.c_str(), temp.c_str())) != 0)
+    ADD_FAILURE() << "swap: " << strerror(errno);
+}
+
+// The unpack's temporary file swapped before the unpack writes it, for a link to a file outside or
+// for a file of someone else's, fails the run: nothing outside is written, nothing goes in place,
+// and nothing of the swap is kept.
+TEST_F(UpdateTest, AnUnpackTempSwappedBeforeItIsWrittenTakesNothing) {
+  const struct {
+    const char* what;
+    bool link;
+    const char* message;
+  } cases[] = {
+      {"a link to a file outside", true,
+       "The update cannot unpack games/dice.so.zpk: a link stands on its way"},
+      {"a file renamed over it", false,
+       "The unpacked file games/dice.so was replaced as it was written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    InstallKit();
+    swapTo = Outside("victim.txt", "the player's bytes");
+    Prepare({{"games/dice.so", std::string(50000, 'd')}}, kTwoSites);
+    const std::map<std::string, std::string> before = Snapshot();
+    swaps = 0;
+    swapLink = c.link;
+    xTestFileHookBeside(SwapUnpackTemp);
+    RunUpdate();
+    xTestFileHookBeside(nullptr);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    if (c.link) EXPECT_EQ(ReadFile(swapTo), "the player's bytes");
+    EXPECT_EQ(ReadFile(install + "/games/dice.so"), "\x7f" "ELF dice");
+    ExpectNothingInstalled(before);
+  }
+}
+
+// Renames a file of someone else's over the unpack's checked temporary file as that file is about
+// to move beside its target.
+void RenameOverCheckedTemp(const char* target) {
+  if (swaps || std::string(target) != "games/dice.so") return;
+  swaps++;
+  const std::string temp = UnpackTemp();
+  if (temp.empty() || rename(swapTo.c_str(), temp.c_str()) != 0)
+    ADD_FAILURE() << "swap: " << strerror(errno);
+}
+
+// A file renamed over the unpacked and checked file before it moves into place is not installed:
+// the run fails, the old file stays and the file put there is not kept.
+TEST_F(UpdateTest, AFileRenamedOverTheCheckedUnpackIsNotInstalled) {
+  InstallKit();
+  swapTo = Outside("unsigned.so", "UNSIGNED!!");
+  Prepare({{"games/dice.so", std::string("\x7f") + "ELF dice 2"}}, kTwoSites);
+  const std::map<std::string, std::string> before = Snapshot();
+  swaps = 0;
+  xTestFileHookBeside(RenameOverCheckedTemp);
+  RunUpdate();
+  xTestFileHookBeside(nullptr);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_FALSE(fs::exists(swapTo));
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "The update cannot put games/dice.so in place: its checked file was "
+                          "replaced"});
+  EXPECT_EQ(ReadFile(install + "/games/dice.so"), "\x7f" "ELF dice");
+  ExpectNothingInstalled(before);
 }
 
 // A map that brought thousands of must-download modules without files installs, taking the local
